@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Idempotent: quiet when everything is present; refreshes the package index only
+# when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake pkg-config git
+  # Qt 6 and the editor component
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libqscintilla2-qt6-dev
+  # network, crypto, text and archive libraries
+  libssh-dev libcurl4-openssl-dev libssl-dev openssl libpcre2-dev libzip-dev libpugixml-dev
+  # tests
+  libgtest-dev libgmock-dev googletest
+  # test peers on loopback
+  openssh-server openssh-client python3 python3-asyncssh python3-pyftpdlib python3-openssl
+  python3-aiosmtpd nginx-light libnginx-mod-http-dav-ext
+  # benchmarks
+  libbenchmark-dev lua5.4
+  # zip tool used by tests to read archives back
+  unzip zip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

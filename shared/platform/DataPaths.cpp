@@ -1,0 +1,109 @@
+#include "shared/platform/DataPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mb {
+
+namespace {
+
+QString envPath(const char* name) {
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? QString() : QString::fromLocal8Bit(v);
+}
+
+QString homeDir() {
+    const QString home = envPath("HOME");
+    return home.isEmpty() ? QDir::homePath() : home;
+}
+
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString dataDir() {
+    const QString own = envPath("MALLOWBRINE_DATA_DIR");
+    if (!own.isEmpty())
+        return withoutTrailingSlash(own);
+    QString base = envPath("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = homeDir() + QStringLiteral("/.local/share");
+    return withoutTrailingSlash(base) + QStringLiteral("/Mallowbrine");
+}
+
+QString configDir() {
+    QString base = envPath("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = homeDir() + QStringLiteral("/.config");
+    return withoutTrailingSlash(base) + QStringLiteral("/Mallowbrine");
+}
+
+bool ensurePrivateDir(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    QFileInfo info(clean);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (parent != clean && !QFileInfo(parent).isDir() && !ensurePrivateDir(parent))
+        return false;
+    const QByteArray native = QFile::encodeName(clean);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    // mkdir honours the umask; the mode must be 0700 whatever it is.
+    ::chmod(native.constData(), 0700);
+    return QFileInfo(clean).isDir();
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    auto fail = [&](int err) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(err));
+        return false;
+    };
+    if (fd < 0)
+        return fail(errno);
+    ::fchmod(fd, 0600);
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp.constData());
+            return fail(err);
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        return fail(err);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(temp.constData());
+        return fail(err);
+    }
+    return true;
+}
+
+} // namespace mb

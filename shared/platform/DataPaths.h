@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Where the programs keep their data and settings on Linux, and the private
+// folder and file helpers that go with them. The only place that reads the
+// XDG variables.
+namespace mb {
+
+// $MALLOWBRINE_DATA_DIR, else ${XDG_DATA_HOME:-~/.local/share}/Mallowbrine. No trailing "/".
+QString dataDir();
+// ${XDG_CONFIG_HOME:-~/.config}/Mallowbrine. No trailing "/".
+QString configDir();
+
+// Creates the folder and its missing parents; folders it creates get mode 0700.
+// True when the folder exists afterwards.
+bool ensurePrivateDir(const QString& path);
+
+// Writes the file through a temporary file in the same folder renamed into place,
+// mode 0600 whatever the umask. False (and the old file untouched) on failure.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+} // namespace mb

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+// Small helpers shared by the test suites. Everything a test starts runs on
+// 127.0.0.1 and is stopped by its PID.
+namespace mbtest {
+
+// Source and build folders of the project (from the test's environment, set by CTest).
+QString sourceDir();
+QString binaryDir();
+// A program of the project: binaryDir() + "/bin/" + name.
+QString binPath(const QString& name);
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
+quint16 freeLoopbackPort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool waitForPort(quint16 port, int timeoutMs = 15000);
+
+struct ProcessResult {
+    int exitCode = -1;
+    bool timedOut = false;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a program to its end (killed after timeoutMs) and collects its output.
+ProcessResult runProcess(const QString& program, const QStringList& args,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                         int timeoutMs = 60000, const QByteArray& stdinData = {}, const QString& workDir = {});
+
+// A long-running peer (a server) started in its own process group and stopped
+// by PID: SIGTERM, then SIGKILL after a grace period. Output goes to a log file.
+class ServerProcess {
+public:
+    ServerProcess() = default;
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool start(const QString& program, const QStringList& args,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               const QString& workDir = {});
+    void stop();
+    bool running() const;
+    pid_t pid() const { return pid_; }
+    // What the server printed so far (standard output and error together).
+    QByteArray output() const;
+
+private:
+    pid_t pid_ = -1;
+    QString logPath_;
+    QTemporaryDir logDir_;
+};
+
+} // namespace mbtest
