@@ -1,0 +1,69 @@
+#include "engine/xml/TfsXMLDocument.h"
+
+#include "engine/xml/TfsXMLReader.h"
+#include "engine/xml/TfsXMLWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace mb {
+
+TfsXMLDocument::TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
+
+TfsXMLDocument::~TfsXMLDocument() = default;
+
+void TfsXMLDocument::Clear() {
+    root_->Clear();
+}
+
+void TfsXMLDocument::LoadFromStream(QIODevice& stream) {
+    Clear();
+    TfsXMLReader reader(stream);
+    reader.ReadHeader();
+    reader.ReadRootItem(*root_);
+}
+
+void TfsXMLDocument::SaveToStream(QIODevice& stream) const {
+    TfsXMLWriter writer(stream);
+    writer.SetAutoIndent(autoIndent_);
+    writer.WriteHeader();
+    writer.WriteRootItem(*root_);
+}
+
+void TfsXMLDocument::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    LoadFromStream(file);
+}
+
+void TfsXMLDocument::SaveToFile(const QString& fileName) const {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    SaveToStream(file);
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw std::runtime_error("Stream write error");
+}
+
+void TfsXMLDocument::loadFromBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromStream(buffer);
+}
+
+QByteArray TfsXMLDocument::saveToBytes() const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    buffer.close();
+    return bytes;
+}
+
+} // namespace mb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/xml/TfsXMLItem.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+
+namespace mb {
+
+// A document of the XML subset: one root element, created with the document.
+class TfsXMLDocument {
+public:
+    TfsXMLDocument();
+    ~TfsXMLDocument();
+    TfsXMLDocument(const TfsXMLDocument&) = delete;
+    TfsXMLDocument& operator=(const TfsXMLDocument&) = delete;
+
+    TfsXMLItem* Root() const { return root_.get(); }
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool on) { autoIndent_ = on; }
+
+    // Destroys the root's children.
+    void Clear();
+    // Format errors raise "Invalid file format"; what was read so far stays.
+    void LoadFromStream(QIODevice& stream);
+    void SaveToStream(QIODevice& stream) const;
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName) const;
+    void loadFromBytes(const QByteArray& bytes);
+    QByteArray saveToBytes() const;
+
+private:
+    std::unique_ptr<TfsXMLItem> root_;
+    bool autoIndent_ = false;
+};
+
+} // namespace mb

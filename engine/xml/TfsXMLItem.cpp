@@ -1,0 +1,210 @@
+#include "engine/xml/TfsXMLItem.h"
+
+#include "engine/xml/XmlText.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace mb {
+
+namespace {
+
+[[noreturn]] void raiseIndexError(int index) {
+    throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
+}
+
+} // namespace
+
+TfsXMLItem::~TfsXMLItem() {
+    Clear();
+    if (parent_) {
+        // Freed directly while still listed: leave the parent's list without
+        // letting it destroy us a second time.
+        TfsXMLItem* parent = parent_;
+        parent_ = nullptr;
+        parent->detach(this).release();
+    }
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItem::detach(TfsXMLItem* item) {
+    const auto it =
+        std::find_if(items_.begin(), items_.end(), [item](const auto& p) { return p.get() == item; });
+    if (it == items_.end())
+        return nullptr;
+    std::unique_ptr<TfsXMLItem> owned = std::move(*it);
+    items_.erase(it);
+    return owned;
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItem::adopt(TfsXMLItem* item) {
+    std::unique_ptr<TfsXMLItem> owned;
+    if (item->parent_) {
+        owned = item->parent_->detach(item);
+        item->parent_ = nullptr;
+    }
+    if (!owned)
+        owned.reset(item);
+    return owned;
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItem::SetParent(TfsXMLItem* parent) {
+    std::unique_ptr<TfsXMLItem> owned;
+    if (parent_)
+        owned = parent_->detach(this);
+    parent_ = parent;
+    return owned;
+}
+
+TfsXMLItem* TfsXMLItem::GetItems(int index) const {
+    if (index < 0 || index >= Count())
+        raiseIndexError(index);
+    return items_[size_t(index)].get();
+}
+
+TfsXMLItem* TfsXMLItem::Add() {
+    AddItem(std::make_unique<TfsXMLItem>());
+    return items_.back().get();
+}
+
+void TfsXMLItem::AddItem(TfsXMLItem* item) {
+    AddItem(adopt(item));
+}
+
+void TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item) {
+    if (item->parent_)
+        item = adopt(item.release());
+    item->parent_ = this;
+    items_.push_back(std::move(item));
+}
+
+void TfsXMLItem::InsertItem(int index, TfsXMLItem* item) {
+    InsertItem(index, adopt(item));
+}
+
+void TfsXMLItem::InsertItem(int index, std::unique_ptr<TfsXMLItem> item) {
+    AddItem(std::move(item));
+    if (index < 0 || index >= Count())
+        raiseIndexError(index);
+    std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLItem::takeItem(int index) {
+    if (index < 0 || index >= Count())
+        raiseIndexError(index);
+    std::unique_ptr<TfsXMLItem> owned = std::move(items_[size_t(index)]);
+    items_.erase(items_.begin() + index);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+int TfsXMLItem::Find(QStringView name) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (QStringView(items_[i]->name_).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+TfsXMLItem* TfsXMLItem::FindItem(const QString& name) {
+    const int index = Find(name);
+    if (index >= 0)
+        return items_[size_t(index)].get();
+    TfsXMLItem* item = Add();
+    item->name_ = name;
+    return item;
+}
+
+TfsXMLItem* TfsXMLItem::Root() {
+    TfsXMLItem* item = this;
+    while (item->parent_)
+        item = item->parent_;
+    return item;
+}
+
+int TfsXMLItem::IndexOf(const TfsXMLItem* item) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].get() == item)
+            return int(i);
+    }
+    return -1;
+}
+
+qsizetype TfsXMLItem::findProp(QStringView name) const {
+    if (name.isEmpty())
+        return -1;
+    const QStringView text(text_);
+    for (qsizetype i = text.indexOf(name, 0, Qt::CaseInsensitive); i >= 0;
+         i = text.indexOf(name, i + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = i + name.size();
+        if ((i == 0 || text[i - 1] == QLatin1Char(' ')) && after + 1 < text.size() &&
+            text[after] == QLatin1Char('=') && text[after + 1] == QLatin1Char('"'))
+            return i;
+    }
+    return -1;
+}
+
+QStringView TfsXMLItem::rawProp(QStringView name) const {
+    const qsizetype at = findProp(name);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + name.size() + 2;
+    const qsizetype quote = text_.indexOf(QLatin1Char('"'), from);
+    return QStringView(text_).mid(from, quote < 0 ? -1 : quote - from);
+}
+
+QString TfsXMLItem::GetProp(QStringView name) const {
+    return UnescapeXmlText(rawProp(name));
+}
+
+bool TfsXMLItem::PropExists(QStringView name) const {
+    return findProp(name) >= 0;
+}
+
+void TfsXMLItem::SetProp(QStringView name, const QString& value) {
+    QString pair;
+    pair.reserve(name.size() + value.size() + 3);
+    pair.append(name);
+    pair.append(QLatin1String("=\""));
+    appendEscapedXmlText(pair, value);
+    pair.append(QLatin1Char('"'));
+
+    const qsizetype at = findProp(name);
+    if (at >= 0) {
+        const qsizetype quote = text_.indexOf(QLatin1Char('"'), at + name.size() + 2);
+        const qsizetype end = quote < 0 ? text_.size() : quote + 1;
+        text_.replace(at, end - at, pair);
+        return;
+    }
+    if (!text_.isEmpty() && !text_.endsWith(QLatin1Char(' ')))
+        text_.append(QLatin1Char(' '));
+    text_.append(pair);
+}
+
+void TfsXMLItem::Assign(const TfsXMLItem& source) {
+    if (&source == this)
+        return;
+    // Copy first: the source may be one of the children about to be freed.
+    std::vector<std::unique_ptr<TfsXMLItem>> copies;
+    copies.reserve(source.items_.size());
+    for (const auto& child : source.items_) {
+        copies.push_back(std::make_unique<TfsXMLItem>());
+        copies.back()->Assign(*child);
+    }
+    QString name = source.name_;
+    QString text = source.text_;
+    void* data = source.data_;
+    Clear();
+    name_ = std::move(name);
+    text_ = std::move(text);
+    data_ = data;
+    for (auto& copy : copies)
+        AddItem(std::move(copy));
+}
+
+void TfsXMLItem::Clear() {
+    for (auto& child : items_)
+        child->parent_ = nullptr;
+    items_.clear();
+}
+
+} // namespace mb

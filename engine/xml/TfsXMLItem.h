@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace mb {
+
+// One element of the engine's XML subset: a name, the raw attribute text
+// (name="value" pairs, values escaped) and owned child elements. Character data
+// is not kept. Attributes are parsed only when asked for by name.
+//
+// Ownership follows the element tree: an element owns its children, and an
+// element destroyed while it has a parent first leaves that parent's list, so
+// an element created by a script may be freed by the script at any time.
+class TfsXMLItem {
+public:
+    TfsXMLItem() = default;
+    explicit TfsXMLItem(QString name, QString text = QString())
+        : name_(std::move(name)), text_(std::move(text)) {}
+    ~TfsXMLItem();
+    TfsXMLItem(const TfsXMLItem&) = delete;
+    TfsXMLItem& operator=(const TfsXMLItem&) = delete;
+
+    const QString& Name() const { return name_; }
+    void SetName(const QString& name) { name_ = name; }
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text) { text_ = text; }
+    TfsXMLItem* Parent() const { return parent_; }
+    // Leaves the former parent's list (the caller receives the ownership the
+    // former parent had) and records the new parent without joining its list.
+    [[nodiscard]] std::unique_ptr<TfsXMLItem> SetParent(TfsXMLItem* parent);
+    void* Data() const { return data_; }
+    void SetData(void* data) { data_ = data; }
+
+    int Count() const { return int(items_.size()); }
+    // The child at the index; raises for an index out of range.
+    TfsXMLItem* GetItems(int index) const;
+    TfsXMLItem* operator[](int index) const { return GetItems(index); }
+
+    TfsXMLItem* Add();
+    // Takes ownership of the element, out of its former parent's list if it has one.
+    void AddItem(TfsXMLItem* item);
+    void InsertItem(int index, TfsXMLItem* item);
+    void AddItem(std::unique_ptr<TfsXMLItem> item);
+    void InsertItem(int index, std::unique_ptr<TfsXMLItem> item);
+    // Removes the child at the index from the list and hands it over.
+    [[nodiscard]] std::unique_ptr<TfsXMLItem> takeItem(int index);
+
+    int Find(QStringView name) const;
+    TfsXMLItem* FindItem(const QString& name);
+    TfsXMLItem* Root();
+    int IndexOf(const TfsXMLItem* item) const;
+
+    QString GetProp(QStringView name) const;
+    // The attribute value as stored (still escaped); empty when absent.
+    QStringView rawProp(QStringView name) const;
+    void SetProp(QStringView name, const QString& value);
+    bool PropExists(QStringView name) const;
+
+    void Assign(const TfsXMLItem& source);
+    void Clear();
+
+private:
+    // Index of the attribute name in the raw text, or -1.
+    qsizetype findProp(QStringView name) const;
+    std::unique_ptr<TfsXMLItem> detach(TfsXMLItem* item);
+    std::unique_ptr<TfsXMLItem> adopt(TfsXMLItem* item);
+
+    QString name_;
+    QString text_;
+    std::vector<std::unique_ptr<TfsXMLItem>> items_;
+    TfsXMLItem* parent_ = nullptr;
+    void* data_ = nullptr;
+};
+
+} // namespace mb

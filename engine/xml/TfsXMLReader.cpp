@@ -1,0 +1,155 @@
+#include "engine/xml/TfsXMLReader.h"
+
+#include "engine/xml/TfsXMLItem.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace mb {
+
+TfsXMLReader::TfsXMLReader(QIODevice& stream) : stream_(stream) {
+    start_ = stream.isSequential() ? 0 : stream.pos();
+    position_ = start_;
+    size_ = stream.isSequential() ? stream.bytesAvailable() : stream.size();
+}
+
+TfsXMLReader::~TfsXMLReader() {
+    // Leave the stream behind the last byte consumed, not behind the buffered block.
+    if (!stream_.isSequential())
+        stream_.seek(position_);
+}
+
+void TfsXMLReader::RaiseException() {
+    throw std::runtime_error("Invalid file format");
+}
+
+bool TfsXMLReader::readByte(char& c) {
+    if (blockPos_ == blockEnd_) {
+        const qint64 n = stream_.read(block_, kBlockSize);
+        if (n <= 0)
+            return false;
+        blockPos_ = 0;
+        blockEnd_ = int(n);
+    }
+    c = block_[blockPos_++];
+    ++position_;
+    return true;
+}
+
+void TfsXMLReader::skipComment() {
+    int dashes = 0;
+    char c;
+    for (;;) {
+        if (!readByte(c))
+            RaiseException();
+        if (dashes == 2) {
+            if (c == '>')
+                return;
+            dashes = 0;
+        } else if (c == '-') {
+            ++dashes;
+        } else {
+            dashes = 0;
+        }
+    }
+}
+
+TfsXMLReader::Tag TfsXMLReader::readTag(TagText& tag) {
+    for (;;) {
+        char c;
+        do {
+            if (!readByte(c))
+                return Tag::End;
+        } while (c != '<');
+        tag_.clear();
+        bool comment = false;
+        for (;;) {
+            if (!readByte(c))
+                RaiseException();
+            if (c == '>')
+                break;
+            if (c == '<')
+                RaiseException();
+            tag_.append(c);
+            if (tag_.size() == 3 && tag_ == "!--") {
+                skipComment();
+                comment = true;
+                break;
+            }
+        }
+        if (comment)
+            continue;
+
+        QByteArrayView text(tag_);
+        if (text.endsWith(' '))
+            text.chop(1);
+        const qsizetype space = text.indexOf(' ');
+        QByteArrayView name = space < 0 ? text : text.first(space);
+        QByteArrayView attributes = space < 0 ? QByteArrayView() : text.sliced(space + 1);
+        tag.empty = false;
+        if (name.endsWith('/')) {
+            name.chop(1);
+            tag.empty = true;
+        }
+        if (attributes.endsWith('/')) {
+            attributes.chop(1);
+            tag.empty = true;
+        }
+        tag.name = nameOf(name);
+        tag.text = QString::fromUtf8(attributes);
+        if (tag.name.isEmpty())
+            return Tag::End;
+        return tag.name.startsWith(QLatin1Char('/')) ? Tag::Closing : Tag::Element;
+    }
+}
+
+QString TfsXMLReader::nameOf(QByteArrayView bytes) {
+    // Documents repeat a few element names many times; sharing one string per
+    // name spares an allocation per element.
+    for (const auto& known : names_) {
+        if (QByteArrayView(known.first) == bytes)
+            return known.second;
+    }
+    QString name = QString::fromUtf8(bytes);
+    if (names_.size() < kNameCacheSize)
+        names_.emplace_back(bytes.toByteArray(), name);
+    return name;
+}
+
+void TfsXMLReader::ReadHeader() {
+    TagText tag;
+    readTag(tag);
+    if (!tag.name.startsWith(QLatin1String("?xml")))
+        RaiseException();
+}
+
+void TfsXMLReader::ReadRootItem(TfsXMLItem& item) {
+    TagText tag;
+    if (readTag(tag) != Tag::Element)
+        return;
+    item.SetName(tag.name);
+    item.SetText(tag.text);
+    if (tag.empty)
+        return;
+    std::vector<TfsXMLItem*> open{&item};
+    while (!open.empty()) {
+        const Tag kind = readTag(tag);
+        TfsXMLItem* parent = open.back();
+        if (kind == Tag::End) {
+            // The data ended (or an empty tag stood here): the element is complete.
+            open.pop_back();
+        } else if (kind == Tag::Closing) {
+            if (QStringView(tag.name).sliced(1).compare(parent->Name(), Qt::CaseInsensitive) != 0)
+                RaiseException();
+            open.pop_back();
+        } else {
+            TfsXMLItem* child = parent->Add();
+            child->SetName(tag.name);
+            child->SetText(tag.text);
+            if (!tag.empty)
+                open.push_back(child);
+        }
+    }
+}
+
+} // namespace mb

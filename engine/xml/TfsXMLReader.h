@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <QIODevice>
+#include <utility>
+#include <vector>
+
+namespace mb {
+
+class TfsXMLItem;
+
+// Byte-level reader of the XML subset. Reads the stream through a block
+// buffer; on destruction the stream is left just behind the last byte consumed.
+class TfsXMLReader {
+public:
+    explicit TfsXMLReader(QIODevice& stream);
+    ~TfsXMLReader();
+    TfsXMLReader(const TfsXMLReader&) = delete;
+    TfsXMLReader& operator=(const TfsXMLReader&) = delete;
+
+    // Reads the first tag; raises unless its name begins with "?xml".
+    void ReadHeader();
+    // Reads one element with all its children into the item.
+    void ReadRootItem(TfsXMLItem& item);
+    [[noreturn]] void RaiseException();
+
+    qint64 Position() const { return position_; }
+    qint64 Size() const { return size_; }
+
+private:
+    static constexpr int kBlockSize = 4096;
+    enum class Tag { End, Element, Closing };
+    struct TagText {
+        QString name;
+        QString text;
+        bool empty = false;
+    };
+
+    bool readByte(char& c);
+    Tag readTag(TagText& tag);
+    void skipComment();
+    QString nameOf(QByteArrayView bytes);
+
+    QIODevice& stream_;
+    qint64 start_ = 0;
+    qint64 position_ = 0; // bytes consumed so far
+    qint64 size_ = 0;
+    char block_[kBlockSize];
+    int blockPos_ = 0;
+    int blockEnd_ = 0;
+    QByteArray tag_;
+    static constexpr size_t kNameCacheSize = 64;
+    std::vector<std::pair<QByteArray, QString>> names_;
+};
+
+} // namespace mb

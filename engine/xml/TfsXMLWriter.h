@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+namespace mb {
+
+class TfsXMLItem;
+
+// Byte-level writer of the XML subset, buffered in blocks of 4096 bytes.
+class TfsXMLWriter {
+public:
+    explicit TfsXMLWriter(QIODevice& stream) : stream_(stream) {}
+    TfsXMLWriter(const TfsXMLWriter&) = delete;
+    TfsXMLWriter& operator=(const TfsXMLWriter&) = delete;
+
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool on) { autoIndent_ = on; }
+
+    void WriteHeader();
+    // Writes the element tree, then flushes the buffer.
+    void WriteRootItem(const TfsXMLItem& item);
+
+private:
+    void writeItem(const TfsXMLItem& item, int level);
+    void flushIfFull();
+    void flush();
+
+    QIODevice& stream_;
+    bool autoIndent_ = false;
+    QByteArray buffer_;
+};
+
+} // namespace mb

@@ -1,0 +1,137 @@
+#include "engine/xml/XmlText.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace mb {
+
+namespace {
+
+bool needsEscape(QChar c) {
+    switch (c.unicode()) {
+    case 10:
+    case 13:
+    case '"':
+    case '<':
+    case '>':
+    case '&':
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void raiseNotAnInteger(QStringView text) {
+    throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+}
+
+[[noreturn]] void raiseInvalidFormat() {
+    throw std::runtime_error("Invalid file format");
+}
+
+// The code of a character reference between "&#" and ";".
+char32_t referenceCode(QStringView digits) {
+    int base = 10;
+    QStringView number = digits;
+    if (!number.isEmpty() && (number.front() == QLatin1Char('x') || number.front() == QLatin1Char('X'))) {
+        base = 16;
+        number = number.mid(1);
+    }
+    if (number.isEmpty())
+        raiseNotAnInteger(digits);
+    std::uint64_t value = 0;
+    for (QChar c : number) {
+        const char16_t u = c.unicode();
+        int d;
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (base == 16 && u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (base == 16 && u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else
+            raiseNotAnInteger(digits);
+        value = value * std::uint64_t(base) + std::uint64_t(d);
+        if (value > 0x7FFFFFFF)
+            raiseNotAnInteger(digits);
+    }
+    if (value > 0x10FFFF)
+        raiseInvalidFormat();
+    return char32_t(value);
+}
+
+} // namespace
+
+void appendEscapedXmlText(QString& out, QStringView text) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!needsEscape(c))
+            continue;
+        out.append(text.mid(run, i - run));
+        out.append(QLatin1String("&#"));
+        out.append(QString::number(c.unicode()));
+        out.append(QLatin1Char(';'));
+        run = i + 1;
+    }
+    out.append(text.mid(run));
+}
+
+QString EscapeXmlText(const QString& text) {
+    bool plain = true;
+    for (QChar c : text) {
+        if (needsEscape(c)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    appendEscapedXmlText(out, text);
+    return out;
+}
+
+QString UnescapeXmlText(QStringView text) {
+    QString out;
+    qsizetype run = 0;
+    qsizetype i = text.indexOf(QLatin1Char('&'));
+    if (i < 0)
+        return text.toString();
+    out.reserve(text.size());
+    while (i >= 0) {
+        qsizetype next = i + 1;
+        if (text.mid(i, 6) == QLatin1String("&quot;")) {
+            out.append(text.mid(run, i - run));
+            out.append(QLatin1Char('"'));
+            next = i + 6;
+            run = next;
+        } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('#')) {
+            const qsizetype semicolon = text.indexOf(QLatin1Char(';'), i + 2);
+            if (semicolon < 0)
+                break; // no reference can follow without a ";"
+            const char32_t code = referenceCode(text.mid(i + 2, semicolon - i - 2));
+            out.append(text.mid(run, i - run));
+            if (code > 0xFFFF) {
+                const char32_t ucs4[1] = {code};
+                out.append(QString::fromUcs4(ucs4, 1));
+            } else {
+                out.append(QChar(char16_t(code)));
+            }
+            next = semicolon + 1;
+            run = next;
+        }
+        i = text.indexOf(QLatin1Char('&'), next);
+    }
+    out.append(text.mid(run));
+    return out;
+}
+
+QString UnescapeXmlText(const QString& text) {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    return UnescapeXmlText(QStringView(text));
+}
+
+} // namespace mb

@@ -1,0 +1,27 @@
+#include "engine/language/LanguageRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(LanguageRegistry, NamesCompareWithoutCase) {
+    mb::RegisterScriptLanguage("TestLangA", "<a/>");
+    mb::RegisterScriptLanguage("TestLangB", "<b/>");
+    EXPECT_EQ(mb::GetScriptLanguage("testlanga"), "<a/>");
+    EXPECT_EQ(mb::GetScriptLanguage("TESTLANGB"), "<b/>");
+
+    // Another spelling of a registered name replaces that entry's grammar.
+    const auto before = mb::registeredScriptLanguages().size();
+    mb::RegisterScriptLanguage("TESTLANGA", "<a2/>");
+    EXPECT_EQ(mb::registeredScriptLanguages().size(), before);
+    EXPECT_EQ(mb::GetScriptLanguage("TestLangA"), "<a2/>");
+}
+
+TEST(LanguageRegistry, UnknownNameRaises) {
+    try {
+        mb::GetScriptLanguage("Klingon");
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Language 'Klingon' not found");
+    }
+}

@@ -1,0 +1,332 @@
+#include "engine/xml/TfsXMLDocument.h"
+#include "engine/xml/TfsXMLItem.h"
+#include "engine/xml/XmlText.h"
+
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using mb::TfsXMLDocument;
+using mb::TfsXMLItem;
+
+namespace {
+
+const QByteArray kHeader = R"(<?xml version="1.0"?>)";
+
+// Loads the bytes; returns the message of the exception raised, or empty.
+QString loadError(TfsXMLDocument& doc, const QByteArray& bytes) {
+    try {
+        doc.loadFromBytes(bytes);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Element names and children as one line, e.g. "a(b,c(d))", for compact checks.
+QString shape(const TfsXMLItem& item) {
+    QString s = item.Name();
+    if (item.Count() > 0) {
+        s += '(';
+        for (int i = 0; i < item.Count(); ++i)
+            s += (i ? "," : "") + shape(*item.GetItems(i));
+        s += ')';
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(XmlText, EscapeTable) {
+    struct Case {
+        QString plain;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"a\nb", "a&#10;b"},
+        {"a\r\nb", "a&#13;&#10;b"},
+        {"say \"hi\"", "say &#34;hi&#34;"},
+        {"a<b>c", "a&#60;b&#62;c"},
+        {"R&D", "R&#38;D"},
+        {"'a&#60;b'", "'a&#38;#60;b'"},
+        {"'&quot;'", "'&#38;quot;'"},
+        {"tab\tstays", "tab\tstays"},
+        {"\xC3\xA4\xE2\x82\xAC", "\xC3\xA4\xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain.toStdString());
+        EXPECT_EQ(mb::EscapeXmlText(c.plain), c.escaped);
+        EXPECT_EQ(mb::UnescapeXmlText(c.escaped), c.plain);
+    }
+}
+
+TEST(XmlText, UnescapeTable) {
+    struct Case {
+        QString raw;
+        QString value;
+    };
+    const Case cases[] = {
+        {"&#60;", "<"},
+        {"&quot;x&quot;", "\"x\""},
+        {"&amp;", "&amp;"},
+        {"&lt;", "&lt;"},
+        {"a & b", "a & b"},
+        {"&#65", "&#65"},
+        {"x&#", "x&#"},
+        {"&#65;&#66;", "AB"},
+        {"&#38;#60;", "&#60;"},
+        {"&#x41;", "A"},
+        {"&#128512;", QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"&#1114111;", QString::fromUcs4(U"\U0010FFFF", 1)},
+        {"&&#65;", "&A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        EXPECT_EQ(mb::UnescapeXmlText(c.raw), c.value);
+    }
+}
+
+TEST(XmlText, BadCharacterReferencesRaise) {
+    struct Case {
+        QString raw;
+        const char* message; // empty: only that something is raised
+    };
+    const Case cases[] = {
+        {"&#1114112;", "Invalid file format"},
+        {"&#99999999999;", ""},
+        {"&#abc;", ""},
+        {"&#;", ""},
+        {"&#-5;", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        try {
+            mb::UnescapeXmlText(c.raw);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& e) {
+            if (*c.message) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        }
+    }
+}
+
+TEST(XmlItem, AttributesAreFoundByWholeNameWithoutCase) {
+    TfsXMLItem item;
+    item.SetText(R"(xname="1" name="2" Pos="3:4" empty="")");
+    struct Case {
+        QString name;
+        bool exists;
+        QString value;
+    };
+    const Case cases[] = {
+        {"name", true, "2"},  {"NAME", true, "2"},    {"xname", true, "1"},
+        {"pos", true, "3:4"}, {"empty", true, ""},    {"nam", false, ""},
+        {"ame", false, ""},   {"missing", false, ""}, {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(item.PropExists(c.name), c.exists);
+        EXPECT_EQ(item.GetProp(c.name), c.value);
+    }
+}
+
+TEST(XmlItem, SetPropReplacesInPlaceOrAppends) {
+    TfsXMLItem item;
+    item.SetProp(u"text", "say \"x\" < y");
+    EXPECT_EQ(item.Text(), R"(text="say &#34;x&#34; &#60; y")");
+    EXPECT_EQ(item.GetProp(u"TEXT"), "say \"x\" < y");
+
+    item.SetProp(u"pos", "1:2");
+    item.SetProp(u"TEXT", "new");
+    EXPECT_EQ(item.Text(), R"(TEXT="new" pos="1:2")");
+
+    item.SetText("a=\"1\" ");
+    item.SetProp(u"b", "2");
+    EXPECT_EQ(item.Text(), R"(a="1" b="2")");
+
+    // Values that look like references survive the round trip.
+    for (const QString& value :
+         {QString("'a&#60;b'"), QString("'&quot;'"), QString("&#38;"), QString("\r\n\t")}) {
+        item.SetProp(u"v", value);
+        EXPECT_EQ(item.GetProp(u"v"), value);
+    }
+}
+
+TEST(XmlItem, ChildrenAndOwnership) {
+    TfsXMLItem root(QStringLiteral("root"));
+    TfsXMLItem* a = root.Add();
+    a->SetName("a");
+    TfsXMLItem* b = root.FindItem("B");
+    EXPECT_EQ(b->Name(), "B");
+    EXPECT_EQ(root.FindItem("b"), b); // found again, without case
+    EXPECT_EQ(root.Count(), 2);
+    EXPECT_EQ(root.Find(u"A"), 0);
+    EXPECT_EQ(root.Find(u"c"), -1);
+    EXPECT_EQ(root.IndexOf(b), 1);
+
+    // AddItem takes an element out of its former parent.
+    TfsXMLItem* c = b->Add();
+    c->SetName("c");
+    EXPECT_EQ(c->Root(), &root);
+    a->AddItem(c);
+    EXPECT_EQ(b->Count(), 0);
+    EXPECT_EQ(c->Parent(), a);
+    EXPECT_EQ(shape(root), "root(a(c),B)");
+
+    // InsertItem places a free element at the index.
+    auto* d = new TfsXMLItem(QStringLiteral("d"));
+    root.InsertItem(0, d);
+    EXPECT_EQ(shape(root), "root(d,a(c),B)");
+
+    // Freeing a child directly takes it out of its parent's list.
+    delete a;
+    EXPECT_EQ(shape(root), "root(d,B)");
+
+    EXPECT_THROW(root.GetItems(2), std::exception);
+    EXPECT_THROW(root.GetItems(-1), std::exception);
+
+    root.Clear();
+    EXPECT_EQ(root.Count(), 0);
+}
+
+TEST(XmlItem, AssignCopiesInDepth) {
+    TfsXMLItem source(QStringLiteral("s"), QStringLiteral(R"(k="v")"));
+    source.Add()->SetName("x");
+    source.GetItems(0)->Add()->SetName("y");
+    int marker = 0;
+    source.SetData(&marker);
+
+    TfsXMLItem target(QStringLiteral("t"));
+    target.Add()->SetName("old");
+    target.Assign(source);
+    EXPECT_EQ(shape(target), "s(x(y))");
+    EXPECT_EQ(target.Text(), R"(k="v")");
+    EXPECT_EQ(target.Data(), &marker);
+    EXPECT_NE(target.GetItems(0), source.GetItems(0));
+    EXPECT_EQ(target.GetItems(0)->Parent(), &target);
+
+    // Assigning one's own child copies it before the children are freed.
+    target.Assign(*target.GetItems(0));
+    EXPECT_EQ(shape(target), "x(y)");
+}
+
+TEST(XmlDocument, LoadsAndSavesTheSameBytes) {
+    const QByteArray cases[] = {
+        kHeader + R"(<a x="1"><b/></a>)",
+        kHeader +
+            R"(<program><compoundstmt pos="1:1"><assignstmt pos="1:7"/></compoundstmt><types/></program>)",
+        kHeader + R"(<a x="1" /><ignored/>)",
+        kHeader + "<n\xC3\xA4me v=\"\xE2\x82\xAC\"/>",
+        kHeader + "<a>" + QByteArray("<b/>").repeated(3000) + "</a>",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(80).toStdString());
+        TfsXMLDocument doc;
+        ASSERT_EQ(loadError(doc, bytes), "");
+        QByteArray expected = bytes;
+        if (expected.endsWith("<ignored/>"))
+            expected.chop(10);
+        EXPECT_EQ(doc.saveToBytes(), expected);
+    }
+}
+
+TEST(XmlDocument, LoadedTree) {
+    struct Case {
+        QByteArray bytes;
+        QString shape;
+        QString rootText;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF" + kHeader + R"(<a x="1"><b/></a>)", "a(b)", R"(x="1")"},
+        {kHeader + "\r\n<a>\r\n  text is dropped\r\n  <b></B>\r\n</A>", "a(b)", ""},
+        {kHeader + "<!-- a comment --><a><!-- <b/> --><c/></a>", "a(c)", ""},
+        {kHeader + "<a><!-- x ---><b/>--><c/></a>", "a(c)", ""},
+        {kHeader + "<a><b><c/><d/>", "a(b(c,d))", ""},
+        {kHeader + "<a ><b  /></a>", "a(b)", ""},
+        {kHeader + R"(<a k="v"/>)", "a", R"(k="v")"},
+        {kHeader + "<a x=\"" + QByteArray(10000, 'y') + "\"/>", "a", "x=\"" + QString(10000, 'y') + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.left(80).toStdString());
+        TfsXMLDocument doc;
+        ASSERT_EQ(loadError(doc, c.bytes), "");
+        EXPECT_EQ(shape(*doc.Root()), c.shape);
+        EXPECT_EQ(doc.Root()->Text(), c.rootText);
+    }
+}
+
+TEST(XmlDocument, FormatErrors) {
+    const QByteArray cases[] = {
+        "",
+        "no tags at all",
+        "<a/>",
+        kHeader + R"(<a x="<"/>)",
+        kHeader + "<a></c>",
+        kHeader + "<a><b></a></b>",
+        kHeader + "<a",
+        kHeader + "<a><!-- never closed",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        TfsXMLDocument doc;
+        EXPECT_EQ(loadError(doc, bytes), "Invalid file format");
+    }
+    // What was read before the error stays.
+    TfsXMLDocument doc;
+    EXPECT_EQ(loadError(doc, kHeader + "<a><b/><c></d>"), "Invalid file format");
+    EXPECT_EQ(shape(*doc.Root()), "a(b,c)");
+}
+
+TEST(XmlDocument, AutoIndentWritesOneTagPerLine) {
+    TfsXMLDocument doc;
+    doc.Root()->SetName("program");
+    TfsXMLItem* stmt = doc.Root()->Add();
+    stmt->SetName("compoundstmt");
+    stmt->SetProp(u"pos", "1:1");
+    stmt->Add()->SetName("empty");
+    doc.Root()->Add()->SetName("types");
+    doc.SetAutoIndent(true);
+    const QByteArray expected = kHeader + "\r\n<program>\r\n  <compoundstmt pos=\"1:1\">\r\n    <empty/>\r\n"
+                                          "  </compoundstmt>\r\n  <types/>\r\n</program>\r\n";
+    EXPECT_EQ(doc.saveToBytes(), expected);
+
+    TfsXMLDocument back;
+    back.loadFromBytes(expected);
+    EXPECT_EQ(shape(*back.Root()), "program(compoundstmt(empty),types)");
+    EXPECT_EQ(back.Root()->GetItems(0)->GetProp(u"pos"), "1:1");
+}
+
+TEST(XmlDocument, ReaderLeavesTheStreamBehindTheDocument) {
+    const QByteArray document = kHeader + "<a>" + QByteArray(" ").repeated(5000) + "</a>";
+    QByteArray bytes = document + "TRAILER";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TfsXMLDocument doc;
+    doc.LoadFromStream(buffer);
+    EXPECT_EQ(buffer.pos(), document.size());
+    EXPECT_EQ(buffer.readAll(), "TRAILER");
+}
+
+TEST(XmlDocument, Files) {
+    mbtest::TempDir dir;
+    TfsXMLDocument doc;
+    doc.Root()->SetName("r");
+    TfsXMLItem* child = doc.Root()->Add();
+    child->SetName("c");
+    child->SetProp(u"v", "x<y");
+    const QString path = dir.filePath("doc.xml");
+    doc.SaveToFile(path);
+    EXPECT_EQ(mbtest::readFile(path), kHeader + R"(<r><c v="x&#60;y"/></r>)");
+
+    TfsXMLDocument back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Root()->GetItems(0)->GetProp(u"v"), "x<y");
+    EXPECT_THROW(back.LoadFromFile(dir.filePath("missing.xml")), std::exception);
+}
