@@ -84,6 +84,16 @@ void openForReading(QFile& file) {
                                      .toStdString());
 }
 
+QByteArray readWholeFile(const QString& fileName) {
+    QFile file(fileName);
+    openForReading(file);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    return bytes;
+}
+
 void createForWriting(QFile& file) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")

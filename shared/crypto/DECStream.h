@@ -33,5 +33,7 @@ void writeAllOrThrow(QIODevice& dest, const char* data, qint64 length);
 // Opens a file for the stream operations; failures raise the file system's error.
 void openForReading(QFile& file);
 void createForWriting(QFile& file);
+// The whole file; failures raise the file system's error.
+QByteArray readWholeFile(const QString& fileName);
 
 } // namespace mb

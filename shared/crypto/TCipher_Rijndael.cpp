@@ -1,5 +1,6 @@
 #include "shared/crypto/TCipher_Rijndael.h"
 
+#include "shared/crypto/GaloisField.h"
 #include "shared/crypto/SecureWipe.h"
 
 #include <array>
@@ -9,17 +10,9 @@ namespace mb {
 
 namespace {
 
-// Multiplication in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1.
-constexpr quint8 gfMul(quint8 a, quint8 b) {
-    unsigned product = 0, x = a;
-    for (; b; b >>= 1) {
-        if (b & 1)
-            product ^= x;
-        x <<= 1;
-        if (x & 0x100)
-            x ^= 0x11B;
-    }
-    return static_cast<quint8>(product);
+// The field of AES: x^8 + x^4 + x^3 + x + 1.
+constexpr quint8 aesMul(quint8 a, quint8 b) {
+    return gfMultiply(a, b, 0x11B);
 }
 
 constexpr quint8 gfInverse(quint8 a) {
@@ -29,8 +22,8 @@ constexpr quint8 gfInverse(quint8 a) {
     quint8 result = 1, base = a;
     for (unsigned e = 254; e; e >>= 1) {
         if (e & 1)
-            result = gfMul(result, base);
-        base = gfMul(base, base);
+            result = aesMul(result, base);
+        base = aesMul(base, base);
     }
     return result;
 }
@@ -62,8 +55,8 @@ constexpr Tables makeTables() {
     }
     for (unsigned x = 0; x < 256; ++x) {
         const quint8 s = t.S[x], i = t.InvS[x];
-        const quint32 te = word(gfMul(s, 2), s, s, gfMul(s, 3));
-        const quint32 td = word(gfMul(i, 14), gfMul(i, 9), gfMul(i, 13), gfMul(i, 11));
+        const quint32 te = word(aesMul(s, 2), s, s, aesMul(s, 3));
+        const quint32 td = word(aesMul(i, 14), aesMul(i, 9), aesMul(i, 13), aesMul(i, 11));
         for (int k = 0; k < 4; ++k) {
             t.Te[static_cast<std::size_t>(k)][x] = k == 0 ? te : rotr32(te, 8 * k);
             t.Td[static_cast<std::size_t>(k)][x] = k == 0 ? td : rotr32(td, 8 * k);
@@ -158,7 +151,7 @@ void TCipher_Rijndael::SetupKey(const quint8* Key, int Size) {
         quint32 temp = w[i - 1];
         if (i % nk == 0) {
             temp = subWord((temp << 8) | (temp >> 24)) ^ (quint32(rcon) << 24);
-            rcon = gfMul(rcon, 2);
+            rcon = aesMul(rcon, 2);
         } else if (nk > 6 && i % nk == 4) {
             temp = subWord(temp);
         }

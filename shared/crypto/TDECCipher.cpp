@@ -1,19 +1,22 @@
 #include "shared/crypto/TDECCipher.h"
 
 #include "shared/crypto/DECStream.h"
+#include "shared/crypto/DefaultClass.h"
 #include "shared/crypto/EDECException.h"
 #include "shared/crypto/SecureWipe.h"
 
 #include <QFile>
 
-#include <atomic>
 #include <cstring>
 
 namespace mb {
 
 namespace {
 
-std::atomic<TDECCipherClass> defaultCipherClass{nullptr};
+DefaultClass<TDECCipherClass>& defaultCipherClass() {
+    static DefaultClass<TDECCipherClass> value("No default cipher has been registered");
+    return value;
+}
 
 void xorBytes(const quint8* a, const quint8* b, quint8* out, int size) {
     for (int i = 0; i < size; ++i)
@@ -33,15 +36,11 @@ QString cipherModeName(TCipherMode mode) {
 }
 
 void SetDefaultCipherClass(TDECCipherClass cipherClass) {
-    defaultCipherClass = cipherClass;
+    defaultCipherClass().set(cipherClass);
 }
 
 TDECCipherClass ValidCipher(TDECCipherClass cipherClass) {
-    if (cipherClass)
-        return cipherClass;
-    if (TDECCipherClass fallback = defaultCipherClass.load())
-        return fallback;
-    throw EDECException(QStringLiteral("No default cipher has been registered"));
+    return defaultCipherClass().valid(cipherClass);
 }
 
 TDECCipher::TDECCipher(const TCipherContext& context)
@@ -129,8 +128,8 @@ QByteArray TDECCipher::CalcMAC(const TDECFormat* Format) {
     Done();
     if (FMode == TCipherMode::cmECBx)
         throw EDECException(QStringLiteral("Invalid Cipher mode to compute MAC"));
-    const QByteArray mac(reinterpret_cast<const char*>(FBuffer), FBufferSize);
-    return formatOrCopy(Format).Encode(mac);
+    QByteArray mac(reinterpret_cast<const char*>(FBuffer), FBufferSize);
+    return formatWiping(mac, Format);
 }
 
 void TDECCipher::beginCoding(Direction direction) {
@@ -291,11 +290,7 @@ void TDECCipher::electronicCodebook(Direction direction, const quint8* s, quint8
 QByteArray TDECCipher::EncodeBinary(const QByteArray& Source, const TDECFormat* Format) {
     QByteArray coded(Source.size(), Qt::Uninitialized);
     Encode(Source.constData(), coded.data(), static_cast<int>(Source.size()));
-    if (!Format)
-        return coded;
-    QByteArray out = Format->Encode(coded);
-    secureWipe(coded);
-    return out;
+    return formatWiping(coded, Format);
 }
 
 QByteArray TDECCipher::DecodeBinary(const QByteArray& Source, const TDECFormat* Format) {

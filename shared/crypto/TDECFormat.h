@@ -21,5 +21,7 @@ public:
 
 // The format itself, or TFormat_Copy for none.
 const TDECFormat& formatOrCopy(const TDECFormat* format);
+// The raw bytes in the format; when a format makes a new text, the raw bytes are wiped.
+QByteArray formatWiping(QByteArray& raw, const TDECFormat* format);
 
 } // namespace mb

@@ -1,19 +1,22 @@
 #include "shared/crypto/TDECHash.h"
 
 #include "shared/crypto/DECStream.h"
+#include "shared/crypto/DefaultClass.h"
 #include "shared/crypto/EDECException.h"
 #include "shared/crypto/SecureWipe.h"
 
 #include <QFile>
 
-#include <atomic>
 #include <cstring>
 
 namespace mb {
 
 namespace {
 
-std::atomic<TDECHashClass> defaultHashClass{nullptr};
+DefaultClass<TDECHashClass>& defaultHashClass() {
+    static DefaultClass<TDECHashClass> value("No default hash are registered");
+    return value;
+}
 
 void appendBE32(quint8 (&out)[4], quint32 value) {
     out[0] = static_cast<quint8>(value >> 24);
@@ -32,25 +35,14 @@ std::unique_ptr<TDECHash> makeHash(TDECHashClass cls) {
     return ValidHash(cls)();
 }
 
-QByteArray formatted(QByteArray& raw, const TDECFormat* format) {
-    QByteArray out = formatOrCopy(format).Encode(raw);
-    if (format)
-        secureWipe(raw);
-    return out;
-}
-
 } // namespace
 
 void SetDefaultHashClass(TDECHashClass hashClass) {
-    defaultHashClass = hashClass;
+    defaultHashClass().set(hashClass);
 }
 
 TDECHashClass ValidHash(TDECHashClass hashClass) {
-    if (hashClass)
-        return hashClass;
-    if (TDECHashClass fallback = defaultHashClass.load())
-        return fallback;
-    throw EDECException(QStringLiteral("No default hash are registered"));
+    return defaultHashClass().valid(hashClass);
 }
 
 TDECHash::~TDECHash() {
@@ -125,7 +117,7 @@ void TDECHash::Done() {
 
 QByteArray TDECHash::DigestStr(const TDECFormat* Format) const {
     QByteArray raw(reinterpret_cast<const char*>(Digest()), DigestSize());
-    return formatted(raw, Format);
+    return formatWiping(raw, Format);
 }
 
 QByteArray TDECHash::CalcBuffer(TDECHashClass cls, const void* Buffer, qint64 BufferSize,
@@ -182,7 +174,7 @@ QByteArray TDECHash::KDF2(TDECHashClass cls, const void* Data, int DataSize, con
         secureZero(out.data() + qMax(MaskSize, 0), static_cast<std::size_t>(out.size() - qMax(MaskSize, 0)));
         out.truncate(qMax(MaskSize, 0));
     }
-    return formatted(out, Format);
+    return formatWiping(out, Format);
 }
 
 QByteArray TDECHash::KDF2(TDECHashClass cls, const QByteArray& Data, const QByteArray& Seed, int MaskSize,
@@ -221,7 +213,7 @@ QByteArray TDECHash::KDFx(TDECHashClass cls, const void* Data, int DataSize, con
             folded ^= digest[k];
         produced[i] = folded;
     }
-    return formatted(out, Format);
+    return formatWiping(out, Format);
 }
 
 QByteArray TDECHash::KDFx(TDECHashClass cls, const QByteArray& Data, const QByteArray& Seed, int MaskSize,

@@ -1,5 +1,7 @@
 #include "shared/crypto/THash_Whirlpool.h"
 
+#include "shared/crypto/GaloisField.h"
+
 namespace mb {
 
 namespace {
@@ -26,26 +28,15 @@ constexpr std::array<quint8, 256> kSBox = {
 
 // Row of the circulant diffusion matrix cir(01, 01, 03, 01, 05, 08, 09, 05).
 constexpr quint8 kMatrixRow[8] = {0x01, 0x01, 0x03, 0x01, 0x05, 0x08, 0x09, 0x05};
-
-// Multiplication in GF(2^8) modulo x^8 + x^4 + x^3 + x^2 + 1.
-constexpr quint8 gfMul(quint8 a, quint8 b) {
-    unsigned product = 0, x = a;
-    for (; b; b >>= 1) {
-        if (b & 1)
-            product ^= x;
-        x <<= 1;
-        if (x & 0x100)
-            x ^= 0x11D;
-    }
-    return static_cast<quint8>(product);
-}
+// The field the matrix works in: x^8 + x^4 + x^3 + x^2 + 1.
+constexpr unsigned kPolynomial = 0x11D;
 
 constexpr WhirlpoolTables makeTables() {
     WhirlpoolTables t{};
     for (unsigned x = 0; x < 256; ++x) {
         quint64 row = 0;
         for (int m = 0; m < 8; ++m)
-            row = (row << 8) | gfMul(kSBox[x], kMatrixRow[m]);
+            row = (row << 8) | gfMultiply(kSBox[x], kMatrixRow[m], kPolynomial);
         // An input byte in column j reaches output column m with the factor kMatrixRow[(m - j) mod 8].
         for (int j = 0; j < 8; ++j)
             t.C[static_cast<std::size_t>(j)][x] = j == 0 ? row : (row >> (8 * j)) | (row << (64 - 8 * j));

@@ -2,8 +2,6 @@
 
 #include "shared/crypto/DECStream.h"
 
-#include <QFile>
-
 #include <pugixml.hpp>
 
 #include <stdexcept>
@@ -16,12 +14,7 @@ struct ProfileReader::Document {
 };
 
 ProfileReader::ProfileReader(const QString& fileName) : doc_(std::make_unique<Document>()) {
-    QFile file(fileName);
-    openForReading(file);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+    const QByteArray bytes = readWholeFile(fileName);
     // Values of blanks only are kept as they stand.
     const pugi::xml_parse_result result =
         doc_->doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),

@@ -32,4 +32,10 @@ private:
     std::unique_ptr<Document> doc_;
 };
 
+// Fills a profile record through its property list.
+template <class Profile> void loadProfile(Profile& profile, const QString& fileName) {
+    const ProfileReader reader(fileName);
+    Profile::visitProperties(profile, reader);
+}
+
 } // namespace mb

@@ -33,4 +33,11 @@ private:
     std::unique_ptr<Document> doc_;
 };
 
+// Saves a profile record through its property list.
+template <class Profile> void saveProfile(const Profile& profile, const QString& fileName) {
+    ProfileWriter writer(Profile::kRootName);
+    Profile::visitProperties(profile, writer);
+    writer.save(fileName);
+}
+
 } // namespace mb

@@ -6,15 +6,12 @@
 namespace mb {
 
 bool TFTPSProfile::LoadFromFile(const QString& Filename) {
-    const ProfileReader reader(Filename);
-    visitProperties(*this, reader);
+    loadProfile(*this, Filename);
     return true;
 }
 
 void TFTPSProfile::SaveToFile(const QString& Filename) const {
-    ProfileWriter writer(kRootName);
-    visitProperties(*this, writer);
-    writer.save(Filename);
+    saveProfile(*this, Filename);
 }
 
 } // namespace mb

@@ -6,17 +6,14 @@
 namespace mb {
 
 bool TSFTPProfile::LoadFromFile(const QString& Filename) {
-    const ProfileReader reader(Filename);
-    visitProperties(*this, reader);
+    loadProfile(*this, Filename);
     if (Root.trimmed().isEmpty())
         Root = QStringLiteral("/");
     return true;
 }
 
 void TSFTPProfile::SaveToFile(const QString& Filename) const {
-    ProfileWriter writer(kRootName);
-    visitProperties(*this, writer);
-    writer.save(Filename);
+    saveProfile(*this, Filename);
 }
 
 } // namespace mb

@@ -10,30 +10,15 @@ namespace oracle {
 namespace {
 
 const EVP_CIPHER* cipherFor(Mode mode, int keySize) {
-    const int k = keySize == 16 ? 0 : keySize == 24 ? 1 : 2;
-    switch (mode) {
-    case Mode::Ecb: {
-        const EVP_CIPHER* c[] = {EVP_aes_128_ecb(), EVP_aes_192_ecb(), EVP_aes_256_ecb()};
-        return c[k];
-    }
-    case Mode::Cbc: {
-        const EVP_CIPHER* c[] = {EVP_aes_128_cbc(), EVP_aes_192_cbc(), EVP_aes_256_cbc()};
-        return c[k];
-    }
-    case Mode::Cfb8: {
-        const EVP_CIPHER* c[] = {EVP_aes_128_cfb8(), EVP_aes_192_cfb8(), EVP_aes_256_cfb8()};
-        return c[k];
-    }
-    case Mode::Cfb128: {
-        const EVP_CIPHER* c[] = {EVP_aes_128_cfb128(), EVP_aes_192_cfb128(), EVP_aes_256_cfb128()};
-        return c[k];
-    }
-    case Mode::Ofb: {
-        const EVP_CIPHER* c[] = {EVP_aes_128_ofb(), EVP_aes_192_ofb(), EVP_aes_256_ofb()};
-        return c[k];
-    }
-    }
-    return nullptr;
+    using Factory = const EVP_CIPHER* (*)();
+    static const Factory table[][3] = {
+        {EVP_aes_128_ecb, EVP_aes_192_ecb, EVP_aes_256_ecb},
+        {EVP_aes_128_cbc, EVP_aes_192_cbc, EVP_aes_256_cbc},
+        {EVP_aes_128_cfb8, EVP_aes_192_cfb8, EVP_aes_256_cfb8},
+        {EVP_aes_128_cfb128, EVP_aes_192_cfb128, EVP_aes_256_cfb128},
+        {EVP_aes_128_ofb, EVP_aes_192_ofb, EVP_aes_256_ofb},
+    };
+    return table[static_cast<int>(mode)][keySize == 16 ? 0 : keySize == 24 ? 1 : 2]();
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#include "shared/crypto/BuiltScript.h"
+
+#include "shared/crypto/DECStream.h"
+#include "shared/crypto/StoredPassword.h"
+
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace mb {
+
+QString builtScriptFileName(const QString& scriptFileName) {
+    return scriptFileName + QLatin1Char('x');
+}
+
+void saveBuiltScript(const QString& builtFileName, const QString& scriptText) {
+    const QByteArray bytes = Encrypt3(scriptText).toLatin1() + "\r\n";
+    QSaveFile file(builtFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(builtFileName, file.errorString())
+                                     .toStdString());
+}
+
+std::optional<QString> loadBuiltScript(const QString& builtFileName) {
+    const QByteArray bytes = readWholeFile(builtFileName);
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    // The CR LF and a byte-order mark are skipped by the Base64 decoder.
+    return TryDecrypt3(decoder.decode(bytes));
+}
+
+} // namespace mb

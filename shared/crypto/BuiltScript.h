@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace mb {
+
+// A built script is the Encrypt3 text of a script's whole text (its lines, each
+// ended by CR LF), stored as one line and a CR LF under the script's file name
+// with "x" appended.
+
+QString builtScriptFileName(const QString& scriptFileName);
+
+// Writes the built script through a temporary file renamed into place; raises
+// the file system's error on failure.
+void saveBuiltScript(const QString& builtFileName, const QString& scriptText);
+
+// Reads a built script as text (a UTF-8 or UTF-16 byte-order mark is honoured)
+// and deciphers it: the script text, or none when it does not decipher. A file
+// that cannot be read raises the file system's error.
+std::optional<QString> loadBuiltScript(const QString& builtFileName);
+
+} // namespace mb
