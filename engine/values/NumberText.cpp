@@ -1,0 +1,140 @@
+#include "engine/values/NumberText.h"
+
+#include "shared/locale/FormatSettings.h"
+
+#include <charconv>
+#include <string>
+
+namespace mb {
+
+namespace {
+
+QStringView trimmed(QStringView t) {
+    return t.trimmed();
+}
+
+int hexDigit(QChar c) {
+    char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<std::int64_t> parseInteger(QStringView text) {
+    QStringView t = trimmed(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    qsizetype i = 0;
+    if (t[0] == u'-' || t[0] == u'+') {
+        negative = t[0] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < t.size() && t[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= t.size())
+        return std::nullopt;
+    // Accumulate as a negative number so that the smallest value fits.
+    std::int64_t value = 0;
+    for (; i < t.size(); ++i) {
+        int d = base == 16 ? hexDigit(t[i])
+                           : (t[i].unicode() >= '0' && t[i].unicode() <= '9' ? t[i].unicode() - '0' : -1);
+        if (d < 0)
+            return std::nullopt;
+        if (base == 16) {
+            // Hexadecimal texts give the bit pattern: $FFFFFFFFFFFFFFFF is -1.
+            if (static_cast<std::uint64_t>(value) >> 60)
+                return std::nullopt;
+            value = static_cast<std::int64_t>((static_cast<std::uint64_t>(value) << 4) |
+                                              static_cast<unsigned>(d));
+            continue;
+        }
+        if (value < (INT64_MIN + d) / 10)
+            return std::nullopt;
+        value = value * 10 - d;
+    }
+    if (base == 16)
+        return negative ? -value : value;
+    if (!negative) {
+        if (value == INT64_MIN)
+            return std::nullopt;
+        return -value;
+    }
+    return value;
+}
+
+std::optional<double> parseFloat(QStringView text) {
+    QStringView t = trimmed(text);
+    if (t.isEmpty() || t.size() > 400)
+        return std::nullopt;
+    const QChar sep = formatSettings().DecimalSeparator;
+    std::string s;
+    s.reserve(static_cast<std::size_t>(t.size()));
+    qsizetype i = 0;
+    if (t[0] == u'+' || t[0] == u'-') {
+        if (t[0] == u'-')
+            s += '-';
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    bool exponent = false;
+    for (; i < t.size(); ++i) {
+        QChar c = t[i];
+        char16_t u = c.unicode();
+        if (u >= '0' && u <= '9') {
+            s += static_cast<char>(u);
+            digits = true;
+        } else if ((c == sep || u == '.') && !point && !exponent) {
+            s += '.';
+            point = true;
+        } else if ((u == 'e' || u == 'E') && digits && !exponent) {
+            s += 'e';
+            exponent = true;
+            if (i + 1 < t.size() && (t[i + 1] == u'+' || t[i + 1] == u'-'))
+                s += static_cast<char>(t[++i].unicode());
+            if (i + 1 >= t.size())
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    double value = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+QString currencyText(std::int64_t scaled) {
+    bool negative = scaled < 0;
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += QString::number(magnitude / 10000);
+    std::uint64_t frac = magnitude % 10000;
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(4, u'0');
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        out += formatSettings().DecimalSeparator;
+        out += f;
+    }
+    return out;
+}
+
+} // namespace mb

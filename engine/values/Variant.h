@@ -1,0 +1,236 @@
+#pragma once
+
+// The engine's value type.
+//
+// A Variant is a tag (the number VarType gives scripts) and a payload in one
+// 32-byte object: whole numbers of every width live in one 64-bit field,
+// floats, currency and dates in a double or a scaled 64-bit integer, texts in a
+// QString (UTF-16, implicitly shared) and arrays in shared storage with value
+// semantics (copies share it until one of them writes). Copies are cheap and
+// moves are free, so values travel by value through the interpreter.
+//
+// Objects cross into scripts as 32-bit handles (ObjectHandles): such a value
+// has the tag of an integer and carries a mark, so that a plain number is never
+// taken for an object. The mark survives copies and conversions to an integer;
+// arithmetic drops it.
+//
+// Conversions raise ScriptError (ErrorKind) when a value does not convert.
+// Texts are written with the process-wide FormatSettings (floats: 15
+// significant digits, general format).
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace mb {
+
+class ScriptObject;
+class VarArrayData;
+
+// Type tags, as VarType returns them.
+enum VarTypeTag : std::uint16_t {
+    varEmpty = 0,
+    varNull = 1,
+    varSmallint = 2,
+    varInteger = 3,
+    varSingle = 4,
+    varDouble = 5,
+    varCurrency = 6,
+    varDate = 7,
+    varOleStr = 8,
+    varDispatch = 9,
+    varError = 10,
+    varBoolean = 11,
+    varVariant = 12,
+    varUnknown = 13,
+    varShortInt = 16,
+    varByte = 17,
+    varWord = 18,
+    varLongWord = 19,
+    varInt64 = 20,
+    varUInt64 = 21,
+    varStrArg = 72,
+    varString = 256,
+    varAny = 257,
+    varUString = 258,
+    varTypeMask = 0x0FFF,
+    varArray = 0x2000,
+    varByRef = 0x4000,
+};
+
+class Variant {
+public:
+    Variant() noexcept : type_(varEmpty) { u_.i = 0; }
+    Variant(bool b) noexcept : type_(varBoolean) { u_.i = b ? 1 : 0; }
+    Variant(int i) noexcept : type_(varInteger) { u_.i = i; }
+    Variant(long long i) noexcept : type_(varInt64) { u_.i = i; }
+    Variant(long i) noexcept : type_(varInt64) { u_.i = i; }
+    Variant(double d) noexcept : type_(varDouble) { u_.d = d; }
+    Variant(const QString& s) : type_(varUString) { new (&u_.s) QString(s); }
+    Variant(QString&& s) noexcept : type_(varUString) { new (&u_.s) QString(std::move(s)); }
+    Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) {}
+    Variant(const char16_t* utf16) : Variant(QString::fromUtf16(utf16)) {}
+    Variant(QChar c) : Variant(QString(c)) {}
+
+    Variant(const Variant& other);
+    Variant(Variant&& other) noexcept : type_(other.type_), mark_(other.mark_) {
+        std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
+        other.type_ = varEmpty;
+        other.mark_ = false;
+        other.u_.i = 0;
+    }
+    Variant& operator=(const Variant& other);
+    Variant& operator=(Variant&& other) noexcept;
+    ~Variant() {
+        if (ownsStorage())
+            releaseSlow();
+    }
+
+    static Variant null() {
+        Variant v;
+        v.type_ = varNull;
+        return v;
+    }
+    // A whole number of the given integer tag (varSmallint, varShortInt, varByte,
+    // varWord, varLongWord, varInteger, varInt64, varUInt64); the value is cut to
+    // the width of the tag.
+    static Variant fromInteger(std::uint16_t tag, std::int64_t value);
+    static Variant fromSingle(float f);
+    static Variant fromDate(double days);
+    // Currency from a count of ten-thousandths, or from a float (rounded).
+    static Variant fromCurrencyScaled(std::int64_t scaled);
+    static Variant fromCurrency(double value);
+    // A text with an explicit text tag (varUString, varString, varOleStr).
+    static Variant fromString(QString s, std::uint16_t tag);
+    // An object as a marked handle; nullptr gives the plain integer 0.
+    static Variant fromObject(ScriptObject* object);
+    // A marked handle value as it stands (for tests and the handle table).
+    static Variant fromHandle(std::uint32_t handle);
+
+    // Arrays. Bounds are (low, high) pairs, one per dimension (1 to 3); the
+    // element tag decides the conversion of stored elements (varVariant keeps
+    // them as they are). Elements start Empty (varVariant) or as the zero of
+    // their tag.
+    static Variant createArray(const std::vector<std::pair<int, int>>& bounds,
+                               std::uint16_t elementTag = varVariant);
+    static Variant createArray(int low, int high, std::uint16_t elementTag = varVariant) {
+        return createArray({{low, high}}, elementTag);
+    }
+    // A one-dimensional array of Variants indexed from 0.
+    static Variant fromList(std::initializer_list<Variant> items);
+    static Variant fromList(std::vector<Variant> items);
+
+    // Tags and tests.
+    std::uint16_t varType() const noexcept { return type_; }
+    std::uint16_t baseType() const noexcept { return type_ & varTypeMask; }
+    bool isEmpty() const noexcept { return type_ == varEmpty; }
+    bool isNull() const noexcept { return type_ == varNull; }
+    bool isEmptyOrNull() const noexcept { return type_ <= varNull; }
+    bool isBool() const noexcept { return type_ == varBoolean; }
+    bool isString() const noexcept { return type_ == varUString || type_ == varString || type_ == varOleStr; }
+    bool isArray() const noexcept { return (type_ & varArray) != 0; }
+    bool isInt32() const noexcept { return type_ == varInteger; }
+    bool isInt64() const noexcept { return type_ == varInt64; }
+    // Whole numbers of up to 32 bits (varLongWord included).
+    bool isSmallInteger() const noexcept;
+    bool isInteger() const noexcept { return isSmallInteger() || type_ == varInt64 || type_ == varUInt64; }
+    bool isFloat() const noexcept { return type_ == varDouble || type_ == varSingle; }
+    bool isCurrency() const noexcept { return type_ == varCurrency; }
+    bool isDate() const noexcept { return type_ == varDate; }
+    bool isNumeric() const noexcept { return isInteger() || isFloat() || isCurrency() || isDate(); }
+    // The value holds an object handle (its tag is that of an integer).
+    bool isHandle() const noexcept { return mark_; }
+
+    // Payload access without conversion (the caller knows the kind).
+    std::int64_t rawInt() const noexcept { return u_.i; }
+    double rawDouble() const noexcept { return u_.d; }
+    const QString& rawString() const noexcept { return u_.s; }
+    bool rawBool() const noexcept { return u_.i != 0; }
+
+    // Conversions; errors raise ScriptError.
+    std::int32_t toInt32() const;
+    std::int64_t toInt64() const;
+    double toDouble() const;
+    bool toBool() const;
+    QString toString() const;
+    // Ten-thousandths of the currency value.
+    std::int64_t toCurrencyScaled() const;
+    // The object a handle value stands for: nullptr for 0, Empty and Null; a
+    // stale or forged handle raises "Invalid object reference".
+    ScriptObject* toObject() const;
+    // The value converted to the given tag (the general conversion).
+    Variant asType(std::uint16_t tag) const;
+
+    // Texts appended in place (the value must hold a text).
+    void appendString(const QString& s);
+    // Access to the text for in-place changes (the value must hold a text).
+    QString& stringRef();
+
+    // Arrays (the value must be an array, else "Variant is not an array").
+    int arrayDimCount() const;
+    int arrayLowBound(int dim) const;  // dim counts from 1
+    int arrayHighBound(int dim) const; // dim counts from 1
+    std::uint16_t arrayElementType() const;
+    // Elements by one, two or three indexes; out of bounds raises.
+    const Variant& arrayElement(const int* indexes, int count) const;
+    const Variant& arrayElement(int i) const { return arrayElement(&i, 1); }
+    // Stores an element, converted to the element tag; the storage is detached
+    // first when it is shared.
+    void setArrayElement(const int* indexes, int count, Variant value);
+    void setArrayElement(int i, Variant value) { setArrayElement(&i, 1, std::move(value)); }
+    // The element itself, for in-place changes (detaches shared storage).
+    Variant& arrayElementRef(const int* indexes, int count);
+    // Resizes the first dimension so its high bound becomes newHigh.
+    void arrayRedim(int newHigh);
+    // Total number of elements and flat access in storage order.
+    int arrayElementCount() const;
+    const Variant& arrayFlat(int i) const;
+
+    // The name of a tag for messages ("Integer", "UnicodeString", "Null", ...).
+    static QString typeName(std::uint16_t tag);
+
+private:
+    bool ownsStorage() const noexcept {
+        return type_ == varUString || (type_ & varArray) != 0 || type_ == varString || type_ == varOleStr;
+    }
+    void releaseSlow() noexcept;
+    void copyFrom(const Variant& other);
+    VarArrayData* arrayData() const;
+    VarArrayData* detachedArray();
+
+    std::uint16_t type_;
+    bool mark_ = false;
+    union Payload {
+        Payload() noexcept : i(0) {}
+        ~Payload() {}
+        std::int64_t i;
+        double d;
+        QString s;
+        VarArrayData* a;
+    } u_;
+
+    friend class VarArrayData;
+};
+
+// Shared array storage: dimensions with bounds, the element tag and the
+// elements in row-major order. Owned through reference counts by the
+// Variants that hold it.
+class VarArrayData {
+public:
+    std::atomic<int> refs{1};
+    std::uint16_t elementTag = varVariant;
+    int dims = 0;
+    int low[3] = {0, 0, 0};
+    int count[3] = {0, 0, 0};
+    std::vector<Variant> items;
+
+    // Flat position of the element, or -1 when out of bounds.
+    int offset(const int* indexes, int n) const;
+};
+
+} // namespace mb

@@ -1,0 +1,81 @@
+#pragma once
+
+// Operators of the value type. The kind of a result follows the kinds of the
+// operands (integer, 64-bit integer, float, currency, text, Boolean, date; see
+// VariantOps.cpp); Null propagates except that Null and False is False and Null
+// or True is True. Whole numbers of up to 32 bits that overflow in + - * or
+// negation are redone as floats; 64-bit overflow raises "Integer overflow".
+// Shift counts are taken & 31 (& 63 for 64-bit values). The commonest case,
+// two 32-bit integers, is inline.
+
+#include "engine/values/Variant.h"
+
+namespace mb {
+
+enum class VarOp : std::uint8_t { Add, Sub, Mul, DivFloat, DivInt, Mod, Shl, Shr, And, Or, Xor };
+
+Variant varBinarySlow(VarOp op, const Variant& a, const Variant& b);
+
+inline Variant varBinary(VarOp op, const Variant& a, const Variant& b) {
+    if (a.varType() == varInteger && b.varType() == varInteger) {
+        const std::int32_t x = static_cast<std::int32_t>(a.rawInt());
+        const std::int32_t y = static_cast<std::int32_t>(b.rawInt());
+        std::int32_t r;
+        switch (op) {
+        case VarOp::Add:
+            if (!__builtin_add_overflow(x, y, &r))
+                return Variant(r);
+            break;
+        case VarOp::Sub:
+            if (!__builtin_sub_overflow(x, y, &r))
+                return Variant(r);
+            break;
+        case VarOp::Mul:
+            if (!__builtin_mul_overflow(x, y, &r))
+                return Variant(r);
+            break;
+        case VarOp::And:
+            return Variant(x & y);
+        case VarOp::Or:
+            return Variant(x | y);
+        case VarOp::Xor:
+            return Variant(x ^ y);
+        default:
+            break;
+        }
+    }
+    return varBinarySlow(op, a, b);
+}
+
+inline Variant varAdd(const Variant& a, const Variant& b) {
+    return varBinary(VarOp::Add, a, b);
+}
+inline Variant varSub(const Variant& a, const Variant& b) {
+    return varBinary(VarOp::Sub, a, b);
+}
+inline Variant varMul(const Variant& a, const Variant& b) {
+    return varBinary(VarOp::Mul, a, b);
+}
+inline Variant varDivFloat(const Variant& a, const Variant& b) {
+    return varBinary(VarOp::DivFloat, a, b);
+}
+
+Variant varNegate(const Variant& a);
+Variant varNot(const Variant& a);
+
+// Three-way comparison: -1, 0 or 1. Null equals Null and is below everything
+// else; Empty compares as 0 or the empty text; texts compare by UTF-16 code
+// units; False is below True; a text against a number is read as a number.
+int varCompareSlow(const Variant& a, const Variant& b);
+inline int varCompare(const Variant& a, const Variant& b) {
+    if (a.varType() == varInteger && b.varType() == varInteger) {
+        const std::int64_t x = a.rawInt(), y = b.rawInt();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return varCompareSlow(a, b);
+}
+inline bool varEquals(const Variant& a, const Variant& b) {
+    return varCompare(a, b) == 0;
+}
+
+} // namespace mb
