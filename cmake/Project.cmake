@@ -44,7 +44,13 @@ function(mb_add_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main_lib} GTest::gtest GTest::gmock mb_test_support)
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MB_SOURCE_DIR=${CMAKE_SOURCE_DIR};MB_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+  set(env QT_QPA_PLATFORM=offscreen MB_SOURCE_DIR=${CMAKE_SOURCE_DIR} MB_BINARY_DIR=${CMAKE_BINARY_DIR} ${ARG_ENV})
+  # gtest_discover_tests passes PROPERTIES through several list expansions
+  # before set_tests_properties sees them: separators escaped for each of them
+  # keep ENVIRONMENT one list of variables.
+  string(REPEAT "\\" 8 escape)
+  list(JOIN env "${escape};" env)
+  set(props ENVIRONMENT "${env}")
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

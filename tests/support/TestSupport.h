@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <ostream>
+
 // Small helpers shared by the test suites. Everything a test starts runs on
 // 127.0.0.1 and is stopped by its PID.
 namespace mbtest {
@@ -75,3 +77,7 @@ private:
 };
 
 } // namespace mbtest
+
+// GoogleTest shows QString values as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mutex>
+
+// Whole-file text helpers of the function library and the clients. Text files
+// hold UTF-8 bytes; these move bytes and leave the conversion to the callers.
+namespace mb {
+
+// The one process-wide lock around every text-file write (held for one
+// open-write-close, never across a script statement).
+std::mutex& FileTextLock();
+
+// Creates fileName (emptying an existing file) and writes bytes. Raises
+// HostError when the file cannot be created or written, also when another
+// program holds it locked for writing.
+void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName);
+
+// Appends bytes to fileName; a missing file is created. False, with nothing
+// written, when the file can be neither opened nor created (or another program
+// holds it locked for writing). Raises HostError when a write fails.
+bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName);
+
+// The whole file as bytes; empty when there is no such file (a folder is none).
+// Raises HostError when the file cannot be opened or read.
+QByteArray ReadFileAnsi(const QString& fileName);
+
+} // namespace mb

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace mb {
+
+// Whether name matches a file-name pattern: "*" stands for any run of
+// characters (also none), "?" for exactly one; everything else matches itself,
+// case-sensitively.
+bool MatchesWildcard(const QString& name, const QString& pattern);
+// Whether the pattern holds "*" or "?".
+bool HasWildcards(const QString& pattern);
+
+} // namespace mb

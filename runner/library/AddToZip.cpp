@@ -1,0 +1,67 @@
+#include "runner/library/AddToZip.h"
+
+#include "runner/common/Wildcard.h"
+#include "runner/core/TMF.h"
+#include "runner/platform/FileStatus.h"
+#include "runner/platform/FileSystem.h"
+#include "shared/paths/FilePaths.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+namespace mb::library {
+
+namespace {
+
+bool addFiles(const QString& fileMask, const QString& zipFile) {
+    const QString folder = ExtractFilePath(fileMask);
+    const QString mask = ExtractFileName(fileMask);
+    const platform::FileStatus archive = platform::fileStatus(zipFile);
+
+    QStringList names = platform::directoryNames(folder);
+    names.sort();
+    QStringList matches;
+    for (const QString& name : names) {
+        if (!MatchesWildcard(name, mask))
+            continue;
+        const platform::FileStatus st = platform::fileStatus(folder + name);
+        if (st.exists && !st.isDir && !st.sameFileAs(archive))
+            matches.append(name);
+    }
+
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE, &error);
+    if (!za)
+        return false;
+    for (const QString& name : matches) {
+        zip_source_t* src = zip_source_file(za, QFile::encodeName(folder + name).constData(), 0, -1);
+        const QByteArray entry = name.toUtf8();
+        if (!src || zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            if (src)
+                zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+    }
+    // The files are read here; a failure leaves the archive as it was.
+    if (zip_close(za) != 0) {
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool AddToZip(const QString& fileMask, const QString& zipFile) {
+    MF().Log(TMF::lvStart, QStringLiteral("Adding file(s) %1 to archive %2").arg(fileMask, zipFile));
+    if (addFiles(fileMask, zipFile)) {
+        MF().Log(TMF::lvInfo, QStringLiteral("File(s) successfully added to zip archive"));
+        return true;
+    }
+    MF().Log(TMF::lvError, QStringLiteral("Error while adding file(s) to zip archive"));
+    return false;
+}
+
+} // namespace mb::library

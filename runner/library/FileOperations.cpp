@@ -1,0 +1,110 @@
+#include "runner/library/FileOperations.h"
+
+#include "runner/common/HostError.h"
+#include "runner/library/FileMatch.h"
+#include "runner/platform/FileHandle.h"
+#include "runner/platform/FileSystem.h"
+#include "runner/platform/Trash.h"
+
+#include <cerrno>
+
+namespace mb::library {
+
+using platform::FileHandle;
+using platform::FileStatus;
+
+namespace {
+
+TDateTime matchTime(const QString& pattern, platform::FileTime (*pick)(const FileStatus&)) {
+    const FileStatus st = FirstMatchingEntry(pattern);
+    return st.exists ? FileTimeToLocalDateTime(pick(st)) : -1.0;
+}
+
+[[noreturn]] void raiseFile(const char* what, const QString& name, const QString& why) {
+    throw HostError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), name, why));
+}
+
+} // namespace
+
+bool FileExists(const QString& fileName) {
+    const FileStatus st = platform::fileStatus(fileName);
+    return st.exists && !st.isDir;
+}
+
+bool FileRename(const QString& oldName, const QString& newName) {
+    return platform::renameNoReplace(oldName, newName);
+}
+
+bool DirectoryExists(const QString& fileName) {
+    QString name = fileName;
+    if (name.size() > 1 && (name.endsWith(u'/')))
+        name.chop(1);
+    if (name.isEmpty())
+        return false;
+    return FirstMatchingEntry(name).isDir;
+}
+
+bool ForceDirectories(const QString& path) {
+    if (path.isEmpty())
+        throw HostError(QStringLiteral("Unable to create directory"));
+    return platform::makePath(path);
+}
+
+bool FileDelete(const QString& fileName) {
+    const FileStatus st = platform::fileStatus(fileName, false);
+    return st.exists && !st.isDir && platform::removeFile(fileName);
+}
+
+bool FileCopy(const QString& src, const QString& dst) {
+    FileHandle in;
+    if (!in.open(src, FileHandle::Access::Read))
+        raiseFile("Cannot open file", src, in.errorText());
+    const FileStatus from = in.status();
+    if (from.isDir)
+        raiseFile("Cannot open file", src, platform::systemErrorText(EISDIR));
+    FileHandle out;
+    if (!out.open(dst, FileHandle::Access::WriteOrCreate))
+        raiseFile("Cannot create file", dst, out.errorText());
+    // Emptying the target first would destroy the source when both are one file.
+    if (out.status().sameFileAs(from))
+        raiseFile("Cannot create file", dst, QStringLiteral("Source and target are the same file"));
+    if (!out.truncate(0))
+        raiseFile("Cannot create file", dst, out.errorText());
+    if (!out.copyFrom(in) || !out.close())
+        throw HostError(
+            QStringLiteral("Cannot copy file \"%1\" to \"%2\". %3").arg(src, dst, out.errorText()));
+    return true;
+}
+
+TDateTime FileCreationDT(const QString& fileName) {
+    return matchTime(fileName, [](const FileStatus& st) { return st.created(); });
+}
+
+TDateTime FileLastAccessDT(const QString& fileName) {
+    return matchTime(fileName, [](const FileStatus& st) { return st.accessed; });
+}
+
+TDateTime FileLastModifiedDT(const QString& fileName) {
+    return matchTime(fileName, [](const FileStatus& st) { return st.modified; });
+}
+
+qint64 FileSize(const QString& fileName) {
+    const FileStatus st = FirstMatchingEntry(fileName);
+    if (!st.exists)
+        return -1;
+    return st.isDir ? 0 : st.size;
+}
+
+QString FileReadAsHex(const QString& fileName, qint64 offset, int count) {
+    FileHandle f;
+    QByteArray bytes;
+    if (!f.open(fileName, FileHandle::Access::Read) || !f.seek(offset) || !f.read(count, bytes))
+        return {};
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+bool DelTree(const QString& dirName) {
+    return platform::moveToTrash(dirName);
+}
+
+} // namespace mb::library

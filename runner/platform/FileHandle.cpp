@@ -1,0 +1,218 @@
+#include "runner/platform/FileHandle.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace mb::platform {
+
+namespace {
+constexpr std::int64_t kChunk = 1 << 20;
+} // namespace
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+bool FileHandle::fail() {
+    error_ = errno;
+    return false;
+}
+
+bool FileHandle::open(const QString& path, Access access, unsigned createMode) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (path.isEmpty()) {
+        error_ = ENOENT;
+        return false;
+    }
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case Access::Read:
+        flags |= O_RDONLY;
+        break;
+    case Access::Write:
+        flags |= O_WRONLY;
+        break;
+    case Access::WriteOrCreate:
+        flags |= O_WRONLY | O_CREAT;
+        break;
+    case Access::AppendOrCreate:
+        flags |= O_WRONLY | O_APPEND | O_CREAT;
+        break;
+    case Access::CreateNew:
+        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+    }
+    do {
+        fd_ = ::open(QFile::encodeName(path).constData(), flags, static_cast<mode_t>(createMode));
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        return fail();
+    if (access != Access::Read) {
+        // Writing into a folder is refused by open itself; a device or pipe is not a file to write.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
+    }
+    error_ = 0;
+    return true;
+}
+
+bool FileHandle::tryLockForWriting() {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+        return fail();
+    return true;
+}
+
+FileStatus FileHandle::status() const {
+    FileStatus st;
+    struct stat s {};
+    if (fd_ < 0 || ::fstat(fd_, &s) != 0)
+        return st;
+    st.exists = true;
+    st.isDir = S_ISDIR(s.st_mode);
+    st.size = s.st_size;
+    st.owner = s.st_uid;
+    st.mode = s.st_mode & 07777;
+    st.device = s.st_dev;
+    st.inode = s.st_ino;
+    st.accessed = {s.st_atim.tv_sec, static_cast<std::int32_t>(s.st_atim.tv_nsec)};
+    st.modified = {s.st_mtim.tv_sec, static_cast<std::int32_t>(s.st_mtim.tv_nsec)};
+    st.changed = {s.st_ctim.tv_sec, static_cast<std::int32_t>(s.st_ctim.tv_nsec)};
+    return st;
+}
+
+bool FileHandle::seek(std::int64_t offset) {
+    if (offset < 0) {
+        error_ = EINVAL;
+        return false;
+    }
+    if (::lseek(fd_, offset, SEEK_SET) < 0)
+        return fail();
+    return true;
+}
+
+bool FileHandle::truncate(std::int64_t length) {
+    int rc;
+    do {
+        rc = ::ftruncate(fd_, length);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 || fail();
+}
+
+bool FileHandle::read(std::int64_t maxBytes, QByteArray& out) {
+    out.clear();
+    std::int64_t left = std::max<std::int64_t>(maxBytes, 0);
+    while (left > 0) {
+        // Grow as data arrives, so that a large count on a small file costs nothing.
+        const std::int64_t want = std::min(left, kChunk);
+        const qsizetype old = out.size();
+        out.resize(old + want);
+        const ssize_t n = ::read(fd_, out.data() + old, static_cast<size_t>(want));
+        if (n < 0) {
+            out.resize(old);
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        out.resize(old + n);
+        if (n == 0)
+            break;
+        left -= n;
+    }
+    return true;
+}
+
+bool FileHandle::readAll(QByteArray& out) {
+    return read(std::numeric_limits<std::int64_t>::max(), out);
+}
+
+bool FileHandle::writeAll(const char* data, std::int64_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, static_cast<size_t>(std::min(size, kChunk)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool FileHandle::copyFrom(FileHandle& source) {
+    // The kernel copies without a round trip through user space where it can.
+    for (;;) {
+        const ssize_t n =
+            ::copy_file_range(source.fd_, nullptr, fd_, nullptr, static_cast<size_t>(kChunk), 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM)
+            break;
+        if (errno == EBADF)
+            break;
+        return fail();
+    }
+    std::vector<char> buf(static_cast<size_t>(kChunk));
+    for (;;) {
+        const ssize_t n = ::read(source.fd_, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = errno;
+            source.error_ = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(buf.data(), n))
+            return false;
+    }
+}
+
+bool FileHandle::close() {
+    if (fd_ < 0)
+        return true;
+    const int rc = ::close(std::exchange(fd_, -1));
+    // After EINTR the descriptor is gone on Linux; nothing to retry.
+    return rc == 0 || errno == EINTR || fail();
+}
+
+} // namespace mb::platform

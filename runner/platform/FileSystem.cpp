@@ -1,0 +1,99 @@
+#include "runner/platform/FileSystem.h"
+
+#include "runner/platform/FileStatus.h"
+#include "shared/paths/FilePaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mb::platform {
+
+namespace {
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+} // namespace
+
+QStringList directoryNames(const QString& dir) {
+    QStringList names;
+    DIR* d = ::opendir(encoded(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    if (!d)
+        return names;
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
+            continue;
+        names.append(QFile::decodeName(n));
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool renameNoReplace(const QString& from, const QString& to) {
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    const QByteArray f = encoded(from), t = encoded(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a hard link cannot replace
+    // either, so link and unlink keep the promise for files.
+    if (::link(f.constData(), t.constData()) == 0) {
+        if (::unlink(f.constData()) == 0)
+            return true;
+        ::unlink(t.constData());
+    }
+    return false;
+}
+
+bool removeFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    return ::unlink(encoded(path).constData()) == 0;
+}
+
+bool makePath(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    if (fileStatus(path).isDir)
+        return true;
+    QDir().mkpath(path);
+    return fileStatus(path).isDir;
+}
+
+bool isOwnedDirectory(const QString& path) {
+    const FileStatus st = fileStatus(path, false);
+    return st.exists && st.isDir && !st.isLink && st.owner == ::geteuid();
+}
+
+bool ensureOwnedPrivateDir(const QString& path) {
+    QString clean = path;
+    while (clean.size() > 1 && clean.endsWith(u'/'))
+        clean.chop(1);
+    const QString parent = ExtractFilePath(clean);
+    if (!parent.isEmpty() && !makePath(parent))
+        return false;
+    if (::mkdir(encoded(clean).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isOwnedDirectory(clean);
+}
+
+QString tempDir() {
+    // As given, not resolved: a folder that does not exist yet is created by the callers.
+    QString t = qEnvironmentVariable("TMPDIR");
+    if (!t.startsWith(u'/'))
+        t = QStringLiteral("/tmp");
+    while (t.size() > 1 && t.endsWith(u'/'))
+        t.chop(1);
+    return t;
+}
+
+} // namespace mb::platform

@@ -1,0 +1,448 @@
+#include "EnvGuard.h"
+#include "runner/common/HostError.h"
+#include "runner/library/FileOperations.h"
+#include "runner/library/TempFiles.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <bit>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mb;
+using namespace mb::library;
+using mbtest::readFile;
+using mbtest::writeFile;
+
+namespace {
+
+constexpr qint64 kGB = 1073741824;
+
+class FileFunctions : public ::testing::Test {
+protected:
+    mbtest::TempDir tmp;
+    QString p(const QString& rel) const { return tmp.filePath(rel); }
+    void file(const QString& rel, const QByteArray& bytes = "x") {
+        QDir().mkpath(QFileInfo(p(rel)).path());
+        ASSERT_TRUE(writeFile(p(rel), bytes));
+    }
+    void folder(const QString& rel) { ASSERT_TRUE(QDir().mkpath(p(rel))); }
+    void link(const QString& target, const QString& rel) { ASSERT_TRUE(QFile::link(target, p(rel))); }
+    // Sets the modification and access times (UTC seconds).
+    void setTimes(const QString& rel, qint64 modified, qint64 accessed) {
+        QFile f(p(rel));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::fromSecsSinceEpoch(modified, Qt::UTC), QFile::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(accessed, Qt::UTC), QFile::FileAccessTime));
+    }
+};
+
+double localValue(qint64 utcSeconds) {
+    const QDateTime l = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC).toLocalTime();
+    return EncodeDateTime(l.date(), l.time());
+}
+
+} // namespace
+
+TEST_F(FileFunctions, FileExists) {
+    file("f.txt");
+    folder("d");
+    link(p("f.txt"), "lf");
+    link(p("d"), "ld");
+    link(p("missing"), "dangling");
+    struct Case {
+        QString path;
+        bool expected;
+    } cases[] = {
+        {p("f.txt"), true}, {p("d"), false},        {p("lf"), true},
+        {p("ld"), false},   {p("dangling"), false}, {p("missing"), false},
+        {QString(), false}, {p("f.txt/"), false},   {p("*.txt"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileExists(c.path), c.expected) << c.path.toStdString();
+}
+
+TEST_F(FileFunctions, FileRenameNeverReplaces) {
+    file("a", "A");
+    file("b", "B");
+    folder("d");
+    EXPECT_FALSE(FileRename(p("a"), p("b")));
+    EXPECT_EQ(readFile(p("a")), QByteArray("A"));
+    EXPECT_EQ(readFile(p("b")), QByteArray("B"));
+    EXPECT_FALSE(FileRename(p("a"), p("d")));
+    EXPECT_TRUE(QFileInfo(p("d")).isDir());
+    link(p("nowhere"), "dangling");
+    EXPECT_FALSE(FileRename(p("a"), p("dangling")));
+    EXPECT_TRUE(QFileInfo(p("dangling")).isSymLink());
+
+    EXPECT_TRUE(FileRename(p("a"), p("d/moved")));
+    EXPECT_FALSE(QFileInfo::exists(p("a")));
+    EXPECT_EQ(readFile(p("d/moved")), QByteArray("A"));
+    EXPECT_TRUE(FileRename(p("d"), p("d2")));
+    EXPECT_TRUE(QFileInfo(p("d2/moved")).isFile());
+
+    EXPECT_FALSE(FileRename(p("missing"), p("new")));
+    EXPECT_FALSE(FileRename(p("b"), p("nofolder/new")));
+    EXPECT_FALSE(FileRename(QString(), p("new")));
+}
+
+TEST_F(FileFunctions, DirectoryExists) {
+    folder("dir");
+    folder("pat/b_dir");
+    file("pat/a_file");
+    file("pat/c_file");
+    file("plain");
+    link(p("dir"), "ldir");
+    struct Case {
+        QString path;
+        bool expected;
+    } cases[] = {
+        {"/", true},           {"//", true},           {p("dir"), true},     {p("dir/"), true},
+        {p("ldir"), true},     {p("plain"), false},    {p("plain/"), false}, {p("missing"), false},
+        {QString(), false},    {p("pat/*_dir"), true},                       // only the folder matches
+        {p("pat/*"), false},                                                 // a_file comes first
+        {p("pat/?_*"), false}, {p("pat/b*"), true},    {p("pat/B*"), false}, // case counts
+        {p("di?"), true},      {p("nothing*"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DirectoryExists(c.path), c.expected) << c.path.toStdString();
+}
+
+TEST_F(FileFunctions, ForceDirectories) {
+    EXPECT_TRUE(ForceDirectories(p("a/b/c")));
+    EXPECT_TRUE(QFileInfo(p("a/b/c")).isDir());
+    EXPECT_TRUE(ForceDirectories(p("a/b/c/")));
+    EXPECT_TRUE(ForceDirectories(p("a")));
+    file("f");
+    EXPECT_FALSE(ForceDirectories(p("f")));
+    EXPECT_FALSE(ForceDirectories(p("f/below")));
+    try {
+        ForceDirectories(QString());
+        ADD_FAILURE() << "no error for an empty path";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.message(), QString("Unable to create directory"));
+    }
+}
+
+TEST_F(FileFunctions, FileDelete) {
+    file("f");
+    folder("d");
+    file("target", "T");
+    link(p("target"), "l");
+    EXPECT_TRUE(FileDelete(p("f")));
+    EXPECT_FALSE(QFileInfo::exists(p("f")));
+    EXPECT_FALSE(FileDelete(p("f")));
+    EXPECT_FALSE(FileDelete(p("d")));
+    EXPECT_TRUE(QFileInfo(p("d")).isDir());
+    EXPECT_TRUE(FileDelete(p("l")));
+    EXPECT_EQ(readFile(p("target")), QByteArray("T"));
+    EXPECT_FALSE(FileDelete(QString()));
+}
+
+TEST_F(FileFunctions, FileCopyCopiesWholeContent) {
+    QByteArray big(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 7919) >> 3);
+    file("src", big);
+    file("dst", QByteArray(5 * 1024 * 1024, 'z'));
+    EXPECT_TRUE(FileCopy(p("src"), p("dst")));
+    EXPECT_EQ(readFile(p("dst")), big);
+    EXPECT_TRUE(FileCopy(p("src"), p("new")));
+    EXPECT_EQ(readFile(p("new")), big);
+    file("empty", "");
+    EXPECT_TRUE(FileCopy(p("empty"), p("dst")));
+    EXPECT_EQ(QFileInfo(p("dst")).size(), 0);
+}
+
+TEST_F(FileFunctions, FileCopyFailuresRaise) {
+    file("src", "content");
+    folder("d");
+    link(p("src"), "alias");
+    ASSERT_EQ(::link(QFile::encodeName(p("src")).constData(), QFile::encodeName(p("hard")).constData()), 0);
+    struct Case {
+        const char* what;
+        QString src, dst, messageStart;
+    } cases[] = {
+        {"missing source", p("missing"), p("out"),
+         QStringLiteral("Cannot open file \"%1\".").arg(p("missing"))},
+        {"source is a folder", p("d"), p("out"), QStringLiteral("Cannot open file \"%1\".").arg(p("d"))},
+        {"target folder missing", p("src"), p("no/out"),
+         QStringLiteral("Cannot create file \"%1\".").arg(p("no/out"))},
+        {"target is a folder", p("src"), p("d"), QStringLiteral("Cannot create file \"%1\".").arg(p("d"))},
+        {"same file", p("src"), p("src"), QStringLiteral("Cannot create file \"%1\".").arg(p("src"))},
+        {"same file by a link", p("src"), p("alias"),
+         QStringLiteral("Cannot create file \"%1\".").arg(p("alias"))},
+        {"same file by a hard link", p("hard"), p("src"),
+         QStringLiteral("Cannot create file \"%1\".").arg(p("src"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            FileCopy(c.src, c.dst);
+            ADD_FAILURE() << "no error";
+        } catch (const HostError& e) {
+            EXPECT_TRUE(e.message().startsWith(c.messageStart)) << e.what();
+        }
+        EXPECT_EQ(readFile(p("src")), QByteArray("content"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(p("out")));
+}
+
+TEST_F(FileFunctions, FileTimes) {
+    file("f");
+    const qint64 modified = 1688169600; // 2023-07-01 00:00:00 UTC
+    const qint64 accessed = 1703980799; // 2023-12-30 23:59:59 UTC
+    const double before = NowDateTime() - 2.0 / 86400;
+    setTimes("f", modified, accessed);
+    const double after = NowDateTime() + 2.0 / 86400;
+    EXPECT_NEAR(FileLastModifiedDT(p("f")), localValue(modified), 1e-9);
+    EXPECT_NEAR(FileLastAccessDT(p("f")), localValue(accessed), 1e-9);
+    // Creation: the birth time where kept, else the change time; both are "just now".
+    const double created = FileCreationDT(p("f"));
+    EXPECT_GE(created, before);
+    EXPECT_LE(created, after);
+
+    for (auto fn : {&FileCreationDT, &FileLastAccessDT, &FileLastModifiedDT}) {
+        EXPECT_EQ(fn(p("missing")), -1.0);
+        EXPECT_EQ(fn(p("zz*")), -1.0);
+        EXPECT_EQ(fn(QString()), -1.0);
+    }
+}
+
+TEST_F(FileFunctions, TimesTakeTheFirstMatchInSortedOrder) {
+    file("m/b.txt");
+    file("m/a.txt");
+    folder("m/0dir");
+    setTimes("m/a.txt", 1600000000, 1600000000);
+    setTimes("m/b.txt", 1500000000, 1500000000);
+    EXPECT_NEAR(FileLastModifiedDT(p("m/*.txt")), localValue(1600000000), 1e-9);
+    EXPECT_NEAR(FileLastModifiedDT(p("m/b*")), localValue(1500000000), 1e-9);
+    EXPECT_NEAR(FileLastModifiedDT(p("m/?.txt")), localValue(1600000000), 1e-9);
+    // Folders count: "0dir" sorts first.
+    EXPECT_NE(FileLastModifiedDT(p("m/*")), localValue(1600000000));
+    EXPECT_GT(FileLastModifiedDT(p("m/*")), 0);
+}
+
+TEST_F(FileFunctions, FileSize) {
+    file("s/a3", "abc");
+    file("s/b0", "");
+    folder("s/c_dir");
+    file("s/d5", "12345");
+    {
+        QFile huge(p("huge"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(5 * kGB + 3)); // sparse
+    }
+    struct Case {
+        QString pattern;
+        qint64 expected;
+    } cases[] = {
+        {p("s/a3"), 3},           {p("s/b0"), 0},     {p("s/d5"), 5},  {p("s/c_dir"), 0},
+        {p("huge"), 5 * kGB + 3}, {p("missing"), -1}, {QString(), -1}, {p("s/*"), 3},
+        {p("s/d*"), 5},           {p("s/?0"), 0},     {p("s/x*"), -1}, {p("s/*5"), 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileSize(c.pattern), c.expected) << c.pattern.toStdString();
+}
+
+TEST_F(FileFunctions, FileReadAsHex) {
+    file("pdf", QByteArray("\x25\x50\x44\x46\x2D\x31\x00\xFF", 8));
+    folder("d");
+    struct Case {
+        QString path;
+        qint64 offset;
+        int count;
+        const char* expected;
+    } cases[] = {
+        {p("pdf"), 0, 4, "25504446"},
+        {p("pdf"), 4, 100, "2D3100FF"},
+        {p("pdf"), 7, 1, "FF"},
+        {p("pdf"), 8, 4, ""},
+        {p("pdf"), 1000, 4, ""},
+        {p("pdf"), -1, 4, ""},
+        {p("pdf"), 0, 0, ""},
+        {p("pdf"), 0, -3, ""},
+        {p("pdf"), 0, 2147483647, "2550444 62D3100FF"},
+        {p("missing"), 0, 4, ""},
+        {p("d"), 0, 4, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileReadAsHex(c.path, c.offset, c.count), QString(c.expected).remove(u' '))
+            << c.path.toStdString() << " @" << c.offset << " #" << c.count;
+}
+
+TEST_F(FileFunctions, DelTreeMovesToTheTrash) {
+    // The data home does not exist yet: the trash must still be the one under it.
+    // (Items on the home folder's file system go to the home trash.)
+    folder("home");
+    EnvGuard home("HOME", p("home").toUtf8());
+    EnvGuard data("XDG_DATA_HOME", p("xdg").toUtf8());
+    file("victim/sub/deep.txt", "deep");
+    file("victim/top.txt", "top");
+    file("single.txt", "one");
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(p("")));
+
+    EXPECT_TRUE(DelTree(p("victim/")));
+    EXPECT_FALSE(QFileInfo::exists(p("victim")));
+    EXPECT_EQ(readFile(p("xdg/Trash/files/victim/sub/deep.txt")), QByteArray("deep"));
+    const QByteArray info = readFile(p("xdg/Trash/info/victim.trashinfo"));
+    EXPECT_TRUE(info.contains("[Trash Info]")) << info.constData();
+    EXPECT_TRUE(info.contains("Path=")) << info.constData();
+
+    EXPECT_TRUE(DelTree(p("single.txt")));
+    EXPECT_EQ(readFile(p("xdg/Trash/files/single.txt")), QByteArray("one"));
+
+    EXPECT_FALSE(DelTree(p("missing")));
+    EXPECT_FALSE(DelTree(QString()));
+    // Nothing was parked in the current folder.
+    EXPECT_FALSE(QFileInfo::exists(p("files")));
+    QDir::setCurrent(cwd);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(p("xdg/Trash")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(FileFunctions, CreateTempDir) {
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    folder("t");
+    const double before = NowDateTime();
+    const QString dir = CreateTempDir();
+    const double after = NowDateTime();
+    ASSERT_FALSE(dir.isEmpty());
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    EXPECT_EQ(QFileInfo(dir).path(), p("t"));
+    const QString name = QFileInfo(dir).fileName();
+    ASSERT_EQ(name.size(), 16);
+    EXPECT_EQ(name, name.toUpper());
+    bool ok = false;
+    const double stamp = std::bit_cast<double>(name.toULongLong(&ok, 16));
+    ASSERT_TRUE(ok);
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    // Missing parents are created.
+    EnvGuard deeper("TMPDIR", p("t/x/y").toUtf8());
+    EXPECT_TRUE(CreateTempDir().startsWith(p("t/x/y/")));
+    EnvGuard bad("TMPDIR", p("plainfile").toUtf8());
+    file("plainfile");
+    EXPECT_EQ(CreateTempDir(), QString());
+}
+
+TEST(TempName, SixteenUpperCaseHexDigitsOfTheValue) {
+    struct Case {
+        double value;
+        const char* name;
+    } cases[] = {{0.0, "0000000000000000"},
+                 {1.0, "3FF0000000000000"},
+                 {45000.5, "40E5F91000000000"},
+                 {-2.0, "C000000000000000"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TempName(c.value), QString(c.name));
+}
+
+TEST_F(FileFunctions, CreateTempFile) {
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    folder("t");
+    const QString path = CreateTempFile(5 * kGB);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).size(), 5 * kGB);
+    EXPECT_EQ(QFileInfo(path).path(), p("t/Quillborough"));
+    EXPECT_TRUE(path.endsWith(".temp"));
+    EXPECT_EQ(QFileInfo(path).fileName().size(), 16 + 5);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(p("t/Quillborough")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QString small = CreateTempFile(10);
+    EXPECT_EQ(QFileInfo(small).size(), 10);
+    EXPECT_NE(small, path);
+    EXPECT_EQ(CreateTempFile(0).isEmpty(), false);
+    const int before = QDir(p("t/Quillborough")).entryList(QDir::Files).size();
+    EXPECT_EQ(CreateTempFile(-1), QString());
+    EXPECT_EQ(QDir(p("t/Quillborough")).entryList(QDir::Files).size(), before);
+}
+
+TEST_F(FileFunctions, CreateTempFileNeverReusesAName) {
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    folder("t/Quillborough");
+    ASSERT_EQ(::chmod(QFile::encodeName(p("t/Quillborough")).constData(), 0700), 0);
+    // Many files in a row, as fast as possible: all distinct, none emptied by a later call.
+    QSet<QString> names;
+    for (int i = 0; i < 20; ++i) {
+        const QString f = CreateTempFile(i + 1);
+        ASSERT_FALSE(f.isEmpty());
+        EXPECT_FALSE(names.contains(f));
+        names.insert(f);
+    }
+    for (const QString& f : names)
+        EXPECT_GT(QFileInfo(f).size(), 0) << f.toStdString();
+    EXPECT_EQ(names.size(), 20);
+}
+
+TEST_F(FileFunctions, CreateTempFileRefusesAForeignFolder) {
+    file("elsewhere/keep.txt", "keep");
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    folder("t");
+    link(p("elsewhere"), "t/Quillborough");
+    EXPECT_EQ(CreateTempFile(10), QString());
+    EXPECT_EQ(QDir(p("elsewhere")).entryList(QDir::Files), QStringList{"keep.txt"});
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    EnvGuard t2("TMPDIR", p("t2").toUtf8());
+    folder("t2/Quillborough");
+    ASSERT_EQ(::chown(QFile::encodeName(p("t2/Quillborough")).constData(), 65534, 65534), 0);
+    EXPECT_EQ(CreateTempFile(10), QString());
+    EXPECT_TRUE(QDir(p("t2/Quillborough")).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+// Clock readings from a list, the last one repeated.
+TempClock readings(std::vector<double> values) {
+    auto next = std::make_shared<size_t>(0);
+    return [values, next] {
+        const double v = values[std::min(*next, values.size() - 1)];
+        ++*next;
+        return v;
+    };
+}
+} // namespace
+
+TEST_F(FileFunctions, CreateTempFileTakesTheNextReadingOnAClash) {
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    folder("t/Quillborough");
+    ASSERT_EQ(::chmod(QFile::encodeName(p("t/Quillborough")).constData(), 0700), 0);
+    const QString q = p("t/Quillborough/");
+    file("victim", "precious");
+    // A file and a link already hold the names of the first two readings.
+    file("t/Quillborough/" + TempName(45000.25) + ".temp", "earlier");
+    link(p("victim"), "t/Quillborough/" + TempName(45000.5) + ".temp");
+
+    const QString made = CreateTempFile(100, readings({45000.25, 45000.25, 45000.5, 45000.75}));
+    EXPECT_EQ(made, q + TempName(45000.75) + ".temp");
+    EXPECT_EQ(QFileInfo(made).size(), 100);
+    EXPECT_EQ(readFile(q + TempName(45000.25) + ".temp"), QByteArray("earlier"));
+    EXPECT_EQ(readFile(p("victim")), QByteArray("precious"));
+    EXPECT_TRUE(QFileInfo(q + TempName(45000.5) + ".temp").isSymLink());
+}
+
+TEST_F(FileFunctions, CreateTempDirSameReadingSameFolder) {
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    folder("t");
+    const QString first = CreateTempDir(readings({45000.5}));
+    ASSERT_FALSE(first.isEmpty());
+    file("t/" + TempName(45000.5) + "/inside", "kept");
+    EXPECT_EQ(CreateTempDir(readings({45000.5})), first);
+    EXPECT_EQ(readFile(first + "/inside"), QByteArray("kept"));
+    // A link under the name is not taken for the folder.
+    folder("elsewhere");
+    link(p("elsewhere"), "t/" + TempName(45001.0));
+    EXPECT_EQ(CreateTempDir(readings({45001.0})), QString());
+}

@@ -1,0 +1,248 @@
+#include "LogCapture.h"
+#include "runner/library/MailMessage.h"
+#include "runner/library/SendMail.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace mb::library;
+
+TEST(MailAddresses, Parsing) {
+    struct Case {
+        QString list;
+        QList<MailAddress> expected;
+    } cases[] = {
+        {"a@x.org", {{"", "a@x.org"}}},
+        {" a@x.org , b@y.org ", {{"", "a@x.org"}, {"", "b@y.org"}}},
+        {"Ann <ann@x.org>, bob@y.org", {{"Ann", "ann@x.org"}, {"", "bob@y.org"}}},
+        {"\"Doe, John\" <jd@x.org>,<c@z.org>", {{"Doe, John", "jd@x.org"}, {"", "c@z.org"}}},
+        {"\"Say \\\"hi\\\"\" <q@x.org>", {{"Say \"hi\"", "q@x.org"}}},
+        {"a@x.org,, ,b@y.org", {{"", "a@x.org"}, {"", "b@y.org"}}},
+        {"Jürgen Groß <jg@x.de>", {{QString::fromUtf8("Jürgen Groß"), "jg@x.de"}}},
+        {"x@y.org (Office, 2nd floor)", {{"", "x@y.org (Office, 2nd floor)"}}},
+        {"evil@x.org\r\nBcc: victim@y.org", {{"", "evil@x.org  Bcc: victim@y.org"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        const QList<MailAddress> got = ParseMailAddresses(c.list);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].name, c.expected[i].name);
+            EXPECT_EQ(got[i].address, c.expected[i].address);
+        }
+    }
+}
+
+namespace {
+
+// Reads encoded words back: the words' bytes joined, decoded as UTF-8.
+QString decodeWords(const QByteArray& header) {
+    QByteArray bytes;
+    for (QByteArray part : header.split('\n')) {
+        part = part.trimmed();
+        EXPECT_TRUE(part.startsWith("=?UTF-8?B?") && part.endsWith("?=")) << part.constData();
+        const QByteArray word = QByteArray::fromBase64(part.mid(10, part.size() - 12));
+        // Every word holds whole characters.
+        EXPECT_EQ(QString::fromUtf8(word).toUtf8(), word);
+        bytes += word;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+TEST(MailHeaders, EncodedWords) {
+    const QString texts[] = {
+        QString::fromUtf8("Grüße"),
+        QString::fromUtf8(
+            "Отчёт о передаче файлов за сегодня, всё прошло успешно без ошибок и предупреждений"),
+        QString::fromUtf8("😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀"),
+        "Line one\r\nBcc: injected@x.org",
+        "tab\there",
+    };
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        const QByteArray h = EncodeHeaderText(t);
+        EXPECT_FALSE(h.contains("\r\n") && !h.contains("\r\n "));
+        for (const QByteArray& line : h.split('\n'))
+            EXPECT_LE(line.size(), 76);
+        for (char ch : h)
+            EXPECT_TRUE(static_cast<unsigned char>(ch) < 128);
+        EXPECT_EQ(decodeWords(h), t);
+    }
+    EXPECT_EQ(EncodeHeaderText("Plain ASCII subject: 100% ok"), QByteArray("Plain ASCII subject: 100% ok"));
+    EXPECT_EQ(EncodeHeaderText(""), QByteArray());
+}
+
+TEST(MailHeaders, AddressHeader) {
+    struct Case {
+        QList<MailAddress> list;
+        QByteArray header;
+    } cases[] = {
+        {{{"", "a@x.org"}}, "a@x.org"},
+        {{{"Ann", "ann@x.org"}, {"", "b@y.org"}}, "Ann <ann@x.org>, b@y.org"},
+        {{{"Doe, John", "jd@x.org"}}, "\"Doe, John\" <jd@x.org>"},
+        {{{"Say \"hi\"", "q@x.org"}}, "\"Say \\\"hi\\\"\" <q@x.org>"},
+        {{{QString::fromUtf8("Jürgen"), "jg@x.de"}}, "=?UTF-8?B?SsO8cmdlbg==?= <jg@x.de>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatAddressHeader(c.list), c.header);
+    QList<MailAddress> many;
+    for (int i = 0; i < 12; ++i)
+        many.append({"", QStringLiteral("recipient%1@example.org").arg(i)});
+    const QByteArray folded = FormatAddressHeader(many);
+    for (const QByteArray& line : folded.split('\n'))
+        EXPECT_LE(line.size(), 78) << line.constData();
+    EXPECT_EQ(QString::fromUtf8(folded).remove("\r\n").count(u','), 11);
+}
+
+namespace {
+
+// A mail server on 127.0.0.1, started and stopped by the test.
+class SmtpPeer {
+public:
+    explicit SmtpPeer(const QStringList& auth = {}) {
+        port_ = mbtest::freeLoopbackPort();
+        const QString script = mbtest::sourceDir() + "/tests/library/peers/smtp_peer.py";
+        QStringList args{script, QString::number(port_), out_.path()};
+        args += auth;
+        started_ = server_.start("/usr/bin/python3", args) && mbtest::waitForPort(port_);
+    }
+    bool started() const { return started_; }
+    quint16 port() const { return port_; }
+    QString log() const { return QString::fromUtf8(server_.output()); }
+    // The messages received so far, as the server's mail parser saw them.
+    std::vector<QJsonObject> messages() const {
+        std::vector<QJsonObject> out;
+        for (int i = 1;; ++i) {
+            const QByteArray json = mbtest::readFile(out_.filePath(QStringLiteral("msg-%1.json").arg(i)));
+            if (json.isEmpty())
+                return out;
+            out.push_back(QJsonDocument::fromJson(json).object());
+        }
+    }
+
+private:
+    mbtest::TempDir out_;
+    mbtest::ServerProcess server_;
+    quint16 port_ = 0;
+    bool started_ = false;
+};
+
+QStringList strings(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& e : v.toArray())
+        out.append(e.toString());
+    return out;
+}
+
+void expectLog(const LogCapture& log, const QString& to, const QString& server, bool sent) {
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], std::make_pair(0, QStringLiteral("Sending email to %1 via %2").arg(to, server)));
+    EXPECT_EQ(log.lines[1], sent ? std::make_pair(1, QString("Email message sent"))
+                                 : std::make_pair(4, QString("Error while trying to send email")));
+}
+
+} // namespace
+
+TEST(SendMail, TwoRecipientsAndAnAttachment) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started()) << peer.log().toStdString();
+    mbtest::TempDir tmp;
+    QByteArray attachment(70000, '\0');
+    for (qsizetype i = 0; i < attachment.size(); ++i)
+        attachment[i] = static_cast<char>(i * 13 + 5);
+    const QString att = tmp.filePath("report.bin");
+    ASSERT_TRUE(mbtest::writeFile(att, attachment));
+    const QString to = QString::fromUtf8("Änne Müller <anne@example.org>, bob@example.org");
+    const QString subject =
+        QString::fromUtf8("Übertragung abgeschlossen ✓ – a longer subject line to make it wrap");
+    const QString body =
+        QString::fromUtf8("Hallo,\r\nalles gut übertragen: 3 Dateien.\r\n.\r\nA line with a dot "
+                          "alone above, and a very long line that goes on and on well past "
+                          "seventy-six characters to see it come back whole.\r\n");
+
+    LogCapture log;
+    EXPECT_TRUE(SendMail("Mallowbrine Jobs <jobs@example.org>", to, subject, body, att, "127.0.0.1",
+                         peer.port(), "", ""));
+    expectLog(log, to, "127.0.0.1", true);
+
+    const auto msgs = peer.messages();
+    ASSERT_EQ(msgs.size(), 1u) << peer.log().toStdString();
+    const QJsonObject m = msgs[0];
+    EXPECT_EQ(m["mail_from"].toString(), QString("jobs@example.org"));
+    EXPECT_EQ(strings(m["rcpt_tos"]), (QStringList{"anne@example.org", "bob@example.org"}));
+    EXPECT_EQ(m["from"].toString(), QString("Mallowbrine Jobs <jobs@example.org>"));
+    EXPECT_EQ(m["to"].toString(), to);
+    EXPECT_EQ(m["subject"].toString(), subject);
+    EXPECT_FALSE(m["date"].toString().isEmpty());
+    EXPECT_EQ(m["body"].toString(), body);
+    EXPECT_TRUE(m["ascii_only"].toBool());
+    EXPECT_LE(m["max_line"].toInt(), 998);
+    const QJsonArray atts = m["attachments"].toArray();
+    ASSERT_EQ(atts.size(), 1);
+    EXPECT_EQ(atts[0].toObject()["filename"].toString(), QString("report.bin"));
+    EXPECT_EQ(QByteArray::fromBase64(atts[0].toObject()["data"].toString().toLatin1()), attachment);
+}
+
+TEST(SendMail, MissingAttachmentSendsWithoutOne) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started()) << peer.log().toStdString();
+    LogCapture log;
+    EXPECT_TRUE(SendMail("a@example.org", "b@example.org", "plain", "text", "/nonexistent/file.pdf",
+                         "127.0.0.1", peer.port(), "", ""));
+    expectLog(log, "b@example.org", "127.0.0.1", true);
+    const auto msgs = peer.messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0]["subject"].toString(), QString("plain"));
+    EXPECT_EQ(msgs[0]["body"].toString(), QString("text"));
+    EXPECT_TRUE(msgs[0]["attachments"].toArray().isEmpty());
+}
+
+TEST(SendMail, LogsInWithUserAndPassword) {
+    SmtpPeer peer({"mailer", QString::fromUtf8("s3cret pässword")});
+    ASSERT_TRUE(peer.started()) << peer.log().toStdString();
+    {
+        LogCapture log;
+        EXPECT_FALSE(
+            SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer.port(), "", ""));
+        expectLog(log, "b@example.org", "127.0.0.1", false);
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer.port(),
+                              "mailer", "wrong"));
+        expectLog(log, "b@example.org", "127.0.0.1", false);
+    }
+    EXPECT_TRUE(peer.messages().empty());
+    LogCapture log;
+    EXPECT_TRUE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer.port(), "mailer",
+                         QString::fromUtf8("s3cret pässword")));
+    expectLog(log, "b@example.org", "127.0.0.1", true);
+    EXPECT_EQ(peer.messages().size(), 1u);
+}
+
+TEST(SendMail, FailureWhenNothingListens) {
+    const quint16 port = mbtest::freeLoopbackPort();
+    struct Case {
+        const char* what;
+        QString to, server;
+        int port;
+    } cases[] = {
+        {"nothing listens", "b@example.org", "127.0.0.1", port},
+        {"no recipient", "", "127.0.0.1", port},
+        {"no server", "b@example.org", "", port},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        EXPECT_FALSE(SendMail("a@example.org", c.to, "s", "t", "", c.server, c.port, "", ""));
+        expectLog(log, c.to, c.server, false);
+    }
+}
