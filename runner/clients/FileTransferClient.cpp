@@ -1,0 +1,227 @@
+#include "runner/clients/FileTransferClient.h"
+
+#include "runner/clients/RemoteFileSystem.h"
+#include "runner/clients/TransferEngine.h"
+#include "runner/clients/TransferError.h"
+#include "runner/core/TMF.h"
+#include "shared/locale/FormatSettings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace mb {
+
+namespace {
+
+bool blank(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > 32)
+            return false;
+    return true;
+}
+
+QString withSlash(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString collapseSlashes(QString path) {
+    while (path.contains(QStringLiteral("//")))
+        path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return path;
+}
+
+} // namespace
+
+void FileTransferClient::Log(int t, const QString& s) {
+    MF().Log(t, s);
+}
+
+bool FileTransferClient::mandatory(const char* method, std::initializer_list<QString> args) {
+    for (const QString& a : args)
+        if (blank(a)) {
+            Log(TMF::lvError, QStringLiteral("Method \"%1\": cannot leave mandatory parameters empty")
+                                  .arg(QLatin1String(method)));
+            return false;
+        }
+    return true;
+}
+
+void FileTransferClient::ResetBatch() {
+    batchNumFiles = 0;
+    batchMB = 0;
+    UpdFreq = 1;
+}
+
+bool FileTransferClient::Upload(const QString& LocalPath, const QString& RemotePath, bool Recursive,
+                                int FileExistsAction) {
+    if (!mandatory("Upload", {LocalPath, RemotePath}))
+        return false;
+    const qsizetype slash = LocalPath.lastIndexOf(u'/');
+    // A bare mask names files of the current folder.
+    const QString folder = slash < 0 ? QStringLiteral("./") : LocalPath.left(slash + 1);
+    const QString mask = LocalPath.mid(slash + 1);
+    return transfer(Direction::Up, folder, RemotePath, mask, Recursive, FileExistsAction,
+                    QStringLiteral("Uploading %1 to %2").arg(folder + mask, RemotePath));
+}
+
+bool FileTransferClient::UploadFiles(const QString& LocalDir, const QString& FileMask,
+                                     const QString& RemotePath, bool Recursive, int FileExistsAction) {
+    if (!mandatory("UploadFiles", {LocalDir, FileMask, RemotePath}))
+        return false;
+    const QString folder = withSlash(LocalDir);
+    return transfer(Direction::Up, folder, RemotePath, FileMask, Recursive, FileExistsAction,
+                    QStringLiteral("Uploading %1 to %2").arg(folder + FileMask, RemotePath));
+}
+
+bool FileTransferClient::Download(const QString& RemotePath, const QString& LocalDir, bool Recursive,
+                                  int FileExistsAction) {
+    if (!mandatory("Download", {LocalDir, RemotePath}))
+        return false;
+    const qsizetype slash = RemotePath.lastIndexOf(u'/');
+    if (slash < 0) {
+        Log(TMF::lvWarning, QStringLiteral("Bad remote path format"));
+        return false;
+    }
+    const QString remoteFolder = RemotePath.left(slash + 1);
+    const QString mask = RemotePath.mid(slash + 1);
+    return transfer(Direction::Down, withSlash(LocalDir), remoteFolder, mask, Recursive, FileExistsAction,
+                    QStringLiteral("Downloading %1 to %2").arg(remoteFolder + mask, LocalDir));
+}
+
+bool FileTransferClient::DownloadFiles(const QString& RemotePath, const QString& FileMask,
+                                       const QString& LocalDir, bool Recursive, int FileExistsAction) {
+    if (!mandatory("DownloadFiles", {LocalDir, FileMask, RemotePath}))
+        return false;
+    return transfer(Direction::Down, withSlash(LocalDir), RemotePath, FileMask, Recursive, FileExistsAction,
+                    QStringLiteral("Downloading %1 to %2").arg(RemotePath + FileMask, LocalDir));
+}
+
+bool FileTransferClient::transfer(Direction dir, const QString& localFolder, const QString& remoteFolder,
+                                  const QString& mask, bool recursive, int fileExistsAction,
+                                  const QString& firstLine) {
+    const TransferMode mode = transferModeFor(fileExistsAction);
+    Log(TMF::lvStart, firstLine);
+    doing = dir == Direction::Up ? doUpload : doDownload;
+    bool ok = false;
+    try {
+        ResetBatch();
+        QElapsedTimer clock;
+        clock.start();
+        withConnection([&] {
+            TransferEngine engine(remote(), *this);
+            engine.setSpeedLimits(uploadLimit(), downloadLimit());
+            try {
+                if (dir == Direction::Up)
+                    engine.uploadFiles(localFolder, mask, remoteFolder, mode, fCaseSens, recursive);
+                else
+                    engine.downloadFiles(remoteFolder, mask, localFolder, mode, fCaseSens, recursive);
+            } catch (...) {
+                batchMB = double(engine.bytesMoved()) / 1024.0;
+                throw;
+            }
+            batchMB = double(engine.bytesMoved()) / 1024.0;
+        });
+        summary(dir, clock.elapsed());
+        ok = true;
+    } catch (const TransferError& e) {
+        ClientError(e.code());
+    } catch (const std::exception&) {
+        ClientError(teRemoteFailure);
+    }
+    doing = doNothing;
+    return ok;
+}
+
+void FileTransferClient::summary(Direction dir, qint64 elapsedMs) {
+    const double seconds = elapsedMs == 0 ? 0.0000001 : double(elapsedMs) / 1000.0;
+    QString unit = QStringLiteral("KB");
+    if (batchMB > 1024) {
+        batchMB /= 1024;
+        unit = QStringLiteral("MB");
+    }
+    const double rate = batchMB / seconds;
+    const QString text = dir == Direction::Up
+                             ? QStringLiteral("%1 file(s) uploaded: %2 %3 in %4 sec (%5 %6/sec)")
+                             : QStringLiteral("%1 file(s) downloaded: %2 %3 in %4 sec (%5 %6/sec)");
+    Log(TMF::lvInfo, text.arg(formatFixed(double(batchNumFiles), 0, true), formatFixed(batchMB, 2, true),
+                              unit, formatFixed(seconds, 2, true), formatFixed(rate, 2, true), unit));
+}
+
+bool FileTransferClient::remoteOperation(const QString& startLine, const std::function<void()>& work,
+                                         const QString& doneLine, const QString& failLine) {
+    Log(TMF::lvStart, startLine);
+    try {
+        withConnection(work);
+    } catch (const std::exception&) {
+        Log(TMF::lvError, failLine);
+        return false;
+    }
+    Log(TMF::lvInfo, doneLine);
+    return true;
+}
+
+void FileTransferClient::ClientFileOperation(const QString& RemotePath, const QString& LocalPath,
+                                             bool& /*Skip*/, bool& Cancel) {
+    ++batchNumFiles;
+    const QString local = collapseSlashes(LocalPath);
+    const QString remote = collapseSlashes(RemotePath);
+    if (doing == doUpload) {
+        Log(TMF::lvUploaded, local + QStringLiteral(" -> ") + remote);
+    } else if (doing == doDownload) {
+        Log(TMF::lvDownloaded, remote + QStringLiteral(" -> ") + local);
+        const QString folder = QFileInfo(local).path();
+        if (!QFileInfo::exists(folder))
+            QDir().mkpath(folder);
+    }
+    if (MF().Aborted)
+        Cancel = true;
+}
+
+void FileTransferClient::ClientProgress(qint64 Total, qint64 Current, bool& Cancel) {
+    if (UpdFreq % 5 != 0) {
+        if (Current == Total)
+            MF().Prog(100);
+        else
+            ++UpdFreq;
+        return;
+    }
+    UpdFreq = 1;
+    if (doing == doNothing || Total <= 0 || Current <= 0)
+        return;
+    MF().Prog(int(std::nearbyint(double(Current) / double(Total) * 100.0)));
+    if (MF().Aborted)
+        Cancel = true;
+}
+
+bool FileTransferClient::ClientMessageLoop() {
+    return !MF().Aborted;
+}
+
+void FileTransferClient::ClientError(int ErrorCode) {
+    if (ErrorCode != 0)
+        Log(TMF::lvError, QStringLiteral("Error %1").arg(ErrorCode));
+    else
+        Log(TMF::lvInfo, QStringLiteral("File transfer OK"));
+}
+
+void FileTransferClient::fileOperation(const QString& remotePath, const QString& localPath, bool& skip,
+                                       bool& cancel) {
+    ClientFileOperation(remotePath, localPath, skip, cancel);
+}
+
+void FileTransferClient::progress(qint64 total, qint64 current, bool& cancel) {
+    ClientProgress(total, current, cancel);
+}
+
+bool FileTransferClient::messageLoop() {
+    return ClientMessageLoop();
+}
+
+void FileTransferClient::warning(const QString& text) {
+    Log(TMF::lvWarning, text);
+}
+
+} // namespace mb

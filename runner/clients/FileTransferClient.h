@@ -1,0 +1,85 @@
+#pragma once
+
+#include "runner/clients/TransferEvents.h"
+#include "runner/clients/TransferTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+namespace mb {
+
+class RemoteFileSystem;
+class TransferEngine;
+
+// What every file-transfer client shares: logging, the mandatory-argument
+// test, the four transfers with their path rules, the file-operation and
+// progress handlers, the summary line and the error event. A protocol derives
+// from it and supplies its RemoteFileSystem.
+class FileTransferClient : protected TransferEvents {
+public:
+    virtual ~FileTransferClient() = default;
+
+    bool Upload(const QString& LocalPath, const QString& RemotePath, bool Recursive = false,
+                int FileExistsAction = feaOverwriteIfDiffSize);
+    bool UploadFiles(const QString& LocalDir, const QString& FileMask, const QString& RemotePath,
+                     bool Recursive = false, int FileExistsAction = feaOverwriteIfDiffSize);
+    bool Download(const QString& RemotePath, const QString& LocalDir, bool Recursive = false,
+                  int FileExistsAction = feaOverwriteIfDiffSize);
+    bool DownloadFiles(const QString& RemotePath, const QString& FileMask, const QString& LocalDir,
+                       bool Recursive = false, int FileExistsAction = feaOverwriteIfDiffSize);
+
+    bool CaseSensitive() const { return fCaseSens; }
+    void setCaseSensitive(bool value) { fCaseSens = value; }
+
+    // Forwards to the run's log.
+    void Log(int t, const QString& s);
+
+    // The handlers the transfer engine calls (public so that their rules can be tested alone).
+    void ClientFileOperation(const QString& RemotePath, const QString& LocalPath, bool& Skip, bool& Cancel);
+    void ClientProgress(qint64 Total, qint64 Current, bool& Cancel);
+    bool ClientMessageLoop();
+    // "Error %d" at level 4; 0 logs "File transfer OK" at level 1.
+    virtual void ClientError(int ErrorCode);
+
+    // Working state of the running transfer.
+    TDoing doing = doNothing;
+    bool fCaseSens = false;
+    qint64 batchNumFiles = 0; // files announced since the transfer started
+    double batchMB = 0;       // KB moved by the last transfer (bytes / 1024); MB once the summary switches
+    int UpdFreq = 1;          // position in the cycle of five progress events
+
+protected:
+    // Empty (after trimming codes up to 32) arguments log the mandatory message for method.
+    bool mandatory(const char* method, std::initializer_list<QString> args);
+    // A file or folder operation: startLine (level 0), work, then doneLine
+    // (level 1) and True; any exception logs failLine (level 4) and gives False.
+    bool remoteOperation(const QString& startLine, const std::function<void()>& work, const QString& doneLine,
+                         const QString& failLine);
+
+    // The protocol's remote side; throws TransferError(teConnectionLost) when not connected.
+    virtual RemoteFileSystem& remote() = 0;
+    // Runs work while the protocol watches its network waits for an abort.
+    virtual void withConnection(const std::function<void()>& work) { work(); }
+    // Speed limits in KiB/s for new engines (0: none).
+    virtual int uploadLimit() const { return 0; }
+    virtual int downloadLimit() const { return 0; }
+
+    void ResetBatch();
+
+private:
+    enum class Direction { Up, Down };
+    bool transfer(Direction dir, const QString& localFolder, const QString& remoteFolder, const QString& mask,
+                  bool recursive, int fileExistsAction, const QString& firstLine);
+    void summary(Direction dir, qint64 elapsedMs);
+
+    // TransferEvents
+    void fileOperation(const QString& remotePath, const QString& localPath, bool& skip,
+                       bool& cancel) override;
+    void progress(qint64 total, qint64 current, bool& cancel) override;
+    bool messageLoop() override;
+    void warning(const QString& text) override;
+};
+
+} // namespace mb

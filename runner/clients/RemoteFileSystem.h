@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mb {
+
+class LocalReader;
+class LocalWriter;
+
+// One entry of a remote folder as the protocol reports it.
+struct RemoteEntry {
+    enum class Kind { File, Directory, Link, Other };
+    QString name;
+    Kind kind = Kind::File;
+    qint64 size = 0;
+    QDateTime modified; // invalid when the server gives none
+    QString owner;
+    QString group;
+    unsigned permissions = 0; // the nine rwx bits as in a POSIX mode
+};
+
+// Called after each block moved with its size; may throw to stop the file.
+using BlockMoved = std::function<void(qint64 bytes)>;
+
+// What a protocol supplies to the transfer engine: the remote side's file
+// access. Every call throws TransferError on failure.
+class RemoteFileSystem {
+public:
+    virtual ~RemoteFileSystem() = default;
+
+    // The folder's entries as the server lists them ("." and ".." included if sent).
+    virtual std::vector<RemoteEntry> list(const QString& folder) = 0;
+    // The entry at path, links followed; empty when nothing is there.
+    virtual std::optional<RemoteEntry> stat(const QString& path) = 0;
+    virtual void makeDirectory(const QString& path) = 0;
+    virtual void removeFile(const QString& path) = 0;
+    virtual void removeDirectory(const QString& path) = 0;
+    // Renames; fails when the target exists.
+    virtual void rename(const QString& from, const QString& to) = 0;
+    // Sends the rest of source to path from remote offset on; truncate empties the file first.
+    virtual void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
+                        const BlockMoved& moved) = 0;
+    // Fetches path (size as listed) from remote offset on into target, writing at targetOffset on.
+    virtual void download(const QString& path, qint64 offset, qint64 size, LocalWriter& target,
+                          qint64 targetOffset, const BlockMoved& moved) = 0;
+};
+
+} // namespace mb

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace mb {
+
+// The codes a client's error event reports as "Error %d" (level 4) when a
+// transfer or another operation of the transfer engine fails.
+enum TransferErrorCode {
+    teConnectionLost = 1,     // the connection failed, was closed, or there is none
+    teAborted = 2,            // the run was aborted (Abort button, Ctrl+C, SIGTERM)
+    teTimeout = 3,            // the server did not answer within the time-out
+    teRemoteNotFound = 4,     // a remote file or folder does not exist
+    teRemoteDenied = 5,       // the server refused access to a remote file or folder
+    teRemoteFailure = 6,      // the server failed an operation for another reason
+    teLocalNotFound = 7,      // a local source file or folder does not exist
+    teLocalRead = 8,          // a local file or folder could not be read
+    teLocalWrite = 9,         // a local file or folder could not be created or written
+    teBadPath = 10,           // a path holds a NUL character
+    teServerNameRefused = 11, // reserved: a server-supplied name was unsafe (such names are skipped)
+};
+
+// A failure of the transfer engine or of a protocol's file access.
+class TransferError : public std::runtime_error {
+public:
+    TransferError(int code, const QString& detail) : std::runtime_error(detail.toStdString()), code_(code) {}
+    int code() const { return code_; }
+    // Errors after which the connection cannot be used for the next item.
+    bool fatal() const { return code_ == teConnectionLost || code_ == teAborted || code_ == teTimeout; }
+
+private:
+    int code_;
+};
+
+} // namespace mb

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "runner/clients/RemoteFileSystem.h"
+#include "runner/trust/ServerKey.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct ssh_session_struct;
+struct sftp_session_struct;
+struct ssh_key_struct;
+
+namespace mb {
+
+// A private key for public-key login, owned.
+using SshPrivateKey = std::unique_ptr<ssh_key_struct, void (*)(ssh_key_struct*)>;
+// Loads a private key file (OpenSSH or PEM form); empty when it does not load.
+SshPrivateKey loadPrivateKey(const QString& fileName, const QString& passPhrase);
+
+// An SSH connection with its SFTP session, over libssh. Reads no ssh
+// configuration, known-hosts file, agent or default identity: the server key
+// is judged by the observer, and only the keys handed in are offered.
+class SshConnection : public RemoteFileSystem {
+public:
+    // Authentication types in the client's numbering.
+    enum AuthType { atRhosts = 1, atPublicKey = 2, atPassword = 4, atHostBased = 8, atKeyboard = 16 };
+
+    struct Settings {
+        QString host;
+        int port = 22;
+        QString user;
+        QString password;
+        bool compression = false;
+        int authTypes = atPassword | atKeyboard;
+        std::vector<ssh_key_struct*> keys; // not owned
+    };
+
+    // The steps of opening, as they happen.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // A server key; false refuses it and ends the connection.
+        virtual bool keyValidate(const ServerKey& key, bool formallyValid) = 0;
+        virtual void banner(const QByteArray& text) = 0;
+        virtual void authenticationStart(int supportedAuths) = 0;
+        virtual void authenticationAttempt(int authType) = 0;
+        virtual void authenticationFailed(int authType) = 0;
+        virtual void authenticationSuccess() = 0;
+    };
+
+    SshConnection();
+    ~SshConnection() override;
+    SshConnection(const SshConnection&) = delete;
+    SshConnection& operator=(const SshConnection&) = delete;
+
+    // Connects, checks the server key, logs in and starts SFTP. Throws
+    // std::runtime_error with libssh's reason on failure (nothing stays open).
+    void open(const Settings& settings, Observer& observer);
+    void close();
+    bool isOpen() const;
+
+    // The server's software as its version line names it ("OpenSSH_9.2p1 Debian-2").
+    QString serverSoftware() const { return software_; }
+    int sftpVersion() const { return sftpVersion_; }
+
+    // Runs work while a watch ends blocked network waits once keepGoing says
+    // no; errors then surface as TransferError(teAborted).
+    void watched(const std::function<bool()>& keepGoing, const std::function<void()>& work);
+
+    // RemoteFileSystem
+    std::vector<RemoteEntry> list(const QString& folder) override;
+    std::optional<RemoteEntry> stat(const QString& path) override;
+    void makeDirectory(const QString& path) override;
+    void removeFile(const QString& path) override;
+    void removeDirectory(const QString& path) override;
+    void rename(const QString& from, const QString& to) override;
+    void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
+                const BlockMoved& moved) override;
+    void download(const QString& path, qint64 offset, qint64 size, LocalWriter& target, qint64 targetOffset,
+                  const BlockMoved& moved) override;
+
+private:
+    void authenticate(const Settings& settings, Observer& observer);
+    int tryAuth(int type, const Settings& settings);
+    void checkBanner(Observer& observer);
+    QByteArray remotePath(const QString& path) const;
+    void requireOpen() const;
+    [[noreturn]] void fail(const QString& what);
+    bool missing() const; // the last SFTP failure was "no such file"
+
+    ssh_session_struct* session_ = nullptr;
+    sftp_session_struct* sftp_ = nullptr;
+    QString software_;
+    int sftpVersion_ = 0;
+    bool bannerSeen_ = false;
+    bool aborted_ = false;
+};
+
+} // namespace mb

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "runner/clients/FileTransferClient.h"
+#include "runner/clients/sftp/SshConnection.h"
+#include "runner/trust/SshTrustStore.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace mb {
+
+// The scripts' SFTP client: connection properties, profile, private keys,
+// Open and Close, the transfers of FileTransferClient, remote file and folder
+// operations and the listing. Every step is logged through MF().
+class TSFTPClient : public FileTransferClient, private SshConnection::Observer {
+public:
+    TSFTPClient();
+    ~TSFTPClient() override;
+
+    QString ServerAddr() const { return addr_; }
+    void setServerAddr(const QString& value) { addr_ = value; }
+    int ServerPort() const { return port_; }
+    void setServerPort(int value) { port_ = value <= 0 ? 22 : value; }
+    QString Username() const { return user_; }
+    void setUsername(const QString& value) { user_ = value; }
+    QString Password() const { return password_; }
+    void setPassword(const QString& value) { password_ = value; }
+    // KiB per second; 0 is no limit.
+    int ULSpeedLimit() const { return ulLimit_; }
+    void setULSpeedLimit(int value) { ulLimit_ = value <= 0 ? 0 : value; }
+    int DLSpeedLimit() const { return dlLimit_; }
+    void setDLSpeedLimit(int value) { dlLimit_ = value <= 0 ? 0 : value; }
+    bool Compression() const { return compression_; }
+    void setCompression(bool value) { compression_ = value; }
+
+    bool Open();
+    void Close();
+    bool AddPK(const QString& FileName, const QString& PassPhrase = {});
+    bool Delete(const QString& RemotePath, bool Recursive = false);
+    bool DeleteFiles(const QString& RemotePath, const QString& FileMask, bool Recursive = false);
+    bool Rename(const QString& OldFileName, const QString& NewFileName);
+    bool MakeDir(const QString& RemDir);
+    bool DeleteDir(const QString& RemDir, bool ForceDelete = false);
+    bool RenameDir(const QString& OldDirName, const QString& NewDirName);
+
+    // The authentication types the client tries (1 RHOSTS, 2 public key,
+    // 4 password, 8 host-based, 16 keyboard-interactive).
+    int authTypes() const { return authTypes_; }
+    // The trusted server keys loaded when the client was created, and those accepted and kept since.
+    const SshTrustStore& trustedKeys() const { return TKS; }
+
+    static QString authName(int type);
+    static QString sftpVersionName(int version);
+
+    // Handlers of the connection's steps.
+    void ClientAuthenticationStart(int SupportedAuths);
+    void ClientAuthenticationAttempt(int AuthType);
+    void ClientAuthenticationFailed(int AuthenticationType);
+    void ClientAuthenticationSuccess();
+    void ClientBanner(const QByteArray& Text);
+    bool ClientKeyValidate(const ServerKey& ServerKey, bool formallyValid);
+
+protected:
+    RemoteFileSystem& remote() override;
+    void withConnection(const std::function<void()>& work) override;
+    int uploadLimit() const override { return ulLimit_; }
+    int downloadLimit() const override { return dlLimit_; }
+
+private:
+    void DataModuleCreate();
+    QString target() const;
+
+    // SshConnection::Observer
+    bool keyValidate(const ServerKey& key, bool formallyValid) override;
+    void banner(const QByteArray& text) override;
+    void authenticationStart(int supportedAuths) override;
+    void authenticationAttempt(int authType) override;
+    void authenticationFailed(int authType) override;
+    void authenticationSuccess() override;
+
+    SshConnection Client;
+    std::vector<SshPrivateKey> KS;
+    SshTrustStore TKS;
+    QString addr_;
+    int port_ = 22;
+    QString user_;
+    QString password_;
+    int ulLimit_ = 0;
+    int dlLimit_ = 0;
+    bool compression_ = false;
+    int authTypes_ = SshConnection::atPublicKey | SshConnection::atPassword | SshConnection::atKeyboard;
+};
+
+} // namespace mb

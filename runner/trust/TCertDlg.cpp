@@ -1,0 +1,74 @@
+#include "runner/trust/TCertDlg.h"
+
+#include "runner/trust/TrustDialogLayout.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace mb {
+
+TCertDlg::TCertDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Validate Server Certificate"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(574, 290);
+    QGroupBox* g1 = trustGroup(this, QStringLiteral(" Server Certificate to Validate "), 8, 8, 552, 105);
+    lbFingerprint = trustRow(g1, 0, QStringLiteral("Fingerprint (MD5):")).value;
+    lbFingerprint2 = trustRow(g1, 1, QStringLiteral("Fingerprint (SHA1):")).value;
+    lbAddress = trustRow(g1, 2, QStringLiteral("Host name/addr:")).value;
+    lbValid = trustRow(g1, 3, QStringLiteral("Formal validity:"), true).value;
+    QGroupBox* g3 = trustGroup(this, QStringLiteral(" Certificate Details "), 8, 119, 273, 105);
+    lbIssuer = trustRow(g3, 0, QStringLiteral("Issued by:"), true).value;
+    lbFrom = trustRow(g3, 1, QStringLiteral("Valid from:")).value;
+    lbTo = trustRow(g3, 2, QStringLiteral("Valid to:")).value;
+    const TrustDialogRow selfSigned = trustRow(g3, 3, QStringLiteral("Self signed:"));
+    lbSS1 = selfSigned.caption;
+    lbSS2 = selfSigned.value;
+    lbSS2->setText(QStringLiteral("YES"));
+    QGroupBox* g2 = trustGroup(this, QStringLiteral(" Certificate Contents "), 287, 119, 273, 105);
+    lbCN = trustRow(g2, 0, QStringLiteral("Common Name (CN):"), true).value;
+    lbOrg = trustRow(g2, 1, QStringLiteral("Organization:")).value;
+    lbOrgUnit = trustRow(g2, 2, QStringLiteral("Org. Unit:")).value;
+    lbLoc = trustRow(g2, 3, QStringLiteral("Location:")).value;
+    cbSave = new QCheckBox(
+        QStringLiteral(
+            "Save this certificate in the trusted-servers storage (trust it upon future connections)"),
+        this);
+    cbSave->move(8, 231);
+    cbSave->adjustSize();
+    Button1 = new QPushButton(QStringLiteral("Accept Key"), this);
+    Button1->setGeometry(182, 256, 103, 25);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Refuse Key"), this);
+    Button2->setGeometry(291, 256, 100, 25);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCertDlg::fill(const CertQuestion& q) {
+    lbFingerprint->setText(q.md5);
+    lbFingerprint2->setText(q.sha1);
+    lbAddress->setText(q.srvHost + QStringLiteral(" (") + q.srvIP + u')');
+    lbValid->setText(q.valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    lbIssuer->setText(q.issuerOrg);
+    lbFrom->setText(q.validFrom.toString(QStringLiteral("yyyy-MM-dd")));
+    lbTo->setText(q.validTo.toString(QStringLiteral("yyyy-MM-dd")));
+    lbSS1->setVisible(q.selfSigned);
+    lbSS2->setVisible(q.selfSigned);
+    lbCN->setText(q.commonName);
+    lbOrg->setText(q.org);
+    lbOrgUnit->setText(q.orgUnit);
+    lbLoc->setText(q.locality + QStringLiteral(" (") + q.state + QStringLiteral(") - ") + q.country);
+}
+
+int TCertDlg::Execute(const CertQuestion& question, bool& keep) {
+    TCertDlg dlg;
+    dlg.fill(question);
+    const int result = dlg.exec();
+    keep = dlg.cbSave->isChecked();
+    return result;
+}
+
+} // namespace mb

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace mb {
+
+// The controlling terminal (or another terminal device) opened for one question.
+class TerminalDevice {
+public:
+    explicit TerminalDevice(const QString& path);
+    ~TerminalDevice();
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    void write(const QByteArray& bytes);
+    // One line without its end; empty at end of input, on an error, or once
+    // cancelled() turns true while waiting.
+    QByteArray readLine(const std::function<bool()>& cancelled);
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace mb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace mb {
+
+// What the user is asked about an SSH server key that no trust file covers.
+struct KeyQuestion {
+    QString srvName; // the server's software name
+    QString srvIP;   // address + ":" + port, as the script named the server
+    QString md5;     // 32 lower-case hex digits
+    QString sha1;    // 40 lower-case hex digits
+    bool valid = false;
+    QString trustFile;  // the file that trusts the key when it is kept
+    QByteArray keyLine; // the key in OpenSSH's one-line form
+};
+
+// What the user is asked about a TLS server certificate that no trust file covers.
+struct CertQuestion {
+    QString srvHost;
+    QString srvIP;
+    QString md5;
+    QString sha1;
+    bool valid = false;
+    QString issuerOrg;
+    QDate validFrom;
+    QDate validTo;
+    bool selfSigned = false;
+    QString commonName;
+    QString org;
+    QString orgUnit;
+    QString locality;
+    QString state;
+    QString country;
+    QString trustFile;
+};
+
+struct TrustAnswer {
+    bool accept = false;
+    bool keep = false; // store it for later runs (honoured only with accept)
+};
+
+// Asks whether to trust a server. The window front shows the dialogs; the
+// console front asks on the controlling terminal or refuses.
+class TrustPrompter {
+public:
+    virtual ~TrustPrompter() = default;
+    virtual TrustAnswer askKey(const KeyQuestion& question) = 0;
+    virtual TrustAnswer askCertificate(const CertQuestion& question) = 0;
+};
+
+// The prompter the clients ask: the console one until a front installs its own.
+TrustPrompter& trustPrompter();
+// Installs a prompter (not owned); nullptr restores the console one.
+void setTrustPrompter(TrustPrompter* prompter);
+
+} // namespace mb

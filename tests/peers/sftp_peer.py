@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""A scripted SFTP server on 127.0.0.1 for the client tests.
+
+Serves the folder given by --root (as "/") and can offer password and
+keyboard-interactive login, send a banner, add hostile names to the listing of
+one folder and drop the connection after a number of bytes have moved.
+Prints "READY <port>" on standard output once it listens.
+"""
+import argparse
+import asyncio
+import os
+import sys
+import warnings
+
+warnings.simplefilter("ignore")
+import asyncssh  # noqa: E402
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--host-key", required=True)
+    p.add_argument("--root", required=True)
+    p.add_argument("--user", default="tester")
+    p.add_argument("--password", default=None)
+    p.add_argument("--kbdint", default=None,
+                   help="answer expected to a hidden keyboard-interactive prompt")
+    p.add_argument("--banner", default=None)
+    p.add_argument("--hostile-dir", default=None,
+                   help="folder (as the client sees it) whose listing gets hostile names")
+    p.add_argument("--drop-after", type=int, default=0,
+                   help="close the connection once this many bytes were read or written")
+    return p.parse_args()
+
+
+ARGS = parse_args()
+HOSTILE = [b"../escape", b"/abs", b"sub/evil", b""]
+
+
+class Server(asyncssh.SSHServer):
+    def connection_made(self, conn):
+        self._conn = conn
+
+    def begin_auth(self, username):
+        if ARGS.banner is not None:
+            self._conn.send_auth_banner(ARGS.banner)
+        return True
+
+    def password_auth_supported(self):
+        return ARGS.password is not None
+
+    def validate_password(self, username, password):
+        return username == ARGS.user and password == ARGS.password
+
+    def kbdint_auth_supported(self):
+        return ARGS.kbdint is not None
+
+    def get_kbdint_challenge(self, username, lang, submethods):
+        return ("", "", "", [("Verification code: ", False)])
+
+    def validate_kbdint_response(self, username, responses):
+        return username == ARGS.user and list(responses) == [ARGS.kbdint]
+
+
+class SFTPServer(asyncssh.SFTPServer):
+    moved = 0
+
+    def __init__(self, chan):
+        super().__init__(chan, chroot=ARGS.root.encode())
+
+    def _count(self, n):
+        SFTPServer.moved += n
+        if ARGS.drop_after and SFTPServer.moved >= ARGS.drop_after:
+            self.connection.abort()
+
+    def listdir(self, path):
+        names = super().listdir(path)
+        if ARGS.hostile_dir is not None and path.rstrip(b"/") == ARGS.hostile_dir.encode().rstrip(b"/"):
+            attrs = asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_REGULAR, size=5,
+                                       permissions=0o100644, uid=0, gid=0, atime=0, mtime=0)
+            names = list(names) + [asyncssh.SFTPName(n, attrs=attrs) for n in HOSTILE]
+        return names
+
+    def read(self, file_obj, offset, size):
+        data = super().read(file_obj, offset, size)
+        self._count(len(data))
+        return data
+
+    def write(self, file_obj, offset, data):
+        n = super().write(file_obj, offset, data)
+        self._count(len(data))
+        return n
+
+
+async def main():
+    await asyncssh.create_server(
+        Server, "127.0.0.1", ARGS.port,
+        server_host_keys=[ARGS.host_key],
+        sftp_factory=SFTPServer,
+        allow_scp=False,
+    )
+    print("READY", ARGS.port, flush=True)
+    await asyncio.Event().wait()
+
+
+if __name__ == "__main__":
+    try:
+        asyncio.run(main())
+    except KeyboardInterrupt:
+        sys.exit(0)

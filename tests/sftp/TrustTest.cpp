@@ -1,0 +1,305 @@
+// Trust files, the console question and the two dialogs.
+#include "SftpTestSupport.h"
+
+#include "runner/clients/sftp/TSFTPClient.h"
+#include "runner/trust/ConsoleTrustPrompter.h"
+#include "runner/trust/ServerKey.h"
+#include "runner/trust/SshTrustStore.h"
+#include "runner/trust/TCertDlg.h"
+#include "runner/trust/TKeyDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace mb;
+using namespace sftptest;
+
+namespace {
+
+struct GeneratedKey {
+    QByteArray line;
+    QString md5; // as ssh-keygen shows it
+};
+
+GeneratedKey generate(const mbtest::TempDir& dir, const QString& type) {
+    const QString file = dir.filePath(type);
+    mbtest::runProcess(QStringLiteral("ssh-keygen"),
+                       {QStringLiteral("-q"), QStringLiteral("-t"), type, QStringLiteral("-N"), QString(),
+                        QStringLiteral("-f"), file});
+    const mbtest::ProcessResult fp = mbtest::runProcess(
+        QStringLiteral("ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("md5"),
+                                       QStringLiteral("-f"), file + QStringLiteral(".pub")});
+    // "256 MD5:aa:bb:... comment (ED25519)"
+    const QString md5 = QString::fromLatin1(fp.out.split(' ').value(1)).mid(4).remove(u':');
+    return {readText(file + QStringLiteral(".pub")), md5};
+}
+
+} // namespace
+
+TEST(ServerKeys, ParseBothFormsAndFingerprints) {
+    mbtest::TempDir dir;
+    for (const QString& type : {QStringLiteral("ed25519"), QStringLiteral("ecdsa"), QStringLiteral("rsa")}) {
+        const GeneratedKey g = generate(dir, type);
+        ASSERT_EQ(g.md5.size(), 32) << type.toStdString();
+        const auto key = ServerKey::parse(g.line);
+        ASSERT_TRUE(key) << type.toStdString();
+        EXPECT_EQ(key->md5Hex(), g.md5);
+        EXPECT_EQ(key->sha1Hex().size(), 40);
+        EXPECT_EQ(key->md5Hex(), key->md5Hex().toLower());
+        EXPECT_EQ(key->toOpenSshLine(), g.line.split(' ').mid(0, 2).join(' ') + "\r\n");
+        const mbtest::ProcessResult rfc =
+            mbtest::runProcess(QStringLiteral("ssh-keygen"), {QStringLiteral("-e"), QStringLiteral("-f"),
+                                                              dir.filePath(type + QStringLiteral(".pub"))});
+        const auto fromRfc = ServerKey::parse(rfc.out);
+        ASSERT_TRUE(fromRfc) << rfc.out.toStdString();
+        EXPECT_EQ(*fromRfc, *key);
+        EXPECT_EQ(ServerKey::parse(key->toOpenSshLine()), key);
+    }
+    const QByteArray bad[] = {
+        "",
+        "ssh-ed25519",
+        "ssh-ed25519 !!notbase64!!",
+        "ssh-rsa AAAAC3NzaC1lZDI1NTE5AAAAIOx4",                    // type disagrees with the key's own
+        "---- BEGIN SSH2 PUBLIC KEY ----\nAAAAC3NzaC1lZDI1NTE5\n", // no end line
+        "AAAA",
+    };
+    for (const QByteArray& b : bad)
+        EXPECT_FALSE(ServerKey::parse(b)) << b.toStdString();
+}
+
+TEST(ServerKeys, StoreLoadsBindsAndSkips) {
+    mbtest::TempDir dir;
+    const GeneratedKey a = generate(dir, QStringLiteral("ed25519"));
+    const auto key = ServerKey::parse(a.line);
+    ASSERT_TRUE(key);
+    const QString folder = dir.filePath(QStringLiteral("data/SSHSrvKeys"));
+    ASSERT_TRUE(SshTrustStore::save(folder, QStringLiteral("host.example"), 2222, *key));
+    EXPECT_EQ(SshTrustStore::fileName(QStringLiteral("host.example"), 2222, *key),
+              QStringLiteral("host.example_2222.") + a.md5 + QStringLiteral(".srvkey"));
+    writeText(folder + QStringLiteral("/broken_22.x.srvkey"), "ssh-ed25519 ???");
+    writeText(folder + QStringLiteral("/noport.x.srvkey"), a.line);
+    writeText(folder + QStringLiteral("/other.txt"), "ignored");
+    EXPECT_FALSE(SshTrustStore::save(folder, QStringLiteral("../up"), 22, *key));
+    EXPECT_FALSE(SshTrustStore::save(folder, QString(), 22, *key));
+
+    SshTrustStore store;
+    QStringList skipped;
+    store.load(folder, [&](const QString& p) { skipped << QFileInfo(p).fileName(); });
+    skipped.sort();
+    EXPECT_EQ(skipped,
+              (QStringList{QStringLiteral("broken_22.x.srvkey"), QStringLiteral("noport.x.srvkey")}));
+    EXPECT_EQ(store.size(), 1);
+    EXPECT_TRUE(store.trusts(QStringLiteral("host.example"), 2222, *key));
+    EXPECT_FALSE(store.trusts(QStringLiteral("host.example"), 22, *key));
+    EXPECT_FALSE(store.trusts(QStringLiteral("HOST.example2"), 2222, *key));
+    const GeneratedKey b = generate(dir, QStringLiteral("ecdsa"));
+    EXPECT_FALSE(store.trusts(QStringLiteral("host.example"), 2222, *ServerKey::parse(b.line)));
+
+    // A client reports each trust file it skips at level 5 when it is created.
+    DataFolder data;
+    writeText(data.keysFolder() + QStringLiteral("/bad_22.0.srvkey"), "garbage");
+    LogCapture log;
+    TSFTPClient client;
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, TMF::lvWarning);
+    EXPECT_TRUE(log.lines[0].text.contains(QStringLiteral("bad_22.0.srvkey")));
+}
+
+TEST(ServerKeys, MissingTrustFolderIsCreatedPrivate) {
+    DataFolder data;
+    LogCapture log;
+    ASSERT_FALSE(QFileInfo::exists(data.keysFolder()));
+    TSFTPClient client;
+    EXPECT_TRUE(QFileInfo(data.keysFolder()).isDir());
+    EXPECT_EQ(QFile::permissions(data.keysFolder()) & 0x0077, 0);
+}
+
+namespace {
+
+KeyQuestion sampleKey() {
+    KeyQuestion q;
+    q.srvName = QStringLiteral("OpenSSH_9.2p1");
+    q.srvIP = QStringLiteral("10.1.2.3:2222");
+    q.md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+    q.sha1 = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    q.valid = true;
+    q.trustFile = QStringLiteral("/data/SSHSrvKeys/10.1.2.3_2222.0123456789abcdef0123456789abcdef.srvkey");
+    q.keyLine = "ssh-ed25519 AAAAkey\r\n";
+    return q;
+}
+
+// Runs the console question on a pseudo terminal and types reply into it.
+std::pair<TrustAnswer, QByteArray> askOnPty(const QByteArray& reply) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return {};
+    ConsoleTrustPrompter prompter(QString::fromLocal8Bit(name));
+    std::thread typist([&] { (void)!::write(master, reply.constData(), size_t(reply.size())); });
+    const TrustAnswer answer = prompter.askKey(sampleKey());
+    typist.join();
+    QByteArray shown;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        shown.append(buf, n);
+    ::close(slave);
+    ::close(master);
+    return {answer, shown};
+}
+
+} // namespace
+
+TEST(ConsoleTrust, AnswersOnTheTerminal) {
+    LogCapture log;
+    const struct {
+        QByteArray reply;
+        bool accept, keep;
+    } cases[] = {{"a\n", true, false},     {"s\n", true, true},  {"S\n", true, true},
+                 {"r\n", false, false},    {"\n", false, false}, {"yes\n", false, false},
+                 {"accept\n", true, false}};
+    for (const auto& k : cases) {
+        const auto [answer, shown] = askOnPty(k.reply);
+        EXPECT_EQ(answer.accept, k.accept) << k.reply.toStdString();
+        EXPECT_EQ(answer.keep, k.keep) << k.reply.toStdString();
+        EXPECT_TRUE(shown.contains("0123456789abcdef0123456789abcdef01234567")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("10.1.2.3:2222"));
+        EXPECT_TRUE(shown.contains("[r]"));
+    }
+    EXPECT_TRUE(log.lines.empty()) << "a question answered on the terminal logs nothing";
+}
+
+TEST(ConsoleTrust, RefusesWithoutTerminal) {
+    LogCapture log;
+    mbtest::TempDir dir;
+    writeText(dir.filePath(QStringLiteral("plain")), "not a terminal");
+    for (const QString& path :
+         {dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("plain"))}) {
+        log.clear();
+        ConsoleTrustPrompter prompter(path);
+        const TrustAnswer a = prompter.askKey(sampleKey());
+        EXPECT_FALSE(a.accept);
+        EXPECT_FALSE(a.keep);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].level, TMF::lvWarning);
+        const QString& t = log.lines[0].text;
+        EXPECT_TRUE(t.contains(sampleKey().md5) && t.contains(sampleKey().sha1) &&
+                    t.contains(sampleKey().trustFile) && t.contains(QStringLiteral("ssh-ed25519 AAAAkey")))
+            << t.toStdString();
+    }
+}
+
+TEST(TrustDialogs, KeyDialogShowsEveryLabel) {
+    for (const bool valid : {true, false}) {
+        TKeyDlg dlg;
+        KeyQuestion q = sampleKey();
+        q.valid = valid;
+        dlg.fill(q);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Validate Server Key"));
+        EXPECT_EQ(dlg.size(), QSize(441, 193));
+        EXPECT_EQ(dlg.lbFingerprint->text(), q.md5);
+        EXPECT_EQ(dlg.lbFingerprint2->text(), q.sha1);
+        EXPECT_EQ(dlg.lbAddress->text(), q.srvIP);
+        EXPECT_EQ(dlg.lbSoftware->text(), q.srvName);
+        EXPECT_EQ(dlg.lbValid->text(), valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+        EXPECT_EQ(dlg.lbValid->styleSheet().contains(QStringLiteral("#ff0000")), !valid);
+        EXPECT_TRUE(dlg.lbValid->font().bold());
+        EXPECT_EQ(dlg.Button1->text(), QStringLiteral("Accept Key"));
+        EXPECT_TRUE(dlg.Button1->isDefault());
+        EXPECT_EQ(dlg.Button2->text(), QStringLiteral("Refuse Key"));
+        EXPECT_FALSE(dlg.cbSave->isChecked());
+        EXPECT_EQ(dlg.cbSave->text(),
+                  QStringLiteral(
+                      "Save this key in the trusted-servers key storage (trust it upon future connections)"));
+        QStringList captions;
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            captions << l->text();
+        for (const char* c : {"Fingerprint (MD5):", "Fingerprint (SHA1):", "Server address:",
+                              "Server software:", "Formal validity:"})
+            EXPECT_TRUE(captions.contains(QLatin1String(c))) << c;
+        EXPECT_EQ(dlg.findChild<QGroupBox*>()->title(), QStringLiteral(" Server Key to Validate "));
+    }
+}
+
+TEST(TrustDialogs, ExecuteReturnsTheAnswerAndTheCheckBox) {
+    const struct {
+        bool tick;
+        bool accept;
+    } cases[] = {{false, true}, {true, true}, {true, false}, {false, false}};
+    for (const auto& k : cases) {
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<TKeyDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dlg);
+            EXPECT_EQ(dlg->lbFingerprint->text(), sampleKey().md5);
+            dlg->cbSave->setChecked(k.tick);
+            (k.accept ? dlg->Button1 : dlg->Button2)->click();
+        });
+        bool keep = !k.tick;
+        const int result = TKeyDlg::Execute(sampleKey(), keep);
+        EXPECT_EQ(result == QDialog::Accepted, k.accept);
+        EXPECT_EQ(keep, k.tick);
+    }
+}
+
+TEST(TrustDialogs, CertificateDialogShowsEveryLabel) {
+    CertQuestion q;
+    q.srvHost = QStringLiteral("files.example");
+    q.srvIP = QStringLiteral("127.0.0.1");
+    q.md5 = QStringLiteral("m");
+    q.sha1 = QStringLiteral("s");
+    q.issuerOrg = QStringLiteral("Issuer Org");
+    q.validFrom = QDate(2024, 1, 2);
+    q.validTo = QDate(2026, 3, 4);
+    q.commonName = QStringLiteral("files.example");
+    q.org = QStringLiteral("Org");
+    q.orgUnit = QStringLiteral("Unit");
+    q.locality = QStringLiteral("Town");
+    q.state = QStringLiteral("State");
+    q.country = QStringLiteral("CC");
+    for (const bool selfSigned : {true, false}) {
+        q.selfSigned = selfSigned;
+        q.valid = !selfSigned;
+        TCertDlg dlg;
+        dlg.fill(q);
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Validate Server Certificate"));
+        EXPECT_EQ(dlg.size(), QSize(574, 290));
+        EXPECT_EQ(dlg.lbAddress->text(), QStringLiteral("files.example (127.0.0.1)"));
+        EXPECT_EQ(dlg.lbValid->text(), selfSigned ? QStringLiteral("INVALID") : QStringLiteral("VALID"));
+        EXPECT_EQ(dlg.lbFrom->text(), QStringLiteral("2024-01-02"));
+        EXPECT_EQ(dlg.lbTo->text(), QStringLiteral("2026-03-04"));
+        EXPECT_EQ(dlg.lbIssuer->text(), QStringLiteral("Issuer Org"));
+        EXPECT_EQ(dlg.lbLoc->text(), QStringLiteral("Town (State) - CC"));
+        EXPECT_EQ(dlg.lbSS1->isVisible(), selfSigned);
+        EXPECT_EQ(dlg.lbSS2->isVisible(), selfSigned);
+        EXPECT_EQ(dlg.lbSS1->text(), QStringLiteral("Self signed:"));
+        EXPECT_EQ(dlg.lbSS2->text(), QStringLiteral("YES"));
+        QStringList titles;
+        for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
+            titles << g->title();
+        titles.sort();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral(" Certificate Contents "),
+                                       QStringLiteral(" Certificate Details "),
+                                       QStringLiteral(" Server Certificate to Validate ")}));
+        QStringList captions;
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            captions << l->text();
+        for (const char* c : {"Host name/addr:", "Issued by:", "Valid from:", "Valid to:",
+                              "Common Name (CN):", "Organization:", "Org. Unit:", "Location:"})
+            EXPECT_TRUE(captions.contains(QLatin1String(c))) << c;
+        EXPECT_EQ(
+            dlg.cbSave->text(),
+            QStringLiteral(
+                "Save this certificate in the trusted-servers storage (trust it upon future connections)"));
+    }
+}
