@@ -1,6 +1,6 @@
 #include "runner/common/FileText.h"
 
-#include "runner/common/HostError.h"
+#include "engine/values/ScriptError.h"
 #include "runner/platform/FileHandle.h"
 
 namespace mb {
@@ -9,8 +9,9 @@ using platform::FileHandle;
 
 namespace {
 
-[[noreturn]] void raise(const char* what, const QString& fileName, const FileHandle& f) {
-    throw HostError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fileName, f.errorText()));
+[[noreturn]] void raiseWrite(const QString& fileName, const FileHandle& f) {
+    throw ScriptError(QStringLiteral("EWriteError"),
+                      QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorText()));
 }
 
 } // namespace
@@ -26,9 +27,9 @@ void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName) {
     // Emptied only once the lock is held, so a file that another program is
     // writing keeps its content.
     if (!f.open(fileName, FileHandle::Access::WriteOrCreate) || !f.tryLockForWriting() || !f.truncate(0))
-        raise("Cannot create file", fileName, f);
+        raiseError(ErrorKind::FileCreate, fileName, f.errorText());
     if (!f.writeAll(bytes) || !f.close())
-        raise("Cannot write file", fileName, f);
+        raiseWrite(fileName, f);
 }
 
 bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName) {
@@ -37,7 +38,7 @@ bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName) {
     if (!f.open(fileName, FileHandle::Access::AppendOrCreate) || !f.tryLockForWriting())
         return false;
     if (!f.writeAll(bytes) || !f.close())
-        raise("Cannot write file", fileName, f);
+        raiseWrite(fileName, f);
     return true;
 }
 
@@ -47,10 +48,11 @@ QByteArray ReadFileAnsi(const QString& fileName) {
         return {};
     FileHandle f;
     if (!f.open(fileName, FileHandle::Access::Read))
-        raise("Cannot open file", fileName, f);
+        raiseError(ErrorKind::FileOpen, fileName, f.errorText());
     QByteArray bytes;
     if (!f.readAll(bytes))
-        raise("Cannot read file", fileName, f);
+        throw ScriptError(QStringLiteral("EReadError"),
+                          QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, f.errorText()));
     return bytes;
 }
 

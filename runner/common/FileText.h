@@ -14,17 +14,17 @@ namespace mb {
 std::mutex& FileTextLock();
 
 // Creates fileName (emptying an existing file) and writes bytes. Raises
-// HostError when the file cannot be created or written, also when another
+// ScriptError when the file cannot be created or written, also when another
 // program holds it locked for writing.
 void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName);
 
 // Appends bytes to fileName; a missing file is created. False, with nothing
 // written, when the file can be neither opened nor created (or another program
-// holds it locked for writing). Raises HostError when a write fails.
+// holds it locked for writing). Raises ScriptError when a write fails.
 bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName);
 
 // The whole file as bytes; empty when there is no such file (a folder is none).
-// Raises HostError when the file cannot be opened or read.
+// Raises ScriptError when the file cannot be opened or read.
 QByteArray ReadFileAnsi(const QString& fileName);
 
 } // namespace mb

@@ -34,7 +34,7 @@ struct LogRecord {
 class TMF {
 public:
     QString ScriptName;
-    QString CmAppData;  // the data folder
+    QString CmAppData; // the data folder
     std::atomic<bool> Aborted{false};
     bool CloseAfter = false;
     bool SyncUI = true;

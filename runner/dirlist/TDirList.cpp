@@ -1,6 +1,7 @@
 #include "runner/dirlist/TDirList.h"
 
-#include "runner/common/HostError.h"
+#include "engine/values/ScriptError.h"
+#include "shared/locale/DateTimeText.h"
 
 #include <pugixml.hpp>
 
@@ -62,7 +63,7 @@ bool propertyText(const TDirListItem::Property& p, const TDirListItem& item, std
 }
 
 [[noreturn]] void badXml(const QString& detail) {
-    throw HostError(QStringLiteral("Invalid directory list XML: %1").arg(detail));
+    throw ScriptError(QStringLiteral("Invalid directory list XML: %1").arg(detail));
 }
 
 QVariant propertyValue(const TDirListItem::Property& p, const QString& text) {
@@ -101,7 +102,7 @@ TDirListItem& TDirList::Add() {
 
 const TDirListItem& TDirList::Items(int index) const {
     if (index < 0 || index >= Count())
-        throw HostError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        raiseError(ErrorKind::ListIndex, QString::number(index));
     return *items_[static_cast<size_t>(index)];
 }
 
@@ -122,7 +123,7 @@ QString TDirList::TwoDigits(int n) {
 }
 
 bool TDirList::IsRecentDate(TDateTime value, const QDate& today) {
-    const QDate d = DecodeDateTime(value).date;
+    const DateParts d = decodeDate(value);
     int y = today.year(), m = today.month();
     if (m > 6) {
         m -= 6;
@@ -132,24 +133,27 @@ bool TDirList::IsRecentDate(TDateTime value, const QDate& today) {
     }
     // Compared field by field, so a threshold day that its month lacks (the 31st) still counts as a number.
     const auto key = [](int year, int month, int day) { return (qint64(year) * 16 + month) * 32 + day; };
-    return key(d.year(), d.month(), d.day()) >= key(y, m, today.day());
+    return key(d.year, d.month, d.day) >= key(y, m, today.day());
 }
 
 QString TDirList::AsText(const QDate& today) const {
     QString out;
     for (const auto& p : items_) {
         const TDirListItem& i = *p;
-        const DateTimeParts when = DecodeDateTime(i.Time);
+        DateParts date = decodeDate(i.Time);
+        if (date.month < 1 || date.month > 12) // a value outside the calendar lists as day zero
+            date = DateParts{};
+        const TimeParts time = decodeTime(i.Time);
         out += modeText(i);
         out += QString::number(i.SubElems).rightJustified(4);
         out += u' ' + i.Owner.rightJustified(8) + u' ' + i.Group.rightJustified(8) + u' ';
         out += QString::number(i.Size).rightJustified(8) + u' ';
-        out += QLatin1String(kMonths[static_cast<size_t>(when.date.month() - 1)]);
-        out += u' ' + TwoDigits(when.date.day()) + u' ';
+        out += QLatin1String(kMonths[static_cast<size_t>(date.month - 1)]);
+        out += u' ' + TwoDigits(date.day) + u' ';
         if (IsRecentDate(i.Time, today))
-            out += TwoDigits(when.time.hour()) + u':' + TwoDigits(when.time.minute()) + u' ';
+            out += TwoDigits(time.hour) + u':' + TwoDigits(time.minute) + u' ';
         else
-            out += u' ' + QString::number(when.date.year());
+            out += u' ' + QString::number(date.year);
         out += u' ' + i.Name + QStringLiteral("\r\n");
     }
     return out;

@@ -12,17 +12,13 @@ namespace mb {
 
 // The entries that a client's ListDir fills and scripts read. Owns its items;
 // an item keeps its address while it is in the list.
-class TDirList {
+class TDirList : public ScriptObject {
 public:
-    TDirList() = default;
-    TDirList(const TDirList&) = delete;
-    TDirList& operator=(const TDirList&) = delete;
-
     int Count() const { return static_cast<int>(items_.size()); }
     void Clear() { items_.clear(); }
     // Appends a new item with the initial values.
     TDirListItem& Add();
-    // The item at index (0-based); raises HostError with the list's index error outside 0..Count-1.
+    // The item at index (0-based); raises the list's index error outside 0..Count-1.
     TDirListItem& Items(int index);
     const TDirListItem& Items(int index) const;
 
@@ -36,7 +32,7 @@ public:
     // The list as an XML document with the root "DirList".
     QString AsXML() const;
     // Reads a document of the AsXML form into the list (replacing its items);
-    // raises HostError when it is not one.
+    // raises a ScriptError when it is not one.
     bool SetFromXML(const QString& xml);
 
     // Whether value lies within the six months before today (or after it).

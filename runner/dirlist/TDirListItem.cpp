@@ -46,6 +46,14 @@ const std::array kProperties{
 
 } // namespace
 
+void TDirListItem::Assign(const TDirListItem& source) {
+    if (&source == this)
+        return;
+    for (const Property& p : publishedProperties())
+        if (p.writable)
+            p.set(*this, p.get(source));
+}
+
 std::span<const TDirListItem::Property> TDirListItem::publishedProperties() {
     return kProperties;
 }

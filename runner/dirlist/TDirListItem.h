@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/objects/ScriptObject.h"
 #include "runner/common/DateTime.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 namespace mb {
 
 // One entry of a remote directory listing, as a client reports it.
-class TDirListItem {
+class TDirListItem : public ScriptObject {
 public:
     QString Name;
     QString Path; // the directory that holds the entry
@@ -28,7 +29,7 @@ public:
     QString FullName() const { return Path + u'/' + Name; }
 
     // Copies every field of source.
-    void Assign(const TDirListItem& source) { *this = source; }
+    void Assign(const TDirListItem& source);
 
     // The published properties, in declaration order: the one list that the
     // XML form and the script registration read.

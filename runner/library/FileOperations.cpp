@@ -1,6 +1,6 @@
 #include "runner/library/FileOperations.h"
 
-#include "runner/common/HostError.h"
+#include "engine/values/ScriptError.h"
 #include "runner/library/FileMatch.h"
 #include "runner/platform/FileHandle.h"
 #include "runner/platform/FileSystem.h"
@@ -18,10 +18,6 @@ namespace {
 TDateTime matchTime(const QString& pattern, platform::FileTime (*pick)(const FileStatus&)) {
     const FileStatus st = FirstMatchingEntry(pattern);
     return st.exists ? FileTimeToLocalDateTime(pick(st)) : -1.0;
-}
-
-[[noreturn]] void raiseFile(const char* what, const QString& name, const QString& why) {
-    throw HostError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), name, why));
 }
 
 } // namespace
@@ -46,7 +42,7 @@ bool DirectoryExists(const QString& fileName) {
 
 bool ForceDirectories(const QString& path) {
     if (path.isEmpty())
-        throw HostError(QStringLiteral("Unable to create directory"));
+        throw ScriptError(QStringLiteral("EInOutError"), QStringLiteral("Unable to create directory"));
     return platform::makePath(path);
 }
 
@@ -58,20 +54,21 @@ bool FileDelete(const QString& fileName) {
 bool FileCopy(const QString& src, const QString& dst) {
     FileHandle in;
     if (!in.open(src, FileHandle::Access::Read))
-        raiseFile("Cannot open file", src, in.errorText());
+        raiseError(ErrorKind::FileOpen, src, in.errorText());
     const FileStatus from = in.status();
     if (from.isDir)
-        raiseFile("Cannot open file", src, platform::systemErrorText(EISDIR));
+        raiseError(ErrorKind::FileOpen, src, platform::systemErrorText(EISDIR));
     FileHandle out;
     if (!out.open(dst, FileHandle::Access::WriteOrCreate))
-        raiseFile("Cannot create file", dst, out.errorText());
+        raiseError(ErrorKind::FileCreate, dst, out.errorText());
     // Emptying the target first would destroy the source when both are one file.
     if (out.status().sameFileAs(from))
-        raiseFile("Cannot create file", dst, QStringLiteral("Source and target are the same file"));
+        raiseError(ErrorKind::FileCreate, dst, QStringLiteral("Source and target are the same file"));
     if (!out.truncate(0))
-        raiseFile("Cannot create file", dst, out.errorText());
+        raiseError(ErrorKind::FileCreate, dst, out.errorText());
     if (!out.copyFrom(in) || !out.close())
-        throw HostError(
+        throw ScriptError(
+            QStringLiteral("EWriteError"),
             QStringLiteral("Cannot copy file \"%1\" to \"%2\". %3").arg(src, dst, out.errorText()));
     return true;
 }

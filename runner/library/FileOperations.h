@@ -20,7 +20,7 @@ bool DirectoryExists(const QString& fileName);
 // An empty path raises "Unable to create directory".
 bool ForceDirectories(const QString& path);
 bool FileDelete(const QString& fileName);
-// Copies the content of src into dst (created or emptied). Raises HostError on
+// Copies the content of src into dst (created or emptied). Raises ScriptError on
 // any failure, also when both name the same file.
 bool FileCopy(const QString& src, const QString& dst);
 // Times of the first matching entry in local time; -1 when nothing matches.

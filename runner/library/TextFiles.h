@@ -7,9 +7,9 @@
 namespace mb::library {
 
 // The file's text; empty for a missing file. Invalid bytes become U+FFFD.
-// Raises HostError when the file cannot be read.
+// Raises ScriptError when the file cannot be read.
 QString FileToString(const QString& fileName);
-// Replaces the file's content with str. Raises HostError on failure.
+// Replaces the file's content with str. Raises ScriptError on failure.
 void StringToFile(const QString& str, const QString& fileName);
 // Appends str to the file (created when missing). A file that cannot be opened
 // is skipped with the level-5 line "Could not append to %s"; write errors raise.

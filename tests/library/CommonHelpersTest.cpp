@@ -1,3 +1,4 @@
+#include "DateValues.h"
 #include "runner/common/DateTime.h"
 #include "runner/common/LastPos.h"
 #include "runner/common/SleepMs.h"
@@ -98,30 +99,23 @@ TEST(Wildcard, Matching) {
     EXPECT_FALSE(HasWildcards("a.txt"));
 }
 
-TEST(DateTime, EncodeAndDecode) {
+TEST(DateTime, LocalDateTimeValue) {
     struct Case {
         QDate date;
         QTime time;
         double value;
     } cases[] = {
-        {{1899, 12, 30}, {0, 0}, 0.0},       {{1900, 1, 1}, {0, 0}, 2.0},
-        {{1899, 12, 29}, {6, 0}, -1.25},     {{2023, 3, 15}, {12, 0}, 45000.5},
-        {{2000, 2, 29}, {18, 0}, 36585.75},  {{1, 1, 1}, {0, 0}, -693593.0},
-        {{9999, 12, 31}, {0, 0}, 2958465.0},
+        {{1899, 12, 30}, {0, 0}, 0.0},     {{1900, 1, 1}, {0, 0}, 2.0},
+        {{1899, 12, 29}, {6, 0}, -1.25}, // before day zero the fraction still counts forward
+        {{2023, 3, 15}, {12, 0}, 45000.5}, {{2000, 2, 29}, {18, 0}, 36585.75},
+        {{1, 1, 1}, {0, 0}, -693593.0},    {{9999, 12, 31}, {0, 0}, 2958465.0},
+        {{10000, 1, 1}, {12, 0}, 0.5}, // no date value: day zero
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
-        EXPECT_DOUBLE_EQ(EncodeDateTime(c.date, c.time), c.value);
-        const DateTimeParts p = DecodeDateTime(c.value);
-        EXPECT_EQ(p.date, c.date);
-        EXPECT_EQ(p.time, c.time);
-    }
-    // Rounded to the millisecond, never to a minute of 60.
-    const DateTimeParts almost = DecodeDateTime(EncodeDateTime({2020, 1, 1}, {23, 59, 59, 999}) + 1e-10);
-    EXPECT_EQ(almost.time, QTime(23, 59, 59, 999));
-    // Values that name no date decode as day zero instead of failing.
-    for (double odd : {1e300, -1e300, std::nan(""), 3e6})
-        EXPECT_EQ(DecodeDateTime(odd).date, QDate(1899, 12, 30)) << odd;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(LocalDateTimeValue(QDateTime(c.date, c.time)), c.value)
+            << c.date.toString(Qt::ISODate).toStdString();
+    EXPECT_DOUBLE_EQ(LocalDateTimeValue(QDateTime({2020, 1, 1}, {23, 59, 59, 999})),
+                     dateValue(2020, 1, 1, 23, 59, 59, 999));
 }
 
 // The suite runs with TZ set to Central European rules (UTC+1, summer UTC+2).
@@ -141,7 +135,7 @@ TEST(DateTime, FileTimeToLocalDateTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utc.seconds);
         const double v = FileTimeToLocalDateTime(c.utc);
-        EXPECT_NEAR(v, EncodeDateTime(c.date, c.time), 1e-9);
+        EXPECT_NEAR(v, LocalDateTimeValue(QDateTime(c.date, c.time)), 1e-9);
     }
     // Sub-millisecond parts survive in the value.
     const double a = FileTimeToLocalDateTime({1688169600, 250000});
@@ -153,8 +147,9 @@ TEST(DateTime, NowIsLocalAndMillisecondBased) {
     const QDateTime before = QDateTime::currentDateTime();
     const double now = NowDateTime();
     const QDateTime after = QDateTime::currentDateTime();
-    const DateTimeParts p = DecodeDateTime(now);
-    const QDateTime decoded(p.date, p.time);
+    const DateParts d = decodeDate(now);
+    const TimeParts t = decodeTime(now);
+    const QDateTime decoded(QDate(d.year, d.month, d.day), QTime(t.hour, t.minute, t.second, t.msec));
     EXPECT_GE(decoded, before.addMSecs(-1));
     EXPECT_LE(decoded, after.addMSecs(1));
 }

@@ -1,4 +1,5 @@
-#include "runner/common/HostError.h"
+#include "DateValues.h"
+#include "engine/values/ScriptError.h"
 #include "runner/dirlist/TDirList.h"
 #include "support/TestSupport.h"
 
@@ -9,7 +10,7 @@ using namespace mb;
 namespace {
 
 double at(int y, int m, int d, int hh = 0, int mm = 0) {
-    return EncodeDateTime(QDate(y, m, d), QTime(hh, mm));
+    return dateValue(y, m, d, hh, mm);
 }
 
 TDirListItem& fileItem(TDirList& list, const QString& name, qint64 size, double time) {
@@ -152,10 +153,11 @@ TEST(DirList, SixMonthBoundary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.today.toString(Qt::ISODate) + " " + c.date.toString(Qt::ISODate)).toStdString());
-        EXPECT_EQ(TDirList::IsRecentDate(EncodeDateTime(c.date, QTime(13, 0)), c.today), c.recent);
+        EXPECT_EQ(TDirList::IsRecentDate(dateValue(c.date.year(), c.date.month(), c.date.day(), 13), c.today),
+                  c.recent);
         // The same rule decides the listing's form: time for recent entries, year for older ones.
         TDirList list;
-        list.Add().Time = EncodeDateTime(c.date, QTime(13, 0));
+        list.Add().Time = dateValue(c.date.year(), c.date.month(), c.date.day(), 13);
         EXPECT_EQ(list.AsText(c.today).contains(" 13:00  "), c.recent);
     }
 }
@@ -278,7 +280,7 @@ TEST(DirList, SetFromXMLRejectsOtherDocuments) {
     for (const char* xml : bad) {
         TDirList list;
         list.Add().Name = "kept";
-        EXPECT_THROW(list.SetFromXML(QString::fromUtf8(xml)), HostError) << xml;
+        EXPECT_THROW(list.SetFromXML(QString::fromUtf8(xml)), ScriptError) << xml;
         ASSERT_EQ(list.Count(), 1) << xml;
         EXPECT_EQ(list.Items(0).Name, QString("kept"));
     }
@@ -294,7 +296,8 @@ TEST(DirList, ItemsAndIndexErrors) {
         try {
             list.Items(bad);
             ADD_FAILURE() << "no error for " << bad;
-        } catch (const HostError& e) {
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.className(), QString("EListError"));
             EXPECT_EQ(e.message(), QStringLiteral("List index out of bounds (%1)").arg(bad));
         }
     }

@@ -1,5 +1,6 @@
+#include "DateValues.h"
 #include "EnvGuard.h"
-#include "runner/common/HostError.h"
+#include "engine/values/ScriptError.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/TempFiles.h"
 #include "support/TestSupport.h"
@@ -46,7 +47,8 @@ protected:
 
 double localValue(qint64 utcSeconds) {
     const QDateTime l = QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC).toLocalTime();
-    return EncodeDateTime(l.date(), l.time());
+    return dateValue(l.date().year(), l.date().month(), l.date().day(), l.time().hour(), l.time().minute(),
+                     l.time().second());
 }
 
 } // namespace
@@ -126,7 +128,8 @@ TEST_F(FileFunctions, ForceDirectories) {
     try {
         ForceDirectories(QString());
         ADD_FAILURE() << "no error for an empty path";
-    } catch (const HostError& e) {
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.className(), QString("EInOutError"));
         EXPECT_EQ(e.message(), QString("Unable to create directory"));
     }
 }
@@ -168,18 +171,21 @@ TEST_F(FileFunctions, FileCopyFailuresRaise) {
     ASSERT_EQ(::link(QFile::encodeName(p("src")).constData(), QFile::encodeName(p("hard")).constData()), 0);
     struct Case {
         const char* what;
-        QString src, dst, messageStart;
+        QString src, dst, errorClass, messageStart;
     } cases[] = {
-        {"missing source", p("missing"), p("out"),
+        {"missing source", p("missing"), p("out"), "EFOpenError",
          QStringLiteral("Cannot open file \"%1\".").arg(p("missing"))},
-        {"source is a folder", p("d"), p("out"), QStringLiteral("Cannot open file \"%1\".").arg(p("d"))},
-        {"target folder missing", p("src"), p("no/out"),
+        {"source is a folder", p("d"), p("out"), "EFOpenError",
+         QStringLiteral("Cannot open file \"%1\".").arg(p("d"))},
+        {"target folder missing", p("src"), p("no/out"), "EFCreateError",
          QStringLiteral("Cannot create file \"%1\".").arg(p("no/out"))},
-        {"target is a folder", p("src"), p("d"), QStringLiteral("Cannot create file \"%1\".").arg(p("d"))},
-        {"same file", p("src"), p("src"), QStringLiteral("Cannot create file \"%1\".").arg(p("src"))},
-        {"same file by a link", p("src"), p("alias"),
+        {"target is a folder", p("src"), p("d"), "EFCreateError",
+         QStringLiteral("Cannot create file \"%1\".").arg(p("d"))},
+        {"same file", p("src"), p("src"), "EFCreateError",
+         QStringLiteral("Cannot create file \"%1\".").arg(p("src"))},
+        {"same file by a link", p("src"), p("alias"), "EFCreateError",
          QStringLiteral("Cannot create file \"%1\".").arg(p("alias"))},
-        {"same file by a hard link", p("hard"), p("src"),
+        {"same file by a hard link", p("hard"), p("src"), "EFCreateError",
          QStringLiteral("Cannot create file \"%1\".").arg(p("src"))},
     };
     for (const auto& c : cases) {
@@ -187,7 +193,8 @@ TEST_F(FileFunctions, FileCopyFailuresRaise) {
         try {
             FileCopy(c.src, c.dst);
             ADD_FAILURE() << "no error";
-        } catch (const HostError& e) {
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.className(), c.errorClass);
             EXPECT_TRUE(e.message().startsWith(c.messageStart)) << e.what();
         }
         EXPECT_EQ(readFile(p("src")), QByteArray("content"));

@@ -1,5 +1,5 @@
 #include "runner/common/FileText.h"
-#include "runner/common/HostError.h"
+#include "engine/values/ScriptError.h"
 #include "runner/platform/FileHandle.h"
 #include "support/TestSupport.h"
 
@@ -60,7 +60,7 @@ TEST(FileText, ReadOfMissingFileOrFolderIsEmpty) {
 
 TEST(FileText, ReadErrorRaises) {
     // Reading a process's memory at address 0 fails with an I/O error.
-    EXPECT_THROW(ReadFileAnsi("/proc/self/mem"), HostError);
+    EXPECT_THROW(ReadFileAnsi("/proc/self/mem"), ScriptError);
 }
 
 TEST(FileText, FileHeldByAnotherWriter) {
@@ -73,7 +73,8 @@ TEST(FileText, FileHeldByAnotherWriter) {
         try {
             WriteAnsiToFile("replaced", path);
             ADD_FAILURE() << "no error raised";
-        } catch (const HostError& e) {
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.className(), QString("EFCreateError"));
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(path)))
                 << e.what();
         }
@@ -97,7 +98,7 @@ TEST(FileText, UnopenableTargets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(AppendAnsiToFile("x", c.path));
-        EXPECT_THROW(WriteAnsiToFile("x", c.path), HostError);
+        EXPECT_THROW(WriteAnsiToFile("x", c.path), ScriptError);
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nofolder")));
 }

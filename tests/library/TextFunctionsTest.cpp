@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "runner/common/HostError.h"
+#include "engine/values/ScriptError.h"
 #include "runner/library/TextFiles.h"
 #include "runner/platform/FileHandle.h"
 #include "support/TestSupport.h"
@@ -49,8 +49,8 @@ TEST(TextFunctions, StringToFileWritesUtf8WithoutMark) {
     EXPECT_EQ(FileToString(path), text);
     StringToFile(QString(), path);
     EXPECT_EQ(readFile(path), QByteArray());
-    EXPECT_THROW(StringToFile("x", dir.filePath("missing/out.txt")), HostError);
-    EXPECT_THROW(StringToFile("x", dir.path()), HostError);
+    EXPECT_THROW(StringToFile("x", dir.filePath("missing/out.txt")), ScriptError);
+    EXPECT_THROW(StringToFile("x", dir.path()), ScriptError);
 }
 
 TEST(TextFunctions, AppendStringToFile) {
@@ -82,6 +82,6 @@ TEST(TextFunctions, AppendToAnUnopenableFileWarnsAndGoesOn) {
     }
     EXPECT_EQ(readFile(held), QByteArray("old"));
     // StringToFile in the same situation raises.
-    EXPECT_THROW(StringToFile("new", held), HostError);
+    EXPECT_THROW(StringToFile("new", held), ScriptError);
     EXPECT_EQ(readFile(held), QByteArray("old"));
 }
