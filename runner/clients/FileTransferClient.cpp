@@ -152,6 +152,12 @@ void FileTransferClient::summary(Direction dir, qint64 elapsedMs) {
 
 bool FileTransferClient::remoteOperation(const QString& startLine, const std::function<void()>& work,
                                          const QString& doneLine, const QString& failLine) {
+    return remoteOperation(
+        startLine, work, [&] { return doneLine; }, failLine);
+}
+
+bool FileTransferClient::remoteOperation(const QString& startLine, const std::function<void()>& work,
+                                         const std::function<QString()>& doneLine, const QString& failLine) {
     Log(TMF::lvStart, startLine);
     try {
         withConnection(work);
@@ -159,7 +165,7 @@ bool FileTransferClient::remoteOperation(const QString& startLine, const std::fu
         Log(TMF::lvError, failLine);
         return false;
     }
-    Log(TMF::lvInfo, doneLine);
+    Log(TMF::lvInfo, doneLine());
     return true;
 }
 

@@ -57,6 +57,9 @@ protected:
     // (level 1) and True; any exception logs failLine (level 4) and gives False.
     bool remoteOperation(const QString& startLine, const std::function<void()>& work, const QString& doneLine,
                          const QString& failLine);
+    // The same with a done line that is formed after the work.
+    bool remoteOperation(const QString& startLine, const std::function<void()>& work,
+                         const std::function<QString()>& doneLine, const QString& failLine);
 
     // The protocol's remote side; throws TransferError(teConnectionLost) when not connected.
     virtual RemoteFileSystem& remote() = 0;

@@ -2,8 +2,12 @@
 #include "SftpTestSupport.h"
 
 #include "runner/clients/sftp/TSFTPClient.h"
+#include "runner/dirlist/TDirList.h"
 #include "runner/trust/ConsoleTrustPrompter.h"
 #include "runner/trust/ServerKey.h"
+#include "shared/crypto/StoredPassword.h"
+#include "shared/profiles/ProfilePaths.h"
+#include "shared/profiles/TSFTPProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -557,4 +561,102 @@ TEST_F(SshdTest, FileAndFolderOperations) {
     EXPECT_EQ(log.count(TMF::lvError), 1);
     EXPECT_TRUE(QFileInfo::exists(remote(QStringLiteral("in/y.txt"))));
     EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("in/z"))));
+}
+
+// ---- listing and profiles
+
+TEST_F(SshdTest, ListDirOrderFieldsAndLines) {
+    auto c = open();
+    ASSERT_TRUE(c);
+    writeText(remote(QStringLiteral("l/b.txt")), "bb");
+    writeText(remote(QStringLiteral("l/A.txt")), "a");
+    writeText(remote(QStringLiteral("l/_x")), "xxx");
+    QDir().mkpath(remote(QStringLiteral("l/Zeta")));
+    QDir().mkpath(remote(QStringLiteral("l/alpha")));
+    QFile::setPermissions(remote(QStringLiteral("l/b.txt")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const QString folder = remote(QStringLiteral("l"));
+    TDirList list;
+    list.Add().Name = QStringLiteral("stale");
+    for (const QString& arg : {folder, folder + u'/'}) {
+        log.clear();
+        ASSERT_TRUE(c->ListDir(arg, &list)) << log.dump().toStdString();
+        EXPECT_EQ(log.texts(), (QStringList{QStringLiteral("Listing remote directory %1...").arg(arg),
+                                            QStringLiteral("Directory list acquired [5 items]")}));
+        QStringList names;
+        for (int i = 0; i < list.Count(); ++i)
+            names << list.Items(i).Name;
+        EXPECT_EQ(names,
+                  (QStringList{QStringLiteral("alpha"), QStringLiteral("Zeta"), QStringLiteral("A.txt"),
+                               QStringLiteral("b.txt"), QStringLiteral("_x")}));
+        const TDirListItem& b = list.Items(3);
+        EXPECT_EQ(b.Path, folder);
+        EXPECT_EQ(b.FullName(), folder + QStringLiteral("/b.txt"));
+        EXPECT_EQ(b.Size, 2);
+        EXPECT_FALSE(b.IsDir);
+        EXPECT_TRUE(b.UserRead && b.UserWrite && !b.UserExe && !b.GroupRead && b.OtherRead && !b.OtherWrite);
+        EXPECT_EQ(b.Owner, peer.user());
+        EXPECT_NEAR(b.Time, NowDateTime(), 1.0 / 24);
+        EXPECT_TRUE(list.Items(1).IsDir);
+        EXPECT_EQ(list.Items(1).Size, 0);
+    }
+    log.clear();
+    EXPECT_FALSE(c->ListDir(remote(QStringLiteral("none/")), &list));
+    EXPECT_EQ(log.lines.back().text,
+              QStringLiteral("Failed to list directory %1").arg(remote(QStringLiteral("none"))));
+    log.clear();
+    EXPECT_FALSE(c->ListDir(folder, nullptr));
+    EXPECT_EQ(log.texts(),
+              QStringList{QStringLiteral("Method \"ListDir\": cannot leave mandatory parameters empty")});
+    // The root: listed, with an empty Path.
+    ASSERT_TRUE(c->ListDir(QStringLiteral("/"), &list));
+    ASSERT_GT(list.Count(), 0);
+    EXPECT_EQ(list.Items(0).Path, QString());
+    EXPECT_TRUE(list.Items(0).FullName().startsWith(u'/'));
+}
+
+TEST_F(SshdTest, LoadProfileAppliesEveryField) {
+    pinKey(data, peer.hostKeyLine(), peer.port());
+    QDir().mkpath(profilesDir());
+    TSFTPProfile p;
+    p.ServerAddr = QStringLiteral("127.0.0.1");
+    p.ServerPort = peer.port();
+    p.Username = peer.user();
+    p.Password = Encrypt3(QStringLiteral("pa55"));
+    p.PublicKey = QStringLiteral("  ") + peer.clientKey() + QStringLiteral(" ");
+    p.ULSpeedLimit = -3;
+    p.DLSpeedLimit = 500;
+    p.Compression = true;
+    p.CaseSensitive = true;
+    p.SaveToFile(profileFileName(QStringLiteral("prod"), TSFTPProfile::kExtension));
+    p.PublicKey = QStringLiteral("/no/such/key");
+    p.Password = QStringLiteral("not enciphered");
+    p.SaveToFile(profileFileName(QStringLiteral("nokey"), TSFTPProfile::kExtension));
+
+    TSFTPClient c;
+    ASSERT_TRUE(c.LoadProfile(QStringLiteral("prod")));
+    EXPECT_EQ(log.texts(),
+              (QStringList{QStringLiteral("Loading profile: prod"), QStringLiteral("Profile prod loaded")}));
+    EXPECT_EQ(c.ServerPort(), peer.port());
+    EXPECT_EQ(c.Username(), peer.user());
+    EXPECT_EQ(c.Password(), QStringLiteral("pa55"));
+    EXPECT_EQ(c.ULSpeedLimit(), 0);
+    EXPECT_EQ(c.DLSpeedLimit(), 500);
+    EXPECT_TRUE(c.Compression());
+    EXPECT_TRUE(c.CaseSensitive());
+    EXPECT_TRUE(c.authTypes() & 2);
+    EXPECT_TRUE(c.Open()) << log.dump().toStdString();
+
+    TSFTPClient d;
+    EXPECT_TRUE(d.LoadProfile(QStringLiteral("nokey")));
+    EXPECT_FALSE(d.authTypes() & 2);
+    EXPECT_EQ(d.Password(), QString());
+    log.clear();
+    EXPECT_FALSE(d.LoadProfile(QStringLiteral("absent")));
+    EXPECT_EQ(log.texts(), (QStringList{QStringLiteral("Loading profile: absent"),
+                                        QStringLiteral("Warning: profile not found")}));
+    EXPECT_EQ(log.lines.back().level, TMF::lvWarning);
+    writeText(profileFileName(QStringLiteral("broken"), TSFTPProfile::kExtension),
+              "<SFTPProfile><ServerPort>x");
+    EXPECT_ANY_THROW(d.LoadProfile(QStringLiteral("broken")));
 }

@@ -3,9 +3,16 @@
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
 #include "runner/core/TMF.h"
+#include "runner/dirlist/TDirList.h"
 #include "runner/trust/TrustFolders.h"
 #include "runner/trust/TrustPrompter.h"
+#include "shared/crypto/StoredPassword.h"
+#include "shared/profiles/ProfilePaths.h"
+#include "shared/profiles/TSFTPProfile.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <array>
 
 namespace mb {
@@ -13,6 +20,24 @@ namespace mb {
 namespace {
 
 constexpr std::array<int, 5> kAuthTypes{1, 2, 4, 8, 16};
+
+// Folders first, then by name compared after upper-casing ASCII letters.
+bool listedBefore(const RemoteEntry& a, const RemoteEntry& b) {
+    const bool da = a.kind == RemoteEntry::Kind::Directory, db = b.kind == RemoteEntry::Kind::Directory;
+    if (da != db)
+        return da;
+    const qsizetype n = std::min(a.name.size(), b.name.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.name[i].unicode(), y = b.name[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x -= 32;
+        if (y >= u'a' && y <= u'z')
+            y -= 32;
+        if (x != y)
+            return x < y;
+    }
+    return a.name.size() < b.name.size();
+}
 
 } // namespace
 
@@ -68,6 +93,30 @@ bool TSFTPClient::AddPK(const QString& FileName, const QString& PassPhrase) {
     }
     KS.push_back(std::move(key));
     authTypes_ |= SshConnection::atPublicKey;
+    return true;
+}
+
+bool TSFTPClient::LoadProfile(const QString& ProfileName) {
+    Log(TMF::lvStart, QStringLiteral("Loading profile: %1").arg(ProfileName));
+    const QString file = profileFileName(ProfileName, TSFTPProfile::kExtension);
+    if (!QFileInfo(file).isFile()) {
+        Log(TMF::lvWarning, QStringLiteral("Warning: profile not found"));
+        return false;
+    }
+    TSFTPProfile p;
+    p.LoadFromFile(file);
+    setServerAddr(p.ServerAddr);
+    setServerPort(p.ServerPort);
+    setUsername(p.Username);
+    setPassword(Decrypt3(p.Password));
+    setULSpeedLimit(p.ULSpeedLimit);
+    setDLSpeedLimit(p.DLSpeedLimit);
+    setCompression(p.Compression);
+    setCaseSensitive(p.CaseSensitive);
+    const QString key = p.PublicKey.trimmed();
+    if (!key.isEmpty())
+        AddPK(key);
+    Log(TMF::lvInfo, QStringLiteral("Profile %1 loaded").arg(ProfileName));
     return true;
 }
 
@@ -181,6 +230,51 @@ bool TSFTPClient::DeleteDir(const QString& RemDir, bool ForceDelete) {
         },
         QStringLiteral("Remote directory %1 deleted").arg(RemDir),
         QStringLiteral("Failed to delete directory %1").arg(RemDir));
+}
+
+bool TSFTPClient::ListDir(const QString& RemDir, TDirList* DirObj) {
+    if (!mandatory("ListDir", {RemDir}) || (!DirObj && !mandatory("ListDir", {QString()})))
+        return false;
+    QString dir = RemDir;
+    if (dir.endsWith(u'/'))
+        dir.chop(1);
+    return remoteOperation(
+        QStringLiteral("Listing remote directory %1...").arg(RemDir),
+        [&] {
+            DirObj->Clear();
+            // The root stripped to nothing is still the root.
+            std::vector<RemoteEntry> entries =
+                remote().list(dir.isEmpty() && !RemDir.isEmpty() ? RemDir : dir);
+            std::sort(entries.begin(), entries.end(), listedBefore);
+            for (const RemoteEntry& e : entries) {
+                if (e.name == u"." || e.name == u"..")
+                    continue;
+                TDirListItem& item = DirObj->Add();
+                item.Name = e.name;
+                item.Path = dir;
+                item.IsDir = e.kind == RemoteEntry::Kind::Directory;
+                if (!item.IsDir)
+                    item.Size = e.size;
+                if (e.modified.isValid()) {
+                    const QDateTime local = e.modified.toLocalTime();
+                    item.Time = EncodeDateTime(local.date(), local.time());
+                }
+                item.Owner = e.owner;
+                item.Group = e.group;
+                const unsigned m = e.permissions;
+                item.UserRead = m & 0400;
+                item.UserWrite = m & 0200;
+                item.UserExe = m & 0100;
+                item.GroupRead = m & 040;
+                item.GroupWrite = m & 020;
+                item.GroupExe = m & 010;
+                item.OtherRead = m & 04;
+                item.OtherWrite = m & 02;
+                item.OtherExe = m & 01;
+            }
+        },
+        [&] { return QStringLiteral("Directory list acquired [%1 items]").arg(DirObj->Count()); },
+        QStringLiteral("Failed to list directory %1").arg(dir));
 }
 
 // ---- connection steps

@@ -10,6 +10,8 @@
 
 namespace mb {
 
+class TDirList;
+
 // The scripts' SFTP client: connection properties, profile, private keys,
 // Open and Close, the transfers of FileTransferClient, remote file and folder
 // operations and the listing. Every step is logged through MF().
@@ -34,6 +36,8 @@ public:
     bool Compression() const { return compression_; }
     void setCompression(bool value) { compression_ = value; }
 
+    // Applies the named profile of the profile folder; an unreadable file raises.
+    bool LoadProfile(const QString& ProfileName);
     bool Open();
     void Close();
     bool AddPK(const QString& FileName, const QString& PassPhrase = {});
@@ -43,6 +47,7 @@ public:
     bool MakeDir(const QString& RemDir);
     bool DeleteDir(const QString& RemDir, bool ForceDelete = false);
     bool RenameDir(const QString& OldDirName, const QString& NewDirName);
+    bool ListDir(const QString& RemDir, TDirList* DirObj);
 
     // The authentication types the client tries (1 RHOSTS, 2 public key,
     // 4 password, 8 host-based, 16 keyboard-interactive).
