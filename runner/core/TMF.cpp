@@ -1,5 +1,10 @@
 #include "runner/core/TMF.h"
 
+#include "shared/platform/DataPaths.h"
+#include "shared/version/VersionInfo.h"
+
+#include <QDateTime>
+
 namespace mb {
 
 void TMF::Log(int t, const QString& s) {
@@ -11,7 +16,7 @@ void TMF::Log(int t, const QString& s) {
     if (SyncUI && sink_)
         sink_->processEvents();
     if (LogToFile)
-        records_.push_back({QDateTime::currentDateTime(), s});
+        logFile_.add(QDateTime::currentDateTime(), s);
 }
 
 void TMF::Prog(int p) {
@@ -19,6 +24,20 @@ void TMF::Prog(int p) {
         sink_->progress(p);
     if (SyncUI && sink_)
         sink_->processEvents();
+}
+
+void TMF::FormCreate(const QStringList& args) {
+    SkipComments = false;
+    VerNum = QString::fromLatin1(kVersionText);
+    CmAppData = dataDir();
+    // A missing folder shows later, when the log file cannot be written.
+    ensurePrivateDir(logsDir());
+    ParamsForScript.clear();
+    args_ = args;
+}
+
+QString TMF::logsDir() const {
+    return CmAppData + QStringLiteral("/Logs");
 }
 
 TMF& MF() {

@@ -1,15 +1,26 @@
 #pragma once
 
-#include <QDateTime>
+#include "runner/core/LogFile.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
-#include <vector>
 
 namespace mb {
 
-// Where the run's log lines and progress go: the window's log view or the
+// The icons of the status panel and of the Abort/Close button, by index.
+enum StatusIcon {
+    siAbort = 0,
+    siClose = 1,
+    siRunning = 2,
+    siAborted = 3,
+    siBuilding = 4,
+    siBuilt = 5,
+    siFinished = 6,
+};
+
+// Where the run's log lines, progress and state go: the window or the
 // console. The run core itself holds no widget.
 class LogSink {
 public:
@@ -21,12 +32,12 @@ public:
     // Lets the front process pending events while SyncUI is on (the window
     // repaints and sees the Abort button there).
     virtual void processEvents() {}
-};
-
-// One record of the run's log file.
-struct LogRecord {
-    QDateTime time;
-    QString text;
+    // What is being run or built (the caption beside the toolbar).
+    virtual void scriptCaption(const QString&) {}
+    // The state panel of the status bar.
+    virtual void status(const QString&, StatusIcon) {}
+    // The run is over: the Abort button becomes Close.
+    virtual void runFinished() {}
 };
 
 // The run's state that scripts and clients read and write, and the one report
@@ -39,9 +50,9 @@ public:
     bool CloseAfter = false;
     bool SyncUI = true;
     bool LogToFile = false;
-    bool SkipComments = false;
     QString VerNum;
     QStringList ParamsForScript;
+    bool SkipComments = false;
 
     // Log levels, also the icon index of a log row.
     enum Level {
@@ -61,19 +72,28 @@ public:
     void Log(int t, const QString& s);
     void Prog(int p);
 
+    // Start-up: the version, the data folder and its Logs folder, an empty
+    // parameter list. `args` are the program's arguments without its name,
+    // copied before Qt saw them.
+    void FormCreate(const QStringList& args);
+    const QStringList& arguments() const { return args_; }
+    // The folder of the run logs.
+    QString logsDir() const;
+
     void setSink(LogSink* sink) { sink_ = sink; }
     LogSink* sink() const { return sink_; }
 
-    // Records collected for the log file while LogToFile was on (in order).
-    const std::vector<LogRecord>& records() const { return records_; }
-    std::vector<LogRecord>& records() { return records_; }
+    // The run's log file and the records collected while LogToFile was on.
+    LogFile& logFile() { return logFile_; }
+    const LogFile& logFile() const { return logFile_; }
 
     // Number of lines accepted so far (Prog writes nothing before the first).
     qsizetype lineCount() const { return lines_; }
 
 private:
     LogSink* sink_ = nullptr;
-    std::vector<LogRecord> records_;
+    LogFile logFile_;
+    QStringList args_;
     qsizetype lines_ = 0;
 };
 

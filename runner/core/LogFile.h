@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace mb {
+
+// One record of the run's log file.
+struct LogRecord {
+    QString time; // as written: short date, a blank, long time
+    QString severity = QStringLiteral("Information");
+    QString title; // the log line's text
+    QString description;
+
+    bool operator==(const LogRecord&) const = default;
+};
+
+// The run's log file: records collected in memory while the script wants a
+// log file, written once at the end of the run. Each record is
+//   "[" time "]" severity ">" title ">" description CR LF
+// with every ">" of the title doubled; the file is UTF-8.
+class LogFile {
+public:
+    // Names the file; when a file of that name exists, its records are read in
+    // first so that the save writes them again ahead of this run's lines.
+    void setFileName(const QString& fileName);
+    const QString& fileName() const { return fileName_; }
+
+    void add(const QDateTime& when, const QString& text);
+    const std::vector<LogRecord>& records() const { return records_; }
+    void clear() { records_.clear(); }
+
+    // Creates (or empties) the file and writes every record. False with the
+    // system's reason in `error` when the file cannot be written.
+    bool save(QString* error) const;
+
+    // The time text of a record: the short date and the long time of the
+    // process-wide format settings, separated by a blank.
+    static QString timeText(const QDateTime& when);
+    static QString format(const std::vector<LogRecord>& records);
+    // Reads records back; a line that is not a record is skipped.
+    static std::vector<LogRecord> parse(const QString& text);
+
+private:
+    QString fileName_;
+    std::vector<LogRecord> records_;
+};
+
+// The log file's name for a run of `scriptName` started at `start`:
+// <logsDir>/<script file name>.<yyyymmdd-hhnnss>.log
+QString logFileNameFor(const QString& logsDir, const QString& scriptName, const QDateTime& start);
+
+} // namespace mb

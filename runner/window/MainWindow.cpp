@@ -1,0 +1,154 @@
+#include "runner/window/MainWindow.h"
+
+#include "runner/window/LogTableModel.h"
+#include "runner/window/LogViewDelegate.h"
+#include "runner/window/RunIcons.h"
+#include "runner/window/WindowSize.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace mb {
+
+namespace {
+constexpr int kStatusIconSize = 16;
+}
+
+MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MF"));
+    setWindowTitle(QStringLiteral("Mallowbrine Execution Environment"));
+
+    auto* toolbar = addToolBar(QStringLiteral("Main"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* logo = new QLabel(toolbar);
+    logo->setPixmap(RunIcons::logo(24));
+    logo->setContentsMargins(4, 2, 4, 2);
+    toolbar->addWidget(logo);
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    btnAbort_ = new QToolButton(toolbar);
+    btnAbort_->setObjectName(QStringLiteral("btnAbort"));
+    btnAbort_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar->addWidget(btnAbort_);
+    setButton(QStringLiteral("Abort"), siAbort);
+    connect(btnAbort_, &QToolButton::clicked, this, &MainWindow::btnAbortClick);
+
+    model_ = new LogTableModel(this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("NGrid"));
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new LogViewDelegate(grid_));
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setShowGrid(false);
+    grid_->setWordWrap(false);
+    grid_->setTextElideMode(Qt::ElideRight);
+    grid_->setIconSize(QSize(16, 16));
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->horizontalHeader()->hide();
+    grid_->horizontalHeader()->setSectionsMovable(false);
+    grid_->horizontalHeader()->setMinimumSectionSize(16);
+    grid_->horizontalHeader()->setSectionResizeMode(LogTableModel::colLevel, QHeaderView::Fixed);
+    grid_->horizontalHeader()->setSectionResizeMode(LogTableModel::colText, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setSectionResizeMode(LogTableModel::colProgress, QHeaderView::Fixed);
+    grid_->setColumnWidth(LogTableModel::colLevel, 24);
+    grid_->setColumnWidth(LogTableModel::colText, 349);
+    grid_->setColumnWidth(LogTableModel::colProgress, 100);
+    QPalette pal = grid_->palette();
+    pal.setColor(QPalette::Base, QColor(0xFA, 0xFA, 0xFA));
+    pal.setColor(QPalette::Highlight, QColor(0xFF, 0xFA, 0xCD));
+    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
+    grid_->setPalette(pal);
+    setCentralWidget(grid_);
+
+    statusIconLabel_ = new QLabel(this);
+    statusIconLabel_->setFixedWidth(kStatusIconSize + 4);
+    statusTextLabel_ = new QLabel(this);
+    statusBar()->addWidget(statusIconLabel_);
+    statusBar()->addWidget(statusTextLabel_, 1);
+    versionLabel_ = new QLabel(QStringLiteral("Version %1").arg(version), this);
+    statusBar()->addPermanentWidget(versionLabel_);
+
+    resize(485, 294 + toolbar->sizeHint().height() + statusBar()->sizeHint().height());
+    restoreWindowSize(*this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setButton(const QString& caption, StatusIcon icon) {
+    btnAbort_->setText(caption);
+    btnAbort_->setIcon(RunIcons::statusIcon(icon));
+    buttonIcon_ = icon;
+}
+
+void MainWindow::runGuarded(const std::function<void()>& run) {
+    inRun_ = true;
+    try {
+        run();
+    } catch (...) {
+        // The run reports its own failures; nothing may cross the event loop.
+    }
+    inRun_ = false;
+    if (closePending_)
+        close();
+}
+
+void MainWindow::logLine(int level, const QString& text) {
+    model_->appendLine(level, text);
+    grid_->scrollToBottom();
+}
+
+void MainWindow::progress(int percent) {
+    model_->setLastProgress(percent);
+}
+
+void MainWindow::processEvents() {
+    QApplication::processEvents();
+}
+
+void MainWindow::status(const QString& text, StatusIcon icon) {
+    statusTextLabel_->setText(text);
+    statusIconLabel_->setPixmap(RunIcons::statusIcon(icon).pixmap(kStatusIconSize, kStatusIconSize));
+    statusIcon_ = icon;
+}
+
+void MainWindow::runFinished() {
+    setButton(QStringLiteral("Close"), siClose);
+}
+
+QString MainWindow::statusText() const {
+    return statusTextLabel_->text();
+}
+
+QString MainWindow::versionText() const {
+    return versionLabel_->text();
+}
+
+void MainWindow::btnAbortClick() {
+    if (abortScript_ && abortScript_())
+        return;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (inRun_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    saveWindowSize(*this);
+    event->accept();
+}
+
+} // namespace mb

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "runner/core/TMF.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QLabel;
+class QTableView;
+class QToolButton;
+
+namespace mb {
+
+class LogTableModel;
+
+// MallowbrineEx's window: a toolbar with the logo and the Abort/Close button,
+// the log view and a status bar with the run's state and the version. It is
+// one front of the run (a LogSink); the run itself lives in TMF.
+class MainWindow : public QMainWindow, public LogSink {
+    Q_OBJECT
+public:
+    explicit MainWindow(const QString& version, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // What the Abort button does while the script runs: returns true when it
+    // asked a running script to stop; false lets the button close the window.
+    void setAbortHandler(std::function<bool()> abortScript) { abortScript_ = std::move(abortScript); }
+
+    // Performs the run (which calls back into this front). A request to close
+    // the window while it runs takes effect when it has returned.
+    void runGuarded(const std::function<void()>& run);
+    bool inRun() const { return inRun_; }
+
+    // LogSink
+    void logLine(int level, const QString& text) override;
+    void progress(int percent) override;
+    void processEvents() override;
+    void scriptCaption(const QString& text) override { scriptCaption_ = text; }
+    void status(const QString& text, StatusIcon icon) override;
+    void runFinished() override;
+
+    // Parts of the window, for the program and its tests.
+    LogTableModel& model() const { return *model_; }
+    QTableView* grid() const { return grid_; }
+    QToolButton* abortButton() const { return btnAbort_; }
+    QString statusText() const;
+    int statusIconIndex() const { return statusIcon_; }
+    int buttonIconIndex() const { return buttonIcon_; }
+    QString versionText() const;
+    const QString& scriptCaptionText() const { return scriptCaption_; }
+
+public slots:
+    void btnAbortClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setButton(const QString& caption, StatusIcon icon);
+
+    LogTableModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QToolButton* btnAbort_ = nullptr;
+    QLabel* statusIconLabel_ = nullptr;
+    QLabel* statusTextLabel_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    QString scriptCaption_; // the caption of what runs; the window has no place that shows it
+    std::function<bool()> abortScript_;
+    int statusIcon_ = -1;
+    int buttonIcon_ = siAbort;
+    bool inRun_ = false;
+    bool closePending_ = false;
+};
+
+} // namespace mb

@@ -1,0 +1,185 @@
+#include "runner/window/MainWindow.h"
+#include "runner/window/LogTableModel.h"
+#include "runner/window/LogViewDelegate.h"
+#include "runner/window/RunIcons.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using mb::LogTableModel;
+using mb::MainWindow;
+
+namespace {
+
+// Every window test keeps its settings in a folder of its own.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp_.path()));
+    }
+    void TearDown() override {
+        if (oldConfig_.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+    mbtest::TempDir tmp_;
+    QByteArray oldConfig_;
+};
+
+QImage iconImage(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, RowsShowLevelIconTextAndProgress) {
+    MainWindow w("1.2.3.4");
+    w.show();
+    LogTableModel& m = w.model();
+    EXPECT_FALSE(m.setLastProgress(30)); // no row yet
+    for (int level = 0; level <= 10; ++level)
+        w.logLine(level, QStringLiteral("line %1").arg(level));
+    ASSERT_EQ(m.rowCount(), 11);
+    ASSERT_EQ(m.columnCount(), 3);
+    for (int row = 0; row <= 10; ++row) {
+        EXPECT_EQ(m.data(m.index(row, 0), LogTableModel::ValueRole).toInt(), row);
+        const QIcon icon = m.data(m.index(row, 0), Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull()) << row;
+        EXPECT_EQ(iconImage(icon), iconImage(mb::RunIcons::levelIcon(row)));
+        EXPECT_EQ(m.data(m.index(row, 1), Qt::DisplayRole).toString(), QStringLiteral("line %1").arg(row));
+        // The progress cell shows nothing while it is 0.
+        EXPECT_FALSE(m.data(m.index(row, 2), Qt::DisplayRole).isValid());
+    }
+    // Each level has its own picture.
+    for (int a = 0; a <= 10; ++a)
+        for (int b = a + 1; b <= 10; ++b)
+            EXPECT_NE(iconImage(mb::RunIcons::levelIcon(a)), iconImage(mb::RunIcons::levelIcon(b)))
+                << a << " " << b;
+    EXPECT_TRUE(mb::RunIcons::levelIcon(11).isNull());
+    EXPECT_TRUE(mb::RunIcons::levelIcon(-1).isNull());
+
+    // Progress goes to the newest row only, clamped to 0..100.
+    w.progress(55);
+    EXPECT_EQ(m.progress(10), 55);
+    EXPECT_EQ(m.progress(9), 0);
+    EXPECT_EQ(m.data(m.index(10, 2), Qt::DisplayRole).toInt(), 55);
+    EXPECT_EQ(m.data(m.index(10, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    w.progress(250);
+    EXPECT_EQ(m.progress(10), 100);
+    w.logLine(2, "next -> file");
+    EXPECT_EQ(m.progress(11), 0);
+    EXPECT_EQ(m.progress(10), 100);
+}
+
+TEST_F(MainWindowTest, ProgressCellPaintsItsBar) {
+    EXPECT_EQ(mb::LogViewDelegate::barColor(100), QColor(0x6E, 0xB2, 0x8D));
+    EXPECT_EQ(mb::LogViewDelegate::barColor(10), QColor(Qt::black));
+
+    MainWindow w("1.0.0.0");
+    w.resize(600, 300);
+    w.show();
+    w.logLine(2, "a -> b");
+    w.logLine(2, "c -> d");
+    QTableView* grid = w.grid();
+    auto pixelAt = [&](int row, int xFraction) {
+        const QRect cell = grid->visualRect(w.model().index(row, 2));
+        const QImage shot = grid->viewport()->grab().toImage();
+        return shot.pixelColor(cell.left() + cell.width() * xFraction / 100, cell.center().y());
+    };
+    EXPECT_NE(pixelAt(1, 10), QColor(0x6E, 0xB2, 0x8D));
+    w.progress(100);
+    EXPECT_EQ(pixelAt(1, 10), QColor(0x6E, 0xB2, 0x8D));
+    EXPECT_NE(pixelAt(0, 10), QColor(0x6E, 0xB2, 0x8D)); // the earlier row keeps no bar
+    w.progress(20);
+    EXPECT_EQ(pixelAt(1, 10), QColor(Qt::black));
+    EXPECT_NE(pixelAt(1, 60), QColor(Qt::black)); // beyond 20 % the cell is empty
+}
+
+TEST_F(MainWindowTest, LayoutCaptionAndStatus) {
+    MainWindow w("1.2.3.4");
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Mallowbrine Execution Environment");
+    EXPECT_EQ(w.versionText(), "Version 1.2.3.4");
+    EXPECT_EQ(w.abortButton()->text(), "Abort");
+    EXPECT_EQ(w.buttonIconIndex(), mb::siAbort);
+    QTableView* grid = w.grid();
+    EXPECT_EQ(grid->columnWidth(0), 24);
+    EXPECT_EQ(grid->columnWidth(2), 100);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_FALSE(grid->horizontalHeader()->sectionsMovable());
+    EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(0xFA, 0xFA, 0xFA));
+    EXPECT_EQ(grid->palette().color(QPalette::Highlight), QColor(0xFF, 0xFA, 0xCD));
+
+    w.scriptCaption("Running: job.qlavpas");
+    EXPECT_EQ(w.scriptCaptionText(), "Running: job.qlavpas");
+    w.status("Running: /srv/job.qlavpas", mb::siRunning);
+    EXPECT_EQ(w.statusText(), "Running: /srv/job.qlavpas");
+    EXPECT_EQ(w.statusIconIndex(), mb::siRunning);
+    w.runFinished();
+    EXPECT_EQ(w.abortButton()->text(), "Close");
+    EXPECT_EQ(w.buttonIconIndex(), mb::siClose);
+    EXPECT_EQ(iconImage(w.abortButton()->icon()), iconImage(mb::RunIcons::statusIcon(mb::siClose)));
+}
+
+TEST_F(MainWindowTest, AbortDuringTheRunStopsTheScriptAndKeepsTheWindow) {
+    MainWindow w("1.0.0.0");
+    int aborts = 0;
+    bool scriptRunning = false;
+    w.setAbortHandler([&] {
+        if (!scriptRunning)
+            return false;
+        ++aborts;
+        return true;
+    });
+    w.show();
+    w.runGuarded([&] {
+        scriptRunning = true;
+        w.logLine(0, "working");
+        // The click arrives while the run lets the window process its events.
+        QMetaObject::invokeMethod(w.abortButton(), "click", Qt::QueuedConnection);
+        w.processEvents();
+        scriptRunning = false;
+    });
+    EXPECT_EQ(aborts, 1);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, CloseDuringTheRunWaitsForItsEnd) {
+    MainWindow w("1.0.0.0");
+    w.setAbortHandler([] { return false; });
+    w.show();
+    bool visibleAfterClick = false;
+    w.runGuarded([&] {
+        // Abort outside the script's execution (loading, compiling) asks to close.
+        QTest::mouseClick(w.abortButton(), Qt::LeftButton);
+        visibleAfterClick = w.isVisible();
+        EXPECT_TRUE(w.inRun());
+    });
+    EXPECT_TRUE(visibleAfterClick);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, CloseButtonAfterTheRunClosesAndKeepsTheSize) {
+    {
+        MainWindow w("1.0.0.0");
+        w.setAbortHandler([] { return false; });
+        w.show();
+        w.runGuarded([&] { w.runFinished(); });
+        EXPECT_TRUE(w.isVisible());
+        w.resize(640, 420);
+        QTest::mouseClick(w.abortButton(), Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    }
+    const QByteArray ini = mbtest::readFile(tmp_.filePath("Mallowbrine/MallowbrineEx.ini"));
+    EXPECT_TRUE(ini.contains("[MF]")) << ini.toStdString();
+    MainWindow again("1.0.0.0");
+    EXPECT_EQ(again.size(), QSize(640, 420));
+}

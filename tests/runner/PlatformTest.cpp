@@ -1,0 +1,75 @@
+#include "runner/platform/AbortSignals.h"
+#include "runner/platform/ConsoleMode.h"
+#include "runner/platform/ProgramArgs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+TEST(Platform, ConsoleModeWithoutDisplayOrWhenAskedFor) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* headless;
+        bool console;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, true},
+        {":0", nullptr, nullptr, false},
+        {nullptr, "wayland-0", nullptr, false},
+        {":0", "wayland-0", "1", true},
+        {":0", nullptr, "0", false},
+        {":0", nullptr, "yes", false},
+        {"", "", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment env;
+        if (c.display)
+            env.insert("DISPLAY", c.display);
+        if (c.wayland)
+            env.insert("WAYLAND_DISPLAY", c.wayland);
+        if (c.headless)
+            env.insert("MALLOWBRINE_HEADLESS", c.headless);
+        EXPECT_EQ(mb::platform::consoleModeSelected(env), c.console)
+            << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+            << (c.headless ? c.headless : "-");
+    }
+}
+
+TEST(Platform, ArgumentsAreCopiedAsUtf8WithoutTheProgramName) {
+    const char* argv[] = {"MallowbrineEx", "job.qlavpas", "-platform", "x\xc3\xa9", "", nullptr};
+    EXPECT_EQ(mb::platform::programArguments(5, argv),
+              (QStringList{"job.qlavpas", "-platform", QStringLiteral("xé"), ""}));
+    EXPECT_TRUE(mb::platform::programArguments(1, argv).isEmpty());
+}
+
+namespace {
+std::atomic<int> g_signals{0};
+void countSignal() {
+    g_signals.fetch_add(1);
+}
+} // namespace
+
+TEST(Platform, InterruptAndTerminateSignalsCallTheAbortHandler) {
+    g_signals = 0;
+    ASSERT_TRUE(mb::platform::installAbortSignals(&countSignal));
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_EQ(::raise(SIGINT), 0);
+    mb::platform::removeAbortSignals();
+    EXPECT_EQ(g_signals.load(), 3); // the process is still here
+}
+
+TEST(Platform, BrokenPipeIsAnErrorNotTheEnd) {
+    ASSERT_TRUE(mb::platform::ignoreBrokenPipe());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    errno = 0;
+    EXPECT_EQ(::write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(fds[1]);
+    std::signal(SIGPIPE, SIG_DFL);
+}
