@@ -255,10 +255,8 @@ bool TSFTPClient::ListDir(const QString& RemDir, TDirList* DirObj) {
                 item.IsDir = e.kind == RemoteEntry::Kind::Directory;
                 if (!item.IsDir)
                     item.Size = e.size;
-                if (e.modified.isValid()) {
-                    const QDateTime local = e.modified.toLocalTime();
-                    item.Time = EncodeDateTime(local.date(), local.time());
-                }
+                if (e.modified.isValid())
+                    item.Time = LocalDateTimeValue(e.modified.toLocalTime());
                 item.Owner = e.owner;
                 item.Group = e.group;
                 const unsigned m = e.permissions;
