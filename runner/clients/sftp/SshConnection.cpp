@@ -22,6 +22,8 @@ constexpr qint64 kWriteBlock = 128 * 1024;
 constexpr uint32_t kReadBlock = 64 * 1024;
 constexpr size_t kReadsInFlight = 32;
 constexpr int kMaxKbdIntRounds = 16;
+constexpr const char* kCiphers = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                                 "aes128-ctr,aes192-ctr,aes256-ctr";
 
 std::runtime_error sshFailure(ssh_session s, const char* what) {
     return std::runtime_error(std::string(what) + ": " + ssh_get_error(s));
@@ -145,6 +147,10 @@ void SshConnection::open(const Settings& settings, Observer& observer) {
     // Without it each small request waits for the peer's delayed acknowledgement.
     ssh_options_set(session_, SSH_OPTIONS_NODELAY, &nodelay);
     ssh_options_set(session_, SSH_OPTIONS_COMPRESSION, settings.compression ? "yes" : "no");
+    // The AES-GCM ciphers run on the processor's AES instructions through
+    // OpenSSL; they come first where the server offers them.
+    ssh_options_set(session_, SSH_OPTIONS_CIPHERS_C_S, kCiphers);
+    ssh_options_set(session_, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
     try {
         if (ssh_connect(session_) != SSH_OK)
             throw sshFailure(session_, "connect");
