@@ -1,0 +1,65 @@
+#include "runner/core/ScriptText.h"
+
+#include "engine/values/ScriptError.h"
+#include "shared/crypto/BuiltScript.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <exception>
+
+namespace mb {
+
+QStringList splitScriptLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString joinScriptLines(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QStringList loadScriptFile(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        raiseError(ErrorKind::FileOpen, fileName, f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        raiseError(ErrorKind::FileOpen, fileName, f.errorString());
+    // The decoder drops a leading byte-order mark.
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
+    return splitScriptLines(text);
+}
+
+QStringList loadBuiltScriptFile(const QString& fileName) {
+    std::optional<QString> text;
+    try {
+        text = loadBuiltScript(fileName);
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ScriptError(QString::fromUtf8(e.what()));
+    }
+    if (!text)
+        throw ScriptError(QStringLiteral("Invalid data"));
+    return splitScriptLines(*text);
+}
+
+} // namespace mb
