@@ -1,0 +1,25 @@
+#include "engine/classes/TfsCustomEvent.h"
+
+#include "engine/items/TfsParamItem.h"
+#include "engine/items/TfsProcVariable.h"
+#include "engine/values/ScriptError.h"
+
+namespace mb {
+
+bool TfsCustomEvent::RunEventHandler(const TVarRecArray& args) {
+    if (FHandler == nullptr || FHandler->Executing())
+        return false;
+    const int n = std::min(static_cast<int>(args.size()), FHandler->Count());
+    for (int i = 0; i < n; ++i)
+        FHandler->GetParam(i)->SetValue(VarRecToVariantValue(args[static_cast<std::size_t>(i)]));
+    FHandler->GetValue();
+    return true;
+}
+
+Variant TfsCustomEvent::HandlerParam(int index) const {
+    if (FHandler == nullptr || index < 0 || index >= FHandler->Count())
+        raiseError(ErrorKind::ListIndex, QString::number(index));
+    return FHandler->GetParam(index)->GetValue();
+}
+
+} // namespace mb

@@ -1,0 +1,179 @@
+#pragma once
+
+// Member helpers: the entities through which scripts reach host functions,
+// class members, properties, events, array elements and characters of texts.
+// A designator sets a helper's context (the previous step's entity and value,
+// and its own script) right before each use.
+//
+// Every member call checks its object first: a stale or forged handle raises
+// "Invalid object reference", an object of a class that does not descend from
+// the member's class raises "Invalid class typecast", and a raw instance (a
+// class used as a value, not yet constructed) accepts nothing but a
+// constructor. Free on nil does nothing.
+
+#include "engine/items/TfsCustomVariable.h"
+#include "engine/script/TfsScript.h"
+
+#include <functional>
+#include <memory>
+
+namespace mb {
+
+class HostClass;
+class ScriptObject;
+class TfsCustomEvent;
+class TfsMethodHelper;
+class TfsProcVariable;
+class TfsPropertyHelper;
+
+using TfsGetValueEvent =
+    std::function<Variant(ScriptObject* Instance, const HostClass* ClassType, const QString& PropName)>;
+using TfsSetValueEvent = std::function<void(ScriptObject* Instance, const HostClass* ClassType,
+                                            const QString& PropName, const Variant& Value)>;
+using TfsGetValueNewEvent = std::function<Variant(ScriptObject* Instance, const HostClass* ClassType,
+                                                  const QString& PropName, TfsPropertyHelper& Caller)>;
+using TfsSetValueNewEvent =
+    std::function<void(ScriptObject* Instance, const HostClass* ClassType, const QString& PropName,
+                       const Variant& Value, TfsPropertyHelper& Caller)>;
+// Creates an event bridge for an object and a script procedure.
+using TfsEventClass =
+    std::function<std::unique_ptr<TfsCustomEvent>(ScriptObject* Instance, TfsProcVariable* Handler)>;
+
+enum class HelperKind : std::uint8_t { Property, Method, Component, Event, Array, String };
+
+class TfsCustomHelper : public TfsCustomVariable {
+public:
+    TfsCustomHelper(HelperKind kind, const QString& AName, TfsVarType ATyp, const QString& ATypeName);
+
+    HelperKind HelperType() const { return FHelperKind; }
+    TfsCustomVariable* ParentRef() const { return FParentRef; }
+    void SetParentRef(TfsCustomVariable* ref) { FParentRef = ref; }
+    const Variant& ParentValue() const { return FParentValue; }
+    void SetParentValue(Variant v) { FParentValue = std::move(v); }
+    TfsScript* Prog() const { return FProgram; }
+    void SetProg(TfsScript* s) { FProgram = s; }
+
+protected:
+    HelperKind FHelperKind;
+    TfsCustomVariable* FParentRef = nullptr;
+    Variant FParentValue;
+    TfsScript* FProgram = nullptr;
+};
+
+class TfsPropertyHelper : public TfsCustomHelper {
+public:
+    TfsPropertyHelper(const QString& AName, TfsVarType ATyp, const QString& ATypeName);
+
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+
+    const HostClass* ClassRef() const { return FClassRef; }
+    void SetClassRef(const HostClass* c) { FClassRef = c; }
+    bool IsPublished() const { return FIsPublished; }
+    void SetIsPublished(bool v) { FIsPublished = v; }
+    TfsGetValueEvent OnGetValue;
+    TfsSetValueEvent OnSetValue;
+    TfsGetValueNewEvent OnGetValueNew;
+    TfsSetValueNewEvent OnSetValueNew;
+
+private:
+    const HostClass* FClassRef = nullptr;
+    bool FIsPublished = false;
+};
+
+class TfsMethodHelper : public TfsCustomHelper {
+public:
+    // Parses the declaration in Script (see ParseMethodDeclaration).
+    TfsMethodHelper(const QString& Syntax, const TfsScript* Script);
+
+    // The call (see TfsHelpers.cpp).
+    Variant GetValue() override;
+    // The indexed assignment of an index method; others ignore it.
+    void SetValue(Variant value) override;
+
+    // Argument i; for i equal to the parameter count, the value being assigned.
+    Variant GetVParam(int index) const;
+    void SetVParam(int index, const Variant& value);
+
+    const QString& Category() const { return FCategory; }
+    void SetCategory(const QString& c) { FCategory = c; }
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& d) { FDescription = d; }
+    bool IndexMethod() const { return FIndexMethod; }
+    void SetIndexMethod(bool v) { FIndexMethod = v; }
+    const QString& Syntax() const { return FSyntax; }
+    const HostClass* ClassRef() const { return FClassRef; }
+    void SetClassRef(const HostClass* c) { FClassRef = c; }
+    bool IsConstructor() const { return FTyp == fvtConstructor; }
+    void SetOnCall(TfsCallMethodEvent e) { FOnCall = std::move(e); }
+    void SetOnCallNew(TfsCallMethodNewEvent e) { FOnCallNew = std::move(e); }
+    const TfsCallMethodEvent& OnCall() const { return FOnCall; }
+    const TfsCallMethodNewEvent& OnCallNew() const { return FOnCallNew; }
+
+private:
+    Variant call(ScriptObject* instance);
+
+    QString FCategory;
+    const HostClass* FClassRef = nullptr;
+    QString FDescription;
+    bool FIndexMethod = false;
+    bool FBusy = false;
+    TfsCallMethodEvent FOnCall;
+    TfsCallMethodNewEvent FOnCallNew;
+    Variant FSetValue;
+    QString FSyntax;
+    Variant FVarArray;
+    QString FGetName; // upper-case name with ".GET"
+    QString FSetName; // upper-case name with ".SET"
+};
+
+class TfsComponentHelper : public TfsCustomHelper {
+public:
+    explicit TfsComponentHelper(ScriptObject* Component);
+    Variant GetValue() override;
+    void SetValue(Variant) override {}
+
+private:
+    ScriptObject* FComponent;
+};
+
+class TfsEventHelper : public TfsCustomHelper {
+public:
+    TfsEventHelper(const QString& Name, TfsEventClass AEvent);
+    // Reading an event property yields the empty text.
+    Variant GetValue() override { return Variant(QString()); }
+    // "0" clears the handler; any other text names a script procedure.
+    void SetValue(Variant value) override;
+
+    const HostClass* ClassRef() const { return FClassRef; }
+    void SetClassRef(const HostClass* c) { FClassRef = c; }
+
+private:
+    const HostClass* FClassRef = nullptr;
+    TfsEventClass FEvent;
+};
+
+// Element access of arrays of one to three dimensions. A dimension count of -1
+// gives the general helper: three index parameters, the last two optional.
+class TfsArrayHelper : public TfsCustomHelper {
+public:
+    TfsArrayHelper(const QString& AName, int DimCount, TfsVarType Typ, const QString& TypeName);
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+
+    // The indexes as given to the parameters; returns how many apply.
+    int Indexes(int out[3], int dims) const;
+};
+
+// Character access of texts: one index parameter, 1-based.
+class TfsStringHelper : public TfsCustomHelper {
+public:
+    TfsStringHelper();
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+};
+
+// The object of a value that holds a handle: nullptr for Empty, Null and 0.
+ScriptObject* ObjectOf(const Variant& value);
+
+} // namespace mb

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/items/TfsItemList.h"
+#include "engine/items/TfsVarType.h"
+#include "engine/values/Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace mb {
+
+class TfsParamItem;
+
+// Host hook consulted when a variable is read: name, category and stored
+// value in, the value to use out (Null: use the stored value).
+using TfsGetVariableValueEvent =
+    std::function<Variant(const QString& VarName, TfsVarType VarTyp, const Variant& OldValue)>;
+
+// What an entity is, so the interpreter can test it without a dynamic cast.
+enum class EntityKind : std::uint8_t {
+    Custom,
+    Variable,
+    StringVariable,
+    Type,
+    Param,
+    Proc,
+    Class,
+    Helper,
+    Designator,
+    Expression,
+    Other,
+};
+
+// Who added an entity: 0 none, 1 the global script's modules (AddRTTI), or any
+// other tag a host chooses.
+using AddedByTag = std::intptr_t;
+constexpr AddedByTag kAddedByRTTI = 1;
+
+// Base of every script entity: variables, parameters, procedures, classes,
+// members, designators and expressions. Its children are the entity's
+// parameters, in declaration order.
+class TfsCustomVariable : public TfsItemList {
+public:
+    TfsCustomVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName);
+
+    // The value; procedures and host functions are called by reading it.
+    virtual Variant GetValue();
+    // Stores the value unless the entity is read-only (ignored without notice).
+    virtual void SetValue(Variant value);
+
+    TfsParamItem* GetParam(int index) const;
+    int ParamCount() const { return Count(); }
+    int GetNumberOfRequiredParams() const;
+    // The type's name for messages: "Integer", "Extended", ... or the type name.
+    QString GetFullTypeName() const;
+
+    EntityKind Kind() const { return FKind; }
+    bool IsVariable() const { return FKind == EntityKind::Variable || FKind == EntityKind::StringVariable; }
+
+    AddedByTag AddedBy() const { return FAddedBy; }
+    void SetAddedBy(AddedByTag tag) { FAddedBy = tag; }
+    bool IsMacro() const { return FIsMacro; }
+    void SetIsMacro(bool v) { FIsMacro = v; }
+    bool IsReadOnly() const { return FIsReadOnly; }
+    void SetIsReadOnly(bool v) { FIsReadOnly = v; }
+    const QString& Name() const { return FName; }
+    const QString& UppercaseName() const { return FUppercaseName; }
+    bool NeedResult() const { return FNeedResult; }
+    void SetNeedResult(bool v) { FNeedResult = v; }
+    TfsCustomVariable* RefItem() const { return FRefItem; }
+    void SetRefItem(TfsCustomVariable* item) { FRefItem = item; }
+    const QString& SourcePos() const { return FSourcePos; }
+    void SetSourcePos(const QString& pos) { FSourcePos = pos; }
+    const QString& SourceUnit() const { return FSourceUnit; }
+    void SetSourceUnit(const QString& unit) { FSourceUnit = unit; }
+    TfsVarType Typ() const { return FTyp; }
+    void SetTyp(TfsVarType t) { FTyp = t; }
+    const QString& TypeName() const { return FTypeName; }
+    void SetTypeName(const QString& n) { FTypeName = n; }
+    // The stored value itself.
+    Variant& PValue() { return FValue; }
+    const TfsGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
+    void SetOnGetVarValue(TfsGetVariableValueEvent e) { FOnGetVarValue = std::move(e); }
+
+protected:
+    EntityKind FKind = EntityKind::Custom;
+    bool FIsMacro = false;
+    bool FIsReadOnly = false;
+    bool FNeedResult = true;
+    TfsVarType FTyp;
+    AddedByTag FAddedBy = 0;
+    TfsCustomVariable* FRefItem = nullptr;
+    QString FName;
+    QString FUppercaseName;
+    QString FSourcePos;
+    QString FSourceUnit;
+    QString FTypeName;
+    Variant FValue;
+    TfsGetVariableValueEvent FOnGetVarValue;
+};
+
+// Upper case of a name for the name tables and call-backs: Unicode rules,
+// independent of the locale (no Turkish dotted I).
+QString UpperName(const QString& name);
+
+} // namespace mb

@@ -1,0 +1,136 @@
+#include "engine/items/TfsProcVariable.h"
+
+#include "engine/items/TfsParamItem.h"
+#include "engine/items/TfsVariable.h"
+#include "engine/script/TfsScript.h"
+#include "engine/statements/TfsStatement.h"
+#include "engine/values/ScriptError.h"
+
+namespace mb {
+
+namespace {
+
+// Every level of script call nests several interpreter frames on the native
+// stack; this bound keeps a runaway recursion far from its end, also in the
+// sanitizer build.
+int gMaxCallDepth = 2000;
+thread_local int tCallDepth = 0;
+
+} // namespace
+
+int TfsProcVariable::MaxCallDepth() {
+    return gMaxCallDepth;
+}
+void TfsProcVariable::SetMaxCallDepth(int depth) {
+    gMaxCallDepth = depth;
+}
+
+TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName,
+                                 TfsScript* AParent, bool AIsFunc)
+    : TfsCustomVariable(AName, ATyp, ATypeName), FProgram(std::make_unique<TfsScript>()), FIsFunc(AIsFunc) {
+    FKind = EntityKind::Proc;
+    FIsReadOnly = true;
+    FProgram->SetParent(AParent);
+    if (AParent != nullptr)
+        FProgram->SetUseClassLateBinding(AParent->UseClassLateBinding());
+    if (AIsFunc) {
+        auto result = std::make_unique<TfsVariable>(QStringLiteral("Result"), ATyp, ATypeName);
+        FRefItem = result.get();
+        FProgram->Add(QStringLiteral("Result"), std::move(result));
+    }
+}
+
+TfsProcVariable::~TfsProcVariable() {
+    for (int i = 0; i < Count(); ++i)
+        (void)FProgram->Remove(GetParam(i)); // listed, not owned: nothing is freed
+    FProgram.reset();
+}
+
+void TfsProcVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
+    TfsParamItem* raw = param.get();
+    Add(std::move(param));
+    FProgram->AddUnowned(raw->Name(), raw);
+}
+
+Variant TfsProcVariable::GetValue() {
+    if (tCallDepth >= gMaxCallDepth)
+        raiseError(ErrorKind::StackOverflow);
+    TfsScript* local = FProgram.get();
+    const bool wasExecuting = FExecuting;
+    FExecuting = true;
+    ++tCallDepth;
+    TfsScript* mainProg = local->FindMainProg();
+    TfsScript* oldRunning = mainProg != nullptr ? mainProg->ProgRunning() : nullptr;
+
+    struct Leave {
+        TfsProcVariable* self;
+        TfsScript* local;
+        TfsScript* mainProg;
+        TfsScript* oldRunning;
+        bool wasExecuting;
+        ~Leave() {
+            local->FExitCalled = false;
+            local->FTerminated = false;
+            local->SetIsRunning(false);
+            if (mainProg != nullptr)
+                mainProg->SetProgRunning(oldRunning);
+            self->FExecuting = wasExecuting;
+            --tCallDepth;
+        }
+    } leave{this, local, mainProg, oldRunning, wasExecuting};
+
+    if (FIsFunc)
+        FRefItem->SetValue(Variant());
+    if (mainProg != nullptr)
+        mainProg->SetProgRunning(local);
+    local->FExitCalled = false;
+    local->FTerminated = false;
+    // A terminate request of the main program stays in force: a procedure
+    // entered after it does nothing.
+    if (mainProg != nullptr && mainProg->FTerminated) {
+        local->FExitCalled = true;
+        local->FTerminated = true;
+    }
+    local->SetIsRunning(true);
+    local->Statement()->Execute();
+    return FIsFunc ? FRefItem->GetValue() : Variant::null();
+}
+
+const std::vector<TfsCustomVariable*>& TfsProcVariable::locals() {
+    TfsScript* local = FProgram.get();
+    if (FLocalsVersion != local->TableVersion()) {
+        FLocals.clear();
+        for (int i = 0; i < local->Count(); ++i) {
+            TfsCustomVariable* v = local->Items(i);
+            if (v != nullptr && (v->IsVariable() || v->Kind() == EntityKind::Param))
+                FLocals.push_back(v);
+        }
+        FLocalsVersion = local->TableVersion();
+    }
+    return FLocals;
+}
+
+void TfsProcVariable::SaveLocals() {
+    FSaveMarks.push_back(FSaved.size());
+    for (TfsCustomVariable* v : locals())
+        FSaved.emplace_back(v, v->GetValue());
+}
+
+void TfsProcVariable::RestoreLocals() {
+    if (FSaveMarks.empty())
+        return;
+    std::size_t mark = FSaveMarks.back();
+    FSaveMarks.pop_back();
+    for (std::size_t i = mark; i < FSaved.size(); ++i) {
+        TfsCustomVariable* v = FSaved[i].first;
+        // Parameters and read-only entries are put back through their stored
+        // value, which SetValue of a read-only variable would refuse.
+        if (v->IsReadOnly())
+            v->PValue() = std::move(FSaved[i].second);
+        else
+            v->SetValue(std::move(FSaved[i].second));
+    }
+    FSaved.resize(mark);
+}
+
+} // namespace mb

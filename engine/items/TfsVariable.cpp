@@ -1,0 +1,67 @@
+#include "engine/items/TfsVariable.h"
+
+namespace mb {
+
+Variant ConvertToCategory(TfsVarType typ, Variant value) {
+    switch (typ) {
+    case fvtInt:
+        if (value.varType() == varInteger)
+            return value;
+        return Variant(value.toInt32());
+    case fvtBool:
+        if (value.isBool())
+            return value;
+        return Variant(value.toBool());
+    case fvtFloat:
+        if (value.varType() == varDouble)
+            return value;
+        return Variant(value.toDouble());
+    case fvtString:
+        if (value.varType() == varUString)
+            return value;
+        return Variant(value.toString());
+    case fvtInt64:
+        if (value.isInt64())
+            return value;
+        return Variant(static_cast<long long>(value.toInt64()));
+    default:
+        return value;
+    }
+}
+
+TfsVariable::TfsVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
+    : TfsCustomVariable(AName, ATyp, ATypeName) {
+    FKind = EntityKind::Variable;
+}
+
+Variant TfsVariable::hookedValue(const Variant& stored) const {
+    Variant v = FOnGetVarValue(FName, FTyp, stored);
+    if (v.isNull())
+        return stored;
+    return v;
+}
+
+void TfsVariable::SetValue(Variant value) {
+    if (FIsReadOnly)
+        return;
+    FValue = ConvertToCategory(FTyp, std::move(value));
+}
+
+TfsStringVariable::TfsStringVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
+    : TfsVariable(AName, ATyp, ATypeName) {
+    FKind = EntityKind::StringVariable;
+}
+
+void TfsStringVariable::SetValue(Variant value) {
+    if (value.isString())
+        FStr = std::move(value.stringRef());
+    else
+        FStr = value.toString();
+}
+
+TfsTypeVariable::TfsTypeVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
+    : TfsCustomVariable(AName, ATyp, ATypeName) {
+    FKind = EntityKind::Type;
+}
+
+} // namespace mb

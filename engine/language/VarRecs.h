@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/values/Variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace mb {
+
+class ScriptObject;
+
+// A typed argument: the form in which the formatter of Format takes its
+// arguments and in which event bridges hand over an event's arguments.
+struct TVarRec {
+    enum Kind {
+        Integer,
+        Boolean,
+        Char,
+        WideChar,
+        Extended,
+        ShortString,
+        AnsiString,
+        WideString,
+        UnicodeString,
+        Variant_,
+        Int64,
+        Object,
+        Other
+    };
+    Kind kind = Other;
+    std::int32_t integer = 0;
+    std::int64_t int64 = 0;
+    bool boolean = false;
+    double extended = 0;
+    QString text; // characters and every string kind
+    Variant variant;
+    ScriptObject* object = nullptr;
+};
+using TVarRecArray = std::vector<TVarRec>;
+
+// A typed argument as a value: integers and objects as 32-bit integers (an
+// object as its handle), texts of every kind as text, extended as float,
+// 64-bit integers as such, a variant as a copy; anything else Null.
+Variant VarRecToVariantValue(const TVarRec& rec);
+// The elements of a one-dimensional array as typed arguments: integers of up
+// to 32 bits -> Integer; single, double, currency, date -> Extended; OLE and
+// ANSI texts -> ShortString (at most 255 characters); Boolean; nested
+// variants -> Variant; 64-bit -> Int64; Unicode text -> UnicodeString;
+// anything else an Integer 0.
+TVarRecArray VariantArrayToVarRecs(const Variant& values);
+// Releases the list (values own their storage; kept for symmetry).
+void FreeVarRecs(TVarRecArray& recs);
+
+} // namespace mb

@@ -1,0 +1,422 @@
+#include "engine/script/TfsScript.h"
+
+#include "engine/classes/TfsClassVariable.h"
+#include "engine/classes/TfsHelpers.h"
+#include "engine/items/TfsParamItem.h"
+#include "engine/items/TfsProcVariable.h"
+#include "engine/items/TfsVariable.h"
+#include "engine/language/TypeCompatibility.h"
+#include "engine/modules/ScriptModules.h"
+#include "engine/objects/HostClass.h"
+#include "engine/objects/ObjectHandles.h"
+#include "engine/objects/ScriptObject.h"
+#include "engine/statements/TfsStatement.h"
+#include "engine/values/ScriptError.h"
+
+#include <algorithm>
+
+namespace mb {
+
+TfsScript::TfsScript() : FStatement(std::make_unique<TfsStatement>(this, QString(), QString())) {}
+
+TfsScript::~TfsScript() {
+    Clear();
+    ClearRTTI();
+    // What is left: module objects of a script that never had AddRTTI, and
+    // entries that are not owned.
+    std::vector<Entry> items = std::move(FItems);
+    FItems.clear();
+    for (Entry& e : items)
+        if (e.owned)
+            delete e.object;
+    FStatement.reset();
+}
+
+// ---- name table -------------------------------------------------------------
+
+void TfsScript::insert(const QString& name, EngineObject* object, TfsCustomVariable* entity, bool owned) {
+    QString key = UpperName(name);
+    auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
+                               [](const Entry& e, const QString& k) { return e.key < k; });
+    FItems.insert(it, Entry{std::move(key), object, entity, owned});
+    ++FTableVersion;
+}
+
+void TfsScript::Add(const QString& name, std::unique_ptr<EngineObject> item) {
+    EngineObject* raw = item.release();
+    auto* entity = dynamic_cast<TfsCustomVariable*>(raw);
+    if (entity != nullptr)
+        entity->SetAddedBy(FAddedBy);
+    insert(name, raw, entity, true);
+}
+
+void TfsScript::AddUnowned(const QString& name, TfsCustomVariable* item) {
+    insert(name, item, item, false);
+}
+
+void TfsScript::eraseAt(std::size_t index) {
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(index));
+    ++FTableVersion;
+}
+
+std::unique_ptr<EngineObject> TfsScript::Remove(EngineObject* item) {
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        if (FItems[i].object == item) {
+            bool owned = FItems[i].owned;
+            eraseAt(i);
+            return owned ? std::unique_ptr<EngineObject>(item) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+TfsCustomVariable* TfsScript::FindLocal(const QString& name) const {
+    QString key = UpperName(name);
+    auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
+                               [](const Entry& e, const QString& k) { return e.key < k; });
+    if (it == FItems.end() || it->key != key)
+        return nullptr;
+    return it->entity;
+}
+
+TfsCustomVariable* TfsScript::Find(const QString& name) const {
+    for (const TfsScript* s = this; s != nullptr; s = s->FParent)
+        if (TfsCustomVariable* v = s->FindLocal(name))
+            return v;
+    return nullptr;
+}
+
+TfsClassVariable* TfsScript::FindClass(const QString& name) const {
+    TfsCustomVariable* v = Find(name);
+    if (v != nullptr && v->Kind() == EntityKind::Class)
+        return static_cast<TfsClassVariable*>(v);
+    return nullptr;
+}
+
+Variant TfsScript::GetVariable(const QString& name) const {
+    TfsCustomVariable* v = Find(name);
+    return v != nullptr ? v->GetValue() : Variant::null();
+}
+
+void TfsScript::SetVariable(const QString& name, const Variant& value) {
+    if (TfsCustomVariable* v = Find(name))
+        v->SetValue(value);
+    else
+        AddVariable(name, QStringLiteral("Variant"), value);
+}
+
+void TfsScript::RemoveItems(AddedByTag owner) {
+    for (std::size_t i = FItems.size(); i-- > 0;) {
+        Entry e = FItems[i];
+        if (e.entity != nullptr && e.entity->AddedBy() == owner) {
+            eraseAt(i);
+            if (e.owned)
+                delete e.object;
+        }
+    }
+}
+
+void TfsScript::ClearItems(AddedByTag owner) {
+    RemoveItems(owner);
+    FStatement->Clear();
+    FUnitLines.clear();
+}
+
+// ---- registration -----------------------------------------------------------
+
+TfsClassVariable* TfsScript::AddClass(const HostClass* AClass, const QString& Ancestor) {
+    if (AClass == nullptr || isVisible(AClass->name()))
+        return nullptr;
+    auto cls = std::make_unique<TfsClassVariable>(AClass, Ancestor);
+    TfsClassVariable* raw = cls.get();
+    raw->SetProgram(this);
+    Add(AClass->name(), std::move(cls));
+    if (TfsClassVariable* ancestor = FindClass(Ancestor); ancestor != nullptr && ancestor != raw)
+        raw->SetDefProperty(ancestor->DefProperty());
+    return raw;
+}
+
+void TfsScript::AddConst(const QString& Name, const QString& Typ, const Variant& Value) {
+    if (isVisible(Name))
+        return;
+    auto v = std::make_unique<TfsVariable>(Name, VarTypeOfTypeName(Typ, this), Typ);
+    v->SetValue(Value);
+    v->SetIsReadOnly(true);
+    Add(Name, std::move(v));
+}
+
+void TfsScript::addEnumValues(const QString& Typ, const QString& Names, bool set) {
+    Add(Typ, std::make_unique<TfsVariable>(Typ, fvtEnum, Typ));
+    int value = set ? 1 : 0;
+    for (const QString& raw : SplitCommaText(Names)) {
+        QString name = raw.trimmed();
+        auto v = std::make_unique<TfsVariable>(name, fvtEnum, Typ);
+        v->SetValue(Variant(value));
+        v->SetIsReadOnly(true);
+        Add(name, std::move(v));
+        value = set ? value * 2 : value + 1;
+    }
+}
+
+void TfsScript::AddEnum(const QString& Typ, const QString& Names) {
+    addEnumValues(Typ, Names, false);
+}
+void TfsScript::AddEnumSet(const QString& Typ, const QString& Names) {
+    addEnumValues(Typ, Names, true);
+}
+
+void TfsScript::AddComponent(ScriptObject* Form) {
+    if (Form == nullptr)
+        return;
+    const HostClass* cls = Form->hostClass();
+    if (cls == nullptr)
+        return;
+    TfsClassVariable* classVar = FindClass(cls->name());
+    if (classVar == nullptr) {
+        TfsClassVariable* form = FindClass(QStringLiteral("TForm"));
+        TfsClassVariable* dataModule = FindClass(QStringLiteral("TDataModule"));
+        QString ancestor;
+        if (form != nullptr && cls->inheritsFrom(form->ClassRef()))
+            ancestor = QStringLiteral("TForm");
+        else if (dataModule != nullptr && cls->inheritsFrom(dataModule->ClassRef()))
+            ancestor = QStringLiteral("TDataModule");
+        else
+            return;
+        classVar = AddClass(cls, ancestor);
+        if (classVar == nullptr)
+            return;
+    }
+    for (ScriptObject* c : Form->ownedComponents())
+        if (c != nullptr)
+            classVar->AddComponent(c);
+    AddObject(Form->componentName(), Form);
+}
+
+void TfsScript::AddForm(ScriptObject* Form) {
+    AddComponent(Form);
+}
+
+void TfsScript::addMethodHelper(std::unique_ptr<TfsMethodHelper> helper, const QString& Category,
+                                const QString& Description) {
+    helper->SetCategory(Category);
+    helper->SetDescription(Description.isEmpty() ? helper->Name() : Description);
+    FLastMethod = helper.get();
+    QString name = helper->Name();
+    Add(name, std::move(helper));
+}
+
+void TfsScript::AddMethod(const QString& Syntax, TfsCallMethodNewEvent CallEvent, const QString& Category,
+                          const QString& Description) {
+    auto helper = std::make_unique<TfsMethodHelper>(Syntax, this);
+    helper->SetOnCallNew(std::move(CallEvent));
+    addMethodHelper(std::move(helper), Category, Description);
+}
+
+void TfsScript::AddMethod(const QString& Syntax, TfsCallMethodEvent CallEvent, const QString& Category,
+                          const QString& Description) {
+    auto helper = std::make_unique<TfsMethodHelper>(Syntax, this);
+    helper->SetOnCall(std::move(CallEvent));
+    addMethodHelper(std::move(helper), Category, Description);
+}
+
+void TfsScript::AddObject(const QString& Name, ScriptObject* Obj) {
+    const HostClass* cls = Obj != nullptr ? Obj->hostClass() : nullptr;
+    AddVariable(Name, cls != nullptr ? cls->name() : QStringLiteral("TObject"), Variant::fromObject(Obj));
+}
+
+void TfsScript::AddVariable(const QString& Name, const QString& Typ, const Variant& Value) {
+    if (isVisible(Name))
+        return;
+    auto v = std::make_unique<TfsVariable>(Name, VarTypeOfTypeName(Typ, this), Typ);
+    v->SetValue(Value);
+    v->SetOnGetVarValue(OnGetVarValue);
+    Add(Name, std::move(v));
+}
+
+void TfsScript::AddType(const QString& TypeName, TfsVarType ParentType) {
+    if (isVisible(TypeName))
+        return;
+    Add(TypeName, std::make_unique<TfsTypeVariable>(TypeName, ParentType, QString()));
+}
+
+// ---- running ----------------------------------------------------------------
+
+void TfsScript::Clear() {
+    for (std::size_t i = FItems.size(); i-- > 0;) {
+        Entry e = FItems[i];
+        if (e.entity == nullptr) {
+            if (dynamic_cast<TfsRTTIModule*>(e.object) != nullptr)
+                continue; // registration modules stay
+        } else if (e.entity->AddedBy() == kAddedByRTTI) {
+            continue;
+        }
+        eraseAt(i);
+        if (e.owned)
+            delete e.object;
+    }
+    FStatement->Clear();
+    FUnitLines.clear();
+    FErrorPos.clear();
+    FErrorMsg.clear();
+    FErrorUnit.clear();
+    FLastMethod = nullptr;
+}
+
+void TfsScript::Execute() {
+    FExitCalled = false;
+    FTerminated = false;
+    FIsRunning = true;
+    FMainProg = true;
+    struct Reset {
+        TfsScript* s;
+        ~Reset() {
+            s->FExitCalled = false;
+            s->FTerminated = false;
+            s->FIsRunning = false;
+            s->FBreakCalled = false;
+            s->FContinueCalled = false;
+            // Raw instances the run made and never constructed can no longer
+            // be reached.
+            RawInstance::destroyAll();
+        }
+    } reset{this};
+    FStatement->Execute();
+}
+
+void TfsScript::TerminateScriptTree(TfsScript* script) {
+    script->FExitCalled = true;
+    script->FTerminated = true;
+    for (const Entry& e : script->FItems)
+        if (e.entity != nullptr && e.entity->Kind() == EntityKind::Proc)
+            TerminateScriptTree(static_cast<TfsProcVariable*>(e.entity)->Prog());
+}
+
+void TfsScript::Terminate() {
+    TerminateScriptTree(this);
+}
+
+void TfsScript::AddRTTI() {
+    if (FRTTIAdded)
+        return;
+    FAddedBy = kAddedByRTTI;
+    struct Restore {
+        TfsScript* s;
+        ~Restore() { s->FAddedBy = 0; }
+    } restore{this};
+    for (const ScriptModuleClass& module : ScriptRTTIModules())
+        Add(QString(), module.create(this));
+    FRTTIAdded = true;
+}
+
+void TfsScript::ClearRTTI() {
+    if (!FRTTIAdded)
+        return;
+    for (std::size_t i = FItems.size(); i-- > 0;) {
+        Entry e = FItems[i];
+        bool module = e.entity == nullptr && dynamic_cast<TfsRTTIModule*>(e.object) != nullptr;
+        bool stamped = e.entity != nullptr && e.entity->AddedBy() == kAddedByRTTI;
+        if (module || stamped) {
+            eraseAt(i);
+            if (e.owned)
+                delete e.object;
+        }
+    }
+    FRTTIAdded = false;
+}
+
+void TfsScript::AddCodeLine(const QString& UnitName, const QString& APos) {
+    int line = APos.section(u':', 0, 0).toInt();
+    std::vector<int>& lines = FUnitLines[UnitName];
+    auto it = std::lower_bound(lines.begin(), lines.end(), line);
+    if (it == lines.end() || *it != line)
+        lines.insert(it, line);
+}
+
+bool TfsScript::IsExecutableLine(int LineN, const QString& UnitName) const {
+    auto it = FUnitLines.constFind(UnitName);
+    if (it == FUnitLines.cend())
+        return false;
+    return std::binary_search(it->begin(), it->end(), LineN);
+}
+
+TfsScript* TfsScript::FindMainProg() {
+    for (TfsScript* s = this; s != nullptr; s = s->FParent)
+        if (s->FMainProg)
+            return s;
+    return nullptr;
+}
+
+Variant TfsScript::CallFunction2(TfsProcVariable* Func, const Variant& Params) {
+    if (Func == nullptr)
+        return Variant::null();
+    if (Params.isArray()) {
+        int high = Params.arrayHighBound(1);
+        int low = Params.arrayLowBound(1);
+        for (int i = low; i <= high; ++i) {
+            if (i - low >= Func->Count())
+                raiseError(ErrorKind::ListIndex, QString::number(i - low));
+            Func->GetParam(i - low)->SetValue(Params.arrayElement(i));
+        }
+    }
+    return Func->GetValue();
+}
+
+Variant TfsScript::CallFunction(const QString& Name, const Variant& Params) {
+    TfsCustomVariable* v = FindLocal(Name);
+    if (v == nullptr || v->Kind() != EntityKind::Proc)
+        return Variant::null();
+    return CallFunction2(static_cast<TfsProcVariable*>(v), Params);
+}
+
+Variant TfsScript::CallFunction1(const QString& Name, Variant& Params) {
+    TfsCustomVariable* v = FindLocal(Name);
+    if (v == nullptr || v->Kind() != EntityKind::Proc)
+        return Variant::null();
+    auto* proc = static_cast<TfsProcVariable*>(v);
+    Variant result = CallFunction2(proc, Params);
+    if (Params.isArray()) {
+        int low = Params.arrayLowBound(1);
+        int high = Params.arrayHighBound(1);
+        for (int i = low; i <= high && i - low < proc->Count(); ++i)
+            Params.setArrayElement(i, proc->GetParam(i - low)->GetValue());
+    }
+    return result;
+}
+
+// ---- helpers ----------------------------------------------------------------
+
+QStringList SplitCommaText(const QString& text) {
+    QStringList out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isBlank = [](QChar c) { return c.unicode() <= 32; };
+    while (i < n) {
+        while (i < n && (isBlank(text[i]) || text[i] == u','))
+            ++i;
+        if (i >= n)
+            break;
+        QString item;
+        if (text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            while (i < n && !isBlank(text[i]) && text[i] != u',')
+                item += text[i++];
+        }
+        out << item;
+    }
+    return out;
+}
+
+} // namespace mb

@@ -1,0 +1,32 @@
+#include "engine/statements/TfsStatement.h"
+
+#include "engine/runtime/Interrupt.h"
+#include "engine/script/TfsScript.h"
+
+namespace mb {
+
+TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName) {}
+
+void TfsStatement::Execute() {
+    TfsScript* prog = FProgram;
+    for (const auto& item : FItems) {
+        pollScriptInterrupt(prog);
+        if (prog->FTerminated)
+            break;
+        static_cast<TfsStatement*>(item.get())->Execute();
+        if (prog->FBreakCalled || prog->FContinueCalled || prog->FExitCalled)
+            break;
+    }
+}
+
+void TfsStatement::RunLine() const {
+    for (TfsScript* s = FProgram; s != nullptr; s = s->Parent()) {
+        if (s->OnRunLine) {
+            s->OnRunLine(FProgram, FUnitName, FSourcePos);
+            return;
+        }
+    }
+}
+
+} // namespace mb
