@@ -12,18 +12,23 @@ enum class EngineState { Fresh, Running, Finalised };
 EngineState gState = EngineState::Fresh;
 ScriptModuleList gModules;
 std::unique_ptr<TfsScript> gGlobal;
+bool gGuiModulesAdded = false;
 
 } // namespace
 
 void initScriptEngine(GuiModulesHook guiModules) {
-    if (gState != EngineState::Fresh)
-        return;
-    gState = EngineState::Running;
-    gModules.clear();
-    gModules.push_back(ScriptModuleClass::of<TfsSysFunctions>(QStringLiteral("TfsSysFunctions")));
-    // Ini files and core classes come here, in this order.
-    if (guiModules != nullptr)
+    if (gState == EngineState::Fresh) {
+        gState = EngineState::Running;
+        gModules.clear();
+        gModules.push_back(ScriptModuleClass::of<TfsSysFunctions>(QStringLiteral("TfsSysFunctions")));
+        // Ini files and core classes come here, in this order.
+    }
+    // The GUI modules follow, once, as long as the global script has not
+    // instantiated the list yet.
+    if (gState == EngineState::Running && guiModules != nullptr && !gGuiModulesAdded && !gGlobal) {
         guiModules(gModules);
+        gGuiModulesAdded = true;
+    }
 }
 
 void finalizeScriptEngine() {
@@ -37,6 +42,8 @@ bool scriptEngineInitialised() {
 }
 
 ScriptModuleList& ScriptRTTIModules() {
+    if (gState == EngineState::Fresh)
+        initScriptEngine();
     return gModules;
 }
 
