@@ -1,0 +1,49 @@
+#include "IDE/core/ScriptFile.h"
+
+#include "shared/platform/ReplaceFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace mb {
+
+namespace {
+
+[[noreturn]] void fail(const QString& format, const QString& path, const QString& reason) {
+    throw std::runtime_error(format.arg(path, reason).toStdString());
+}
+
+} // namespace
+
+ScriptText readScriptFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot open file \"%1\". %2"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot open file \"%1\". %2"), path, file.errorString());
+
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    ScriptText result;
+    result.text = decode(bytes);
+    result.faithful = !decode.hasError();
+    return result;
+}
+
+void writeScriptFile(const QString& path, const QString& text) {
+    QString reason;
+    if (!replaceFile(path, text.toUtf8(), &reason))
+        fail(QStringLiteral("Cannot save file \"%1\". %2"), path, reason);
+}
+
+bool isTextEmpty(const QString& text) {
+    for (const QChar c : text)
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            return false;
+    return true;
+}
+
+} // namespace mb

@@ -1,0 +1,368 @@
+#include "IDE/editor/TEditorForm.h"
+
+#include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/core/EditorTexts.h"
+#include "IDE/core/RunnerCommand.h"
+#include "IDE/core/ScriptFile.h"
+#include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/Lexers.h"
+#include "IDE/editor/TEditor.h"
+#include "IDE/editor/TEditorTabSheet.h"
+#include "IDE/platform/DesktopServices.h"
+#include "IDE/prompts/Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <stdexcept>
+
+namespace mb {
+
+namespace {
+
+void removeKey(QsciScintilla* editor, int key) {
+    for (QsciCommand* command : editor->standardCommands()->commands()) {
+        if (command->key() == key)
+            command->setKey(0);
+        if (command->alternateKey() == key)
+            command->setAlternateKey(0);
+    }
+}
+
+QString escapeMnemonic(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), fKind(kind) {
+    setWindowTitle(QStringLiteral("Editor"));
+    SynEditor = new QsciScintilla(this);
+    SynEditor->setObjectName(QStringLiteral("SynEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(SynEditor);
+
+    SynEditor->setUtf8(true);
+    SynEditor->setFont(editorFont());
+    SynEditor->setPaper(QColor(250, 250, 250));
+    SynEditor->setMarginType(0, QsciScintilla::NumberMargin);
+    SynEditor->setMarginLineNumbers(0, true);
+    SynEditor->setMarginsFont(editorFont());
+    SynEditor->setMarginsBackgroundColor(QColor(26, 94, 57));
+    SynEditor->setMarginsForegroundColor(QColor(192, 192, 192));
+    SynEditor->setAutoIndent(true);
+    SynEditor->setIndentationsUseTabs(false);
+    SynEditor->setTabIndents(true);
+    SynEditor->setBackspaceUnindents(true);
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
+                             QsciScintillaBase::SCVS_RECTANGULARSELECTION |
+                                 QsciScintillaBase::SCVS_USERACCESSIBLE);
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONMODIFIER,
+                             QsciScintillaBase::SCMOD_ALT);
+    removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Backspace).toCombined());
+    removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Return).toCombined());
+    removeKey(SynEditor, Qt::Key_F1);
+    sizeGutter();
+
+    pmnuEditor = new QMenu(this);
+    if (auto* commands = CommandsDataModule()) {
+        pmnuEditor->addActions({commands->actEditUndo, commands->actEditRedo});
+        pmnuEditor->addSeparator();
+        pmnuEditor->addActions(
+            {commands->actEditCut, commands->actEditCopy, commands->actEditPaste, commands->actEditDelete});
+        pmnuEditor->addSeparator();
+        pmnuEditor->addAction(commands->actEditSelectAll);
+    }
+    SynEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SynEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (auto* commands = CommandsDataModule())
+            commands->UpdateActions();
+        pmnuEditor->popup(SynEditor->mapToGlobal(at));
+    });
+
+    connect(SynEditor, &QsciScintilla::textChanged, this, [this] { SynEditorChange(); });
+    connect(SynEditor, &QsciScintilla::selectionChanged, this, [this] { SynEditorStatusChange(); });
+    connect(SynEditor, &QsciScintilla::modificationChanged, this, [this] { SynEditorStatusChange(); });
+    connect(SynEditor, &QsciScintilla::linesChanged, this, [this] { sizeGutter(); });
+    // A page in a tab or a child window is activated by its holder; a
+    // borderless one, which has none, when its text control takes the focus.
+    if (fKind == TEditorKind::ekBorderless)
+        SynEditor->installEventFilter(this);
+}
+
+bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SynEditor && event->type() == QEvent::FocusIn)
+        SetActiveEditor(true);
+    return QWidget::eventFilter(watched, event);
+}
+
+TEditorForm::~TEditorForm() {
+    // The page's keyword scanner, once there is one, is stopped and waited for here.
+    if (fEditor) {
+        SetActiveEditor(false);
+        fEditor->fForm = nullptr;
+        if (auto& factory = EditorFactory())
+            factory->UnregisterEditor(fEditor.get());
+    }
+}
+
+void TEditorForm::sizeGutter() {
+    const QString digits(QString::number(SynEditor->lines()).size() + 1, QLatin1Char('0'));
+    SynEditor->setMarginWidth(0, digits);
+}
+
+void TEditorForm::SynEditorChange() {
+    if (!fEditor)
+        return;
+    // Text longer than two characters per line cannot be line breaks only.
+    const int length = SynEditor->length();
+    fEditor->fIsEmpty = length <= 2 * SynEditor->lines() && isTextEmpty(SynEditor->text());
+}
+
+void TEditorForm::SynEditorStatusChange() {
+    if (!fEditor)
+        return;
+    fEditor->fHasSelection = SynEditor->hasSelectedText();
+    fEditor->fIsReadOnly = SynEditor->isReadOnly();
+    fEditor->fModified = SynEditor->isModified();
+}
+
+void TEditorForm::loadFile(const QString& fileName, bool asUntitledCopy) {
+    const ScriptText loaded = readScriptFile(fileName);
+    SynEditor->setReadOnly(false);
+    SynEditor->setEolMode(loaded.text.contains(QLatin1String("\r\n")) ? QsciScintilla::EolWindows
+                                                                      : QsciScintilla::EolUnix);
+    SynEditor->setText(loaded.text);
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    SynEditor->setCursorPosition(0, 0);
+    SynEditor->setModified(asUntitledCopy);
+    fUnfaithfulFile.clear();
+    if (!loaded.faithful) {
+        fUnfaithfulFile = fileName;
+        SynEditor->setReadOnly(true);
+        prompter().showStatus(
+            QStringLiteral("\"%1\" is not valid UTF-8 text; it is open read-only.").arg(fileName));
+    }
+    SynEditorChange();
+    SynEditorStatusChange();
+}
+
+void TEditorForm::clearText() {
+    SynEditor->setReadOnly(false);
+    SynEditor->clear();
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    SynEditor->setModified(false);
+    fUnfaithfulFile.clear();
+    SynEditorChange();
+    SynEditorStatusChange();
+}
+
+bool TEditorForm::AskSaveChanges() {
+    if (!SynEditor->isModified())
+        return true;
+    DoActivate();
+    QApplication::beep();
+    const QString title = fEditor ? fEditor->GetEditorTitle() : QString();
+    switch (prompter().askSaveChanges(editorTitle(), saveQuestionText(QFileInfo(title).fileName()))) {
+    case Prompter::Answer::Yes:
+        return SaveEditor();
+    case Prompter::Answer::No:
+        return true;
+    case Prompter::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TEditorForm::SaveEditor() {
+    if (fEditor && !fEditor->fFileName.isEmpty())
+        return SaveToCurrentFile();
+    return SaveWithDialog();
+}
+
+bool TEditorForm::SaveToCurrentFile() {
+    if (!fEditor)
+        return false;
+    const QString fileName = fEditor->fFileName;
+    try {
+        if (!fUnfaithfulFile.isEmpty() && fileName == fUnfaithfulFile)
+            throw std::runtime_error(
+                QStringLiteral("The file \"%1\" is not valid UTF-8 text and is not saved over.")
+                    .arg(fileName)
+                    .toStdString());
+        writeScriptFile(fileName, SynEditor->text());
+    } catch (const std::exception& e) {
+        prompter().showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    SynEditor->setModified(false);
+    return true;
+}
+
+bool TEditorForm::SaveWithDialog() {
+    if (!fEditor)
+        return false;
+    auto* commands = CommandsDataModule();
+    QString fileName = fEditor->fFileName;
+    if (!commands || !commands->GetSaveFileName(fileName, fHighlighter))
+        return false;
+    fEditor->SetFileName(fileName);
+    UpdateCaption();
+    RestartScanner(QString());
+    return SaveToCurrentFile();
+}
+
+QWidget* TEditorForm::container() {
+    switch (fKind) {
+    case TEditorKind::ekInTabsheet:
+        return parentWidget();
+    case TEditorKind::ekMDIChild:
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            return sub;
+        return this;
+    case TEditorKind::ekBorderless:
+        break;
+    }
+    return this;
+}
+
+void TEditorForm::UpdateCaption() {
+    if (!fEditor)
+        return;
+    fCaptionShown = true;
+    switch (fKind) {
+    case TEditorKind::ekInTabsheet:
+        if (auto* sheet = qobject_cast<TEditorTabSheet*>(parentWidget()))
+            if (QTabWidget* tabs = sheet->pageControl()) {
+                const int index = tabs->indexOf(sheet);
+                tabs->setTabText(index, escapeMnemonic(fEditor->GetEditorTitle()));
+                tabs->setTabToolTip(index, fEditor->fFileName);
+            }
+        break;
+    case TEditorKind::ekMDIChild:
+        container()->setWindowTitle(fEditor->GetEditorTitle() + QStringLiteral(" - ") +
+                                    QStringLiteral("Editor"));
+        break;
+    case TEditorKind::ekBorderless:
+        break;
+    }
+}
+
+void TEditorForm::ensureCaption() {
+    if (!fCaptionShown)
+        UpdateCaption();
+}
+
+void TEditorForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (fKind == TEditorKind::ekMDIChild)
+        ensureCaption();
+}
+
+void TEditorForm::DoActivate() {
+    switch (fKind) {
+    case TEditorKind::ekInTabsheet:
+        if (auto* sheet = qobject_cast<TEditorTabSheet*>(parentWidget()))
+            if (QTabWidget* tabs = sheet->pageControl())
+                tabs->setCurrentWidget(sheet);
+        break;
+    case TEditorKind::ekMDIChild:
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            if (QMdiArea* area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        break;
+    case TEditorKind::ekBorderless:
+        SetActiveEditor(true);
+        break;
+    }
+}
+
+void TEditorForm::SetActiveEditor(bool active) {
+    if (!fEditor)
+        return;
+    if (active)
+        setActivePage(fEditor->interfaces());
+    else
+        clearActivePage(fEditor->interfaces());
+}
+
+void TEditorForm::RestartScanner(const QString& fileName) {
+    const QString name = fileName.trimmed().isEmpty() ? (fEditor ? fEditor->fFileName : QString()) : fileName;
+    QsciLexer* old = SynEditor->lexer();
+    fHighlighter = nullptr;
+    if (!name.isEmpty())
+        if (auto* commands = CommandsDataModule())
+            fHighlighter = commands->GetHighlighterForFile(name);
+    SynEditor->setLexer(fHighlighter ? createLexer(fHighlighter->kind, this) : nullptr);
+    if (!fHighlighter) {
+        SynEditor->setFont(editorFont());
+        SynEditor->setPaper(QColor(250, 250, 250));
+    }
+    delete old;
+    // The page's keyword scanner starts here once completion is in place.
+}
+
+void TEditorForm::closeWithoutQuestion() {
+    fAskOnClose = false;
+    close();
+}
+
+void TEditorForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = true;
+    runGuarded([&] {
+        if (fEditor)
+            fEditor->noteClosing();
+        if (fAskOnClose)
+            mayClose = AskSaveChanges();
+    });
+    fAskOnClose = true;
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The window goes with its holder once control is back in the event loop,
+    // so that whoever asked for the close returns first.
+    if (auto* sheet = qobject_cast<TEditorTabSheet*>(parentWidget());
+        sheet && fKind == TEditorKind::ekInTabsheet)
+        QCoreApplication::postEvent(sheet, new QEvent(TEditorTabSheet::kFreeSheetEvent));
+    else
+        container()->deleteLater();
+}
+
+void TEditorForm::RunScript() {
+    startRunner(false);
+}
+
+void TEditorForm::BuildScript() {
+    startRunner(true);
+}
+
+void TEditorForm::startRunner(bool build) {
+    if (!fEditor)
+        return;
+    if (fEditor->fModified)
+        AskSaveChanges();
+    // A page that stays modified would run text other than the file's.
+    if (fEditor->fModified || fEditor->fFileName.isEmpty())
+        return;
+    const RunnerCommand cmd =
+        RunnerCommand::forScript(fEditor->fFileName, build, QCoreApplication::applicationDirPath());
+    QString error;
+    if (!startDetachedProcess(cmd.program, cmd.arguments, &error))
+        prompter().showStatus(QStringLiteral("Cannot start %1: %2").arg(cmd.program, error));
+}
+
+} // namespace mb

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "IDE/core/Highlighters.h"
+#include "IDE/editor/EditorInterfaces.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QsciScintilla;
+class QMenu;
+
+namespace mb {
+
+class TEditor;
+
+// The window of one editor page: the text control and what the page does
+// with it (open, save, the save question, close, run and build).
+class TEditorForm final : public QWidget {
+    Q_OBJECT
+public:
+    TEditorForm(TEditorKind kind, QWidget* parent);
+    ~TEditorForm() override;
+
+    // The save question; true when the page may go (saved, or No).
+    bool AskSaveChanges();
+    bool SaveEditor();
+    bool SaveToCurrentFile();
+    bool SaveWithDialog();
+    void UpdateCaption();
+    void DoActivate();
+    void SetActiveEditor(bool active);
+    // Picks the highlighter by the name given, or by the page's own file name
+    // when the name is blank; without a name the page has no highlighter.
+    void RestartScanner(const QString& fileName);
+    void RunScript();
+    void BuildScript();
+
+    // Closes the window without the save question (the program is ending).
+    void closeWithoutQuestion();
+    // Shows the title now unless it has been shown before.
+    void ensureCaption();
+    const HighlighterInfo* highlighter() const { return fHighlighter; }
+    TEditorKind kind() const { return fKind; }
+
+    QsciScintilla* SynEditor;
+    std::shared_ptr<TEditor> fEditor;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class TEditor;
+
+    // Loads the file into the control. An untitled copy stays modified; a
+    // file that is not valid text opens read-only.
+    void loadFile(const QString& fileName, bool asUntitledCopy);
+    void clearText();
+    void SynEditorChange();
+    void SynEditorStatusChange();
+    void sizeGutter();
+    void startRunner(bool build);
+    QWidget* container();
+
+    TEditorKind fKind;
+    const HighlighterInfo* fHighlighter = nullptr;
+    QMenu* pmnuEditor;
+    bool fAskOnClose = true;
+    bool fCaptionShown = false;
+    // The file whose bytes the text could not hold; it is never written over.
+    QString fUnfaithfulFile;
+};
+
+} // namespace mb

@@ -1,0 +1,71 @@
+#include "IDE/editor/TEditorTabSheet.h"
+
+#include "IDE/editor/TEditorForm.h"
+
+#include <QEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mb {
+
+TEditorTabSheet::TEditorTabSheet(QTabWidget* pageControl) : QWidget(pageControl), fPageControl(pageControl) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(pageControl, &QTabWidget::currentChanged, this, [this] { followCurrentTab(); });
+    pageControl->installEventFilter(this);
+}
+
+TEditorTabSheet::~TEditorTabSheet() {
+    if (fCurrent && fForm)
+        fForm->SetActiveEditor(false);
+}
+
+bool TEditorTabSheet::event(QEvent* event) {
+    if (event->type() != kFreeSheetEvent)
+        return QWidget::event(event);
+    // Leave the page control while the page window still exists, so that the
+    // page deactivates before the next tab activates.
+    if (fPageControl) {
+        const int index = fPageControl->indexOf(this);
+        if (index >= 0)
+            fPageControl->removeTab(index);
+    }
+    followCurrentTab();
+    deleteLater();
+    return true;
+}
+
+void TEditorTabSheet::setForm(TEditorForm* form) {
+    fForm = form;
+    layout()->addWidget(form);
+}
+
+void TEditorTabSheet::addToPageControl() {
+    fPageControl->addTab(this, QString());
+    fPageControl->setCurrentWidget(this);
+    if (fPageControl->isVisible() && fForm)
+        fForm->ensureCaption();
+}
+
+void TEditorTabSheet::followCurrentTab() {
+    if (!fForm)
+        return;
+    const bool current = fPageControl && fPageControl->currentWidget() == this;
+    if (current == fCurrent)
+        return;
+    fCurrent = current;
+    fForm->SetActiveEditor(current);
+}
+
+bool TEditorTabSheet::eventFilter(QObject* watched, QEvent* event) {
+    // Tabs get their titles, in tab order, when the page control first shows.
+    if (watched == fPageControl && event->type() == QEvent::Show) {
+        for (int i = 0; i < fPageControl->count(); ++i)
+            if (auto* sheet = qobject_cast<TEditorTabSheet*>(fPageControl->widget(i)))
+                if (sheet->fForm)
+                    sheet->fForm->ensureCaption();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace mb

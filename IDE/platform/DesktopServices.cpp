@@ -1,0 +1,55 @@
+#include "IDE/platform/DesktopServices.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace mb {
+
+bool startDetachedProcess(const QString& program, const QStringList& arguments, QString* error) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached())
+        return true;
+    if (error) {
+        const QFileInfo info(program);
+        if (!info.exists())
+            *error = QStringLiteral("No such file");
+        else if (!info.isExecutable() || info.isDir())
+            *error = QStringLiteral("Not an executable program");
+        else
+            *error = process.errorString();
+    }
+    return false;
+}
+
+QString helpFilePath(const QString& programFolder) {
+    const QStringList candidates = {
+        programFolder + QStringLiteral("/help/Mallowbrine.html"),
+        programFolder + QStringLiteral("/../share/mallowbrine/help/Mallowbrine.html"),
+    };
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile())
+            return QDir::cleanPath(path);
+    return {};
+}
+
+bool openHelp(const QString& programFolder, QString* error) {
+    const QString path = helpFilePath(programFolder);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The help page is not installed.");
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        if (error)
+            *error = QStringLiteral("Cannot show the help page \"%1\".").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace mb

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mb {
+
+// The editor's few calls into the desktop: starting another program without
+// waiting for it, and showing the help page in the desktop's browser.
+
+// Starts the program detached; false with the reason when it cannot be started.
+bool startDetachedProcess(const QString& program, const QStringList& arguments, QString* error);
+
+// The help page: "help/Mallowbrine.html" beside the program, else under
+// <prefix>/share/mallowbrine; empty when neither exists.
+QString helpFilePath(const QString& programFolder);
+// Opens the help page; false with the reason when it cannot be shown.
+bool openHelp(const QString& programFolder, QString* error);
+
+} // namespace mb

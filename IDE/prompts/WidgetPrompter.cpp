@@ -1,0 +1,65 @@
+#include "IDE/prompts/WidgetPrompter.h"
+
+#include "IDE/core/EditorTexts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStatusBar>
+
+namespace mb {
+
+namespace {
+
+bool runFileDialog(const Prompter::FileDialog& spec, bool save, QString* chosen) {
+    QFileDialog dialog(QApplication::activeWindow(), spec.caption, spec.folder, spec.filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!spec.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(
+            spec.defaultSuffix.mid(spec.defaultSuffix.startsWith(QLatin1Char('.')) ? 1 : 0));
+    if (!spec.fileName.isEmpty())
+        dialog.selectFile(spec.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    *chosen = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+} // namespace
+
+Prompter::Answer WidgetPrompter::askSaveChanges(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+bool WidgetPrompter::getOpenFileName(const FileDialog& dialog, QString* chosen) {
+    return runFileDialog(dialog, false, chosen);
+}
+
+bool WidgetPrompter::getSaveFileName(const FileDialog& dialog, QString* chosen) {
+    return runFileDialog(dialog, true, chosen);
+}
+
+void WidgetPrompter::showError(const QString& text) {
+    QMessageBox::critical(QApplication::activeWindow(), editorTitle(), text);
+}
+
+void WidgetPrompter::showStatus(const QString& text) {
+    if (statusBar_)
+        statusBar_->showMessage(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
+} // namespace mb

@@ -1,0 +1,10 @@
+#include "IDE/search/SearchState.h"
+
+namespace mb {
+
+SearchState& searchState() {
+    static SearchState state;
+    return state;
+}
+
+} // namespace mb

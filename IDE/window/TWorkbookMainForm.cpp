@@ -1,0 +1,241 @@
+#include "IDE/window/TWorkbookMainForm.h"
+
+#include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/core/DocumentDispatch.h"
+#include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/TEditor.h"
+#include "IDE/editor/TEditorForm.h"
+#include "IDE/editor/TEditorTabSheet.h"
+#include "IDE/platform/DesktopServices.h"
+#include "IDE/prompts/Prompter.h"
+#include "IDE/prompts/WidgetPrompter.h"
+#include "IDE/window/AboutDialog.h"
+#include "shared/version/Version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mb {
+
+namespace {
+
+QString escapeMnemonic(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
+TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidget* parent)
+    : TMainForm(parent) {
+    auto* panel = new QWidget(this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 8, 8, 8);
+    pctrlMain = new QTabWidget(panel);
+    pctrlMain->setObjectName(QStringLiteral("pctrlMain"));
+    pctrlMain->setTabsClosable(true);
+    pctrlMain->setMovable(false);
+    pctrlMain->setDocumentMode(true);
+    layout->addWidget(pctrlMain);
+    setCentralWidget(panel);
+
+    // The button that lists every page.
+    auto* pageList = new QToolButton(pctrlMain);
+    pageList->setArrowType(Qt::DownArrow);
+    pageList->setAutoRaise(true);
+    pageList->setPopupMode(QToolButton::InstantPopup);
+    auto* pageMenu = new QMenu(pageList);
+    pageList->setMenu(pageMenu);
+    connect(pageMenu, &QMenu::aboutToShow, this, [this, pageMenu] { fillPageList(pageMenu); });
+    pctrlMain->setCornerWidget(pageList, Qt::TopRightCorner);
+
+    connect(pctrlMain, &QTabWidget::currentChanged, this, [this] { showCloseButtonOnCurrentTab(); });
+    connect(pctrlMain, &QTabWidget::tabCloseRequested, this, [this](int index) { closeTab(index); });
+
+    actViewPM = new QAction(QStringLiteral("Profile Manager"), this);
+    actViewPM->setObjectName(QStringLiteral("actViewPM"));
+    actViewPM->setToolTip(QStringLiteral("Profile Manager"));
+    connect(actViewPM, &QAction::triggered, this, [this] { runGuarded([this] { showProfileManager(); }); });
+    actHelpCtx = new QAction(QStringLiteral("Show Help"), this);
+    actHelpCtx->setObjectName(QStringLiteral("actHelpCtx"));
+    actHelpCtx->setToolTip(QStringLiteral("Show help contents"));
+    connect(actHelpCtx, &QAction::triggered, this, [] {
+        runGuarded([] {
+            QString error;
+            if (!openHelp(QCoreApplication::applicationDirPath(), &error))
+                prompter().showError(error);
+        });
+    });
+    Ab = new AboutDialog(this);
+    actHelpAbout = new QAction(QStringLiteral("&About..."), this);
+    actHelpAbout->setObjectName(QStringLiteral("actHelpAbout"));
+    connect(actHelpAbout, &QAction::triggered, this, [this] { Ab->exec(); });
+
+    stCol = new QLabel(QStringLiteral("Col: 1"), this);
+    stRow = new QLabel(QStringLiteral("Row: 1"), this);
+    stModified = new QLabel(QStringLiteral("Modified"), this);
+    stKeyboard = new QLabel(QStringLiteral("INS"), this);
+    for (QLabel* item : {stCol, stRow, stModified, stKeyboard}) {
+        item->setMinimumWidth(item->fontMetrics().horizontalAdvance(QStringLiteral("Col: 00000")));
+        statusBar()->addPermanentWidget(item);
+    }
+    stCol->setObjectName(QStringLiteral("stCol"));
+    stRow->setObjectName(QStringLiteral("stRow"));
+    stModified->setObjectName(QStringLiteral("stModified"));
+    if (auto* widgets = dynamic_cast<WidgetPrompter*>(&prompter()))
+        widgets->setStatusBar(statusBar());
+
+    buildMenus();
+    OpenCommandLineFiles(commandLineFiles);
+    UpdateIdleState();
+}
+
+TWorkbookMainForm::~TWorkbookMainForm() {
+    finishSession();
+}
+
+void TWorkbookMainForm::buildMenus() {
+    auto* commands = CommandsDataModule();
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* newMenu = file->addMenu(QStringLiteral("&New"));
+    newMenu->addActions({actFileNew, actNewImport, actNewTestCase});
+    file->addAction(actFileOpen);
+    mnuRecent = file->addMenu(QStringLiteral("Open &Recent"));
+    mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+    connect(mnuRecent, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
+    file->addSeparator();
+    file->addActions(
+        {commands->actFileSave, commands->actFileSaveAs, commands->actFileClose, actFileCloseAll});
+    file->addSeparator();
+    file->addAction(actFileExit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addActions({commands->actEditUndo, commands->actEditRedo});
+    edit->addSeparator();
+    edit->addActions(
+        {commands->actEditCut, commands->actEditCopy, commands->actEditPaste, commands->actEditDelete});
+    edit->addSeparator();
+    edit->addAction(commands->actEditSelectAll);
+    edit->addSeparator();
+    edit->addActions({commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
+                      commands->actSearchReplace});
+
+    QMenu* script = menuBar()->addMenu(QStringLiteral("&Script"));
+    script->addActions({commands->actCompile, commands->actScriptRun});
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(actViewStatusbar);
+
+    QMenu* more = menuBar()->addMenu(QStringLiteral("&More"));
+    more->addAction(actViewPM);
+    more->addSeparator();
+    QAction* importWizard = more->addAction(QStringLiteral("Import script"));
+    QAction* builderWizard = more->addAction(QStringLiteral("Test-case Builder"));
+    connect(importWizard, &QAction::triggered, actNewImport, &QAction::trigger);
+    connect(builderWizard, &QAction::triggered, actNewTestCase, &QAction::trigger);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addActions({actHelpCtx, actHelpAbout});
+
+    QToolBar* bar = addToolBar(QStringLiteral("Quick access"));
+    bar->setObjectName(QStringLiteral("QuickAccess"));
+    bar->setMovable(false);
+    bar->addActions({actFileNew, actFileOpen, commands->actFileSave});
+    bar->addSeparator();
+    bar->addActions({commands->actCompile, commands->actScriptRun});
+}
+
+void TWorkbookMainForm::fillRecentMenu() {
+    mnuRecent->clear();
+    auto* commands = CommandsDataModule();
+    if (!commands)
+        return;
+    for (int i = 0; i < commands->GetMRUEntries(); ++i) {
+        const QString file = commands->GetMRUEntry(i);
+        QAction* entry = mnuRecent->addAction(escapeMnemonic(file));
+        entry->setData(file);
+        connect(entry, &QAction::triggered, this,
+                [this, file] { runGuarded([this, file] { OpenEditorFile(file, dkOpenFile); }); });
+    }
+}
+
+void TWorkbookMainForm::fillPageList(QMenu* menu) {
+    menu->clear();
+    for (int i = 0; i < pctrlMain->count(); ++i) {
+        QAction* entry = menu->addAction(pctrlMain->tabText(i));
+        entry->setCheckable(true);
+        entry->setChecked(i == pctrlMain->currentIndex());
+        connect(entry, &QAction::triggered, this, [this, i] { pctrlMain->setCurrentIndex(i); });
+    }
+}
+
+void TWorkbookMainForm::showCloseButtonOnCurrentTab() {
+    QTabBar* tabs = pctrlMain->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabs->tabButton(i, side))
+                button->setVisible(i == tabs->currentIndex());
+    }
+}
+
+void TWorkbookMainForm::closeTab(int index) {
+    runGuarded([&] {
+        if (auto* sheet = qobject_cast<TEditorTabSheet*>(pctrlMain->widget(index)))
+            if (TEditorForm* form = sheet->form())
+                if (form->fEditor)
+                    form->fEditor->CloseEditor();
+    });
+}
+
+std::shared_ptr<IEditor> TWorkbookMainForm::CreateEditorPage(const QString&) {
+    auto factory = EditorFactory();
+    if (!factory)
+        return nullptr;
+    auto page = factory->CreateTabEditor(pctrlMain);
+    showCloseButtonOnCurrentTab();
+    return page;
+}
+
+void TWorkbookMainForm::UpdateStatusBarPanels() {
+    if (auto editor = ActiveEditor()) {
+        const QPoint caret = editor->GetCaretPoint();
+        const bool known = caret.x() > 0 && caret.y() > 0;
+        setTextIfChanged(stRow, known ? QStringLiteral("Row: %1").arg(caret.y()) : QString());
+        setTextIfChanged(stCol, known ? QStringLiteral("Col: %1").arg(caret.x()) : QString());
+        const bool modified = editor->IsEditorModified();
+        if (stModified->isHidden() == modified)
+            stModified->setVisible(modified);
+        const QString mode = editor->GetEditModeText();
+        setTextIfChanged(stKeyboard,
+                         mode == QLatin1String("Overwrite") ? QStringLiteral("OVR") : QStringLiteral("INS"));
+        return;
+    }
+    setTextIfChanged(stRow, QString());
+    setTextIfChanged(stCol, QString());
+    if (!stModified->isHidden())
+        stModified->setVisible(false);
+}
+
+void TWorkbookMainForm::showEvent(QShowEvent* event) {
+    TMainForm::showEvent(event);
+    if (fShown)
+        return;
+    fShown = true;
+    Ab->lblVerInfo->setText(versionCaption());
+    // The update check starts here once it exists.
+}
+
+} // namespace mb

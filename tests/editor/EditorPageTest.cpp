@@ -1,0 +1,576 @@
+#include "EditorTestSupport.h"
+
+#include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/core/EditorTexts.h"
+#include "IDE/editor/BasicScriptLexer.h"
+#include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/TEditor.h"
+#include "IDE/editor/TEditorForm.h"
+#include "IDE/search/SearchState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+using namespace mb;
+using Answer = mb::Prompter::Answer;
+
+namespace {
+
+class EditorPage : public mbtest::EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        commands = std::make_unique<TCommandsDataModule>();
+        tabs = std::make_unique<QTabWidget>();
+    }
+    void TearDown() override {
+        tabs.reset();
+        commands.reset();
+        EditorFixture::TearDown();
+    }
+
+    std::shared_ptr<IEditor> newPage() {
+        auto page = EditorFactory()->CreateTabEditor(tabs.get());
+        EXPECT_TRUE(page);
+        return page;
+    }
+    std::shared_ptr<IEditor> openPage(const QString& path) {
+        auto page = newPage();
+        page->OpenScriptFile(path);
+        return page;
+    }
+    static TEditor* editorOf(const std::shared_ptr<IEditor>& page) {
+        return dynamic_cast<TEditor*>(page.get());
+    }
+    static QsciScintilla* controlOf(const std::shared_ptr<IEditor>& page) {
+        return editorOf(page)->form()->SynEditor;
+    }
+    static void type(const std::shared_ptr<IEditor>& page, const QString& text) {
+        QsciScintilla* control = controlOf(page);
+        control->insertAt(text, control->lines() - 1, control->text(control->lines() - 1).size());
+    }
+    QStringList tabTitles() const {
+        QStringList titles;
+        for (int i = 0; i < tabs->count(); ++i)
+            titles << tabs->tabText(i);
+        return titles;
+    }
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString path = scriptPath(name);
+        EXPECT_TRUE(mbtest::writeFile(path, bytes));
+        return path;
+    }
+
+    std::unique_ptr<TCommandsDataModule> commands;
+    std::unique_ptr<QTabWidget> tabs;
+};
+
+} // namespace
+
+TEST_F(EditorPage, UntitledNumbersAreTheLowestFree) {
+    tabs->show();
+    auto first = newPage();
+    auto second = newPage();
+    auto third = newPage();
+    EXPECT_EQ(tabTitles(), (QStringList{"Untitled1", "Untitled2", "Untitled3"}));
+
+    first->CloseEditor();
+    settle();
+    auto fourth = newPage();
+    EXPECT_EQ(fourth->GetEditorTitle(), QStringLiteral("Untitled1"));
+
+    // Saving Untitled2 under a name gives its number back.
+    type(second, QStringLiteral("x"));
+    prompts->saveNames.push_back(scriptPath("named.qlavpas"));
+    ASSERT_TRUE(ActiveFileCommands());
+    std::dynamic_pointer_cast<IFileCommands>(second)->SaveFileAs();
+    EXPECT_EQ(second->GetEditorTitle(), QStringLiteral("named.qlavpas"));
+    EXPECT_EQ(newPage()->GetEditorTitle(), QStringLiteral("Untitled2"));
+    EXPECT_EQ(tabTitles(), (QStringList{"named.qlavpas", "Untitled3", "Untitled1", "Untitled2"}));
+}
+
+TEST_F(EditorPage, AFilePageOpenedOnScreenHoldsANumber) {
+    const QString file = write("a.qlavpas", "begin end.");
+    struct Case {
+        bool onScreen;
+        const char* nextTitle;
+    } cases[] = {{true, "Untitled2"}, {false, "Untitled1"}};
+    for (const Case& c : cases) {
+        tabs = std::make_unique<QTabWidget>();
+        commands = std::make_unique<TCommandsDataModule>();
+        if (c.onScreen)
+            tabs->show();
+        auto filePage = openPage(file);
+        auto fresh = newPage();
+        tabs->show();
+        EXPECT_EQ(tabTitles(), (QStringList{"a.qlavpas", QString::fromUtf8(c.nextTitle)})) << c.onScreen;
+        EXPECT_EQ(editorOf(filePage)->untitledNumber(), c.onScreen ? 1 : -1);
+        filePage->CloseEditor();
+        fresh->CloseEditor();
+        settle();
+    }
+}
+
+TEST_F(EditorPage, AReferenceKeptPastTheCloseIsInert) {
+    const QString file = write("kept.qlavpas", "text");
+    auto editor = openPage(file);
+    std::shared_ptr<IFileCommands> fileCmds = ActiveFileCommands();
+    std::shared_ptr<IEditCommands> editCmds = ActiveEditCommands();
+    std::shared_ptr<ISearchCommands> searchCmds = ActiveSearchCommands();
+    ASSERT_EQ(fileCmds.get(), dynamic_cast<IFileCommands*>(editor.get()));
+    controlOf(editor)->selectAll();
+    searchState().searchText = QStringLiteral("t");
+    ASSERT_TRUE(fileCmds->CanRunScript());
+    ASSERT_TRUE(editCmds->CanCopyText());
+    ASSERT_TRUE(searchCmds->CanFindForward());
+
+    editor->CloseEditor();
+    settle();
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
+    EXPECT_FALSE(ActiveEditor());
+    EXPECT_FALSE(ActiveFileCommands());
+
+    const std::pair<const char*, bool> queries[] = {
+        {"HasEditorForm", editor->HasEditorForm()},
+        {"IsEditorModified", editor->IsEditorModified()},
+        {"CanCloseScriptFile", fileCmds->CanCloseScriptFile()},
+        {"CanSaveFile", fileCmds->CanSaveFile()},
+        {"CanSaveFileAs", fileCmds->CanSaveFileAs()},
+        {"CanRunScript", fileCmds->CanRunScript()},
+        {"CanBuildScript", fileCmds->CanBuildScript()},
+        {"CanPrintFile", fileCmds->CanPrintFile()},
+        {"CanCopyText", editCmds->CanCopyText()},
+        {"CanCutText", editCmds->CanCutText()},
+        {"CanDeleteText", editCmds->CanDeleteText()},
+        {"CanPasteText", editCmds->CanPasteText()},
+        {"CanUndoEdit", editCmds->CanUndoEdit()},
+        {"CanRedoEdit", editCmds->CanRedoEdit()},
+        {"CanSelectAllText", editCmds->CanSelectAllText()},
+        {"CanStartFind", searchCmds->CanStartFind()},
+        {"CanFindForward", searchCmds->CanFindForward()},
+        {"CanFindBackward", searchCmds->CanFindBackward()},
+        {"CanStartReplace", searchCmds->CanStartReplace()},
+    };
+    for (const auto& [name, answer] : queries)
+        EXPECT_FALSE(answer) << name;
+    EXPECT_TRUE(editor->AskSaveChanges());
+    EXPECT_EQ(editor->GetCaretPoint(), QPoint(-1, -1));
+    EXPECT_TRUE(editor->GetEditModeText().isEmpty());
+
+    // Commands do nothing: no dialog, no question, no new page, no write.
+    commands->RemoveMRUEntry(file);
+    fileCmds->SaveFile();
+    fileCmds->SaveFileAs();
+    fileCmds->RunScript();
+    fileCmds->BuildScript();
+    fileCmds->CloseScriptFile();
+    editor->CloseEditor();
+    editor->ActivateEditor();
+    editor->OpenScriptFile(file);
+    editor->OpenAsUntitledCopy(file);
+    editCmds->SelectAllText();
+    editCmds->CutText();
+    editCmds->PasteText();
+    editCmds->UndoEdit();
+    searchCmds->StartFind();
+    EXPECT_EQ(mbtest::readFile(file), QByteArray("text"));
+    EXPECT_EQ(commands->GetMRUEntries(), 0);
+    EXPECT_TRUE(prompts->questions.empty());
+    EXPECT_TRUE(prompts->saveDialogs.empty());
+    EXPECT_TRUE(prompts->statuses.empty());
+}
+
+TEST_F(EditorPage, TheSaveQuestionDecidesTheClose) {
+    struct Case {
+        Answer answer;
+        bool closes;
+        const char* fileAfter;
+    } cases[] = {
+        {Answer::Yes, true, "old+new"},
+        {Answer::No, true, "old"},
+        {Answer::Cancel, false, "old"},
+    };
+    for (const Case& c : cases) {
+        const QString file = write("job.qlavpas", "old");
+        commands->RemoveMRUEntry(file);
+        commands->AddMRUEntry(QStringLiteral("/other"));
+        auto page = openPage(file);
+        type(page, QStringLiteral("+new"));
+        ASSERT_TRUE(page->IsEditorModified());
+        prompts->questions.clear();
+        prompts->answers.push_back(c.answer);
+
+        page->CloseEditor();
+        settle();
+        ASSERT_EQ(prompts->questions.size(), 1u);
+        EXPECT_EQ(prompts->questions[0].caption, QStringLiteral("Mallowbrine Editor"));
+        EXPECT_EQ(prompts->questions[0].text,
+                  QStringLiteral("The text in the \"job.qlavpas\" file has changed.\n\n"
+                                 "Do you want to save the modifications?"));
+        EXPECT_EQ(page->HasEditorForm(), !c.closes) << static_cast<int>(c.answer);
+        EXPECT_EQ(mbtest::readFile(file), QByteArray(c.fileAfter));
+        // The file goes to the top of the recent files before the question, whatever the answer.
+        EXPECT_EQ(commands->GetMRUEntry(0), file);
+        if (!c.closes) {
+            EXPECT_TRUE(page->IsEditorModified());
+            prompts->answers.push_back(Answer::No);
+            page->CloseEditor();
+            settle();
+        }
+        EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
+    }
+}
+
+TEST_F(EditorPage, CancelKeepsThePageButItsNumberIsGivenBackOnce) {
+    tabs->show();
+    auto first = newPage();
+    type(first, QStringLiteral("draft"));
+    prompts->answers.push_back(Answer::Cancel);
+    first->CloseEditor();
+    settle();
+    ASSERT_TRUE(first->HasEditorForm());
+    EXPECT_EQ(first->GetEditorTitle(), QStringLiteral("Untitled1"));
+    auto second = newPage();
+    EXPECT_EQ(second->GetEditorTitle(), QStringLiteral("Untitled1")); // the released number is taken again
+
+    // Asking the first page again does not free the number the second one holds.
+    prompts->answers.push_back(Answer::Cancel);
+    first->CloseEditor();
+    auto third = newPage();
+    EXPECT_EQ(third->GetEditorTitle(), QStringLiteral("Untitled2"));
+    prompts->answers.push_back(Answer::No);
+    first->CloseEditor();
+    settle();
+    EXPECT_FALSE(first->HasEditorForm());
+}
+
+TEST_F(EditorPage, CanCloseAllAsksNewestFirstAndStopsAtCancel) {
+    EXPECT_TRUE(EditorFactory()->CanCloseAllEditors());
+    EXPECT_TRUE(prompts->questions.empty());
+
+    tabs->show();
+    std::vector<std::shared_ptr<IEditor>> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(newPage());
+        type(pages.back(), QStringLiteral("text %1").arg(i));
+    }
+    prompts->answers.push_back(Answer::Cancel);
+    EXPECT_FALSE(EditorFactory()->CanCloseAllEditors());
+    ASSERT_EQ(prompts->questions.size(), 1u);
+    EXPECT_TRUE(prompts->questions[0].text.contains(QStringLiteral("\"Untitled3\"")));
+
+    prompts->questions.clear();
+    prompts->answers = {Answer::No, Answer::No, Answer::No};
+    EXPECT_TRUE(EditorFactory()->CanCloseAllEditors());
+    ASSERT_EQ(prompts->questions.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(prompts->questions[i].text.contains(QStringLiteral("\"Untitled%1\"").arg(3 - i)));
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 3); // asking closes nothing
+
+    EditorFactory()->CloseAllEditors(); // no further question
+    settle();
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
+    EXPECT_EQ(prompts->questions.size(), 3u);
+}
+
+TEST_F(EditorPage, ActiveReferencesFollowTheCurrentTab) {
+    tabs->show();
+    auto a = newPage();
+    auto b = newPage();
+    auto isActive = [](const std::shared_ptr<IEditor>& page) {
+        return ActiveEditor() == page &&
+               ActiveEditCommands().get() == dynamic_cast<IEditCommands*>(page.get()) &&
+               ActiveFileCommands().get() == dynamic_cast<IFileCommands*>(page.get()) &&
+               ActiveSearchCommands().get() == dynamic_cast<ISearchCommands*>(page.get());
+    };
+    EXPECT_TRUE(isActive(b));
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(isActive(a));
+
+    // A deactivation that arrives after the next page's activation leaves the references alone.
+    tabs->setCurrentIndex(1);
+    editorOf(a)->form()->SetActiveEditor(false);
+    EXPECT_TRUE(isActive(b));
+
+    // Keyboard focus moving elsewhere (a dialog) does not change the active page.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.setFocus();
+    EXPECT_TRUE(isActive(b));
+
+    b->CloseEditor();
+    settle();
+    EXPECT_TRUE(isActive(a));
+    a->CloseEditor();
+    settle();
+    EXPECT_FALSE(ActiveEditor());
+    EXPECT_FALSE(ActiveEditCommands());
+    EXPECT_FALSE(ActiveFileCommands());
+    EXPECT_FALSE(ActiveSearchCommands());
+}
+
+TEST_F(EditorPage, PagesAreListedOldestFirst) {
+    std::vector<QString> files;
+    for (int i = 1; i <= 3; ++i) {
+        files.push_back(write(QStringLiteral("p%1.qlavpas").arg(i), "x"));
+        openPage(files.back());
+    }
+    auto factory = EditorFactory();
+    ASSERT_EQ(factory->GetEditorCount(), 3);
+    EXPECT_EQ(factory->GetEditorAt(0)->GetEditorFileName(), files[0]);
+    EXPECT_FALSE(factory->GetEditorAt(3));
+    EXPECT_FALSE(factory->GetEditorAt(-1));
+    factory->GetEditorAt(0)->CloseEditor();
+    settle();
+    ASSERT_EQ(factory->GetEditorCount(), 2);
+    EXPECT_EQ(factory->GetEditorAt(0)->GetEditorFileName(), files[1]);
+    EXPECT_EQ(factory->GetEditorAt(1)->GetEditorFileName(), files[2]);
+}
+
+TEST_F(EditorPage, EmptyLinesAreEmptyABlankIsNot) {
+    struct Case {
+        const char* text;
+        bool hasContent;
+    } cases[] = {{"", false}, {"\n\n", false}, {"\n\n\n", false}, {"\r\n\r\n", false},
+                 {" ", true}, {"\n \n", true}, {"x", true},       {"\n\n\t", true}};
+    auto page = newPage();
+    auto file = std::dynamic_pointer_cast<IFileCommands>(page);
+    auto search = std::dynamic_pointer_cast<ISearchCommands>(page);
+    for (const Case& c : cases) {
+        controlOf(page)->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(file->CanRunScript(), c.hasContent) << '"' << c.text << '"';
+        EXPECT_EQ(file->CanBuildScript(), c.hasContent) << '"' << c.text << '"';
+        EXPECT_EQ(search->CanStartFind(), c.hasContent) << '"' << c.text << '"';
+        EXPECT_EQ(search->CanStartReplace(), c.hasContent) << '"' << c.text << '"';
+        EXPECT_FALSE(search->CanFindForward()); // no search text is stored yet
+    }
+    searchState().searchText = QStringLiteral("x");
+    EXPECT_TRUE(search->CanFindForward());
+    EXPECT_TRUE(search->CanFindBackward());
+}
+
+TEST_F(EditorPage, AMissingFileOpensEmptyAndTheFirstSaveCreatesIt) {
+    const QString file = scriptPath("new.qlavjs");
+    auto page = openPage(file);
+    EXPECT_EQ(page->GetEditorFileName(), file);
+    EXPECT_EQ(page->GetEditorTitle(), QStringLiteral("new.qlavjs"));
+    EXPECT_FALSE(page->IsEditorModified());
+    EXPECT_TRUE(controlOf(page)->text().isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+    type(page, QStringLiteral("var x = 1;"));
+    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFile();
+    EXPECT_TRUE(prompts->saveDialogs.empty()); // a named page saves without a dialog
+    EXPECT_EQ(mbtest::readFile(file), QByteArray("var x = 1;"));
+    EXPECT_FALSE(page->IsEditorModified());
+}
+
+TEST_F(EditorPage, TextIsReadAsUtf8AndWrittenWithoutMark) {
+    const QString file = write("bom.qlavpas", "\xEF\xBB\xBFShowMessage('\xC3\xA4');\r\n");
+    auto page = openPage(file);
+    EXPECT_EQ(controlOf(page)->text(), QStringLiteral("ShowMessage('ä');\r\n"));
+    EXPECT_FALSE(page->IsEditorModified());
+    EXPECT_FALSE(std::dynamic_pointer_cast<IEditCommands>(page)->CanUndoEdit()); // loading is no edit
+    type(page, QStringLiteral("x"));
+    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFile();
+    EXPECT_EQ(mbtest::readFile(file), QByteArray("ShowMessage('\xC3\xA4');\r\nx"));
+}
+
+TEST_F(EditorPage, TextThatIsNotUtf8OpensReadOnlyAndIsNeverSavedOver) {
+    const QByteArray bytes("program caf\xE9;\n");
+    const QString file = write("latin1.qlavpas", bytes);
+    auto page = openPage(file);
+    auto fileCmds = std::dynamic_pointer_cast<IFileCommands>(page);
+    auto editCmds = std::dynamic_pointer_cast<IEditCommands>(page);
+    EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Read Only"));
+    ASSERT_EQ(prompts->statuses.size(), 1u);
+    EXPECT_TRUE(prompts->statuses[0].contains(file));
+    controlOf(page)->selectAll();
+    EXPECT_TRUE(editCmds->CanCopyText());
+    EXPECT_FALSE(editCmds->CanCutText());
+    EXPECT_FALSE(editCmds->CanPasteText());
+    EXPECT_FALSE(std::dynamic_pointer_cast<ISearchCommands>(page)->CanStartReplace());
+    EXPECT_FALSE(fileCmds->CanSaveFile());
+
+    // Save As onto the same file is refused; onto another name it writes the shown text.
+    prompts->saveNames.push_back(file);
+    fileCmds->SaveFileAs();
+    ASSERT_EQ(prompts->errors.size(), 1u);
+    EXPECT_EQ(mbtest::readFile(file), bytes);
+    const QString copy = scriptPath("copy.qlavpas");
+    prompts->saveNames.push_back(copy);
+    fileCmds->SaveFileAs();
+    EXPECT_EQ(prompts->errors.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(mbtest::readFile(copy)), controlOf(page)->text());
+    EXPECT_EQ(mbtest::readFile(file), bytes);
+}
+
+TEST_F(EditorPage, AFileThatCannotBeReadLeavesTheNameAsItWas) {
+    auto page = newPage();
+    EXPECT_THROW(page->OpenScriptFile(files.path()), std::runtime_error); // a folder, not a file
+    EXPECT_TRUE(page->GetEditorFileName().isEmpty());
+}
+
+TEST_F(EditorPage, TheHighlighterFollowsTheFileName) {
+    struct Case {
+        const char* file;
+        const char* language; // empty: none
+        const char* lexer;
+    } cases[] = {
+        {"a.qlavpas", "Pascal", "pascal"},
+        {"b.QLAVJS", "JavaScript", "cpp"},
+        {"c.qlavcpp", "C++", "cpp"},
+        {"d.qlavbas", "BasicScript", "vbscript"},
+        {"notes.txt", "", ""},
+        {"noext", "", ""},
+    };
+    for (const Case& c : cases) {
+        auto page = openPage(write(QString::fromUtf8(c.file), "x"));
+        QsciLexer* lexer = controlOf(page)->lexer();
+        EXPECT_EQ(lexer ? QString::fromUtf8(lexer->language()) : QString(), QString::fromUtf8(c.language))
+            << c.file;
+        EXPECT_EQ(lexer ? QString::fromUtf8(lexer->lexer()) : QString(), QString::fromUtf8(c.lexer))
+            << c.file;
+        if (lexer) {
+            EXPECT_EQ(lexer->defaultPaper(), QColor(250, 250, 250)) << c.file;
+        }
+        page->CloseEditor();
+    }
+    auto basic = openPage(write("e.qlavbas", "Dim x ' note\nx = \"s\" + 12"));
+    auto* lexer = qobject_cast<BasicScriptLexer*>(controlOf(basic)->lexer());
+    ASSERT_TRUE(lexer);
+    EXPECT_EQ(lexer->color(BasicScriptLexer::Comment), QColor(0, 128, 0));
+    EXPECT_EQ(lexer->color(BasicScriptLexer::Keyword), QColor(0, 0, 128));
+    EXPECT_EQ(lexer->color(BasicScriptLexer::Number), QColor(255, 0, 255));
+    EXPECT_EQ(lexer->color(BasicScriptLexer::String), QColor(0, 0, 255));
+    EXPECT_TRUE(QString::fromUtf8(lexer->keywords(1)).split(' ').contains(QStringLiteral("wend")));
+    // The lexer styles the text: "Dim" is a keyword and the remark a comment.
+    QsciScintilla* control = controlOf(basic);
+    const unsigned long start = 0;
+    const long end = -1;
+    control->SendScintilla(QsciScintillaBase::SCI_COLOURISE, start, end);
+    EXPECT_EQ(control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, start), BasicScriptLexer::Keyword);
+    EXPECT_EQ(control->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 7UL), BasicScriptLexer::Comment);
+}
+
+TEST_F(EditorPage, SaveAsOffersTheLanguageAndItsExtension) {
+    const QString templ = write("template.qlavpas", "begin\nend.\n");
+    auto page = newPage();
+    page->OpenAsUntitledCopy(templ);
+    EXPECT_TRUE(page->GetEditorFileName().isEmpty());
+    EXPECT_TRUE(page->IsEditorModified());
+    EXPECT_EQ(controlOf(page)->text(), QStringLiteral("begin\nend.\n"));
+    ASSERT_TRUE(controlOf(page)->lexer());
+    EXPECT_EQ(QString::fromUtf8(controlOf(page)->lexer()->language()), QStringLiteral("Pascal"));
+
+    // A name typed without extension takes the language's script extension.
+    prompts->saveNames.push_back(scriptPath("job"));
+    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFile();
+    ASSERT_EQ(prompts->saveDialogs.size(), 1u);
+    EXPECT_EQ(prompts->saveDialogs[0].filter, QStringLiteral("Mallowbrine PascalScript (*.qlavpas)"));
+    EXPECT_EQ(prompts->saveDialogs[0].defaultSuffix, QStringLiteral(".qlavpas"));
+    EXPECT_TRUE(prompts->saveDialogs[0].fileName.isEmpty());
+    EXPECT_EQ(page->GetEditorFileName(), scriptPath("job.qlavpas"));
+    EXPECT_EQ(mbtest::readFile(scriptPath("job.qlavpas")), QByteArray("begin\nend.\n"));
+    EXPECT_EQ(mbtest::readFile(templ), QByteArray("begin\nend.\n")); // the template stays
+
+    // Without a highlighter the dialog offers all files and keeps the last extension.
+    auto plain = newPage();
+    type(plain, QStringLiteral("x"));
+    prompts->saveNames.push_back(std::nullopt);
+    std::dynamic_pointer_cast<IFileCommands>(plain)->SaveFileAs();
+    ASSERT_EQ(prompts->saveDialogs.size(), 2u);
+    EXPECT_EQ(prompts->saveDialogs[1].filter, QStringLiteral("All files (*)"));
+    EXPECT_EQ(prompts->saveDialogs[1].defaultSuffix, QStringLiteral(".qlavpas"));
+    EXPECT_TRUE(plain->GetEditorFileName().isEmpty()); // cancelled: nothing changed
+    EXPECT_TRUE(plain->IsEditorModified());
+
+    // Saving a named page under another name starts the dialog in its folder.
+    prompts->saveNames.push_back(scriptPath("other.qlavjs"));
+    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+    EXPECT_EQ(prompts->saveDialogs[2].folder, files.path());
+    EXPECT_EQ(prompts->saveDialogs[2].fileName, QStringLiteral("job.qlavpas"));
+    EXPECT_EQ(QString::fromUtf8(controlOf(page)->lexer()->language()), QStringLiteral("JavaScript"));
+}
+
+TEST_F(EditorPage, AFailedSaveKeepsThePageModifiedAndOpen) {
+    const QString folder = scriptPath("gone");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/s.qlavpas");
+    ASSERT_TRUE(mbtest::writeFile(file, "x"));
+    auto page = openPage(file);
+    type(page, QStringLiteral("y"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    prompts->answers.push_back(Answer::Yes);
+    page->CloseEditor();
+    settle();
+    ASSERT_EQ(prompts->errors.size(), 1u);
+    EXPECT_TRUE(prompts->errors[0].startsWith(QStringLiteral("Cannot save file \"") + file));
+    EXPECT_TRUE(page->HasEditorForm());
+    EXPECT_TRUE(page->IsEditorModified());
+    EXPECT_TRUE(std::dynamic_pointer_cast<IFileCommands>(page)->CanSaveFile());
+}
+
+TEST_F(EditorPage, EditCommandsWorkOnTheControl) {
+    auto page = newPage();
+    auto edit = std::dynamic_pointer_cast<IEditCommands>(page);
+    EXPECT_TRUE(edit->CanSelectAllText());
+    EXPECT_FALSE(edit->CanCopyText());
+    EXPECT_FALSE(edit->CanUndoEdit());
+    type(page, QStringLiteral("hello world"));
+    EXPECT_TRUE(edit->CanUndoEdit());
+    edit->SelectAllText();
+    EXPECT_TRUE(edit->CanCopyText());
+    EXPECT_TRUE(edit->CanCutText());
+    EXPECT_TRUE(edit->CanDeleteText());
+    edit->CutText();
+    EXPECT_TRUE(controlOf(page)->text().isEmpty());
+    EXPECT_FALSE(edit->CanCopyText());
+    EXPECT_TRUE(edit->CanPasteText());
+    edit->PasteText();
+    edit->PasteText();
+    EXPECT_EQ(controlOf(page)->text(), QStringLiteral("hello worldhello world"));
+    edit->UndoEdit();
+    EXPECT_TRUE(edit->CanRedoEdit());
+    edit->RedoEdit();
+    EXPECT_EQ(controlOf(page)->text(), QStringLiteral("hello worldhello world"));
+    controlOf(page)->setSelection(0, 0, 0, 6);
+    edit->DeleteText();
+    EXPECT_EQ(controlOf(page)->text(), QStringLiteral("worldhello world"));
+
+    controlOf(page)->setCursorPosition(0, 3);
+    EXPECT_EQ(page->GetCaretPoint(), QPoint(4, 1));
+    EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Insert"));
+    controlOf(page)->setOverwriteMode(true);
+    EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Overwrite"));
+}
+
+TEST_F(EditorPage, ChildWindowAndBorderlessPages) {
+    QMdiArea area;
+    area.show();
+    auto child = EditorFactory()->CreateMdiChildEditor(&area);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(area.activeSubWindow());
+    EXPECT_EQ(area.activeSubWindow()->windowTitle(), QStringLiteral("Untitled1 - Editor"));
+    EXPECT_EQ(ActiveEditor(), child);
+
+    QWidget holder;
+    holder.show();
+    auto borderless = EditorFactory()->CreateBorderlessEditor(&holder);
+    ASSERT_TRUE(borderless);
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 2);
+    borderless->ActivateEditor();
+    EXPECT_EQ(ActiveEditor(), borderless);
+
+    child->CloseEditor();
+    borderless->CloseEditor();
+    settle();
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_FALSE(ActiveEditor());
+}

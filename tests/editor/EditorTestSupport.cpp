@@ -1,0 +1,88 @@
+#include "EditorTestSupport.h"
+
+#include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/TEditorFactory.h"
+#include "IDE/search/SearchState.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+
+namespace mbtest {
+
+mb::Prompter::Answer ScriptedPrompter::askSaveChanges(const QString& caption, const QString& text) {
+    questions.push_back({caption, text});
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected save question: " << text.toStdString();
+        return Answer::Cancel;
+    }
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedPrompter::getOpenFileName(const FileDialog&, QString* chosen) {
+    if (openNames.empty()) {
+        ADD_FAILURE() << "unexpected open dialog";
+        return false;
+    }
+    const auto name = openNames.front();
+    openNames.pop_front();
+    if (!name)
+        return false;
+    *chosen = *name;
+    return true;
+}
+
+bool ScriptedPrompter::getSaveFileName(const FileDialog& dialog, QString* chosen) {
+    saveDialogs.push_back(dialog);
+    if (saveNames.empty()) {
+        ADD_FAILURE() << "unexpected save dialog";
+        return false;
+    }
+    const auto name = saveNames.front();
+    saveNames.pop_front();
+    if (!name)
+        return false;
+    *chosen = *name;
+    return true;
+}
+
+void EditorFixture::SetUp() {
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("MALLOWBRINE_DATA_DIR", data.path().toUtf8());
+    qunsetenv("MALLOWBRINE_EX");
+    auto scripted = std::make_unique<ScriptedPrompter>();
+    prompts = scripted.get();
+    mb::setPrompter(std::move(scripted));
+    mb::EditorFactory() = std::make_shared<mb::TEditorFactory>();
+    mb::searchState() = mb::SearchState{};
+    QGuiApplication::clipboard()->clear();
+}
+
+void EditorFixture::TearDown() {
+    settle();
+    mb::setActivePage({});
+    EXPECT_TRUE(prompts->answers.empty()) << "save answers left unused";
+    EXPECT_TRUE(prompts->saveNames.empty()) << "save dialog answers left unused";
+    mb::setPrompter(nullptr);
+    prompts = nullptr;
+}
+
+void EditorFixture::settle() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString EditorFixture::settingsPath() const {
+    return config.path() + QStringLiteral("/Mallowbrine/MallowbrineEditor.ini");
+}
+
+QString EditorFixture::recentFilesPath() const {
+    return config.path() + QStringLiteral("/Mallowbrine/recent-files");
+}
+
+} // namespace mbtest

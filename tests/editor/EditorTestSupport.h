@@ -1,0 +1,65 @@
+#pragma once
+
+#include "IDE/prompts/Prompter.h"
+
+#include "support/TestSupport.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+class QTabWidget;
+
+namespace mbtest {
+
+// A prompter that answers from queues the test fills and records every
+// question, dialog and report. A question nobody queued an answer for fails
+// the test and is answered Cancel.
+class ScriptedPrompter final : public mb::Prompter {
+public:
+    struct Question {
+        QString caption;
+        QString text;
+    };
+
+    std::deque<Answer> answers;
+    // A name answers the save dialog; nullopt cancels it.
+    std::deque<std::optional<QString>> saveNames;
+    std::deque<std::optional<QString>> openNames;
+
+    std::vector<Question> questions;
+    std::vector<FileDialog> saveDialogs;
+    QStringList errors;
+    QStringList statuses;
+
+    Answer askSaveChanges(const QString& caption, const QString& text) override;
+    bool getOpenFileName(const FileDialog& dialog, QString* chosen) override;
+    bool getSaveFileName(const FileDialog& dialog, QString* chosen) override;
+    void showError(const QString& text) override { errors << text; }
+    void showStatus(const QString& text) override { statuses << text; }
+};
+
+// Every editor test runs with its own settings and data folders, a fresh
+// editor factory and the scripted prompter.
+class EditorFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Lets closed pages go (their windows are deleted from the event loop).
+    static void settle();
+    QString scriptPath(const QString& name) const { return files.filePath(name); }
+    QString settingsPath() const;
+    QString recentFilesPath() const;
+
+    TempDir config;
+    TempDir data;
+    TempDir files;
+    ScriptedPrompter* prompts = nullptr;
+};
+
+} // namespace mbtest

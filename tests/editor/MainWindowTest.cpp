@@ -1,0 +1,415 @@
+#include "EditorTestSupport.h"
+
+#include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/TEditor.h"
+#include "IDE/editor/TEditorForm.h"
+#include "IDE/platform/DesktopServices.h"
+#include "IDE/search/SearchState.h"
+#include "IDE/window/AboutDialog.h"
+#include "IDE/window/TWorkbookMainForm.h"
+#include "shared/ini/IniFile.h"
+#include "shared/version/VersionInfo.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <Qsci/qsciscintilla.h>
+
+using namespace mb;
+using Answer = mb::Prompter::Answer;
+
+namespace {
+
+class MainWindow : public mbtest::EditorFixture {
+protected:
+    void TearDown() override {
+        window.reset();
+        EditorFixture::TearDown();
+    }
+
+    TWorkbookMainForm& start(const QStringList& arguments = {}, bool show = true) {
+        window = std::make_unique<TWorkbookMainForm>(arguments);
+        if (show)
+            window->show();
+        return *window;
+    }
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString path = scriptPath(name);
+        EXPECT_TRUE(mbtest::writeFile(path, bytes));
+        return path;
+    }
+    void writeSettings(const QByteArray& text) const {
+        ASSERT_TRUE(QDir().mkpath(config.path() + QStringLiteral("/Mallowbrine")));
+        ASSERT_TRUE(mbtest::writeFile(settingsPath(), text));
+    }
+    QStringList recentFiles() const {
+        QStringList list;
+        for (int i = 0; i < CommandsDataModule()->GetMRUEntries(); ++i)
+            list << CommandsDataModule()->GetMRUEntry(i);
+        return list;
+    }
+    QStringList pageFiles() const {
+        QStringList list;
+        for (int i = 0; i < EditorFactory()->GetEditorCount(); ++i)
+            list << EditorFactory()->GetEditorAt(i)->GetEditorFileName();
+        return list;
+    }
+    static QsciScintilla* controlOf(const std::shared_ptr<IEditor>& page) {
+        return dynamic_cast<TEditor*>(page.get())->form()->SynEditor;
+    }
+    // Closes the window the way the user does; true when it closed.
+    bool exitEditor() { return window->close(); }
+
+    std::unique_ptr<TWorkbookMainForm> window;
+};
+
+} // namespace
+
+TEST_F(MainWindow, CommandLineFilesOpenOncePerPath) {
+    const QString lower = write("job.qlavpas", "lower");
+    const QString upper = write("JOB.qlavpas", "upper");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(files.path()));
+    start({lower, upper, QStringLiteral("./sub/../job.qlavpas")});
+    QDir::setCurrent(before);
+
+    // Names that differ in letter case are two files; the same file twice is one page.
+    EXPECT_EQ(pageFiles(), (QStringList{lower, upper}));
+    EXPECT_EQ(window->pctrlMain->currentIndex(), 0);
+    EXPECT_EQ(ActiveEditor()->GetEditorFileName(), lower);
+    EXPECT_EQ(window->pctrlMain->tabText(0), QStringLiteral("job.qlavpas"));
+    EXPECT_EQ(window->pctrlMain->tabText(1), QStringLiteral("JOB.qlavpas"));
+    EXPECT_EQ(controlOf(EditorFactory()->GetEditorAt(1))->text(), QStringLiteral("upper"));
+}
+
+TEST_F(MainWindow, ACommandLineFileThatDoesNotExistOpensEmpty) {
+    const QString file = scriptPath("later.qlavpas");
+    start({file});
+    ASSERT_EQ(pageFiles(), QStringList{file});
+    auto page = EditorFactory()->GetEditorAt(0);
+    EXPECT_EQ(window->pctrlMain->tabText(0), QStringLiteral("later.qlavpas"));
+    EXPECT_FALSE(page->IsEditorModified());
+    controlOf(page)->setText(QStringLiteral("begin end."));
+    window->UpdateIdleState();
+    ASSERT_TRUE(CommandsDataModule()->actFileSave->isEnabled());
+    CommandsDataModule()->actFileSave->trigger();
+    EXPECT_EQ(mbtest::readFile(file), QByteArray("begin end."));
+}
+
+TEST_F(MainWindow, AFileThatCannotBeReadClosesItsPage) {
+    const QString good = write("good.qlavpas", "x");
+    start({files.path(), good}); // a folder cannot be read as a script
+    ASSERT_EQ(prompts->errors.size(), 1u);
+    EXPECT_TRUE(prompts->errors[0].contains(files.path()));
+    settle();
+    EXPECT_EQ(pageFiles(), QStringList{good});
+    EXPECT_FALSE(recentFiles().contains(files.path()));
+
+    // The open command reports it the same way.
+    prompts->openNames.push_back(files.path());
+    window->actFileOpen->trigger();
+    settle();
+    EXPECT_EQ(prompts->errors.size(), 2u);
+    EXPECT_EQ(pageFiles(), QStringList{good});
+}
+
+TEST_F(MainWindow, WindowSettingsAreRestored) {
+    struct Case {
+        const char* ini;
+        bool bounds;
+        bool maximized;
+        bool statusBar;
+    } cases[] = {
+        {"[Main]\nLeft=40\nTop=50\nWidth=640\nHeight=480\nMaximized=0\nShowStatusbar=1\n", true, false, true},
+        {"[Main]\nLeft=40\nTop=50\nWidth=0\nHeight=480\n", false, false, true},
+        {"[Main]\nLeft=40\nTop=50\nWidth=640\nHeight=x\nShowStatusbar=0\n", false, false, false},
+        {"[Main]\nLeft=40\nTop=50\nWidth=640\nHeight=480\nMaximized=1\nShowStatusbar=nonsense\n", true, true,
+         true},
+        {"", false, false, true},
+    };
+    const QRect designed = TWorkbookMainForm().geometry();
+    for (const Case& c : cases) {
+        writeSettings(c.ini);
+        start({}, false);
+        // A maximized window keeps the bounds as its normal (restored) rectangle.
+        const QRect bounds = c.maximized ? window->normalGeometry() : window->geometry();
+        EXPECT_EQ(bounds, c.bounds ? QRect(40, 50, 640, 480) : designed) << c.ini;
+        EXPECT_EQ(window->windowState().testFlag(Qt::WindowMaximized), c.maximized) << c.ini;
+        EXPECT_EQ(!window->statusBar()->isHidden(), c.statusBar) << c.ini;
+        window.reset();
+    }
+}
+
+TEST_F(MainWindow, RecentFilesStartWithTheIniFilesOnTop) {
+    ASSERT_TRUE(QDir().mkpath(config.path() + QStringLiteral("/Mallowbrine")));
+    QByteArray list;
+    for (int i = 1; i <= 12; ++i)
+        list += "/r" + QByteArray::number(i) + "\n";
+    ASSERT_TRUE(mbtest::writeFile(recentFilesPath(), list));
+    writeSettings("[MRUFiles]\nMRUFile1=/m1\nMRUFile2=/m2\nMRUFile3=/r5\nMRUFile5=/m5\n");
+    start();
+    EXPECT_EQ(recentFiles(), (QStringList{"/m1", "/m2", "/r5", "/m5", "/r1", "/r2", "/r3", "/r4", "/r6",
+                                          "/r7", "/r8", "/r9", "/r10", "/r11", "/r12"}));
+}
+
+TEST_F(MainWindow, ACancelledExitLeavesEverythingAsItWas) {
+    const QByteArray settings("; mine\n[Main]\nWidth=1\n");
+    writeSettings(settings);
+    const QString a = write("a.qlavpas", "a");
+    const QString b = write("b.qlavpas", "b");
+    const QString c = write("c.qlavpas", "c");
+    start({a, b, c});
+    controlOf(EditorFactory()->GetEditorAt(1))->append(QStringLiteral("changed"));
+
+    prompts->answers.push_back(Answer::Cancel);
+    EXPECT_FALSE(exitEditor());
+    ASSERT_EQ(prompts->questions.size(), 1u); // only the modified middle page asks
+    EXPECT_TRUE(prompts->questions[0].text.contains(QStringLiteral("\"b.qlavpas\"")));
+    settle();
+    EXPECT_EQ(pageFiles(), (QStringList{a, b, c}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(mbtest::readFile(settingsPath()), settings);
+    EXPECT_FALSE(QFile::exists(recentFilesPath()));
+    EXPECT_EQ(mbtest::readFile(b), QByteArray("b"));
+}
+
+TEST_F(MainWindow, ExitWritesTheSettingsWithTheFirstPageOnTop) {
+    writeSettings("; mine\n[Main]\nWidth=1\n[Other]\nkept=yes\n[MRUFiles]\nMRUFile4=/stale\n");
+    const QString a = write("a.qlavpas", "a");
+    const QString b = write("b.qlavpas", "b");
+    start({a, b});
+    window->setGeometry(30, 40, 700, 500);
+    window->actViewStatusbar->trigger();
+    controlOf(EditorFactory()->GetEditorAt(0))->append(QStringLiteral(" more"));
+    prompts->answers.push_back(Answer::No);
+
+    ASSERT_TRUE(exitEditor());
+    EXPECT_EQ(prompts->questions.size(), 1u);
+    EXPECT_EQ(mbtest::readFile(a), QByteArray("a")); // answered No
+    settle();
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
+
+    IniFile ini;
+    ASSERT_TRUE(ini.load(settingsPath()));
+    EXPECT_EQ(ini.readString("MRUFiles", "MRUFile1"), a);
+    EXPECT_EQ(ini.readString("MRUFiles", "MRUFile2"), b);
+    EXPECT_EQ(ini.readString("MRUFiles", "MRUFile3"), QStringLiteral("/stale")); // read at the start
+    EXPECT_FALSE(ini.valueExists("MRUFiles", "MRUFile4"));                       // no fourth file now
+    EXPECT_EQ(ini.readInteger("Main", "Left", -1), 30);
+    EXPECT_EQ(ini.readInteger("Main", "Top", -1), 40);
+    EXPECT_EQ(ini.readInteger("Main", "Width", -1), 700);
+    EXPECT_EQ(ini.readInteger("Main", "Height", -1), 500);
+    EXPECT_EQ(ini.readInteger("Main", "Maximized", -1), 0);
+    EXPECT_EQ(ini.readInteger("Main", "ShowStatusbar", -1), 0);
+    EXPECT_EQ(ini.readString("Other", "kept"), QStringLiteral("yes"));
+    EXPECT_TRUE(ini.text().startsWith(QStringLiteral("; mine\n")));
+    EXPECT_EQ(QString::fromUtf8(mbtest::readFile(recentFilesPath())),
+              a + QLatin1Char('\n') + b + "\n/stale\n");
+
+    // The next start sees the same list.
+    window.reset();
+    start({}, false);
+    EXPECT_EQ(recentFiles(), (QStringList{a, b, "/stale"}));
+    EXPECT_TRUE(window->statusBar()->isHidden());
+}
+
+TEST_F(MainWindow, ACancelledWizardLeavesANewEmptyPage) {
+    start();
+    for (QAction* action : {window->actFileNew, window->actNewImport, window->actNewTestCase})
+        action->trigger();
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto page = EditorFactory()->GetEditorAt(i);
+        EXPECT_EQ(window->pctrlMain->tabText(i), QStringLiteral("Untitled%1").arg(i + 1));
+        EXPECT_TRUE(page->GetEditorFileName().isEmpty());
+        EXPECT_FALSE(page->IsEditorModified());
+    }
+}
+
+TEST_F(MainWindow, RecentMenuEntriesOpenThroughTheDispatcher) {
+    const QString x = write("x&y.qlavpas", "x");
+    const QString y = write("y.qlavpas", "y");
+    start();
+    CommandsDataModule()->AddMRUEntry(y);
+    CommandsDataModule()->AddMRUEntry(x);
+    auto entries = [this] {
+        emit window->mnuRecent->aboutToShow();
+        return window->mnuRecent->actions();
+    };
+    QList<QAction*> menu = entries();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0]->text(), scriptPath("x&&y.qlavpas")); // a "&" is shown, not a mnemonic
+    EXPECT_EQ(menu[0]->data().toString(), x);
+    menu[1]->trigger();
+    EXPECT_EQ(pageFiles(), QStringList{y});
+    EXPECT_EQ(recentFiles(), QStringList{x}); // an open file leaves the list
+
+    // The entry of a file already open only brings its page forward.
+    window->actFileNew->trigger();
+    CommandsDataModule()->AddMRUEntry(y);
+    entries()[0]->trigger();
+    EXPECT_EQ(pageFiles(), (QStringList{y, QString()}));
+    EXPECT_EQ(window->pctrlMain->currentIndex(), 0);
+    EXPECT_EQ(recentFiles(), QStringList{x});
+
+    // Closing the page puts it back on top.
+    EditorFactory()->GetEditorAt(0)->CloseEditor();
+    EXPECT_EQ(recentFiles(), (QStringList{y, x}));
+}
+
+TEST_F(MainWindow, StatusBarShowsTheActivePage) {
+    start();
+    window->UpdateIdleState();
+    EXPECT_TRUE(window->stRow->text().isEmpty());
+    EXPECT_TRUE(window->stCol->text().isEmpty());
+    EXPECT_TRUE(window->stModified->isHidden());
+
+    window->actFileNew->trigger();
+    auto page = ActiveEditor();
+    ASSERT_TRUE(page);
+    window->UpdateIdleState();
+    EXPECT_EQ(window->stRow->text(), QStringLiteral("Row: 1"));
+    EXPECT_EQ(window->stCol->text(), QStringLiteral("Col: 1"));
+    EXPECT_TRUE(window->stModified->isHidden());
+
+    controlOf(page)->setText(QStringLiteral("line one\nline two"));
+    controlOf(page)->setCursorPosition(1, 4);
+    window->UpdateIdleState();
+    EXPECT_EQ(window->stRow->text(), QStringLiteral("Row: 2"));
+    EXPECT_EQ(window->stCol->text(), QStringLiteral("Col: 5"));
+    EXPECT_FALSE(window->stModified->isHidden());
+    EXPECT_EQ(window->stModified->text(), QStringLiteral("Modified"));
+}
+
+TEST_F(MainWindow, ActionsCarryTheirCaptionsAndShortcuts) {
+    start();
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        const char* hint;
+    } cases[] = {
+        {"actFileSave", "&Save", "Ctrl+S", "Save"},
+        {"actFileSaveAs", "Save &As...", "", "Save as..."},
+        {"actFileClose", "&Close", "Ctrl+F4", "Close"},
+        {"actFilePrint", "&Print...", "", "Print"},
+        {"actEditCut", "Cu&t", "Ctrl+X", "Cut"},
+        {"actEditCopy", "&Copy", "Ctrl+C", "Copy"},
+        {"actEditPaste", "&Paste", "Ctrl+V", "Paste"},
+        {"actEditDelete", "De&lete", "", "Delete"},
+        {"actEditUndo", "&Undo", "Ctrl+Z", "Undo"},
+        {"actEditRedo", "&Redo", "Ctrl+Shift+Z", "Redo"},
+        {"actEditSelectAll", "Select &All", "Ctrl+A", "Select All"},
+        {"actSearchFind", "&Find...", "Ctrl+F", "Find"},
+        {"actSearchFindNext", "Find &Next", "F3", "Find Next"},
+        {"actSearchFindPrev", "Find &Previous", "Shift+F3", "Find Previous"},
+        {"actSearchReplace", "&Replace...", "Ctrl+H", "Search & Replace"},
+        {"actScriptRun", "Run", "", "Run Script"},
+        {"actCompile", "Build", "", "Build Compiled Executable Script"},
+        {"actFileNew", "&New", "Ctrl+N", "New Script"},
+        {"actFileOpen", "&Open...", "Ctrl+O", "Open a Script"},
+        {"actFileCloseAll", "Close All Fi&les", "Ctrl+Shift+F4", "Close all files"},
+        {"actFileExit", "E&xit", "Alt+F4", "Exit"},
+        {"actViewStatusbar", "&Status Bar", "", "Toggle status bar visibility"},
+        {"actNewImport", "Import script...", "", ""},
+        {"actNewTestCase", "Test-case Builder...", "", ""},
+        {"actViewPM", "Profile Manager", "", "Profile Manager"},
+        {"actHelpCtx", "Show Help", "", "Show help contents"},
+    };
+    for (const Case& c : cases) {
+        auto* action = CommandsDataModule()->findChild<QAction*>(QString::fromUtf8(c.name));
+        if (!action)
+            action = window->findChild<QAction*>(QString::fromUtf8(c.name));
+        ASSERT_TRUE(action) << c.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(c.shortcut))) << c.name;
+        EXPECT_EQ(action->toolTip(), c.hint[0] ? QString::fromUtf8(c.hint) : action->toolTip()) << c.name;
+    }
+}
+
+TEST_F(MainWindow, ActionsAskTheActivePage) {
+    start();
+    TCommandsDataModule* commands = CommandsDataModule();
+    auto enabledActions = [&] {
+        window->UpdateIdleState();
+        QStringList names;
+        for (QAction* a : commands->findChildren<QAction*>())
+            if (a->isEnabled())
+                names << a->objectName();
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(enabledActions().isEmpty()); // Run and Build too, once asked
+    EXPECT_FALSE(window->actFileCloseAll->isEnabled());
+
+    window->actFileNew->trigger();
+    EXPECT_EQ(enabledActions(),
+              (QStringList{"actEditSelectAll", "actFileClose", "actFileSave", "actFileSaveAs"}));
+    EXPECT_TRUE(window->actFileCloseAll->isEnabled());
+
+    controlOf(ActiveEditor())->insert(QStringLiteral("text"));
+    controlOf(ActiveEditor())->selectAll();
+    EXPECT_EQ(enabledActions(),
+              (QStringList{"actCompile", "actEditCopy", "actEditCut", "actEditDelete", "actEditSelectAll",
+                           "actEditUndo", "actFileClose", "actFileSave", "actFileSaveAs", "actScriptRun",
+                           "actSearchFind", "actSearchReplace"}));
+    searchState().searchText = QStringLiteral("t");
+    EXPECT_TRUE(enabledActions().contains(QStringLiteral("actSearchFindNext")));
+    EXPECT_TRUE(enabledActions().contains(QStringLiteral("actSearchFindPrev")));
+
+    commands->actEditCut->trigger();
+    EXPECT_TRUE(controlOf(ActiveEditor())->text().isEmpty());
+    EXPECT_FALSE(enabledActions().contains(QStringLiteral("actScriptRun")));
+    EXPECT_TRUE(enabledActions().contains(QStringLiteral("actEditPaste")));
+    commands->actEditUndo->trigger();
+    EXPECT_EQ(controlOf(ActiveEditor())->text(), QStringLiteral("text"));
+}
+
+TEST_F(MainWindow, CloseAllAsksEveryModifiedPageNewestFirst) {
+    start();
+    for (int i = 0; i < 3; ++i) {
+        window->actFileNew->trigger();
+        if (i != 1)
+            controlOf(ActiveEditor())->setText(QStringLiteral("page %1").arg(i));
+    }
+    prompts->answers = {Answer::No, Answer::Cancel};
+    window->UpdateIdleState();
+    window->actFileCloseAll->trigger();
+    settle();
+    ASSERT_EQ(prompts->questions.size(), 2u);
+    EXPECT_TRUE(prompts->questions[0].text.contains(QStringLiteral("\"Untitled3\"")));
+    EXPECT_TRUE(prompts->questions[1].text.contains(QStringLiteral("\"Untitled1\"")));
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 1); // the first page was kept by Cancel
+    EXPECT_EQ(controlOf(EditorFactory()->GetEditorAt(0))->text(), QStringLiteral("page 0"));
+}
+
+TEST_F(MainWindow, TheTabsCloseButtonClosesThroughThePage) {
+    const QString a = write("a.qlavpas", "a");
+    start({a});
+    emit window->pctrlMain->tabCloseRequested(0);
+    settle();
+    EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
+    EXPECT_EQ(window->pctrlMain->count(), 0);
+    EXPECT_EQ(recentFiles().value(0), a);
+}
+
+TEST_F(MainWindow, AboutShowsTheVersionAndHelpIsShipped) {
+    start();
+    EXPECT_EQ(window->Ab->lblVerInfo->text(), QStringLiteral("Version %1.%2.%3.%4")
+                                                  .arg(kVersionParts[0])
+                                                  .arg(kVersionParts[1])
+                                                  .arg(kVersionParts[2])
+                                                  .arg(kVersionParts[3]));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Mallowbrine Editor"));
+
+    const QString help = helpFilePath(QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_TRUE(mbtest::readFile(help).contains("Mallowbrine Editor"));
+    EXPECT_TRUE(helpFilePath(files.path()).isEmpty());
+}
