@@ -57,7 +57,8 @@ TfsParser::TfsParser() {
 
 void TfsParser::Clear() {
     keywords_.clear();
-    keywordsExact_.clear();
+    for (auto& bucket : keywordsByFirst_)
+        bucket.clear();
     caseSensitive_ = false;
     commentLine1_ = QStringLiteral("//");
     commentLine2_.clear();
@@ -89,12 +90,8 @@ void TfsParser::LoadSource(const QString& text) {
     }
 }
 
-void TfsParser::JumpTo(int position) {
-    position_ = position;
-    lastPosition_ = position;
-}
-
 void TfsParser::AssignCommentBlock(int block, const QString& text) {
+    skipTableValid_ = false;
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     CommentBlock parts;
     parts.opener = comma < 0 ? text : text.left(comma);
@@ -122,29 +119,65 @@ void TfsParser::AddExtendedCharset() {
         identifierCharset_[i] = true;
 }
 
+namespace {
+char16_t asciiLower(char16_t u) {
+    return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
+}
+} // namespace
+
+bool TfsParser::sameText(QStringView a, QStringView b, bool caseSensitive) {
+    if (a.size() != b.size())
+        return false;
+    if (caseSensitive)
+        return a == b;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x < 128 && y < 128) {
+            if (asciiLower(x) != asciiLower(y))
+                return false;
+        } else if (a[i].toCaseFolded() != b[i].toCaseFolded()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TfsParser::AddKeyword(const QString& word) {
+    if (word.isEmpty())
+        return;
     auto folded = std::lower_bound(keywords_.begin(), keywords_.end(), word, lessInsensitive);
     if (folded != keywords_.end() && folded->compare(word, Qt::CaseInsensitive) == 0)
         return;
     keywords_.insert(folded, word);
-    keywordsExact_.insert(std::lower_bound(keywordsExact_.begin(), keywordsExact_.end(), word), word);
+    const char16_t first = word.front().unicode();
+    keywordsByFirst_[first < 128 ? asciiLower(first) : 0].push_back(word);
 }
 
 bool TfsParser::IsKeyWord(QStringView word) const {
-    if (caseSensitive_) {
-        auto it =
-            std::lower_bound(keywordsExact_.begin(), keywordsExact_.end(), word,
-                             [](const QString& a, QStringView b) { return QStringView(a).compare(b) < 0; });
-        return it != keywordsExact_.end() && QStringView(*it) == word;
+    if (word.isEmpty())
+        return false;
+    const char16_t first = word.front().unicode();
+    if (first < 128) {
+        for (const QString& keyword : keywordsByFirst_[asciiLower(first)]) {
+            if (sameText(keyword, word, caseSensitive_))
+                return true;
+        }
+        return false;
     }
-    auto it = std::lower_bound(keywords_.begin(), keywords_.end(), word, [](const QString& a, QStringView b) {
-        return QStringView(a).compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return it != keywords_.end() && QStringView(*it).compare(word, Qt::CaseInsensitive) == 0;
+    // A letter beyond ASCII may still fold to an ASCII one.
+    for (const QString& keyword : keywords_) {
+        if (sameText(keyword, word, caseSensitive_))
+            return true;
+    }
+    return false;
 }
 
 bool TfsParser::startsWithAt(int position, QStringView marker) const {
-    if (marker.isEmpty() || position < 1 || position - 1 + marker.size() > size_)
+    if (marker.isEmpty() || position < 1 || position - 1 + marker.size() > size_ ||
+        data_[position - 1] != marker.front())
         return false;
     return QStringView(data_ + position - 1, marker.size()) == marker;
 }
@@ -185,7 +218,34 @@ void TfsParser::consumeLineEnds() {
         ++position_;
 }
 
+void TfsParser::buildSkipTable() {
+    skipStart_.fill(false);
+    for (int c = 0; c <= 32; ++c)
+        skipStart_[size_t(c)] = true;
+    skipStartBeyondAscii_ = false;
+    for (const QString* marker :
+         {&commentLine1_, &commentLine2_, &block1_.opener, &block2_.opener, &skipChar_}) {
+        if (marker->isEmpty())
+            continue;
+        const char16_t first = marker->front().unicode();
+        if (first < 128)
+            skipStart_[first] = true;
+        else
+            skipStartBeyondAscii_ = true;
+    }
+    skipTableValid_ = true;
+}
+
 void TfsParser::SkipSpaces() {
+    if (!skipTableValid_)
+        buildSkipTable();
+    if (position_ <= size_) {
+        const char16_t u = at(position_).unicode();
+        if (u < 128 ? !skipStart_[u] : !skipStartBeyondAscii_) {
+            lastPosition_ = position_;
+            return;
+        }
+    }
     // A continuation character is followed by an end of line that is consumed
     // once everything after the character is skipped; counting them keeps
     // long runs of continuations from recursing.
@@ -202,7 +262,7 @@ void TfsParser::SkipSpaces() {
             ++pendingLineEnds;
             continue;
         }
-        if (position_ < size_) {
+        if (position_ < size_ && mayStartSkip(at(position_).unicode())) {
             if (lineCommentAt(position_, commentLine1_) || lineCommentAt(position_, commentLine2_)) {
                 skipLineComment();
                 continue;
@@ -456,14 +516,51 @@ QStringView TfsParser::GetFRStringView() {
 }
 
 QString TfsParser::positionText(int position) const {
+    QString text;
+    appendPositionText(text, position);
+    return text;
+}
+
+void TfsParser::appendPositionText(QString& out, int position) const {
+    char16_t text[24];
+    out.append(QStringView(text, formatPosition(text, position)));
+}
+
+int TfsParser::formatPosition(char16_t* out, int position) const {
     int line = 1;
     int lineStart = 0;
     if (!yList_.empty()) {
-        const auto it = std::lower_bound(yList_.begin(), yList_.end(), position);
-        line = std::max(1, int(it - yList_.begin()));
-        lineStart = yList_[line - 1];
+        // Positions are asked for in source order, mostly on the line of the one before.
+        const size_t cached = size_t(lastLine_);
+        if (cached >= 1 && cached <= yList_.size() && yList_[cached - 1] < position &&
+            (cached == yList_.size() || position <= yList_[cached])) {
+            line = lastLine_;
+        } else {
+            const auto it = std::lower_bound(yList_.begin(), yList_.end(), position);
+            line = std::max(1, int(it - yList_.begin()));
+            lastLine_ = line;
+        }
+        lineStart = yList_[size_t(line - 1)];
     }
-    return QString::number(line) + QLatin1Char(':') + QString::number(position - lineStart);
+    // Written digit by digit: every node of the intermediate form carries one.
+    int length = 0;
+    auto put = [out, &length](int value) {
+        char16_t digits[12];
+        int n = 12;
+        unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+        do {
+            digits[--n] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (value < 0)
+            digits[--n] = u'-';
+        while (n < 12)
+            out[length++] = digits[n++];
+    };
+    put(line);
+    out[length++] = u':';
+    put(position - lineStart);
+    return length;
 }
 
 int TfsParser::GetPlainPosition(QPoint point) const {

@@ -34,7 +34,10 @@ public:
     // Resets every setting to its default; text, position and line table stay.
     void Clear();
     void LoadSource(const QString& text);
-    void JumpTo(int position);
+    void JumpTo(int position) {
+        position_ = position;
+        lastPosition_ = position;
+    }
     // block is 1 or 2; text is "opener,closer".
     void AssignCommentBlock(int block, const QString& text);
     // Replaces the identifier set by the low 8 bits of the string's characters.
@@ -46,6 +49,8 @@ public:
     bool GetEOL();
     QString ScanIdentifier() { return ScanIdentifierView().toString(); }
     bool IsKeyWord(QStringView word) const;
+    // Compares two texts as the grammar's keywords and texts compare.
+    static bool sameText(QStringView a, QStringView b, bool caseSensitive);
     QString GetIdent() { return GetIdentView().toString(); }
     QString GetWord() { return ScanIdentifierView().toString(); }
     QString GetChar() { return GetCharView().toString(); }
@@ -61,6 +66,9 @@ public:
     // "line:col" of the current position, or of any position.
     QString GetXYPosition() const { return positionText(position_); }
     QString positionText(int position) const;
+    void appendPositionText(QString& out, int position) const;
+    // Writes the position text into out (room for 24 characters); returns its length.
+    int formatPosition(char16_t* out, int position) const;
     // Position of column X on line Y, or -1 when the line does not exist.
     int GetPlainPosition(QPoint point) const;
 
@@ -82,9 +90,15 @@ public:
     bool CaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool on) { caseSensitive_ = on; }
     const QString& CommentLine1() const { return commentLine1_; }
-    void SetCommentLine1(const QString& marker) { commentLine1_ = marker; }
+    void SetCommentLine1(const QString& marker) {
+        commentLine1_ = marker;
+        skipTableValid_ = false;
+    }
     const QString& CommentLine2() const { return commentLine2_; }
-    void SetCommentLine2(const QString& marker) { commentLine2_ = marker; }
+    void SetCommentLine2(const QString& marker) {
+        commentLine2_ = marker;
+        skipTableValid_ = false;
+    }
     const QString& CommentBlock1() const { return commentBlock1_; }
     const QString& CommentBlock2() const { return commentBlock2_; }
     const QString& StringQuotes() const { return stringQuotes_; }
@@ -94,7 +108,10 @@ public:
     bool SpecStrChar() const { return specStrChar_; }
     void SetSpecStrChar(bool on) { specStrChar_ = on; }
     const QString& SkipChar() const { return skipChar_; }
-    void SetSkipChar(const QString& chars) { skipChar_ = chars; }
+    void SetSkipChar(const QString& chars) {
+        skipChar_ = chars;
+        skipTableValid_ = false;
+    }
     bool SkipEOL() const { return skipEOL_; }
     void SetSkipEOL(bool on) { skipEOL_ = on; }
     bool SkipSpace() const { return skipSpace_; }
@@ -116,6 +133,8 @@ private:
     void skipLineComment();
     bool skipBlockComment(const CommentBlock& block);
     void skipIfEnabled();
+    void buildSkipTable();
+    bool mayStartSkip(char16_t u) const { return u < 128 ? skipStart_[u] : skipStartBeyondAscii_; }
     void consumeLineEnds();
     bool scanUnsignedInteger();
     bool scanUnsignedReal();
@@ -129,10 +148,12 @@ private:
     int position_ = 1;
     int lastPosition_ = 1;
     std::vector<int> yList_;
+    mutable int lastLine_ = 1; // line of the last position formatted
     bool useY_ = true;
 
-    QStringList keywords_;               // sorted, case-insensitive order
-    std::vector<QString> keywordsExact_; // sorted, exact order
+    QStringList keywords_; // sorted, case-insensitive order
+    // The keywords again, by their first letter in lower case, for look-up.
+    std::array<std::vector<QString>, 128> keywordsByFirst_;
     bool caseSensitive_ = false;
     TfsIdentifierCharset identifierCharset_{};
     QString commentLine1_;
@@ -147,6 +168,11 @@ private:
     QString skipChar_;
     bool skipEOL_ = true;
     bool skipSpace_ = true;
+    // Characters that may begin something SkipSpaces skips; any other
+    // character ends the skipping at once.
+    std::array<bool, 128> skipStart_{};
+    bool skipStartBeyondAscii_ = false;
+    bool skipTableValid_ = false;
 };
 
 } // namespace mb

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 namespace mb {
 
@@ -16,6 +17,10 @@ TfsXMLDocument::~TfsXMLDocument() = default;
 
 void TfsXMLDocument::Clear() {
     root_->Clear();
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLDocument::takeRoot() {
+    return std::exchange(root_, std::make_unique<TfsXMLItem>());
 }
 
 void TfsXMLDocument::LoadFromStream(QIODevice& stream) {

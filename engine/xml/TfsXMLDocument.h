@@ -19,6 +19,8 @@ public:
     TfsXMLDocument& operator=(const TfsXMLDocument&) = delete;
 
     TfsXMLItem* Root() const { return root_.get(); }
+    // Hands the root over and starts the document again with an empty one.
+    [[nodiscard]] std::unique_ptr<TfsXMLItem> takeRoot();
     bool AutoIndent() const { return autoIndent_; }
     void SetAutoIndent(bool on) { autoIndent_ = on; }
 

@@ -36,6 +36,7 @@ public:
     void SetData(void* data) { data_ = data; }
 
     int Count() const { return int(items_.size()); }
+    void reserveItems(int count) { items_.reserve(size_t(count)); }
     // The child at the index; raises for an index out of range.
     TfsXMLItem* GetItems(int index) const;
     TfsXMLItem* operator[](int index) const { return GetItems(index); }

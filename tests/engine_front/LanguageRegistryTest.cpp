@@ -1,5 +1,7 @@
 #include "engine/language/LanguageRegistry.h"
 
+#include "FrontEndTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>

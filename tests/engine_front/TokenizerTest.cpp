@@ -1,5 +1,7 @@
 #include "engine/tokenizer/TfsParser.h"
 
+#include "FrontEndTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 
+#include "FrontEndTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>

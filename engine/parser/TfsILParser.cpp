@@ -1,0 +1,495 @@
+#include "engine/parser/TfsILParser.h"
+
+#include "engine/xml/XmlText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace mb {
+
+namespace {
+
+using Kind = GrammarElement::Kind;
+
+const QString kDsgn = QStringLiteral("dsgn");
+const QString kNode = QStringLiteral("node");
+const QString kExpr = QStringLiteral("expr");
+const QString kString = QStringLiteral("string");
+const QString kUses = QStringLiteral("uses");
+const QString kProgram = QStringLiteral("program");
+
+// The text as lines, each ended by CR LF, as a script's lines are joined.
+QString asLines(const QString& text) {
+    QString lines;
+    lines.reserve(text.size() + text.size() / 16 + 2);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != 13 && c != 10)
+            continue;
+        lines.append(QStringView(text).mid(run, i - run));
+        lines.append(QLatin1String("\r\n"));
+        if (c == 13 && i + 1 < text.size() && text[i + 1].unicode() == 10)
+            ++i;
+        run = i + 1;
+    }
+    if (run < text.size()) {
+        lines.append(QStringView(text).mid(run));
+        lines.append(QLatin1String("\r\n"));
+    }
+    return lines;
+}
+
+QString decodeText(const QByteArray& bytes) {
+    // A byte-order mark chooses the encoding; without one the text is UTF-8.
+    const auto encoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return decoder(bytes);
+}
+
+QString trimmedOfControls(QStringView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from].unicode() <= 32)
+        ++from;
+    while (to > from && text[to - 1].unicode() <= 32)
+        --to;
+    return text.mid(from, to - from).toString();
+}
+
+} // namespace
+
+TfsILParser::TfsILParser(CompileContext& script)
+    : script_(script), ilScript_(std::make_unique<TfsXMLDocument>()) {}
+
+TfsILParser::~TfsILParser() = default;
+
+void TfsILParser::SelectLanguage(const QString& name) {
+    parser_.Clear();
+    needDeclareVars_ = true;
+    langName_ = name;
+    grammar_ = CompiledGrammar::forLanguage(name);
+    for (const QString& keyword : grammar_->keywords())
+        parser_.AddKeyword(keyword);
+    for (const auto& [setting, value] : grammar_->settings()) {
+        if (setting == QLatin1String("identchars"))
+            parser_.ConstructCharset(value);
+        else if (setting == QLatin1String("commentline1"))
+            parser_.SetCommentLine1(value);
+        else if (setting == QLatin1String("commentline2"))
+            parser_.SetCommentLine2(value);
+        else if (setting == QLatin1String("commentblock1"))
+            parser_.AssignCommentBlock(1, value);
+        else if (setting == QLatin1String("commentblock2"))
+            parser_.AssignCommentBlock(2, value);
+        else if (setting == QLatin1String("stringquotes"))
+            parser_.SetStringQuotes(value);
+        else if (setting == QLatin1String("hexsequence"))
+            parser_.SetHexSequence(value);
+        else if (setting == QLatin1String("specstrchar"))
+            parser_.SetSpecStrChar(value == QLatin1String("1"));
+        else if (setting == QLatin1String("declarevars"))
+            needDeclareVars_ = value != QLatin1String("0");
+        else if (setting == QLatin1String("skipeol"))
+            parser_.SetSkipEOL(value != QLatin1String("0"));
+        else if (setting == QLatin1String("skipchar"))
+            parser_.SetSkipChar(value);
+        else if (setting == QLatin1String("casesensitive"))
+            parser_.SetCaseSensitive(value == QLatin1String("1"));
+    }
+    if (script_.ExtendedCharset)
+        parser_.AddExtendedCharset();
+}
+
+bool TfsILParser::MakeILScript(const QString& text) {
+    state_ = WalkState();
+    parser_.LoadSource(text);
+    int start = 1;
+
+    // "#language Name" on the very first character selects the grammar.
+    if (text.startsWith(QLatin1Char('#'))) {
+        parser_.JumpTo(2);
+        if (parser_.ScanIdentifierView().compare(QLatin1String("language"), Qt::CaseInsensitive) == 0) {
+            const qsizetype from = parser_.Position() - 1;
+            const qsizetype cr = text.indexOf(QLatin1Char('\r'), from);
+            SelectLanguage(trimmedOfControls(QStringView(text).mid(from, cr < 0 ? -1 : cr - from)));
+            start = cr < 0 ? int(text.size()) + 1 : int(cr) + 3;
+        }
+    }
+    if (!grammar_)
+        throw std::logic_error("no language selected");
+
+    parser_.JumpTo(start);
+    const bool walked = walk(grammar_->programRule());
+
+    bool success = walked && state_.errorMsg.isEmpty() && !state_.unitFailed;
+    QString message;
+    QString position;
+    if (success) {
+        TfsXMLItem* root = ilScript_->Root();
+        root->Clear();
+        root->SetName(kProgram);
+        root->SetText(QString());
+        for (auto& item : state_.out)
+            root->AddItem(std::move(item));
+        auto types = std::make_unique<TfsXMLItem>();
+        types->Assign(grammar_->types());
+        root->AddItem(std::move(types));
+    } else if (state_.unitFailed) {
+        message = state_.unitErrorMsg;
+        position = state_.unitErrorPos;
+    } else if (!state_.errorMsg.isEmpty()) {
+        message = state_.errorMsg;
+        position = state_.errorPos;
+    } else {
+        // A walk that failed without a message: a text with anything in it
+        // is reported rather than compiled into nothing.
+        parser_.JumpTo(start);
+        do {
+            parser_.SkipSpaces();
+        } while (parser_.GetEOL());
+        if (parser_.Position() <= parser_.Size()) {
+            message = QStringLiteral("Statement expected");
+            position = parser_.positionText(parser_.Position());
+        }
+    }
+    state_.out.clear();
+    script_.ErrorPos = position;
+    script_.ErrorMsg = message;
+    return success;
+}
+
+bool TfsILParser::tokenMatches(QStringView token, const GrammarElement& e) const {
+    if (token.isEmpty())
+        return false;
+    if (!e.hasText)
+        return true;
+    return TfsParser::sameText(token, e.text, parser_.CaseSensitive());
+}
+
+int TfsILParser::skippedFrom(int position) {
+    const int saved = parser_.Position();
+    parser_.JumpTo(position);
+    parser_.SkipSpaces();
+    const int skipped = parser_.Position();
+    parser_.JumpTo(saved);
+    return skipped;
+}
+
+bool TfsILParser::walk(int index) {
+    const GrammarElement& e = grammar_->element(index);
+    const int pos0 = parser_.Position();
+    size_t count0 = state_.out.size();
+    bool matched = false;
+    QStringView token;
+    QString ownedToken;
+
+    switch (e.kind) {
+    case Kind::RuleDefinition:
+    case Kind::Sequence:
+        matched = true;
+        break;
+    case Kind::Char:
+        if (!e.noSkip)
+            parser_.SkipSpaces();
+        token = parser_.GetCharView();
+        matched = tokenMatches(token, e);
+        break;
+    case Kind::Keyword:
+        token = parser_.ScanIdentifierView();
+        matched = tokenMatches(token, e);
+        break;
+    case Kind::Ident:
+        token = parser_.GetIdentView();
+        matched = tokenMatches(token, e);
+        break;
+    case Kind::Number:
+        ownedToken = parser_.GetNumber();
+        token = ownedToken;
+        matched = tokenMatches(token, e);
+        break;
+    case Kind::String:
+        ownedToken = parser_.GetString();
+        token = ownedToken;
+        matched = tokenMatches(token, e);
+        break;
+    case Kind::FRString:
+        token = parser_.GetFRStringView();
+        emitGetCall(token);
+        matched = tokenMatches(token, e);
+        break;
+    case Kind::Eol:
+        matched = parser_.GetEOL();
+        break;
+    case Kind::Switch:
+    case Kind::OptionalSwitch:
+        for (int i = 0; i < e.childCount; ++i) {
+            if (walk(grammar_->child(e, i)))
+                return true;
+        }
+        if (e.kind == Kind::OptionalSwitch)
+            return true;
+        recordError(e, pos0);
+        return false;
+    case Kind::Loop:
+    case Kind::OptionalLoop:
+        return walkLoop(e, pos0);
+    case Kind::Optional:
+        for (int i = 0; i < e.childCount; ++i) {
+            if (!walk(grammar_->child(e, i))) {
+                // What the failed part emitted goes with it.
+                parser_.JumpTo(pos0);
+                state_.out.resize(count0);
+                break;
+            }
+        }
+        return true;
+    case Kind::RuleCall:
+        if (e.rule < 0)
+            throw std::runtime_error("Invalid language definition");
+        matched = walk(e.rule);
+        break;
+    }
+
+    bool result = false;
+    if (matched) {
+        if (e.kind != Kind::RuleDefinition)
+            applyNode(e, true, pos0, count0);
+        if (e.hasAdd)
+            emitAdd(e.add, e.hasAddText ? QStringView(e.addText) : token, parser_.Position());
+        result = true;
+        for (int i = 0; i < e.childCount && result; ++i)
+            result = walk(grammar_->child(e, i));
+    } else {
+        recordError(e, pos0);
+    }
+    if (!result) {
+        parser_.JumpTo(pos0);
+        if (e.kind == Kind::Sequence)
+            state_.out.resize(count0);
+    }
+    if (e.kind == Kind::RuleDefinition)
+        applyNode(e, result, pos0, count0);
+    return result;
+}
+
+bool TfsILParser::walkLoop(const GrammarElement& e, int pos0) {
+    int rounds = 0;
+    int end = pos0;
+    bool complete = true;
+    for (;;) {
+        ++rounds;
+        const int roundStart = parser_.Position();
+        complete = true;
+        for (int i = 0; i < e.childCount && complete; ++i)
+            complete = walk(grammar_->child(e, i));
+        end = parser_.Position();
+        if (complete && e.hasText) {
+            parser_.SkipSpaces();
+            const QStringView separator = parser_.GetCharView();
+            if (separator.size() != e.text.size() ||
+                (!separator.isEmpty() && separator.front() != e.text.front())) {
+                parser_.JumpTo(end);
+                break;
+            }
+        }
+        if (!complete || parser_.Position() == roundStart)
+            break;
+    }
+    bool success;
+    if (rounds >= 2) {
+        if (e.loopSkip || state_.term)
+            state_.errorMsg.clear();
+        parser_.JumpTo(end);
+        success = true;
+    } else {
+        success = complete;
+    }
+    if (!success && e.kind == Kind::OptionalLoop) {
+        parser_.JumpTo(pos0);
+        success = true;
+    }
+    return success;
+}
+
+void TfsILParser::applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0) {
+    if (e.node.isEmpty())
+        return;
+    auto& out = state_.out;
+    if (e.usesNode) {
+        // Each string token emitted since count0 names a unit; the last named
+        // is included first and so ends up first.
+        while (out.size() > count0) {
+            const std::unique_ptr<TfsXMLItem> last = std::move(out.back());
+            out.pop_back();
+            const QStringView raw = last->rawProp(u"text");
+            includeUsedUnit(raw.size() >= 2 ? raw.mid(1, raw.size() - 2) : QStringView(), count0);
+        }
+        return;
+    }
+    if (!success) {
+        out.resize(count0);
+        return;
+    }
+    auto element = std::make_unique<TfsXMLItem>(
+        e.node, posAttribute(skippedFrom(pos0), e.exprNode ? parser_.Position() : 0));
+    element->reserveItems(int(out.size() - count0));
+    for (size_t i = count0; i < out.size(); ++i)
+        element->AddItem(std::move(out[i]));
+    out.resize(count0);
+    out.push_back(std::move(element));
+}
+
+void TfsILParser::recordError(const GrammarElement& e, int pos0) {
+    if (!e.hasErr || !state_.errorMsg.isEmpty())
+        return;
+    state_.errorMsg = e.errMessage;
+    state_.errorPos = parser_.positionText(skippedFrom(pos0));
+    state_.term = e.term;
+}
+
+namespace {
+
+// Attribute texts are built in one allocation of their exact size: a large
+// intermediate form is mostly attribute text.
+class AttributeText {
+public:
+    void add(QStringView piece) { pieces_[count_++] = piece; }
+    QString take() const {
+        qsizetype size = 0;
+        for (int i = 0; i < count_; ++i)
+            size += pieces_[i].size();
+        QString text(size, Qt::Uninitialized);
+        QChar* out = text.data();
+        for (int i = 0; i < count_; ++i) {
+            std::copy(pieces_[i].begin(), pieces_[i].end(), out);
+            out += pieces_[i].size();
+        }
+        return text;
+    }
+
+private:
+    QStringView pieces_[8];
+    int count_ = 0;
+};
+
+bool needsNoEscape(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '&' || u == '<' || u == '>' || u == 10 || u == 13)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TfsILParser::tokenAttributes(QStringView text, int position) {
+    QString escaped;
+    if (!needsNoEscape(text)) {
+        appendEscapedXmlText(escaped, text);
+        text = escaped;
+    }
+    char16_t pos[24];
+    AttributeText attributes;
+    attributes.add(u"text=\"");
+    attributes.add(text);
+    attributes.add(u"\" pos=\"");
+    attributes.add(QStringView(pos, parser_.formatPosition(pos, position)));
+    attributes.add(u"\"");
+    return attributes.take();
+}
+
+QString TfsILParser::posAttribute(int position, int endPosition) {
+    char16_t pos[24];
+    char16_t pos1[24];
+    AttributeText attributes;
+    attributes.add(u"pos=\"");
+    attributes.add(QStringView(pos, parser_.formatPosition(pos, position)));
+    if (endPosition > 0) {
+        attributes.add(u"\" pos1=\"");
+        attributes.add(QStringView(pos1, parser_.formatPosition(pos1, endPosition)));
+    }
+    attributes.add(u"\"");
+    return attributes.take();
+}
+
+void TfsILParser::emitAdd(const QString& name, QStringView text, int position) {
+    state_.out.push_back(std::make_unique<TfsXMLItem>(name, tokenAttributes(text, position)));
+}
+
+void TfsILParser::emitGetCall(QStringView inner) {
+    // "<Name>" in an expression is the call Get('Name').
+    const int position = parser_.Position();
+    QString quoted;
+    quoted.reserve(inner.size() + 2);
+    quoted.append(QLatin1Char('\''));
+    quoted.append(inner);
+    quoted.append(QLatin1Char('\''));
+    auto dsgn = std::make_unique<TfsXMLItem>(kDsgn, posAttribute(position));
+    dsgn->AddItem(std::make_unique<TfsXMLItem>(kNode, tokenAttributes(u"Get", position)));
+    auto expr = std::make_unique<TfsXMLItem>(kExpr, posAttribute(position));
+    expr->AddItem(std::make_unique<TfsXMLItem>(kString, tokenAttributes(quoted, position)));
+    dsgn->AddItem(std::move(expr));
+    state_.out.push_back(std::move(dsgn));
+}
+
+QString TfsILParser::unitText(CompileContext& script, const QString& name) {
+    QString text;
+    if (script.OnGetUnit) {
+        script.OnGetUnit(name, text);
+        return asLines(text);
+    }
+    QString path = name;
+    for (const QString& entry : script.IncludePath) {
+        path = entry.isEmpty() || entry.endsWith(QLatin1Char('/')) ? entry + name
+                                                                   : entry + QLatin1Char('/') + name;
+        if (QFileInfo(path).isFile())
+            break;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
+    return asLines(decodeText(file.readAll()));
+}
+
+void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {
+    // The attribute keeps the name as written (escaped); files and the list
+    // of included units use the name itself.
+    const QString name = UnescapeXmlText(rawName);
+    if (usesList_.contains(name, Qt::CaseInsensitive))
+        return;
+    usesList_.append(name);
+    const QString text = unitText(script_, name);
+
+    QString attributes = QStringLiteral("unit=\"");
+    attributes.append(rawName);
+    attributes.append(QLatin1Char('"'));
+    auto block = std::make_unique<TfsXMLItem>(kUses, std::move(attributes));
+    if (!text.isEmpty()) {
+        TfsILParser nested(script_);
+        nested.unitName_ = name;
+        nested.SelectLanguage(langName_);
+        nested.usesList_ = usesList_;
+        if (nested.MakeILScript(text)) {
+            usesList_ = nested.usesList_;
+            block->AddItem(nested.ilScript_->takeRoot());
+        } else if (!script_.ErrorMsg.isEmpty()) {
+            state_.errorMsg = script_.ErrorMsg;
+            state_.errorPos = script_.ErrorPos;
+            state_.unitFailed = true;
+            state_.unitErrorMsg = script_.ErrorMsg;
+            state_.unitErrorPos = script_.ErrorPos;
+            if (script_.ErrorUnit.isEmpty())
+                script_.ErrorUnit = name;
+        }
+    }
+    state_.out.insert(state_.out.begin() + std::ptrdiff_t(count0), std::move(block));
+    ++count0;
+}
+
+} // namespace mb

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/parser/CompileContext.h"
+#include "engine/parser/CompiledGrammar.h"
+#include "engine/tokenizer/TfsParser.h"
+#include "engine/xml/TfsXMLDocument.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace mb {
+
+// The front end of the compiler: selects a grammar, configures the tokenizer
+// from it and walks the grammar's rules over the source, producing the
+// intermediate form (an XML document) in which every syntax looks the same.
+//
+// The walk keeps its output as a list of complete elements: wrapping a node
+// moves the elements emitted since the node began into a new element, so the
+// form is built once, without text in between.
+class TfsILParser {
+public:
+    explicit TfsILParser(CompileContext& script);
+    ~TfsILParser();
+    TfsILParser(const TfsILParser&) = delete;
+    TfsILParser& operator=(const TfsILParser&) = delete;
+
+    // Loads the grammar registered under the name and applies its settings.
+    void SelectLanguage(const QString& name);
+    // Walks the source; on success fills ILScript(). Sets the context's
+    // ErrorPos and ErrorMsg (both empty after a success).
+    bool MakeILScript(const QString& text);
+
+    TfsXMLDocument& ILScript() { return *ilScript_; }
+    const TfsXMLDocument* Grammar() const { return grammar_ ? &grammar_->document() : nullptr; }
+    TfsParser& Parser() { return parser_; }
+    const QString& LangName() const { return langName_; }
+    bool NeedDeclareVars() const { return needDeclareVars_; }
+    const QStringList& UsesList() const { return usesList_; }
+    const QString& UnitName() const { return unitName_; }
+    CompileContext& Script() { return script_; }
+
+private:
+    struct WalkState {
+        std::vector<std::unique_ptr<TfsXMLItem>> out;
+        QString errorMsg;
+        QString errorPos;
+        bool term = false;
+        // An error inside a used unit stands whatever loops withdraw later.
+        bool unitFailed = false;
+        QString unitErrorMsg;
+        QString unitErrorPos;
+    };
+
+    bool walk(int index);
+    bool walkLoop(const GrammarElement& e, int pos0);
+    void applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0);
+    void recordError(const GrammarElement& e, int pos0);
+    void includeUsedUnit(QStringView rawName, size_t& count0);
+    QString tokenAttributes(QStringView text, int position);
+    // pos, and pos1 when the end position is given.
+    QString posAttribute(int position, int endPosition = 0);
+    void emitAdd(const QString& name, QStringView text, int position);
+    void emitGetCall(QStringView inner);
+    bool tokenMatches(QStringView token, const GrammarElement& e) const;
+    int skippedFrom(int position);
+    QString positionAfterSpaces(int position);
+    static QString unitText(CompileContext& script, const QString& name);
+
+    CompileContext& script_;
+    TfsParser parser_;
+    std::shared_ptr<const CompiledGrammar> grammar_;
+    std::unique_ptr<TfsXMLDocument> ilScript_;
+    QString langName_;
+    bool needDeclareVars_ = true;
+    QStringList usesList_;
+    QString unitName_;
+    WalkState state_;
+};
+
+} // namespace mb

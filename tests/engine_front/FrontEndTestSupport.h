@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/grammars/BuiltInGrammars.h"
+#include "engine/parser/TfsILParser.h"
+#include "engine/xml/TfsXMLItem.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace fronttest {
+
+// Element tree as one line. Token elements show their text in quotes, every
+// element its pos after "@" (and pos1 after ".." on expressions) unless
+// positions are left out.
+inline QString render(const mb::TfsXMLItem& item, bool positions = true) {
+    QString s = item.Name();
+    if (item.PropExists(u"unit"))
+        s += "[" + item.GetProp(u"unit") + "]";
+    if (item.PropExists(u"text"))
+        s += "\"" + item.GetProp(u"text") + "\"";
+    if (positions && item.PropExists(u"pos"))
+        s += "@" + item.GetProp(u"pos");
+    if (positions && item.PropExists(u"pos1"))
+        s += ".." + item.GetProp(u"pos1");
+    if (item.Count() > 0) {
+        s += "(";
+        for (int i = 0; i < item.Count(); ++i)
+            s += (i ? " " : "") + render(*item.GetItems(i), positions);
+        s += ")";
+    }
+    return s;
+}
+
+// The children of a program element, without its final types element.
+inline QString renderProgram(const mb::TfsXMLItem& program, bool positions = true) {
+    QString s;
+    for (int i = 0; i + 1 < program.Count(); ++i)
+        s += (i ? " " : "") + render(*program.GetItems(i), positions);
+    return s;
+}
+
+// Lines joined as a script joins them: every line ended by CR LF.
+inline QString scriptText(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+struct Compiled {
+    bool ok = false;
+    QString il;    // the program's children, with positions
+    QString shape; // the same without positions
+    QString errorMsg;
+    QString errorPos;
+    QString errorUnit;
+    QByteArray xml; // the whole document as saved
+};
+
+inline Compiled compile(const QString& text, const QString& syntax = QStringLiteral("PascalScript"),
+                        mb::CompileContext context = {}) {
+    mb::registerBuiltInGrammars();
+    mb::TfsILParser parser(context);
+    parser.SelectLanguage(syntax);
+    Compiled result;
+    result.ok = parser.MakeILScript(text);
+    result.errorMsg = context.ErrorMsg;
+    result.errorPos = context.ErrorPos;
+    result.errorUnit = context.ErrorUnit;
+    if (result.ok) {
+        result.il = renderProgram(*parser.ILScript().Root());
+        result.shape = renderProgram(*parser.ILScript().Root(), false);
+        result.xml = parser.ILScript().saveToBytes();
+    }
+    return result;
+}
+
+// One-line PascalScript program.
+inline Compiled compileLine(const QString& line) {
+    return compile(scriptText({line}));
+}
+
+} // namespace fronttest

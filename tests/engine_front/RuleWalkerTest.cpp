@@ -1,0 +1,295 @@
+#include "FrontEndTestSupport.h"
+
+#include "engine/language/LanguageRegistry.h"
+
+#include "support/TestSupport.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using fronttest::compile;
+using fronttest::scriptText;
+
+namespace {
+
+// A grammar document around the given parser settings and rules.
+QString grammar(const QString& parser, const QString& rules) {
+    return R"(<?xml version="1.0"?><language text="Test"><parser>)" + parser + "</parser><types/>" + rules +
+           "</language>";
+}
+
+QString raisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(RuleWalker, WalkThatFailsWithoutAMessage) {
+    // The program is one or more names and records no error of its own.
+    mb::RegisterScriptLanguage("TestNames",
+                               grammar("", R"(<program><loop><ident add="name"/></loop></program>)"));
+    struct Case {
+        QString text;
+        bool ok;
+        QString message;
+        QString position;
+        QString shape;
+    };
+    const Case cases[] = {
+        {"a b\r\n", true, "", "", R"(name"a" name"b")"},
+        {"a ???\r\n", true, "", "", R"(name"a")"}, // the rest is never looked at
+        {"???\r\n", false, "Statement expected", "1:1", ""},
+        {"  // note\r\n  ?? x\r\n", false, "Statement expected", "2:3", ""},
+        {"", false, "", "", ""},
+        {"\r\n\r\n", false, "", "", ""},
+        {"  { only a comment }\r\n// and another\r\n", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto r = compile(c.text, "TestNames");
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.errorMsg, c.message);
+        EXPECT_EQ(r.errorPos, c.position);
+        EXPECT_EQ(r.shape, c.shape);
+    }
+}
+
+TEST(RuleWalker, LoopsWithdrawErrorsThatEndAList) {
+    const QString errors = R"(<errors><err1 text="Name expected"/><err2 text="';' expected"/></errors>)";
+    const QString body = R"(<program><loop text=","%1><ident add="name" err="err1"%2/></loop>)"
+                         R"(<char text=";" err="err2"/></program>)";
+    mb::RegisterScriptLanguage("TestTerm", grammar(errors, body.arg("", R"( term="1")")));
+    mb::RegisterScriptLanguage("TestSkip", grammar(errors, body.arg(R"( skip="1")", "")));
+    mb::RegisterScriptLanguage("TestPlain", grammar(errors, body.arg("", "")));
+    struct Case {
+        QString language;
+        QString text;
+        bool ok;
+        QString result; // shape, or "message at position"
+    };
+    const Case cases[] = {
+        {"TestPlain", "a, b;", true, R"(name"a" name"b")"},
+        {"TestPlain", "a;", true, R"(name"a")"},
+        // The separator is consumed even when nothing follows it...
+        {"TestTerm", "a, ;", true, R"(name"a")"},
+        {"TestSkip", "a, ;", true, R"(name"a")"},
+        // ...but without term or skip the error of the second round stands.
+        {"TestPlain", "a, ;", false, "Name expected at 1:4"},
+        // One round that fails is no list at all.
+        {"TestTerm", ", a;", false, "Name expected at 1:1"},
+        {"TestTerm", "a b;", false, "';' expected at 1:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.language + ": " + c.text).toStdString());
+        const auto r = compile(c.text, c.language);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.ok ? r.shape : r.errorMsg + " at " + r.errorPos, c.result);
+    }
+}
+
+TEST(RuleWalker, TokenizerSettingsComeFromTheGrammar) {
+    mb::RegisterScriptLanguage(
+        "TestSettings",
+        grammar(
+            R"(<casesensitive text="1"/><hexsequence text="0x"/><stringquotes text="&#34;"/>)"
+            R"(<specstrchar text="1"/><commentline1 text="#"/><identchars text="abcdefghijklmnopqrstuvwxyzIF"/>)"
+            R"(<keywords><if/></keywords>)",
+            R"(<program><optionalloop><switch><keyword text="IF" add="kw"/><ident add="name"/>)"
+            R"(<number add="number"/><string add="string"/></switch></optionalloop></program>)"));
+    struct Case {
+        QString text;
+        QString shape;
+    };
+    const Case cases[] = {
+        {"if", R"(kw"if")"},
+        {"If", R"(name"If")"}, // keywords match with case, so this is a name
+        {"IF", R"(name"IF")"},
+        {"0x1F 10", R"(number"$1F" number"10")"},
+        {R"("a\tb" # comment)", R"(string"'atb'")"},
+        {"ab9", R"(name"ab" number"9")"}, // digits are not in this grammar's identifier set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto r = compile(scriptText({c.text}), "TestSettings");
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.shape, c.shape);
+    }
+}
+
+TEST(RuleWalker, LanguageDirectiveOnTheFirstLine) {
+    mb::RegisterScriptLanguage("TestNames",
+                               grammar("", R"(<program><loop><ident add="name"/></loop></program>)"));
+    const QString directives[] = {"#language PascalScript", "# LANGUAGE   pascalscript  \t",
+                                  "#\tlanguage PascalScript"};
+    for (const QString& directive : directives) {
+        SCOPED_TRACE(directive.toStdString());
+        const auto r = compile(scriptText({directive, "begin x := 1 end."}), "TestNames");
+        ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
+        EXPECT_EQ(
+            r.il,
+            R"(compoundstmt@2:1(assignstmt@2:7(dsgn@2:7(node"x"@2:8) expr@2:12..2:13(number"1"@2:13))))");
+    }
+
+    // Not on the first character: no directive, the text is read in its own syntax.
+    auto r = compile(scriptText({" #language PascalScript", "begin end."}), "TestNames");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorMsg, "Statement expected");
+
+    EXPECT_EQ(raisedBy([] {
+                  compile(scriptText({"# language Klingon", "x"}), "TestNames");
+              }),
+              "Language 'Klingon' not found");
+    EXPECT_EQ(raisedBy([] { compile("begin end.", "Klingon"); }), "Language 'Klingon' not found");
+}
+
+TEST(RuleWalker, UndefinedRuleIsAnInvalidLanguage) {
+    mb::RegisterScriptLanguage(
+        "TestBroken", grammar("", R"(<program><switch><ident add="name"/><missing/></switch></program>)"));
+    // Walked only when needed: a name never reaches the undefined rule.
+    EXPECT_TRUE(compile("a", "TestBroken").ok);
+    EXPECT_EQ(raisedBy([] { compile("1", "TestBroken"); }), "Invalid language definition");
+}
+
+class UsedUnits : public ::testing::Test {
+protected:
+    void write(const QString& name, const QByteArray& bytes) {
+        ASSERT_TRUE(mbtest::writeFile(dir_.filePath(name), bytes));
+    }
+
+    fronttest::Compiled compileMain(const QStringList& lines, const QString& syntax = "PascalScript") {
+        mb::CompileContext context;
+        context.IncludePath = {QString(), dir_.path() + "/sub", dir_.path()};
+        return compile(scriptText(lines), syntax, context);
+    }
+
+    mbtest::TempDir dir_;
+};
+
+TEST_F(UsedUnits, IncludedAtTheClauseLastNamedFirst) {
+    write("a.pas", "var va: integer;\r\nbegin end.");
+    write("b.pas", "var vb: string;\nbegin end.\n");
+    const auto r = compileMain({"uses 'b.pas', 'a.pas';", "var m: integer;", "begin end."});
+    ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
+    EXPECT_EQ(r.il,
+              R"(uses[a.pas](program(var@1:5(ident"va"@1:7 type"integer"@1:16) compoundstmt@2:1 types)) )"
+              R"(uses[b.pas](program(var@1:5(ident"vb"@1:7 type"string"@1:15) compoundstmt@2:1 types)) )"
+              R"(var@2:5(ident"m"@2:6 type"integer"@2:15) compoundstmt@3:1)");
+}
+
+TEST_F(UsedUnits, EachUnitOnce) {
+    write("a.pas", "uses 'b.pas';\r\nvar va: integer;\r\nbegin end.");
+    write("b.pas", "var vb: integer;\r\nbegin end.");
+    struct Case {
+        QString clause;
+        QString shape;
+    };
+    const Case cases[] = {
+        {"uses 'B.PAS', 'b.pas';",
+         "uses[b.pas](program(var(ident\"vb\" type\"integer\") compoundstmt types)) compoundstmt"},
+        // b is compiled first; a then finds it included already.
+        {"uses 'a.pas', 'b.pas';",
+         "uses[b.pas](program(var(ident\"vb\" type\"integer\") compoundstmt types)) "
+         "uses[a.pas](program(var(ident\"va\" type\"integer\") compoundstmt types)) compoundstmt"},
+        // a includes b itself; b named again afterwards adds nothing.
+        {"uses 'b.pas', 'a.pas';",
+         "uses[a.pas](program(uses[b.pas](program(var(ident\"vb\" type\"integer\") compoundstmt types)) "
+         "var(ident\"va\" type\"integer\") compoundstmt types)) compoundstmt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clause.toStdString());
+        const auto r = compileMain({c.clause, "begin end."});
+        ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
+        EXPECT_EQ(r.shape, c.shape);
+    }
+}
+
+TEST_F(UsedUnits, ErrorInsideAUnit) {
+    write("bad.pas", "begin\r\n  x :=\r\nend.");
+    write("outer.pas", "uses 'bad.pas';\r\nbegin end.");
+    struct Case {
+        QStringList main;
+        QString unit;
+    };
+    const Case cases[] = {
+        {{"uses 'bad.pas';", "begin end."}, "bad.pas"},
+        {{"uses 'outer.pas';", "begin end."}, "bad.pas"},
+        // Loops that withdraw errors later in the main text do not hide it.
+        {{"uses 'bad.pas';", "begin case x of 1: ; 2: ; 3: end end."}, "bad.pas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main.join(" ").toStdString());
+        const auto r = compileMain(c.main);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorMsg, "Expression expected");
+        EXPECT_EQ(r.errorPos, "3:1");
+        EXPECT_EQ(r.errorUnit, c.unit);
+    }
+    // An error of the main text after a good unit has no unit name.
+    write("good.pas", "begin end.");
+    const auto r = compileMain({"uses 'good.pas';", "begin x := end."});
+    EXPECT_EQ(r.errorMsg, "Expression expected");
+    EXPECT_EQ(r.errorPos, "2:12");
+    EXPECT_EQ(r.errorUnit, "");
+}
+
+TEST_F(UsedUnits, UnitTexts) {
+    // A byte-order mark selects the encoding.
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    write("wide.pas", utf16(QStringLiteral("var w\u00E4: integer;\r\nbegin end.")));
+    write("bom8.pas", "\xEF\xBB\xBF"
+                      "var u: integer; begin end.");
+    write("r&d.pas", "var rd: integer; begin end.");
+    write("empty.pas", "");
+    struct Case {
+        QString clause;
+        QString shape;
+    };
+    const Case cases[] = {
+        {"uses 'wide.pas';",
+         "uses[wide.pas](program(var(ident\"w\u00E4\" type\"integer\") compoundstmt types))"},
+        {"uses 'bom8.pas';", "uses[bom8.pas](program(var(ident\"u\" type\"integer\") compoundstmt types))"},
+        {"uses 'r&d.pas';", "uses[r&d.pas](program(var(ident\"rd\" type\"integer\") compoundstmt types))"},
+        {"uses 'empty.pas';", "uses[empty.pas]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clause.toStdString());
+        const auto r = compileMain({c.clause, "begin end."});
+        ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
+        EXPECT_EQ(r.shape, c.shape + " compoundstmt");
+    }
+    EXPECT_NE(raisedBy([this] { compileMain({"uses 'missing.pas';", "begin end."}); }), "");
+}
+
+TEST_F(UsedUnits, SuppliedByTheScriptEvent) {
+    mb::CompileContext context;
+    QStringList asked;
+    context.OnGetUnit = [&asked](const QString& name, QString& text) {
+        asked << name;
+        if (name == "one")
+            text = "var a: integer;\nbegin end.";
+    };
+    const auto r = compile(scriptText({"uses 'one', 'two';", "begin end."}), "PascalScript", context);
+    ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
+    EXPECT_EQ(asked, QStringList({"two", "one"}));
+    EXPECT_EQ(
+        r.shape,
+        "uses[two] uses[one](program(var(ident\"a\" type\"integer\") compoundstmt types)) compoundstmt");
+}
+
+TEST_F(UsedUnits, DirectiveLanguageAppliesToUnits) {
+    mb::RegisterScriptLanguage("TestNames",
+                               grammar("", R"(<program><loop><ident add="name"/></loop></program>)"));
+    write("u.pas", "var x: integer; begin end.");
+    const auto r = compileMain({"#language PascalScript", "uses 'u.pas';", "begin end."}, "TestNames");
+    ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
+    EXPECT_EQ(r.shape,
+              "uses[u.pas](program(var(ident\"x\" type\"integer\") compoundstmt types)) compoundstmt");
+}
