@@ -4,15 +4,10 @@
 #include "engine/parser/TfsILParser.h"
 #include "engine/xml/TfsXMLItem.h"
 
+#include "support/TestSupport.h" // shows QString values readably in failures
+
 #include <QString>
 #include <QStringList>
-
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace fronttest {
 
