@@ -1,0 +1,90 @@
+#include "runner/api/ScriptApi.h"
+
+#include "engine/classes/TfsClassVariable.h"
+#include "engine/objects/HostClass.h"
+#include "engine/script/TfsScript.h"
+#include "runner/api/ClientClasses.h"
+#include "runner/api/DirListClasses.h"
+#include "runner/api/GlobalFunctions.h"
+
+namespace mb::api {
+
+namespace {
+
+// Adds each member that has a declaration: constructors as constructors,
+// everything else as a method, all reaching the one dispatcher.
+template <class Self>
+void addMembers(TfsClassVariable* cls, const std::vector<HostMethod<Self>>& members,
+                const TfsCallMethodEvent& dispatcher) {
+    if (cls == nullptr)
+        return; // the name is taken in this script already
+    for (const HostMethod<Self>& m : members) {
+        if (m.declaration == nullptr)
+            continue;
+        const QString decl = QString::fromLatin1(m.declaration);
+        if (decl.startsWith(QLatin1String("constructor ")))
+            cls->AddConstructor(decl, dispatcher);
+        else
+            cls->AddMethod(decl, dispatcher);
+    }
+}
+
+void registerUnavailable(TfsScript& script, const UnavailableClass& c, const TfsCallMethodEvent& dispatcher) {
+    addMembers(script.AddClass(&c.hostClass, QStringLiteral("TDataModule")), c.members, dispatcher);
+}
+
+} // namespace
+
+void RegisterDirListClasses(TfsScript& script) {
+    script.AddClass(&dirListItemClass(), QStringLiteral("TCollectionItem"));
+    TfsClassVariable* list = script.AddClass(&dirListClass(), QStringLiteral("TCollection"));
+    addMembers(list, dirListMethods().methods(), CallDirListMethod);
+    if (list)
+        list->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"),
+                                 QStringLiteral("TDirListItem"), CallDirListMethod, true);
+}
+
+void RegisterGlobalFunctions(TfsScript& script) {
+    for (const HostMethod<void>& f : globalFunctions().methods())
+        script.AddMethod(QString::fromLatin1(f.declaration), TfsCallMethodEvent(CallGlobalFunction));
+}
+
+void RegisterSFTPClientClass(TfsScript& script) {
+    addMembers(script.AddClass(&sftpClientClass(), QStringLiteral("TDataModule")),
+               sftpClientMethods().methods(), CallSFTPClientMethod);
+}
+
+void RegisterFTPSClientClass(TfsScript& script) {
+    registerUnavailable(script, ftpsClientClass(), CallFTPSClientMethod);
+}
+
+void RegisterWebDAVClientClass(TfsScript& script) {
+    registerUnavailable(script, webDAVClientClass(), CallWebDAVClientMethod);
+}
+
+void RegisterS3ClientClass(TfsScript& script) {
+    registerUnavailable(script, s3ClientClass(), CallS3ClientMethod);
+}
+
+void RegisterScriptApi(TfsScript& script, const QString& scriptName, ScriptObject* parameters) {
+    if (parameters)
+        script.AddObject(QStringLiteral("Parameters"), parameters);
+    script.AddConst(QStringLiteral("ScriptName"), QStringLiteral("string"), Variant(scriptName));
+    script.AddConst(QStringLiteral("CRLF"), QStringLiteral("string"), Variant(QStringLiteral("\r\n")));
+    script.AddConst(QStringLiteral("KBYTE"), QStringLiteral("integer"), Variant(1024));
+    script.AddConst(QStringLiteral("MBYTE"), QStringLiteral("integer"), Variant(1048576));
+    script.AddConst(QStringLiteral("GBYTE"), QStringLiteral("integer"), Variant(1073741824));
+    script.AddEnum(
+        QStringLiteral("TFileExistsAction"),
+        QStringLiteral("feaOverwriteIfDiffSize, feaOverwrite, feaSkip, feaAppendToEnd, feaResume"));
+    script.AddEnum(QStringLiteral("TFtpsMode"), QStringLiteral("modeExplicit, modeImplicit"));
+    script.AddEnum(QStringLiteral("TWebDAVAccess"), QStringLiteral("wdaFull, wdaLimited, wdaCloudSafe"));
+    RegisterDirListClasses(script);
+    RegisterGlobalFunctions(script);
+    RegisterSFTPClientClass(script);
+    RegisterFTPSClientClass(script);
+    RegisterWebDAVClientClass(script);
+    RegisterS3ClientClass(script);
+}
+
+} // namespace mb::api
