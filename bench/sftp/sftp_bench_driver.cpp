@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 9) {
-        std::fprintf(stderr, "usage: %s PORT USER CLIENT_KEY HOST_KEY_PUB DATA_DIR up|down LOCAL REMOTE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PORT USER CLIENT_KEY HOST_KEY_PUB DATA_DIR up|down LOCAL REMOTE\n",
+                     argv[0]);
         return 2;
     }
     mb::MF().CmAppData = a[5];

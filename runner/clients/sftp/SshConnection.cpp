@@ -22,8 +22,9 @@ constexpr qint64 kWriteBlock = 128 * 1024;
 constexpr uint32_t kReadBlock = 64 * 1024;
 constexpr size_t kReadsInFlight = 32;
 constexpr int kMaxKbdIntRounds = 16;
-constexpr const char* kCiphers = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
-                                 "aes128-ctr,aes192-ctr,aes256-ctr";
+constexpr const char* kCiphers =
+    "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+    "aes128-ctr,aes192-ctr,aes256-ctr";
 
 std::runtime_error sshFailure(ssh_session s, const char* what) {
     return std::runtime_error(std::string(what) + ": " + ssh_get_error(s));
@@ -198,14 +199,17 @@ void SshConnection::checkBanner(Observer& observer) {
 }
 
 void SshConnection::authenticate(const Settings& settings, Observer& observer) {
-    int rc = ssh_userauth_none(session_, nullptr);
-    checkBanner(observer);
-    if (rc == SSH_AUTH_ERROR)
-        throw sshFailure(session_, "authentication");
-    if (rc == SSH_AUTH_SUCCESS) {
-        observer.authenticationSuccess();
+    // After each try: a banner may have come; an error ends the login; success ends it well.
+    const auto settled = [&](int rc) {
+        checkBanner(observer);
+        if (rc == SSH_AUTH_ERROR)
+            throw sshFailure(session_, "authentication");
+        if (rc == SSH_AUTH_SUCCESS)
+            observer.authenticationSuccess();
+        return rc == SSH_AUTH_SUCCESS;
+    };
+    if (settled(ssh_userauth_none(session_, nullptr)))
         return;
-    }
     const int supported = authTypesFrom(ssh_userauth_list(session_, nullptr));
     observer.authenticationStart(supported);
     // Public key first, keyboard-interactive last.
@@ -213,14 +217,8 @@ void SshConnection::authenticate(const Settings& settings, Observer& observer) {
         if (!(settings.authTypes & type) || !(supported & type))
             continue;
         observer.authenticationAttempt(type);
-        rc = tryAuth(type, settings);
-        checkBanner(observer);
-        if (rc == SSH_AUTH_ERROR)
-            throw sshFailure(session_, "authentication");
-        if (rc == SSH_AUTH_SUCCESS) {
-            observer.authenticationSuccess();
+        if (settled(tryAuth(type, settings)))
             return;
-        }
         observer.authenticationFailed(type);
     }
     throw std::runtime_error("authentication failed");
