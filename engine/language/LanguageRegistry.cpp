@@ -1,6 +1,7 @@
 #include "engine/language/LanguageRegistry.h"
 
-#include <stdexcept>
+#include "engine/language/EngineMessages.h"
+
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,7 @@ void RegisterScriptLanguage(const QString& name, const QString& grammar) {
 QString GetScriptLanguage(const QString& name) {
     if (const auto* entry = findEntry(name))
         return entry->second;
-    throw std::runtime_error(QStringLiteral("Language '%1' not found").arg(name).toStdString());
+    raiseEngineError(EngineMessage::LanguageNotFound, name);
 }
 
 QStringList registeredScriptLanguages() {

@@ -1,5 +1,6 @@
 #include "engine/modules/ScriptModules.h"
 
+#include "engine/grammars/BuiltInGrammars.h"
 #include "engine/modules/TfsSysFunctions.h"
 #include "engine/script/TfsScript.h"
 
@@ -19,6 +20,7 @@ bool gGuiModulesAdded = false;
 void initScriptEngine(GuiModulesHook guiModules) {
     if (gState == EngineState::Fresh) {
         gState = EngineState::Running;
+        registerBuiltInGrammars();
         gModules.clear();
         gModules.push_back(ScriptModuleClass::of<TfsSysFunctions>(QStringLiteral("TfsSysFunctions")));
         // Ini files and core classes come here, in this order.

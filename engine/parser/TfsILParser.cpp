@@ -1,5 +1,6 @@
 #include "engine/parser/TfsILParser.h"
 
+#include "engine/language/EngineMessages.h"
 #include "engine/xml/XmlText.h"
 
 #include <QFile>
@@ -249,7 +250,7 @@ bool TfsILParser::walk(int index) {
         return true;
     case Kind::RuleCall:
         if (e.rule < 0)
-            throw std::runtime_error("Invalid language definition");
+            raiseEngineError(EngineMessage::InvalidLanguage);
         matched = walk(e.rule);
         break;
     }
@@ -452,8 +453,7 @@ QString TfsILParser::unitText(CompileContext& script, const QString& name) {
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
+        raiseError(ErrorKind::FileOpen, path, file.errorString());
     return asLines(decodeText(file.readAll()));
 }
 

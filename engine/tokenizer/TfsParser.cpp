@@ -1,8 +1,9 @@
 #include "engine/tokenizer/TfsParser.h"
 
+#include "engine/values/ScriptError.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 
 namespace mb {
 
@@ -44,7 +45,7 @@ bool lessInsensitive(const QString& a, const QString& b) {
 }
 
 [[noreturn]] void raiseNotAnInteger(QStringView text) {
-    throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    raiseError(ErrorKind::InvalidInteger, text.toString());
 }
 
 } // namespace

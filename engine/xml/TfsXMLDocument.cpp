@@ -3,10 +3,11 @@
 #include "engine/xml/TfsXMLReader.h"
 #include "engine/xml/TfsXMLWriter.h"
 
+#include "engine/values/ScriptError.h"
+
 #include <QBuffer>
 #include <QFile>
 
-#include <stdexcept>
 #include <utility>
 
 namespace mb {
@@ -40,19 +41,17 @@ void TfsXMLDocument::SaveToStream(QIODevice& stream) const {
 void TfsXMLDocument::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+        raiseError(ErrorKind::FileOpen, fileName, file.errorString());
     LoadFromStream(file);
 }
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+        raiseError(ErrorKind::FileCreate, fileName, file.errorString());
     SaveToStream(file);
     if (!file.flush() || file.error() != QFileDevice::NoError)
-        throw std::runtime_error("Stream write error");
+        throw ScriptError(QStringLiteral("EWriteError"), QStringLiteral("Stream write error"));
 }
 
 void TfsXMLDocument::loadFromBytes(const QByteArray& bytes) {

@@ -1,16 +1,16 @@
 #include "engine/xml/TfsXMLItem.h"
 
+#include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace mb {
 
 namespace {
 
 [[noreturn]] void raiseIndexError(int index) {
-    throw std::out_of_range(QStringLiteral("List index out of bounds (%1)").arg(index).toStdString());
+    raiseError(ErrorKind::ListIndex, QString::number(index));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "engine/xml/TfsXMLReader.h"
 
 #include "engine/xml/TfsXMLItem.h"
+#include "engine/xml/XmlText.h"
 
-#include <stdexcept>
 #include <vector>
 
 namespace mb {
@@ -20,7 +20,7 @@ TfsXMLReader::~TfsXMLReader() {
 }
 
 void TfsXMLReader::RaiseException() {
-    throw std::runtime_error("Invalid file format");
+    raiseInvalidXmlFormat();
 }
 
 bool TfsXMLReader::readByte(char& c) {

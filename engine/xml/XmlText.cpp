@@ -1,7 +1,8 @@
 #include "engine/xml/XmlText.h"
 
+#include "engine/values/ScriptError.h"
+
 #include <cstdint>
-#include <stdexcept>
 
 namespace mb {
 
@@ -21,14 +22,6 @@ bool needsEscape(QChar c) {
     }
 }
 
-[[noreturn]] void raiseNotAnInteger(QStringView text) {
-    throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-}
-
-[[noreturn]] void raiseInvalidFormat() {
-    throw std::runtime_error("Invalid file format");
-}
-
 // The code of a character reference between "&#" and ";".
 char32_t referenceCode(QStringView digits) {
     int base = 10;
@@ -38,7 +31,7 @@ char32_t referenceCode(QStringView digits) {
         number = number.mid(1);
     }
     if (number.isEmpty())
-        raiseNotAnInteger(digits);
+        raiseError(ErrorKind::InvalidInteger, digits.toString());
     std::uint64_t value = 0;
     for (QChar c : number) {
         const char16_t u = c.unicode();
@@ -50,17 +43,21 @@ char32_t referenceCode(QStringView digits) {
         else if (base == 16 && u >= 'A' && u <= 'F')
             d = u - 'A' + 10;
         else
-            raiseNotAnInteger(digits);
+            raiseError(ErrorKind::InvalidInteger, digits.toString());
         value = value * std::uint64_t(base) + std::uint64_t(d);
         if (value > 0x7FFFFFFF)
-            raiseNotAnInteger(digits);
+            raiseError(ErrorKind::InvalidInteger, digits.toString());
     }
     if (value > 0x10FFFF)
-        raiseInvalidFormat();
+        raiseInvalidXmlFormat();
     return char32_t(value);
 }
 
 } // namespace
+
+void raiseInvalidXmlFormat() {
+    throw ScriptError(QStringLiteral("Invalid file format"));
+}
 
 void appendEscapedXmlText(QString& out, QStringView text) {
     qsizetype run = 0;

@@ -19,4 +19,7 @@ void appendEscapedXmlText(QString& out, QStringView text);
 QString UnescapeXmlText(const QString& text);
 QString UnescapeXmlText(QStringView text);
 
+// The one format error of the XML subset.
+[[noreturn]] void raiseInvalidXmlFormat();
+
 } // namespace mb

@@ -1,4 +1,5 @@
 #include "engine/language/LanguageRegistry.h"
+#include "engine/modules/ScriptModules.h"
 
 #include "FrontEndTestSupport.h"
 
@@ -26,4 +27,10 @@ TEST(LanguageRegistry, UnknownNameRaises) {
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Language 'Klingon' not found");
     }
+}
+
+TEST(LanguageRegistry, EngineInitialisationRegistersTheGrammars) {
+    mb::initScriptEngine();
+    EXPECT_TRUE(mb::registeredScriptLanguages().contains("PascalScript"));
+    EXPECT_TRUE(mb::GetScriptLanguage("PascalScript").contains(R"(<language text="PascalScript">)"));
 }

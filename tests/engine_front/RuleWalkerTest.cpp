@@ -1,6 +1,8 @@
 #include "FrontEndTestSupport.h"
 
 #include "engine/language/LanguageRegistry.h"
+#include "engine/parser/ScriptCompileContext.h"
+#include "engine/script/TfsScript.h"
 
 #include "support/TestSupport.h"
 
@@ -292,4 +294,26 @@ TEST_F(UsedUnits, DirectiveLanguageAppliesToUnits) {
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.shape,
               "uses[u.pas](program(var(ident\"x\" type\"integer\") compoundstmt types)) compoundstmt");
+}
+
+TEST(ScriptCompileContext, CarriesTheScriptSettingsAndErrors) {
+    mb::registerBuiltInGrammars();
+    mb::TfsScript script;
+    script.IncludePath() = QStringList{"/nowhere"};
+    QStringList asked;
+    script.OnGetUnit = [&asked, &script](mb::TfsScript* sender, const QString& name, QString& text) {
+        EXPECT_EQ(sender, &script);
+        asked << name;
+        text = "begin x := end.";
+    };
+    mb::CompileContext context = mb::compileContextOf(script);
+    EXPECT_EQ(context.IncludePath, QStringList{"/nowhere"});
+    mb::TfsILParser parser(context);
+    parser.SelectLanguage(script.SyntaxType());
+    EXPECT_FALSE(parser.MakeILScript(scriptText({"uses 'unit1';", "begin end."})));
+    mb::storeCompileErrors(context, script);
+    EXPECT_EQ(asked, QStringList{"unit1"});
+    EXPECT_EQ(script.ErrorMsg(), "Expression expected");
+    EXPECT_EQ(script.ErrorPos(), "1:12");
+    EXPECT_EQ(script.ErrorUnit(), "unit1");
 }

@@ -1,4 +1,5 @@
 #include "engine/tokenizer/TfsParser.h"
+#include "engine/values/ScriptError.h"
 
 #include "FrontEndTestSupport.h"
 
@@ -188,15 +189,22 @@ TEST(Tokenizer, OversizedCodesRaise) {
     const struct {
         Syntax setup;
         QString text;
+        QString number; // as the conversion error names it
     } cases[] = {
-        {pascal, "#2147483648"},
-        {pascal, "#$100000000"},
-        {cpp, "\"\\x100000000\""},
+        {pascal, "#2147483648", "2147483648"},
+        {pascal, "#$100000000", "100000000"},
+        {cpp, "\"\\x100000000\"", "100000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         auto p = load(c.text, c.setup);
-        EXPECT_THROW(p->GetString(), std::exception);
+        try {
+            p->GetString();
+            ADD_FAILURE() << "no exception";
+        } catch (const mb::ScriptError& e) {
+            EXPECT_EQ(e.className(), "EConvertError");
+            EXPECT_EQ(e.message(), "'" + c.number + "' is not a valid integer value");
+        }
     }
     // The largest codes that fit are accepted and cut to 16 bits.
     EXPECT_EQ(load("#2147483647")->GetString(), QString("'") + QChar(0xFFFF) + "'");

@@ -1,3 +1,4 @@
+#include "engine/values/ScriptError.h"
 #include "engine/xml/TfsXMLDocument.h"
 #include "engine/xml/TfsXMLItem.h"
 #include "engine/xml/XmlText.h"
@@ -97,24 +98,24 @@ TEST(XmlText, UnescapeTable) {
 TEST(XmlText, BadCharacterReferencesRaise) {
     struct Case {
         QString raw;
-        const char* message; // empty: only that something is raised
+        QString className;
+        QString message;
     };
     const Case cases[] = {
-        {"&#1114112;", "Invalid file format"},
-        {"&#99999999999;", ""},
-        {"&#abc;", ""},
-        {"&#;", ""},
-        {"&#-5;", ""},
+        {"&#1114112;", "Exception", "Invalid file format"},
+        {"&#99999999999;", "EConvertError", "'99999999999' is not a valid integer value"},
+        {"&#abc;", "EConvertError", "'abc' is not a valid integer value"},
+        {"&#;", "EConvertError", "'' is not a valid integer value"},
+        {"&#-5;", "EConvertError", "'-5' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw.toStdString());
         try {
             mb::UnescapeXmlText(c.raw);
             ADD_FAILURE() << "no exception";
-        } catch (const std::exception& e) {
-            if (*c.message) {
-                EXPECT_STREQ(e.what(), c.message);
-            }
+        } catch (const mb::ScriptError& e) {
+            EXPECT_EQ(e.className(), c.className);
+            EXPECT_EQ(e.message(), c.message);
         }
     }
 }
@@ -191,8 +192,15 @@ TEST(XmlItem, ChildrenAndOwnership) {
     delete a;
     EXPECT_EQ(shape(root), "root(d,B)");
 
-    EXPECT_THROW(root.GetItems(2), std::exception);
-    EXPECT_THROW(root.GetItems(-1), std::exception);
+    for (int index : {2, -1}) {
+        try {
+            root.GetItems(index);
+            ADD_FAILURE() << "no exception for " << index;
+        } catch (const mb::ScriptError& e) {
+            EXPECT_EQ(e.className(), "EListError");
+            EXPECT_EQ(e.message(), QString("List index out of bounds (%1)").arg(index));
+        }
+    }
 
     root.Clear();
     EXPECT_EQ(root.Count(), 0);
@@ -330,5 +338,11 @@ TEST(XmlDocument, Files) {
     TfsXMLDocument back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.Root()->GetItems(0)->GetProp(u"v"), "x<y");
-    EXPECT_THROW(back.LoadFromFile(dir.filePath("missing.xml")), std::exception);
+    try {
+        back.LoadFromFile(dir.filePath("missing.xml"));
+        ADD_FAILURE() << "no exception";
+    } catch (const mb::ScriptError& e) {
+        EXPECT_EQ(e.className(), "EFOpenError");
+        EXPECT_TRUE(e.message().startsWith("Cannot open file \"" + dir.filePath("missing.xml") + "\". "));
+    }
 }
