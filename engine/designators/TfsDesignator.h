@@ -1,0 +1,123 @@
+#pragma once
+
+// Designators: the compiled form of an access path (a, a.b, a.b(x), a[i],
+// F(x)). Each step names an entity and owns its argument expressions. Reading
+// evaluates the steps in order, passing arguments to parameters, setting the
+// context of member helpers and calling procedures and host functions;
+// assigning does the same and assigns at the last step. Three fast kinds skip
+// the general walk: a plain variable, a character of a string variable and an
+// element of an array variable.
+//
+// A call that re-enters an executing script procedure saves its locals first
+// and restores them after the call; the values of var arguments are captured
+// before the restore and written into the arguments after it, so recursion
+// keeps var results.
+
+#include "engine/expressions/TfsExpression.h"
+#include "engine/items/TfsCustomVariable.h"
+
+#include <memory>
+
+namespace mb {
+
+class TfsScript;
+class TfsDesignator;
+
+// One step: the entity it names and its argument expressions.
+class TfsDesignatorItem : public TfsItemList {
+public:
+    TfsDesignatorItem() = default;
+
+    void AddArgument(std::unique_ptr<TfsCustomExpression> argument) { Add(std::move(argument)); }
+    TfsCustomExpression* Argument(int index) const { return static_cast<TfsCustomExpression*>(Item(index)); }
+
+    bool Flag() const { return FFlag; }
+    void SetFlag(bool f) { FFlag = f; }
+    TfsCustomVariable* Ref() const { return FRef; }
+    void SetRef(TfsCustomVariable* ref) { FRef = ref; }
+    const QString& SourcePos() const { return FSourcePos; }
+    void SetSourcePos(const QString& pos) { FSourcePos = pos; }
+
+private:
+    bool FFlag = false;
+    TfsCustomVariable* FRef = nullptr;
+    QString FSourcePos;
+};
+
+enum class TfsDesignatorKind : std::uint8_t { dkOther = 0, dkVariable = 1, dkStringArray = 2, dkArray = 3 };
+
+// What a late-bound designator keeps of its source: the front end compiles it
+// again at first use, with the values the entities hold then.
+class TfsLateBindingSource {
+public:
+    virtual ~TfsLateBindingSource() = default;
+    virtual std::unique_ptr<TfsDesignator> Compile(TfsDesignator& target) = 0;
+};
+
+class TfsDesignator : public TfsCustomVariable {
+public:
+    explicit TfsDesignator(TfsScript* AProgram);
+    ~TfsDesignator() override;
+
+    TfsDesignatorItem* AddStep(TfsCustomVariable* ref, const QString& sourcePos = {});
+    TfsDesignatorItem* GetItem(int index) const { return static_cast<TfsDesignatorItem*>(Item(index)); }
+
+    // Sets category, type name, read-only flag and kind once the steps are complete.
+    void Finalize();
+    // Exchanges the steps with ADesignator and takes over its kind and type.
+    void Borrow(TfsDesignator& ADesignator);
+
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+
+    TfsDesignatorKind DesignatorKind() const { return FDesignatorKind; }
+    TfsScript* Program() const { return FProgram; }
+    TfsScript* MainProg() const { return FMainProg; }
+    TfsCustomVariable* Ref1() const { return FRef1; }
+    TfsDesignatorItem* Ref2() const { return FRef2; }
+    void SetLateBindingSource(std::unique_ptr<TfsLateBindingSource> source) {
+        FLateBinding = std::move(source);
+    }
+    bool LateBindingPending() const { return static_cast<bool>(FLateBinding); }
+
+protected:
+    Variant compute(const Variant* assign);
+    void resolveLateBinding();
+
+    TfsDesignatorKind FDesignatorKind = TfsDesignatorKind::dkOther;
+    TfsScript* FMainProg;
+    TfsScript* FProgram;
+    TfsCustomVariable* FRef1 = nullptr;
+    TfsDesignatorItem* FRef2 = nullptr;
+    std::unique_ptr<TfsLateBindingSource> FLateBinding;
+};
+
+class TfsVariableDesignator : public TfsDesignator {
+public:
+    explicit TfsVariableDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    Variant GetValue() override { return FRefItem->GetValue(); }
+    void SetValue(Variant value) override { FRefItem->SetValue(std::move(value)); }
+};
+
+class TfsStringDesignator : public TfsDesignator {
+public:
+    explicit TfsStringDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+};
+
+class TfsArrayDesignator : public TfsDesignator {
+public:
+    explicit TfsArrayDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+
+private:
+    void prepare();
+};
+
+// Finalizes a designator and, for the fast kinds, moves it into an object of
+// the specialised class (what the front end does with every designator).
+std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator> designator);
+
+} // namespace mb

@@ -1,0 +1,547 @@
+#include "engine/expressions/TfsExpression.h"
+
+#include "engine/classes/TfsClassVariable.h"
+#include "engine/designators/TfsDesignator.h"
+#include "engine/expressions/TfsSetExpression.h"
+#include "engine/language/EngineMessages.h"
+#include "engine/language/TypeCompatibility.h"
+#include "engine/objects/HostClass.h"
+#include "engine/objects/ScriptObject.h"
+#include "engine/values/VariantOps.h"
+
+namespace mb {
+
+TfsExpressionNode::~TfsExpressionNode() {
+    delete FLeft;
+    delete FRight;
+}
+
+TfsOperandNode::TfsOperandNode(const Variant& AValue) {
+    FValue = AValue;
+    if (AValue.isBool())
+        FTyp = fvtBool;
+    else if (AValue.varType() == varDouble || AValue.varType() == varSingle || AValue.isCurrency())
+        FTyp = fvtFloat;
+    else if (AValue.isInt64())
+        FTyp = fvtInt64;
+    else if (AValue.isString())
+        FTyp = fvtString;
+    else
+        FTyp = fvtInt;
+}
+
+TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> ADesignator)
+    : FDesignator(std::move(ADesignator)) {
+    FTyp = FDesignator->Typ();
+    FTypeName = FDesignator->TypeName();
+    FVar = FDesignator->DesignatorKind() == TfsDesignatorKind::dkVariable ? FDesignator->RefItem()
+                                                                          : FDesignator.get();
+    if (FVar == nullptr)
+        FVar = FDesignator.get();
+}
+
+TfsDesignatorNode::~TfsDesignatorNode() = default;
+
+TfsSetNode::TfsSetNode(std::unique_ptr<TfsSetExpression> ASet) : FSetExpression(std::move(ASet)) {
+    FTyp = fvtVariant;
+}
+TfsSetNode::~TfsSetNode() = default;
+Variant TfsSetNode::GetValue() {
+    return FSetExpression->GetValue();
+}
+
+int TfsOperatorNode::Priority() const {
+    switch (FOp) {
+    case opNone:
+        return 7;
+    case opLeftBracket:
+        return 6;
+    case opRightBracket:
+        return 5;
+    case opGreat:
+    case opLess:
+    case opLessEq:
+    case opGreatEq:
+    case opNonEq:
+    case opEq:
+    case opIn:
+    case opIs:
+        return 4;
+    case opPlus:
+    case opMinus:
+    case opOr:
+    case opXor:
+        return 3;
+    case opMul:
+    case opDivFloat:
+    case opDivInt:
+    case opMod:
+    case opAnd:
+    case opShl:
+    case opShr:
+        return 2;
+    case opNot:
+    case opUnMinus:
+        return 1;
+    }
+    return 7;
+}
+
+// ---- operator nodes ---------------------------------------------------------
+
+namespace {
+
+class TNoneNode final : public TfsOperatorNode {
+public:
+    TNoneNode() : TfsOperatorNode(opNone) {}
+    Variant GetValue() override { return FLeft != nullptr ? FLeft->GetValue() : Variant(); }
+};
+
+class TLeftBracketNode final : public TfsOperatorNode {
+public:
+    TLeftBracketNode() : TfsOperatorNode(opLeftBracket) {}
+    Variant GetValue() override { return FLeft != nullptr ? FLeft->GetValue() : Variant(); }
+};
+
+template <TfsOperatorType Code> class TCompareNode final : public TfsOperatorNode {
+public:
+    TCompareNode() : TfsOperatorNode(Code) {}
+    Variant GetValue() override {
+        const Variant l = FLeft->GetValue();
+        const Variant r = FRight->GetValue();
+        const int c = varCompare(l, r);
+        switch (Code) {
+        case opGreat:
+            return Variant(c > 0);
+        case opLess:
+            return Variant(c < 0);
+        case opLessEq:
+            return Variant(c <= 0);
+        case opGreatEq:
+            return Variant(c >= 0);
+        case opNonEq:
+            return Variant(c != 0);
+        default:
+            return Variant(c == 0);
+        }
+    }
+};
+
+template <TfsOperatorType Code, VarOp Operation> class TArithNode final : public TfsOperatorNode {
+public:
+    TArithNode() : TfsOperatorNode(Code) {}
+    Variant GetValue() override {
+        const Variant l = FLeft->GetValue();
+        const Variant r = FRight->GetValue();
+        return varBinary(Operation, l, r);
+    }
+};
+
+class TStrCatNode final : public TfsOperatorNode {
+public:
+    TStrCatNode() : TfsOperatorNode(opPlus) {}
+    Variant GetValue() override {
+        Variant l = FLeft->GetValue();
+        const Variant r = FRight->GetValue();
+        if (l.isString()) {
+            l.appendString(r.toString());
+            return l;
+        }
+        return varAdd(l, r);
+    }
+};
+
+class TOrNode final : public TfsOperatorNode {
+public:
+    TOrNode() : TfsOperatorNode(opOr) {}
+    Variant GetValue() override {
+        Variant l = FLeft->GetValue();
+        if (FOptimizeBool) {
+            if (!l.toBool())
+                return FRight->GetValue();
+            return l;
+        }
+        return varBinary(VarOp::Or, l, FRight->GetValue());
+    }
+};
+
+class TAndNode final : public TfsOperatorNode {
+public:
+    TAndNode() : TfsOperatorNode(opAnd) {}
+    Variant GetValue() override {
+        Variant l = FLeft->GetValue();
+        if (FOptimizeBool) {
+            if (l.toBool())
+                return FRight->GetValue();
+            return l;
+        }
+        return varBinary(VarOp::And, l, FRight->GetValue());
+    }
+};
+
+class TNotNode final : public TfsOperatorNode {
+public:
+    TNotNode() : TfsOperatorNode(opNot) {}
+    Variant GetValue() override { return varNot(FLeft->GetValue()); }
+};
+
+class TUnMinusNode final : public TfsOperatorNode {
+public:
+    TUnMinusNode() : TfsOperatorNode(opUnMinus) {}
+    Variant GetValue() override { return varNegate(FLeft->GetValue()); }
+};
+
+class TInNode final : public TfsOperatorNode {
+public:
+    TInNode() : TfsOperatorNode(opIn) {}
+    Variant GetValue() override {
+        if (auto* set = dynamic_cast<TfsSetNode*>(FRight))
+            return Variant(set->SetExpression()->Check(FLeft->GetValue()));
+        const Variant r = FRight->GetValue();
+        const Variant l = FLeft->GetValue();
+        if (!r.isArray() || r.arrayDimCount() != 1)
+            raiseError(ErrorKind::InvalidVariantOp);
+        const int low = r.arrayLowBound(1);
+        const int high = r.arrayHighBound(1);
+        for (int i = low; i <= high; ++i) {
+            bool answer = varEquals(l, r.arrayElement(i));
+            if (!answer && i < high - 1 && r.arrayElement(i + 1).isNull()) {
+                answer = varCompare(l, r.arrayElement(i)) >= 0 && varCompare(l, r.arrayElement(i + 2)) <= 0;
+                i += 2;
+            }
+            if (answer)
+                return Variant(true);
+        }
+        return Variant(false);
+    }
+};
+
+class TIsNode final : public TfsOperatorNode {
+public:
+    TIsNode() : TfsOperatorNode(opIs) {}
+    Variant GetValue() override {
+        ScriptObject* obj = FLeft->GetValue().toObject();
+        const HostClass* cls = classOfRight();
+        if (obj == nullptr || cls == nullptr || obj->hostClass() == nullptr)
+            return Variant(false);
+        return Variant(obj->hostClass()->inheritsFrom(cls));
+    }
+
+private:
+    // The class the right operand names: the first step of its designator.
+    const HostClass* classOfRight() const {
+        auto* node = dynamic_cast<TfsDesignatorNode*>(FRight);
+        if (node == nullptr || node->Designator()->Count() == 0)
+            return nullptr;
+        TfsCustomVariable* ref = node->Designator()->GetItem(0)->Ref();
+        if (ref == nullptr || ref->Kind() != EntityKind::Class)
+            return nullptr;
+        return static_cast<TfsClassVariable*>(ref)->ClassRef();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text) {
+    const QString op = text.toUpper();
+    if (op == QLatin1StringView(">"))
+        return std::make_unique<TCompareNode<opGreat>>();
+    if (op == QLatin1StringView("<"))
+        return std::make_unique<TCompareNode<opLess>>();
+    if (op == QLatin1StringView("<="))
+        return std::make_unique<TCompareNode<opLessEq>>();
+    if (op == QLatin1StringView(">="))
+        return std::make_unique<TCompareNode<opGreatEq>>();
+    if (op == QLatin1StringView("<>"))
+        return std::make_unique<TCompareNode<opNonEq>>();
+    if (op == QLatin1StringView("="))
+        return std::make_unique<TCompareNode<opEq>>();
+    if (op == QLatin1StringView("+"))
+        return std::make_unique<TArithNode<opPlus, VarOp::Add>>();
+    if (op == QLatin1StringView("STRCAT"))
+        return std::make_unique<TStrCatNode>();
+    if (op == QLatin1StringView("-"))
+        return std::make_unique<TArithNode<opMinus, VarOp::Sub>>();
+    if (op == QLatin1StringView("OR"))
+        return std::make_unique<TOrNode>();
+    if (op == QLatin1StringView("XOR"))
+        return std::make_unique<TArithNode<opXor, VarOp::Xor>>();
+    if (op == QLatin1StringView("*"))
+        return std::make_unique<TArithNode<opMul, VarOp::Mul>>();
+    if (op == QLatin1StringView("/"))
+        return std::make_unique<TArithNode<opDivFloat, VarOp::DivFloat>>();
+    if (op == QLatin1StringView("DIV"))
+        return std::make_unique<TArithNode<opDivInt, VarOp::DivInt>>();
+    if (op == QLatin1StringView("MOD"))
+        return std::make_unique<TArithNode<opMod, VarOp::Mod>>();
+    if (op == QLatin1StringView("AND"))
+        return std::make_unique<TAndNode>();
+    if (op == QLatin1StringView("SHL"))
+        return std::make_unique<TArithNode<opShl, VarOp::Shl>>();
+    if (op == QLatin1StringView("SHR"))
+        return std::make_unique<TArithNode<opShr, VarOp::Shr>>();
+    if (op == QLatin1StringView("("))
+        return std::make_unique<TLeftBracketNode>();
+    if (op == QLatin1StringView(")"))
+        return std::make_unique<TfsOperatorNode>(opRightBracket);
+    if (op == QLatin1StringView("NOT"))
+        return std::make_unique<TNotNode>();
+    if (op == QLatin1StringView("UNMINUS"))
+        return std::make_unique<TUnMinusNode>();
+    if (op == QLatin1StringView("IN"))
+        return std::make_unique<TInNode>();
+    if (op == QLatin1StringView("IS"))
+        return std::make_unique<TIsNode>();
+    return nullptr;
+}
+
+// ---- building ---------------------------------------------------------------
+
+TfsExpression::TfsExpression(TfsScript* Script) : FScript(Script) {
+    FNode = new TNoneNode;
+    FCurNode = FNode;
+}
+
+TfsExpression::~TfsExpression() {
+    delete FNode;
+}
+
+namespace {
+
+void attachTo(TfsExpressionNode* parent, TfsExpressionNode* node) {
+    if (parent->FLeft == nullptr)
+        parent->FLeft = node;
+    else
+        parent->FRight = node;
+    if (node != nullptr)
+        node->FParent = parent;
+}
+
+void detachFrom(TfsExpressionNode* parent, TfsExpressionNode* node) {
+    if (parent->FLeft == node)
+        parent->FLeft = nullptr;
+    else if (parent->FRight == node)
+        parent->FRight = nullptr;
+}
+
+bool isBracket(const TfsExpressionNode* n) {
+    auto* op = dynamic_cast<const TfsOperatorNode*>(n);
+    return op != nullptr && op->Op() == opLeftBracket;
+}
+
+} // namespace
+
+void TfsExpression::attach(TfsExpressionNode* node) {
+    node->SetSourcePos(FSourcePos);
+    attachTo(FCurNode, node);
+    FCurNode = node;
+}
+
+void TfsExpression::AddConst(const Variant& AValue) {
+    attach(new TfsOperandNode(AValue));
+}
+
+void TfsExpression::AddDesignator(std::unique_ptr<TfsDesignator> ADesignator) {
+    attach(new TfsDesignatorNode(std::move(ADesignator)));
+}
+
+void TfsExpression::AddSet(std::unique_ptr<TfsSetExpression> ASet) {
+    attach(new TfsSetNode(std::move(ASet)));
+}
+
+void TfsExpression::AddOperator(const QString& Op) {
+    std::unique_ptr<TfsOperatorNode> node = CreateOperatorNode(Op);
+    if (!node)
+        raiseEngineError(EngineMessage::IncompatibleTypes);
+    node->SetSourcePos(FSourcePos);
+    const TfsOperatorType code = node->Op();
+    if (code == opLeftBracket || code == opNot || code == opUnMinus) {
+        attach(node.release());
+        return;
+    }
+    if (code == opRightBracket) {
+        TfsExpressionNode* n = FCurNode;
+        while (n != nullptr && n->Priority() <= 5)
+            n = n->FParent;
+        if (n == nullptr || !isBracket(n))
+            return; // an unbalanced ")" closes nothing
+        TfsExpressionNode* parent = n->FParent;
+        TfsExpressionNode* inner = n->FLeft;
+        detachFrom(parent, n);
+        n->FLeft = nullptr;
+        delete n;
+        if (inner != nullptr)
+            attachTo(parent, inner);
+        FCurNode = inner != nullptr ? inner : parent;
+        return;
+    }
+    TfsOperatorNode* N = node.release();
+    if (FCurNode == FNode) {
+        attachTo(FNode, N);
+        FCurNode = N;
+        return;
+    }
+    TfsExpressionNode* B = FCurNode;
+    TfsExpressionNode* A = B->FParent;
+    if (isBracket(FCurNode)) {
+        A = FCurNode;
+        B = nullptr;
+    }
+    while (A->Priority() <= N->Priority()) {
+        B = A;
+        A = A->FParent;
+    }
+    if (B != nullptr)
+        detachFrom(A, B);
+    attachTo(A, N);
+    if (B != nullptr)
+        attachTo(N, B);
+    FCurNode = N;
+}
+
+// ---- typing -----------------------------------------------------------------
+
+namespace {
+
+bool allowedForLeft(TfsVarType left, TfsOperatorType op) {
+    switch (left) {
+    case fvtBool:
+        return op == opNonEq || op == opEq || op == opOr || op == opXor || op == opAnd || op == opNot;
+    case fvtChar:
+    case fvtString:
+        return op == opGreat || op == opLess || op == opLessEq || op == opGreatEq || op == opNonEq ||
+               op == opEq || op == opPlus || op == opIn;
+    case fvtClass:
+    case fvtArray:
+        return op == opNonEq || op == opEq;
+    default:
+        return true;
+    }
+}
+
+bool isComparison(TfsOperatorType op) {
+    return op == opGreat || op == opLess || op == opLessEq || op == opGreatEq || op == opNonEq || op == opEq;
+}
+
+TfsTypeRec typeNode(TfsExpressionNode* node, const TfsScript* script, QString& failPos) {
+    if (node == nullptr)
+        return {fvtVariant, QString()};
+    auto* op = dynamic_cast<TfsOperatorNode*>(node);
+    if (op == nullptr)
+        return {node->Typ(), node->TypeName()};
+    const TfsTypeRec L = typeNode(node->FLeft, script, failPos);
+    const TfsTypeRec R = typeNode(node->FRight, script, failPos);
+    if (L.Typ == fvtBool && R.Typ == fvtBool)
+        op->FOptimizeBool = true;
+    const TfsOperatorType code = op->Op();
+    bool ok;
+    if (code == opIs && L.Typ == fvtClass && R.Typ == fvtClass)
+        ok = true;
+    else
+        ok = TypeRecsCompatible(L, R, script) && allowedForLeft(L.Typ, code);
+    if (!ok) {
+        if (failPos.isEmpty())
+            failPos = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
+        node->SetTyp(fvtVariant);
+        return {fvtVariant, QString()};
+    }
+    TfsTypeRec result = L;
+    auto pair = [&](TfsVarType a, TfsVarType b) {
+        return (L.Typ == a && R.Typ == b) || (L.Typ == b && R.Typ == a);
+    };
+    if (pair(fvtInt, fvtFloat))
+        result.Typ = fvtFloat;
+    if (code == opDivFloat && L.Typ == fvtInt && R.Typ == fvtInt)
+        result.Typ = fvtFloat;
+    if (pair(fvtFloat, fvtInt64))
+        result.Typ = fvtFloat;
+    if (code == opDivFloat && (L.Typ == fvtInt || L.Typ == fvtInt64) &&
+        (R.Typ == fvtInt || R.Typ == fvtInt64))
+        result.Typ = fvtFloat;
+    if (isComparison(code) || code == opIn || code == opIs)
+        result.Typ = fvtBool;
+    node->SetTyp(result.Typ);
+    return result;
+}
+
+} // namespace
+
+QString TfsExpression::Finalize() {
+    TfsExpressionNode* top = FNode->FLeft;
+    FNode->FLeft = nullptr;
+    delete FNode;
+    if (top == nullptr) {
+        top = new TfsOperandNode(Variant());
+        top->SetTyp(fvtVariant);
+    }
+    top->FParent = nullptr;
+    FNode = top;
+    FCurNode = top;
+    QString failPos;
+    TfsTypeRec t = typeNode(FNode, FScript, failPos);
+    FTyp = t.Typ;
+    FTypeName = t.TypeName;
+    auto* dn = dynamic_cast<TfsDesignatorNode*>(FNode);
+    FIsReadOnly = !(dn != nullptr && !dn->Designator()->IsReadOnly());
+    return failPos;
+}
+
+QString TfsExpression::Optimize(TfsDesignator* Designator) {
+    const QString none = QStringLiteral(" ");
+    auto* target = dynamic_cast<TfsVariableDesignator*>(Designator);
+    auto* top = dynamic_cast<TfsOperatorNode*>(FNode);
+    if (target == nullptr || top == nullptr)
+        return none;
+    const TfsOperatorType code = top->Op();
+    if (code != opPlus && code != opMinus && code != opMul && code != opDivFloat)
+        return none;
+    // Concatenation converts its right side to text; the compound statement
+    // would add instead.
+    if (dynamic_cast<TStrCatNode*>(top) != nullptr)
+        return none;
+    auto namesTarget = [&](TfsExpressionNode* n) {
+        auto* d = dynamic_cast<TfsDesignatorNode*>(n);
+        if (d == nullptr)
+            return false;
+        auto* v = dynamic_cast<TfsVariableDesignator*>(d->Designator());
+        return v != nullptr && v->RefItem() == target->RefItem();
+    };
+    auto keep = [&](TfsExpressionNode*& side) {
+        TfsExpressionNode* rest = side;
+        side = nullptr;
+        rest->FParent = nullptr;
+        delete FNode;
+        FNode = rest;
+        FCurNode = rest;
+    };
+    static const char* kOps[] = {"+", "-", "*", "/"};
+    const int index = code == opPlus ? 0 : code == opMinus ? 1 : code == opMul ? 2 : 3;
+    if (namesTarget(top->FLeft) && top->FRight != nullptr) {
+        keep(top->FRight);
+        return QString::fromLatin1(kOps[index]);
+    }
+    const TfsVarType typ = target->RefItem() != nullptr ? target->RefItem()->Typ() : fvtVariant;
+    if (namesTarget(top->FRight) && top->FLeft != nullptr && (code == opPlus || code == opMul) &&
+        typ != fvtString && typ != fvtVariant && typ != fvtChar) {
+        keep(top->FLeft);
+        return QString::fromLatin1(kOps[index]);
+    }
+    return none;
+}
+
+TfsCustomVariable* TfsExpression::SingleItem() const {
+    if (auto* d = dynamic_cast<TfsDesignatorNode*>(FNode))
+        return d->Var();
+    if (dynamic_cast<TfsOperatorNode*>(FNode) == nullptr)
+        return FNode;
+    return nullptr;
+}
+
+void TfsExpression::SetValue(Variant value) {
+    if (FIsReadOnly)
+        return;
+    if (auto* d = dynamic_cast<TfsDesignatorNode*>(FNode))
+        d->Designator()->SetValue(std::move(value));
+}
+
+} // namespace mb

@@ -1,0 +1,41 @@
+#include "engine/expressions/TfsSetExpression.h"
+
+#include "engine/values/VariantOps.h"
+
+namespace mb {
+
+bool TfsSetExpression::Check(const Variant& V) {
+    bool result = false;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        TfsCustomVariable* item = Entry(i);
+        if (item == nullptr)
+            continue;
+        if (i + 1 < n && Entry(i + 1) == nullptr) {
+            if (varCompare(V, item->GetValue()) < 0) {
+                result = false;
+            } else {
+                TfsCustomVariable* high = i + 2 < n ? Entry(i + 2) : nullptr;
+                result = high != nullptr && varCompare(V, high->GetValue()) <= 0;
+            }
+            i += 2;
+        } else {
+            result = varEquals(V, item->GetValue());
+        }
+        if (result)
+            break;
+    }
+    return result;
+}
+
+Variant TfsSetExpression::GetValue() {
+    std::vector<Variant> values;
+    values.reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) {
+        TfsCustomVariable* item = Entry(i);
+        values.push_back(item != nullptr ? item->GetValue() : Variant::null());
+    }
+    return Variant::fromList(std::move(values));
+}
+
+} // namespace mb

@@ -1,0 +1,331 @@
+#include "engine/statements/TfsStatements.h"
+
+#include "engine/items/TfsVariable.h"
+#include "engine/runtime/Interrupt.h"
+#include "engine/script/TfsScript.h"
+#include "engine/values/ScriptError.h"
+#include "engine/values/VariantOps.h"
+
+namespace mb {
+
+namespace {
+
+// Loops poll the interrupt request on every iteration; true when the loop
+// must stop (break, exit or a terminate request).
+inline bool loopStops(TfsScript* prog) {
+    pollScriptInterrupt(prog);
+    return prog->FBreakCalled || prog->FExitCalled;
+}
+
+inline bool conditionTrue(TfsCustomExpression* condition) {
+    return condition->GetValue().toBool();
+}
+
+} // namespace
+
+// ---- assignments ------------------------------------------------------------
+
+void TfsAssignmentStmt::SetParts(std::unique_ptr<TfsDesignator> designator,
+                                 std::unique_ptr<TfsCustomExpression> expression) {
+    FDesignator = std::move(designator);
+    FExpression = std::move(expression);
+    FVar = FDesignator.get();
+    FExpr = FExpression.get();
+}
+
+void TfsAssignmentStmt::Optimize() {
+    FVar = FDesignator.get();
+    if (FDesignator->DesignatorKind() == TfsDesignatorKind::dkVariable && FDesignator->RefItem() != nullptr &&
+        dynamic_cast<TfsVariableDesignator*>(FDesignator.get()) != nullptr)
+        FVar = FDesignator->RefItem();
+    FExpr = FExpression.get();
+    if (auto* e = dynamic_cast<TfsExpression*>(FExpression.get()))
+        if (TfsCustomVariable* single = e->SingleItem())
+            FExpr = single;
+}
+
+void TfsAssignmentStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    Variant v = FExpr->GetValue();
+    FVar->SetValue(std::move(v));
+}
+
+void TfsAssignPlusStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    if (FVar->Kind() == EntityKind::StringVariable) {
+        // s := s + t appends in place when nothing else holds the text.
+        QString& target = static_cast<TfsStringVariable*>(FVar)->Str();
+        QString before = target;
+        Variant r = FExpr->GetValue();
+        if (r.isString() && before.isSharedWith(target)) {
+            before = QString();
+            target.append(r.rawString());
+            return;
+        }
+        FVar->SetValue(varAdd(Variant(std::move(before)), r));
+        return;
+    }
+    Variant current = FVar->GetValue();
+    Variant r = FExpr->GetValue();
+    FVar->SetValue(varAdd(current, r));
+}
+
+void TfsAssignMinusStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    Variant current = FVar->GetValue();
+    Variant r = FExpr->GetValue();
+    FVar->SetValue(varSub(current, r));
+}
+
+void TfsAssignMulStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    Variant current = FVar->GetValue();
+    Variant r = FExpr->GetValue();
+    FVar->SetValue(varMul(current, r));
+}
+
+void TfsAssignDivStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    Variant current = FVar->GetValue();
+    Variant r = FExpr->GetValue();
+    FVar->SetValue(varDivFloat(current, r));
+}
+
+// ---- calls ------------------------------------------------------------------
+
+void TfsCallStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    if (Modificator.isEmpty()) {
+        FDesignator->SetNeedResult(false);
+        FDesignator->GetValue();
+    } else if (Modificator == QLatin1StringView("+")) {
+        FDesignator->SetValue(varAdd(FDesignator->GetValue(), Variant(1)));
+    } else if (Modificator == QLatin1StringView("-")) {
+        FDesignator->SetValue(varSub(FDesignator->GetValue(), Variant(1)));
+    }
+}
+
+// ---- conditions -------------------------------------------------------------
+
+TfsIfStmt::TfsIfStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      FElseStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
+
+void TfsIfStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    if (conditionTrue(Condition.get()))
+        TfsStatement::Execute();
+    else
+        FElseStmt->Execute();
+}
+
+TfsCaseStmt::TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      FElseStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
+
+void TfsCaseStmt::Execute() {
+    const Variant value = Condition->GetValue();
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        auto* selector = static_cast<TfsCaseSelector*>(Item(i));
+        if (selector->Check(value)) {
+            selector->Execute();
+            return;
+        }
+    }
+    FElseStmt->Execute();
+}
+
+// ---- loops ------------------------------------------------------------------
+
+void TfsRepeatStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    TfsScript* prog = FProgram;
+    for (;;) {
+        TfsStatement::Execute();
+        if (loopStops(prog))
+            break;
+        prog->FContinueCalled = false;
+        if (conditionTrue(Condition.get()) == !InverseCondition)
+            break;
+    }
+    prog->FBreakCalled = false;
+}
+
+void TfsWhileStmt::Execute() {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    TfsScript* prog = FProgram;
+    for (;;) {
+        if (loopStops(prog))
+            break;
+        if (!conditionTrue(Condition.get()))
+            break;
+        TfsStatement::Execute();
+        if (prog->FBreakCalled || prog->FExitCalled)
+            break;
+        prog->FContinueCalled = false;
+    }
+    prog->FBreakCalled = false;
+}
+
+void TfsForStmt::Execute() {
+    const std::int32_t first = BeginValue->GetValue().toInt32();
+    const std::int32_t last = EndValue->GetValue().toInt32();
+    RunLine();
+    TfsScript* prog = FProgram;
+    if (prog->FTerminated)
+        return;
+    // The count is fixed before the first iteration, in 64 bits so that a
+    // loop over the whole 32-bit range cannot overflow it.
+    const std::int64_t count =
+        Down ? static_cast<std::int64_t>(first) - last + 1 : static_cast<std::int64_t>(last) - first + 1;
+    std::int64_t value = first;
+    Variant& stored = Variable->PValue();
+    for (std::int64_t n = 0; n < count; ++n) {
+        stored = Variant(static_cast<std::int32_t>(value));
+        TfsStatement::Execute();
+        if (loopStops(prog))
+            break;
+        prog->FContinueCalled = false;
+        value += Down ? -1 : 1;
+    }
+    prog->FBreakCalled = false;
+}
+
+void TfsVbForStmt::Execute() {
+    const Variant first = BeginValue->GetValue();
+    const Variant last = EndValue->GetValue();
+    const Variant step = Step ? Step->GetValue() : Variant(1);
+    const bool negative = varCompare(step, Variant(0)) < 0;
+    RunLine();
+    TfsScript* prog = FProgram;
+    if (prog->FTerminated)
+        return;
+    Variant counter = first;
+    Variant& stored = Variable->PValue();
+    for (;;) {
+        const int c = varCompare(counter, last);
+        if (negative ? c < 0 : c > 0)
+            break;
+        stored = counter;
+        TfsStatement::Execute();
+        if (loopStops(prog))
+            break;
+        prog->FContinueCalled = false;
+        counter = varAdd(counter, step);
+    }
+    prog->FBreakCalled = false;
+}
+
+TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      FFirstStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)),
+      FSecondStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
+
+void TfsCppForStmt::Execute() {
+    RunLine();
+    TfsScript* prog = FProgram;
+    if (prog->FTerminated)
+        return;
+    FFirstStmt->Execute();
+    if (prog->FTerminated)
+        return;
+    for (;;) {
+        if (loopStops(prog))
+            break;
+        if (Expression && !conditionTrue(Expression.get()))
+            break;
+        TfsStatement::Execute();
+        if (prog->FBreakCalled || prog->FExitCalled)
+            break;
+        prog->FContinueCalled = false;
+        FSecondStmt->Execute();
+    }
+    prog->FBreakCalled = false;
+}
+
+// ---- try --------------------------------------------------------------------
+
+TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TfsStatement(AProgram, UnitName, SourcePos),
+      FExceptStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
+
+void TfsTryStmt::Execute() {
+    RunLine();
+    TfsScript* prog = FProgram;
+    if (prog->FTerminated)
+        return;
+    if (IsExcept) {
+        try {
+            TfsStatement::Execute();
+        } catch (const ScriptError& e) {
+            prog->SetVariable(QStringLiteral("ExceptionClassName"), Variant(e.className()));
+            prog->SetVariable(QStringLiteral("ExceptionMessage"), Variant(e.message()));
+            FExceptStmt->Execute();
+        }
+        return;
+    }
+    // try ... finally: the finally part runs completely whatever the
+    // protected part left in the exit, break and continue flags; they are put
+    // back afterwards (a flag the finally part sets itself stays set).
+    auto runFinally = [&] {
+        const bool exitCalled = prog->FExitCalled;
+        const bool breakCalled = prog->FBreakCalled;
+        const bool continueCalled = prog->FContinueCalled;
+        prog->FExitCalled = false;
+        prog->FBreakCalled = false;
+        prog->FContinueCalled = false;
+        FExceptStmt->Execute();
+        prog->FExitCalled = prog->FExitCalled || exitCalled;
+        prog->FBreakCalled = prog->FBreakCalled || breakCalled;
+        prog->FContinueCalled = prog->FContinueCalled || continueCalled;
+    };
+    try {
+        TfsStatement::Execute();
+    } catch (...) {
+        runFinally();
+        throw;
+    }
+    runFinally();
+}
+
+// ---- jumps and with ---------------------------------------------------------
+
+void TfsBreakStmt::Execute() {
+    FProgram->FBreakCalled = true;
+}
+void TfsContinueStmt::Execute() {
+    FProgram->FContinueCalled = true;
+}
+
+void TfsExitStmt::Execute() {
+    RunLine();
+    FProgram->FExitCalled = true;
+}
+
+void TfsWithStmt::Execute() {
+    TfsStatement::Execute();
+    Variable->SetValue(Designator->GetValue());
+}
+
+} // namespace mb
