@@ -15,6 +15,8 @@ namespace mb::platform {
 
 namespace {
 constexpr std::int64_t kChunk = 1 << 20;
+// Per call of the kernel's copy; large, so that big files take few calls.
+constexpr size_t kKernelChunk = size_t(1) << 30;
 } // namespace
 
 FileHandle::~FileHandle() {
@@ -176,8 +178,7 @@ bool FileHandle::writeAll(const char* data, std::int64_t size) {
 bool FileHandle::copyFrom(FileHandle& source) {
     // The kernel copies without a round trip through user space where it can.
     for (;;) {
-        const ssize_t n =
-            ::copy_file_range(source.fd_, nullptr, fd_, nullptr, static_cast<size_t>(kChunk), 0);
+        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, kKernelChunk, 0);
         if (n == 0)
             return true;
         if (n > 0)

@@ -307,6 +307,14 @@ TEST_F(FileFunctions, DelTreeMovesToTheTrash) {
     EXPECT_TRUE(DelTree(p("single.txt")));
     EXPECT_EQ(readFile(p("xdg/Trash/files/single.txt")), QByteArray("one"));
 
+    // A link goes to the trash itself; its target stays.
+    file("kept/inside.txt", "inside");
+    link(p("kept"), "alias");
+    EXPECT_TRUE(DelTree(p("alias")));
+    EXPECT_FALSE(QFileInfo(p("alias")).isSymLink());
+    EXPECT_EQ(readFile(p("kept/inside.txt")), QByteArray("inside"));
+    EXPECT_TRUE(QFileInfo(p("xdg/Trash/files/alias")).isSymLink());
+
     EXPECT_FALSE(DelTree(p("missing")));
     EXPECT_FALSE(DelTree(QString()));
     // Nothing was parked in the current folder.
