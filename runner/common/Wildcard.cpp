@@ -4,10 +4,16 @@
 
 namespace mb {
 
-bool MatchesWildcard(const QString& name, const QString& pattern) {
+bool MatchesWildcard(const QString& name, const QString& pattern, bool caseSensitive) {
     // Code points, so that "?" takes a character outside the basic plane whole.
-    const QList<uint> n = name.toUcs4();
-    const QList<uint> p = pattern.toUcs4();
+    QList<uint> n = name.toUcs4();
+    QList<uint> p = pattern.toUcs4();
+    if (!caseSensitive) {
+        for (uint& c : n)
+            c = QChar::toCaseFolded(c);
+        for (uint& c : p)
+            c = QChar::toCaseFolded(c);
+    }
     qsizetype i = 0, j = 0;
     qsizetype starP = -1, starN = 0;
     // Greedy with one back-track point: linear in practice, never exponential.

@@ -94,6 +94,17 @@ TEST(Wildcard, Matching) {
     for (const auto& c : cases)
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.expected)
             << c.name.toStdString() << " ~ " << c.pattern.toStdString();
+    struct Folded {
+        QString name, pattern;
+        bool expected;
+    } folded[] = {
+        {"A.TXT", "*.txt", true}, {"Größe.doc", "GRÖSSE.DOC", false},
+        {"ÄB", "äb", true},       {"abc", "A?C", true},
+        {"abc", "A?D", false},
+    };
+    for (const auto& c : folded)
+        EXPECT_EQ(MatchesWildcard(c.name, c.pattern, false), c.expected)
+            << c.name.toStdString() << " ~ " << c.pattern.toStdString();
     EXPECT_TRUE(HasWildcards("a*"));
     EXPECT_TRUE(HasWildcards("a?"));
     EXPECT_FALSE(HasWildcards("a.txt"));

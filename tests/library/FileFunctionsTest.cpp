@@ -1,5 +1,4 @@
 #include "DateValues.h"
-#include "EnvGuard.h"
 #include "engine/values/ScriptError.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/TempFiles.h"
@@ -18,6 +17,7 @@
 
 using namespace mb;
 using namespace mb::library;
+using mbtest::EnvGuard;
 using mbtest::readFile;
 using mbtest::writeFile;
 

@@ -46,6 +46,18 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+EnvGuard::EnvGuard(const char* name, const QByteArray& value)
+    : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+}
+
+EnvGuard::~EnvGuard() {
+    if (had_)
+        qputenv(name_.constData(), old_);
+    else
+        qunsetenv(name_.constData());
+}
+
 quint16 freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)

@@ -34,6 +34,19 @@ private:
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// Sets an environment variable for one test and restores it afterwards.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    QByteArray name_, old_;
+    bool had_;
+};
+
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
 quint16 freeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
