@@ -1,7 +1,7 @@
 #include "runner/core/TMF.h"
 
 #include "shared/platform/DataPaths.h"
-#include "shared/version/VersionInfo.h"
+#include "shared/version/Version.h"
 
 #include <QDateTime>
 
@@ -28,7 +28,7 @@ void TMF::Prog(int p) {
 
 void TMF::FormCreate(const QStringList& args) {
     SkipComments = false;
-    VerNum = QString::fromLatin1(kVersionText);
+    VerNum = GetExeVersion();
     CmAppData = dataDir();
     // A missing folder shows later, when the log file cannot be written.
     ensurePrivateDir(logsDir());
