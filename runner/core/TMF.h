@@ -38,6 +38,8 @@ public:
     virtual void status(const QString&, StatusIcon) {}
     // The run is over: the Abort button becomes Close.
     virtual void runFinished() {}
+    // The script called Quit: the window closes once the run has returned.
+    virtual void closeRequested() {}
 };
 
 // The run's state that scripts and clients read and write, and the one report

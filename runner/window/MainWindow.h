@@ -39,6 +39,7 @@ public:
     void scriptCaption(const QString& text) override { scriptCaption_ = text; }
     void status(const QString& text, StatusIcon icon) override;
     void runFinished() override;
+    void closeRequested() override { close(); }
 
     // Parts of the window, for the program and its tests.
     LogTableModel& model() const { return *model_; }

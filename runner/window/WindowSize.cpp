@@ -9,7 +9,9 @@ namespace mb {
 
 namespace {
 
-QString settingsFile() { return configDir() + QStringLiteral("/MallowbrineEx.ini"); }
+QString settingsFile() {
+    return configDir() + QStringLiteral("/MallowbrineEx.ini");
+}
 
 } // namespace
 

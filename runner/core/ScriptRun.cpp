@@ -1,0 +1,127 @@
+#include "runner/core/ScriptRun.h"
+
+#include "engine/modules/ScriptModules.h"
+#include "engine/script/TfsScript.h"
+#include "engine/values/ScriptError.h"
+#include "runner/api/ScriptApi.h"
+#include "runner/core/CommandLine.h"
+#include "runner/core/ScriptText.h"
+#include "runner/core/TMF.h"
+#include "shared/crypto/BuiltScript.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace mb {
+
+namespace {
+
+// What a failure shows after "Runtime error: ": its own message, with the
+// position when the engine knows it.
+QString failureText(const QString& message, const QString& position) {
+    return position.isEmpty() ? message : message + QStringLiteral(" [") + position + QLatin1Char(']');
+}
+
+} // namespace
+
+ScriptRun::ScriptRun(TMF& mf) : mf_(mf), fsScript_(std::make_unique<TfsScript>()) {}
+
+ScriptRun::~ScriptRun() = default;
+
+bool ScriptRun::btnAbortClick() {
+    if (!fsScript_->IsRunning())
+        return false;
+    mf_.Aborted = true;
+    fsScript_->Terminate();
+    return true;
+}
+
+void ScriptRun::StartupTimerTimer() {
+    mf_.Aborted = false;
+    mf_.CloseAfter = false;
+    mf_.LogToFile = false;
+    mf_.SyncUI = true;
+    logFileFailed_ = false;
+
+    if (mf_.arguments().isEmpty()) {
+        mf_.Log(TMF::lvError, QStringLiteral("No script to run"));
+        return;
+    }
+    run();
+}
+
+void ScriptRun::run() {
+    LogSink* front = mf_.sink();
+    const CommandLine cl = parseCommandLine(mf_.arguments());
+    const bool build = cl.build;
+    mf_.ScriptName = cl.scriptName;
+    mf_.ParamsForScript = cl.params;
+    const QString& name = mf_.ScriptName;
+    const QString built = builtScriptFileName(name);
+
+    if (front) {
+        if (build) {
+            front->scriptCaption(QStringLiteral("Building: %1").arg(fileNamePart(built)));
+            front->status(QStringLiteral("Building: %1").arg(built), siBuilding);
+        } else {
+            front->scriptCaption(QStringLiteral("Running: %1").arg(fileNamePart(name)));
+            front->status(QStringLiteral("Running: %1").arg(name), siRunning);
+        }
+    }
+    mf_.logFile().setFileName(logFileNameFor(mf_.logsDir(), name, QDateTime::currentDateTime()));
+
+    auto aborted = [&] {
+        if (front)
+            front->status(QStringLiteral("Aborted: %1").arg(name), siAborted);
+    };
+
+    try {
+        fsScript_->SetParent(ScriptGlobalUnit());
+        const QString syntax = syntaxForExtension(cl.scriptExtension);
+        if (!syntax.isEmpty())
+            fsScript_->SetSyntaxType(syntax);
+        fsScript_->Clear();
+        mf_.Log(TMF::lvInfo, QStringLiteral("Loading script: %1").arg(name));
+        if (name.isEmpty() || !QFileInfo(name).isFile()) {
+            mf_.Log(TMF::lvError, QStringLiteral("Script file [%1] not found").arg(name));
+            if (front)
+                front->runFinished();
+            return;
+        }
+        fsScript_->SetLines(cl.builtScript() ? loadBuiltScriptFile(name) : loadScriptFile(name));
+        api::RegisterScriptApi(*fsScript_, name, nullptr);
+        if (build)
+            mf_.Log(TMF::lvStart, QStringLiteral("Building compiled executable script..."));
+
+        // The engine's front end and builder are not part of this build yet:
+        // nothing is compiled, and the run says so instead of pretending.
+        throw ScriptError(QStringLiteral("Compiling scripts is not available in this build"));
+    } catch (const ScriptError& e) {
+        mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), {})));
+        aborted();
+    } catch (const std::exception& e) {
+        mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(QString::fromUtf8(e.what())));
+        aborted();
+    }
+    finish();
+}
+
+void ScriptRun::finish() {
+    if (LogSink* front = mf_.sink())
+        front->runFinished();
+    if (mf_.LogToFile) {
+        QString error;
+        if (!mf_.logFile().save(&error)) {
+            logFileFailed_ = true;
+            mf_.Log(TMF::lvError,
+                    QStringLiteral("Could not write log file %1: %2").arg(mf_.logFile().fileName(), error));
+        }
+    }
+    if (mf_.CloseAfter && !logFileFailed_)
+        if (LogSink* front = mf_.sink())
+            front->closeRequested();
+}
+
+} // namespace mb

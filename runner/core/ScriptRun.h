@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+namespace mb {
+
+class TMF;
+class TfsScript;
+
+// The single run of MallowbrineEx, without any widget: reads the command
+// line, names the log file, loads the script (deciphering a built one),
+// registers the script API, compiles, then executes or builds, and reports
+// every step through TMF.Log and the front's status. One per process.
+class ScriptRun {
+public:
+    explicit ScriptRun(TMF& mf);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // The whole run; it catches every failure of the script and reports it.
+    void StartupTimerTimer();
+
+    // The Abort button: while the script executes, sets Aborted, asks the
+    // interpreter to stop before its next statement and returns true; at any
+    // other time returns false (the front then closes).
+    bool btnAbortClick();
+
+    // The run's log file could not be written: the window stays open, even
+    // after Quit, so the error is seen.
+    bool logFileFailed() const { return logFileFailed_; }
+
+    TfsScript& script() { return *fsScript_; }
+
+private:
+    void run();
+    void finish();
+
+    TMF& mf_;
+    std::unique_ptr<TfsScript> fsScript_;
+    bool logFileFailed_ = false;
+};
+
+} // namespace mb

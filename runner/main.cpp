@@ -1,0 +1,82 @@
+// MallowbrineEx: runs one script per start, in a window or, without a
+// display, on the console.
+
+#include "engine/modules/ScriptModules.h"
+#include "engine/runtime/Interrupt.h"
+#include "runner/console/ConsoleFront.h"
+#include "runner/core/ScriptRun.h"
+#include "runner/core/TMF.h"
+#include "runner/library/RunControl.h"
+#include "runner/platform/AbortSignals.h"
+#include "runner/platform/ConsoleMode.h"
+#include "runner/platform/ProgramArgs.h"
+#include "runner/window/MainWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+// Ctrl+C and SIGTERM on the console do what the Abort button does; only
+// lock-free stores happen here.
+void abortFromSignal() {
+    mb::MF().Aborted.store(true);
+    mb::requestScriptInterrupt();
+}
+
+int runOnConsole(mb::TMF& mf, mb::ScriptRun& run) {
+    mb::platform::ignoreBrokenPipe();
+    mb::ConsoleFront front;
+    mf.setSink(&front);
+    mb::platform::installAbortSignals(&abortFromSignal);
+    run.StartupTimerTimer();
+    mb::platform::removeAbortSignals();
+    mf.setSink(nullptr);
+    return mb::library::ExitCode();
+}
+
+int runInWindow(QApplication& app, mb::TMF& mf, mb::ScriptRun& run) {
+    mb::MainWindow window(mf.VerNum);
+    mf.setSink(&window);
+    window.setAbortHandler([&run] { return run.btnAbortClick(); });
+    window.show();
+    QTimer::singleShot(100, &window, [&] { window.runGuarded([&run] { run.StartupTimerTimer(); }); });
+    app.exec();
+    mf.setSink(nullptr);
+    return mb::library::ExitCode();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Every argument is the script's: copy them before Qt reads options such
+    // as -style or -platform out of argv.
+    const QStringList args = mb::platform::programArguments(argc, argv);
+    const bool console = mb::platform::consoleModeSelected();
+
+    std::vector<char*> qtArgv{argv[0]};
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    if (console) {
+        // The script's GUI classes still need an application: one without a screen.
+        qtArgv.push_back(platformOption);
+        qtArgv.push_back(offscreen);
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
+    QApplication::setApplicationName(QStringLiteral("Mallowbrine"));
+
+    mb::initScriptEngine();
+    mb::TMF& mf = mb::MF();
+    mf.FormCreate(args);
+    int code = 0;
+    {
+        mb::ScriptRun run(mf);
+        code = console ? runOnConsole(mf, run) : runInWindow(app, mf, run);
+    }
+    mb::finalizeScriptEngine();
+    return code;
+}
