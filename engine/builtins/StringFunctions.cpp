@@ -1,0 +1,146 @@
+#include "engine/builtins/BuiltinFunction.h"
+#include "engine/builtins/LocaleText.h"
+#include "engine/values/ScriptError.h"
+
+namespace mb {
+
+namespace {
+
+Variant length(BuiltinArgs& a) {
+    const Variant v = a.get(0);
+    if (v.isArray())
+        return Variant(v.arrayHighBound(1) - v.arrayLowBound(1) + 1);
+    return Variant(static_cast<int>(v.toString().size()));
+}
+
+Variant copy(BuiltinArgs& a) {
+    const QString s = a.get(0).toString();
+    int from = a.get(1).toInt32();
+    const int count = a.get(2).toInt32();
+    if (from < 1)
+        from = 1;
+    if (count <= 0 || from > s.size())
+        return Variant(QString());
+    return Variant(s.mid(from - 1, count));
+}
+
+Variant pos(BuiltinArgs& a) {
+    const QString sub = a.get(0).toString();
+    const QString s = a.get(1).toString();
+    if (sub.isEmpty())
+        return Variant(0);
+    return Variant(static_cast<int>(s.indexOf(sub)) + 1);
+}
+
+Variant deleteText(BuiltinArgs& a) {
+    QString s = a.get(0).toString();
+    const int from = a.get(1).toInt32();
+    const int count = a.get(2).toInt32();
+    if (from >= 1 && from <= s.size() && count > 0) {
+        s.remove(from - 1, count);
+        a.set(0, Variant(s));
+    }
+    return Variant(0);
+}
+
+Variant insert(BuiltinArgs& a) {
+    const QString s = a.get(0).toString();
+    QString target = a.get(1).toString();
+    const qsizetype at = std::clamp<qsizetype>(a.get(2).toInt32() - 1, 0, target.size());
+    target.insert(at, s);
+    a.set(1, Variant(target));
+    return Variant(0);
+}
+
+Variant uppercase(BuiltinArgs& a) {
+    return Variant(upperText(a.get(0).toString()));
+}
+
+Variant lowercase(BuiltinArgs& a) {
+    return Variant(lowerText(a.get(0).toString()));
+}
+
+Variant trim(BuiltinArgs& a) {
+    const QString s = a.get(0).toString();
+    qsizetype first = 0, last = s.size();
+    while (first < last && s[first].unicode() <= 32)
+        ++first;
+    while (last > first && s[last - 1].unicode() <= 32)
+        --last;
+    return Variant(s.mid(first, last - first));
+}
+
+// Case changes per code unit keep every position where it was.
+Variant nameCase(BuiltinArgs& a) {
+    const QString s = a.get(0).toString();
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = s[i].toLower();
+    if (!out.isEmpty())
+        out[0] = out[0].toUpper();
+    // A blank at position 2 .. length - 1 (counted from 1) capitalises the next character.
+    for (qsizetype i = 1; i + 1 < s.size(); ++i)
+        if (s[i] == u' ')
+            out[i + 1] = out[i + 1].toUpper();
+    return Variant(out);
+}
+
+Variant compareTextFn(BuiltinArgs& a) {
+    const QString s = a.get(0).toString();
+    const QString s1 = a.get(1).toString();
+    return Variant(compareText(s, s1));
+}
+
+Variant chr(BuiltinArgs& a) {
+    return Variant(QString(QChar(static_cast<char16_t>(a.get(0).toInt32() & 0xFFFF))));
+}
+
+Variant ord(BuiltinArgs& a) {
+    const QString s = a.get(0).toString();
+    return Variant(s.isEmpty() ? 0 : static_cast<int>(s[0].unicode()));
+}
+
+Variant setLength(BuiltinArgs& a) {
+    Variant v = a.get(0);
+    const int length = a.get(1).toInt32();
+    if (v.isString()) {
+        const int n = std::max(length, 0);
+        QString s = v.rawString();
+        if (n < s.size())
+            s.truncate(n);
+        else
+            s = s.leftJustified(n, u' ');
+        a.set(0, Variant::fromString(std::move(s), v.varType()));
+        return Variant(0);
+    }
+    if (!v.isArray())
+        raiseError(ErrorKind::ArrayRequired);
+    v.arrayRedim(length - 1);
+    a.set(0, v);
+    return Variant(0);
+}
+
+const BuiltinFunction kString[] = {
+    {"function Length(s: Variant): Integer", "LENGTH", length},
+    {"function Copy(s: String; from, count: Integer): String", "COPY", copy},
+    {"function Pos(substr, s: String): Integer", "POS", pos},
+    {"procedure Delete(var s: String; from, count: Integer)", "DELETE", deleteText},
+    {"procedure DeleteStr(var s: String; from, count: Integer)", "DELETESTR", deleteText},
+    {"procedure Insert(s: String; var s2: String; pos: Integer)", "INSERT", insert},
+    {"function Uppercase(s: String): String", "UPPERCASE", uppercase},
+    {"function Lowercase(s: String): String", "LOWERCASE", lowercase},
+    {"function Trim(s: String): String", "TRIM", trim},
+    {"function NameCase(s: String): String", "NAMECASE", nameCase},
+    {"function CompareText(s, s1: String): Integer", "COMPARETEXT", compareTextFn},
+    {"function Chr(i: Integer): Char", "CHR", chr},
+    {"function Ord(ch: Char): Integer", "ORD", ord},
+    {"procedure SetLength(var S: Variant; L: Integer)", "SETLENGTH", setLength},
+};
+
+} // namespace
+
+std::span<const BuiltinFunction> stringFunctions() {
+    return kString;
+}
+
+} // namespace mb
