@@ -1,5 +1,7 @@
 #include "engine/builtins/BuiltinFunctions.h"
 
+#include "engine/modules/TfsSysFunctions.h"
+
 #include <QHash>
 
 #include <array>
@@ -8,12 +10,12 @@ namespace mb {
 
 const std::vector<BuiltinCategoryInfo>& builtinCategories() {
     static const std::vector<BuiltinCategoryInfo> categories = {
-        {BuiltinCategory::Conv, QStringLiteral("ctConv"), convFunctions()},
-        {BuiltinCategory::Format, QStringLiteral("ctFormat"), formatFunctions()},
-        {BuiltinCategory::Date, QStringLiteral("ctDate"), dateFunctions()},
-        {BuiltinCategory::Str, QStringLiteral("ctString"), stringFunctions()},
-        {BuiltinCategory::Math, QStringLiteral("ctMath"), mathFunctions()},
-        {BuiltinCategory::Other, QStringLiteral("ctOther"), otherFunctions()},
+        {BuiltinCategory::Conv, TfsSysFunctions::FCatConv, convFunctions()},
+        {BuiltinCategory::Format, TfsSysFunctions::FCatFormat, formatFunctions()},
+        {BuiltinCategory::Date, TfsSysFunctions::FCatDate, dateFunctions()},
+        {BuiltinCategory::Str, TfsSysFunctions::FCatStr, stringFunctions()},
+        {BuiltinCategory::Math, TfsSysFunctions::FCatMath, mathFunctions()},
+        {BuiltinCategory::Other, TfsSysFunctions::FCatOther, otherFunctions()},
     };
     return categories;
 }

@@ -1,5 +1,6 @@
 #include "engine/modules/TfsSysFunctions.h"
 
+#include "engine/builtins/BuiltinRegistration.h"
 #include "engine/classes/TfsHelpers.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/Variant.h"
@@ -59,8 +60,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
     AScript->AddVariable(QStringLiteral("ExceptionClassName"), QStringLiteral("String"), Variant(QString()));
     AScript->AddVariable(QStringLiteral("ExceptionMessage"), QStringLiteral("String"), Variant(QString()));
 
-    // The built-in functions are registered here, by category: ctConv,
-    // ctFormat, ctDate, ctString, ctMath, ctOther.
+    registerBuiltinFunctions(AScript);
 
     struct Tag {
         const char* name;
