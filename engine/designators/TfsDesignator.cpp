@@ -93,23 +93,93 @@ void TfsDesignator::SetValue(Variant value) {
 
 namespace {
 
-// Argument values of one step: on the stack for the usual few.
+// Argument values of one step: on the stack for the usual few, constructed
+// only as far as used.
 class ArgumentBuffer {
 public:
     explicit ArgumentBuffer(int n) : n_(n) {
-        if (n > static_cast<int>(small_.size()))
+        if (n > kSmall) {
             large_.resize(static_cast<std::size_t>(n));
+            data_ = large_.data();
+        } else {
+            data_ = reinterpret_cast<Variant*>(small_);
+            for (int i = 0; i < n; ++i)
+                new (&data_[i]) Variant();
+        }
     }
-    Variant& operator[](int i) {
-        return large_.empty() ? small_[static_cast<std::size_t>(i)] : large_[static_cast<std::size_t>(i)];
+    ~ArgumentBuffer() {
+        if (large_.empty())
+            for (int i = 0; i < n_; ++i)
+                data_[i].~Variant();
     }
-    int size() const { return n_; }
+    ArgumentBuffer(const ArgumentBuffer&) = delete;
+    ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
+    Variant& operator[](int i) { return data_[i]; }
 
 private:
+    static constexpr int kSmall = 6;
     int n_;
-    std::array<Variant, 6> small_;
+    Variant* data_;
+    alignas(Variant) unsigned char small_[kSmall * sizeof(Variant)];
     std::vector<Variant> large_;
 };
+
+} // namespace
+
+namespace {
+
+// Evaluates a step's arguments, all before any is passed (an argument may read
+// the parameter it replaces), and gives them to the entity's parameters; a
+// macro entity receives the arguments' source texts. Returns how many.
+int passArguments(TfsDesignatorItem* step, TfsCustomVariable* E) {
+    const int params = std::min(E->Count(), step->Count());
+    if (params == 0)
+        return 0;
+    const bool macro = E->IsMacro();
+    auto argument = [&](int j) {
+        return macro ? Variant(step->Argument(j)->Source()) : step->Argument(j)->GetValue();
+    };
+    if (params == 1) {
+        E->GetParam(0)->SetValue(argument(0));
+        return 1;
+    }
+    ArgumentBuffer args(params);
+    for (int j = 0; j < params; ++j)
+        args[j] = argument(j);
+    for (int j = 0; j < params; ++j)
+        E->GetParam(j)->SetValue(std::move(args[j]));
+    return params;
+}
+
+// Var arguments flow back into the caller's variables; around a re-entered
+// procedure after its locals are put back (which then clears `reentered`).
+void writeBackVarArguments(TfsDesignatorItem* step, TfsCustomVariable* E, int params,
+                           TfsProcVariable*& reentered) {
+    bool anyVar = false;
+    for (int j = 0; j < params && !anyVar; ++j)
+        anyVar = E->GetParam(j)->IsVarParam();
+    if (!anyVar)
+        return;
+    ArgumentBuffer results(params);
+    for (int j = 0; j < params; ++j)
+        if (E->GetParam(j)->IsVarParam())
+            results[j] = E->GetParam(j)->GetValue();
+    if (reentered != nullptr) {
+        reentered->RestoreLocals();
+        reentered = nullptr;
+    }
+    for (int j = 0; j < params; ++j)
+        if (E->GetParam(j)->IsVarParam())
+            step->Argument(j)->SetValue(std::move(results[j]));
+}
+
+TfsProcVariable* enterReentered(TfsCustomVariable* E) {
+    if (E->Kind() != EntityKind::Proc || !static_cast<TfsProcVariable*>(E)->Executing())
+        return nullptr;
+    auto* proc = static_cast<TfsProcVariable*>(E);
+    proc->SaveLocals();
+    return proc;
+}
 
 } // namespace
 
@@ -126,25 +196,9 @@ Variant TfsDesignator::compute(const Variant* assign) {
             previous = E;
             continue;
         }
-        TfsProcVariable* reentered = nullptr;
-        if (E->Kind() == EntityKind::Proc && static_cast<TfsProcVariable*>(E)->Executing()) {
-            reentered = static_cast<TfsProcVariable*>(E);
-            reentered->SaveLocals();
-        }
+        TfsProcVariable* reentered = enterReentered(E);
         try {
-            const int params = std::min(E->Count(), step->Count());
-            if (params > 0) {
-                ArgumentBuffer args(params);
-                if (E->IsMacro()) {
-                    for (int j = 0; j < params; ++j)
-                        args[j] = Variant(step->Argument(j)->Source());
-                } else {
-                    for (int j = 0; j < params; ++j)
-                        args[j] = step->Argument(j)->GetValue();
-                }
-                for (int j = 0; j < params; ++j)
-                    E->GetParam(j)->SetValue(std::move(args[j]));
-            }
+            const int params = passArguments(step, E);
             if (E->Kind() == EntityKind::Helper) {
                 auto* h = static_cast<TfsCustomHelper*>(E);
                 h->SetParentRef(previous);
@@ -158,26 +212,8 @@ Variant TfsDesignator::compute(const Variant* assign) {
                 E->SetNeedResult(!last || FNeedResult);
                 running = E->GetValue();
             }
-            // Var arguments flow back into the caller's variables; around a
-            // re-entered procedure after its locals are put back.
-            if (params > 0) {
-                bool anyVar = false;
-                for (int j = 0; j < params && !anyVar; ++j)
-                    anyVar = E->GetParam(j)->IsVarParam();
-                if (anyVar) {
-                    ArgumentBuffer results(params);
-                    for (int j = 0; j < params; ++j)
-                        if (E->GetParam(j)->IsVarParam())
-                            results[j] = E->GetParam(j)->GetValue();
-                    if (reentered != nullptr) {
-                        reentered->RestoreLocals();
-                        reentered = nullptr;
-                    }
-                    for (int j = 0; j < params; ++j)
-                        if (E->GetParam(j)->IsVarParam())
-                            step->Argument(j)->SetValue(std::move(results[j]));
-                }
-            }
+            if (params > 0)
+                writeBackVarArguments(step, E, params, reentered);
         } catch (...) {
             if (reentered != nullptr)
                 reentered->RestoreLocals();
@@ -187,6 +223,29 @@ Variant TfsDesignator::compute(const Variant* assign) {
             reentered->RestoreLocals();
     }
     return running;
+}
+
+Variant TfsProcCallDesignator::GetValue() {
+    if (FLateBinding)
+        return TfsDesignator::GetValue();
+    TfsDesignatorItem* step = GetItem(0);
+    TfsCustomVariable* E = FRefItem;
+    TfsProcVariable* reentered = enterReentered(E);
+    Variant result;
+    try {
+        const int params = passArguments(step, E);
+        E->SetNeedResult(FNeedResult);
+        result = E->GetValue();
+        if (params > 0)
+            writeBackVarArguments(step, E, params, reentered);
+    } catch (...) {
+        if (reentered != nullptr)
+            reentered->RestoreLocals();
+        throw;
+    }
+    if (reentered != nullptr)
+        reentered->RestoreLocals();
+    return result;
 }
 
 // ---- fast kinds -------------------------------------------------------------
@@ -250,6 +309,14 @@ std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator>
         fast = std::make_unique<TfsArrayDesignator>(designator->Program());
         break;
     default:
+        // A call of a script procedure with its arguments: the commonest call.
+        if (designator->Count() == 1 && designator->GetItem(0)->Ref()->Kind() == EntityKind::Proc) {
+            fast = std::make_unique<TfsProcCallDesignator>(designator->Program());
+            fast->Borrow(*designator);
+            fast->SetRefItem(fast->GetItem(0)->Ref());
+            fast->SetNeedResult(designator->NeedResult());
+            return fast;
+        }
         return designator;
     }
     fast->Borrow(*designator);

@@ -116,6 +116,14 @@ private:
     void prepare();
 };
 
+// A designator of one step that calls a script procedure: the general walk
+// without the loop (its kind stays dkOther; assigning uses the general walk).
+class TfsProcCallDesignator : public TfsDesignator {
+public:
+    explicit TfsProcCallDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    Variant GetValue() override;
+};
+
 // Finalizes a designator and, for the fast kinds, moves it into an object of
 // the specialised class (what the front end does with every designator).
 std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator> designator);

@@ -54,6 +54,9 @@ public:
     }
     const QString& Source() const { return FSource; }
     void SetSource(const QString& s) { FSource = s; }
+    // What reading the value comes down to, once the expression is complete:
+    // statements read it directly and skip a level of calls.
+    virtual TfsCustomVariable* Evaluator() { return this; }
 
 protected:
     QString FSource;
@@ -144,6 +147,7 @@ public:
     void SetValue(Variant value) override;
 
     TfsExpressionNode* Top() const { return FNode; }
+    TfsCustomVariable* Evaluator() override { return FNode; }
     TfsScript* Script() const { return FScript; }
 
 private:

@@ -59,7 +59,9 @@ Variant TfsProcVariable::GetValue() {
     const bool wasExecuting = FExecuting;
     FExecuting = true;
     ++tCallDepth;
-    TfsScript* mainProg = local->FindMainProg();
+    if (FMainProg == nullptr)
+        FMainProg = local->FindMainProg(); // once found, the chain never changes
+    TfsScript* mainProg = FMainProg;
     TfsScript* oldRunning = mainProg != nullptr ? mainProg->ProgRunning() : nullptr;
 
     struct Leave {
@@ -80,7 +82,7 @@ Variant TfsProcVariable::GetValue() {
     } leave{this, local, mainProg, oldRunning, wasExecuting};
 
     if (FIsFunc)
-        FRefItem->SetValue(Variant());
+        resetResult();
     if (mainProg != nullptr)
         mainProg->SetProgRunning(local);
     local->FExitCalled = false;
@@ -94,6 +96,32 @@ Variant TfsProcVariable::GetValue() {
     local->SetIsRunning(true);
     local->Statement()->Execute();
     return FIsFunc ? FRefItem->GetValue() : Variant::null();
+}
+
+void TfsProcVariable::resetResult() {
+    // Result starts as Unassigned converted to its category.
+    TfsCustomVariable* r = FRefItem;
+    Variant& v = r->PValue();
+    switch (r->Typ()) {
+    case fvtInt:
+        v = Variant(0);
+        break;
+    case fvtBool:
+        v = Variant(false);
+        break;
+    case fvtFloat:
+        v = Variant(0.0);
+        break;
+    case fvtString:
+        v = Variant(QString());
+        break;
+    case fvtInt64:
+        v = Variant(0LL);
+        break;
+    default:
+        v = Variant();
+        break;
+    }
 }
 
 const std::vector<TfsCustomVariable*>& TfsProcVariable::locals() {
@@ -111,26 +139,32 @@ const std::vector<TfsCustomVariable*>& TfsProcVariable::locals() {
 }
 
 void TfsProcVariable::SaveLocals() {
+    const std::vector<TfsCustomVariable*>& vars = locals();
     FSaveMarks.push_back(FSaved.size());
-    for (TfsCustomVariable* v : locals())
-        FSaved.emplace_back(v, v->GetValue());
+    for (TfsCustomVariable* v : vars) {
+        if (v->Kind() == EntityKind::StringVariable)
+            FSaved.emplace_back(v, Variant(static_cast<TfsStringVariable*>(v)->Str()));
+        else
+            FSaved.emplace_back(v, v->PValue());
+    }
 }
 
 void TfsProcVariable::RestoreLocals() {
     if (FSaveMarks.empty())
         return;
-    std::size_t mark = FSaveMarks.back();
+    const std::size_t mark = FSaveMarks.back();
     FSaveMarks.pop_back();
-    for (std::size_t i = mark; i < FSaved.size(); ++i) {
-        TfsCustomVariable* v = FSaved[i].first;
-        // Parameters and read-only entries are put back through their stored
-        // value, which SetValue of a read-only variable would refuse.
-        if (v->IsReadOnly())
-            v->PValue() = std::move(FSaved[i].second);
+    // The stored values go back as they were saved, past read-only flags and
+    // conversions.
+    const std::size_t end = FSaved.size();
+    for (std::size_t i = mark; i < end; ++i) {
+        auto& [v, value] = FSaved[i];
+        if (v->Kind() == EntityKind::StringVariable)
+            static_cast<TfsStringVariable*>(v)->Str() = value.rawString();
         else
-            v->SetValue(std::move(FSaved[i].second));
+            v->PValue() = std::move(value);
     }
-    FSaved.resize(mark);
+    FSaved.erase(FSaved.begin() + static_cast<std::ptrdiff_t>(mark), FSaved.end());
 }
 
 } // namespace mb

@@ -46,8 +46,10 @@ public:
 
 private:
     const std::vector<TfsCustomVariable*>& locals();
+    void resetResult();
 
     std::unique_ptr<TfsScript> FProgram;
+    TfsScript* FMainProg = nullptr;
     bool FExecuting = false;
     bool FIsFunc;
     std::vector<TfsCustomVariable*> FLocals;

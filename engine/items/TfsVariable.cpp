@@ -41,12 +41,6 @@ Variant TfsVariable::hookedValue(const Variant& stored) const {
     return v;
 }
 
-void TfsVariable::SetValue(Variant value) {
-    if (FIsReadOnly)
-        return;
-    FValue = ConvertToCategory(FTyp, std::move(value));
-}
-
 TfsStringVariable::TfsStringVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
     : TfsVariable(AName, ATyp, ATypeName) {
     FKind = EntityKind::StringVariable;

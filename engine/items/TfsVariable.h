@@ -21,7 +21,32 @@ public:
         return hookedValue(FValue);
     }
     // Converts to the category and stores, unless read-only.
-    void SetValue(Variant value) override;
+    void SetValue(Variant value) override {
+        if (FIsReadOnly)
+            return;
+        if (storesAsIs(FTyp, value.varType()))
+            FValue = std::move(value);
+        else
+            FValue = ConvertToCategory(FTyp, std::move(value));
+    }
+
+    // True when a value of the tag needs no conversion for the category.
+    static bool storesAsIs(TfsVarType typ, std::uint16_t tag) {
+        switch (typ) {
+        case fvtInt:
+            return tag == varInteger;
+        case fvtBool:
+            return tag == varBoolean;
+        case fvtFloat:
+            return tag == varDouble;
+        case fvtString:
+            return tag == varUString;
+        case fvtInt64:
+            return tag == varInt64;
+        default:
+            return true;
+        }
+    }
 
 protected:
     Variant hookedValue(const Variant& stored) const;

@@ -17,9 +17,20 @@
 
 namespace mb {
 
+int TfsScript::sRunLineHandlers = 0;
+
+void TfsScript::SetOnRunLine(TfsRunLineEvent handler) {
+    if (FOnRunLine)
+        --sRunLineHandlers;
+    FOnRunLine = std::move(handler);
+    if (FOnRunLine)
+        ++sRunLineHandlers;
+}
+
 TfsScript::TfsScript() : FStatement(std::make_unique<TfsStatement>(this, QString(), QString())) {}
 
 TfsScript::~TfsScript() {
+    SetOnRunLine(nullptr);
     Clear();
     ClearRTTI();
     // What is left: module objects of a script that never had AddRTTI, and

@@ -142,7 +142,11 @@ public:
     void SetEvaluteRiseError(bool v) { FEvaluteRiseError = v; }
     bool RTTIAdded() const { return FRTTIAdded; }
 
-    TfsRunLineEvent OnRunLine;
+    // The run-line handler; statements look it up the parent chain, and only
+    // when some script of the process has one.
+    void SetOnRunLine(TfsRunLineEvent handler);
+    const TfsRunLineEvent& OnRunLine() const { return FOnRunLine; }
+    static bool AnyRunLineHandler() { return sRunLineHandlers > 0; }
     TfsGetUnitEvent OnGetUnit;
     TfsGetUnitEvent OnGetILUnit;
     TfsGetVariableValueEvent OnGetVarValue;
@@ -194,6 +198,8 @@ private:
     std::unique_ptr<TfsStatement> FStatement;
     QMap<QString, std::vector<int>> FUnitLines;
     TfsMethodHelper* FLastMethod = nullptr;
+    TfsRunLineEvent FOnRunLine;
+    static int sRunLineHandlers;
 };
 
 // Splits a Names list by the comma-text rules: items separated by commas or

@@ -20,10 +20,10 @@ void TfsStatement::Execute() {
     }
 }
 
-void TfsStatement::RunLine() const {
+void TfsStatement::RunLineSlow() const {
     for (TfsScript* s = FProgram; s != nullptr; s = s->Parent()) {
-        if (s->OnRunLine) {
-            s->OnRunLine(FProgram, FUnitName, FSourcePos);
+        if (s->OnRunLine()) {
+            s->OnRunLine()(FProgram, FUnitName, FSourcePos);
             return;
         }
     }

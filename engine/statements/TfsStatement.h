@@ -1,12 +1,11 @@
 #pragma once
 
 #include "engine/items/TfsItemList.h"
+#include "engine/script/TfsScript.h"
 
 #include <QString>
 
 namespace mb {
-
-class TfsScript;
 
 // A statement list, and the base of every statement: its children are
 // statements, owned, executed in order. A statement reads and writes the run
@@ -28,7 +27,11 @@ public:
 protected:
     // The run-line notification: the first script up the parent chain with an
     // OnRunLine handler is told the statement's unit and position.
-    void RunLine() const;
+    void RunLine() const {
+        if (TfsScript::AnyRunLineHandler())
+            RunLineSlow();
+    }
+    void RunLineSlow() const;
 
     TfsScript* FProgram;
     QString FSourcePos;

@@ -17,8 +17,11 @@ inline bool loopStops(TfsScript* prog) {
     return prog->FBreakCalled || prog->FExitCalled;
 }
 
-inline bool conditionTrue(TfsCustomExpression* condition) {
-    return condition->GetValue().toBool();
+// A condition's value as a Boolean; the evaluator is looked up once.
+inline bool conditionTrue(TfsCustomExpression* condition, TfsCustomVariable*& evaluator) {
+    if (evaluator == nullptr)
+        evaluator = condition->Evaluator();
+    return evaluator->GetValue().toBool();
 }
 
 } // namespace
@@ -38,7 +41,7 @@ void TfsAssignmentStmt::Optimize() {
     if (FDesignator->DesignatorKind() == TfsDesignatorKind::dkVariable && FDesignator->RefItem() != nullptr &&
         dynamic_cast<TfsVariableDesignator*>(FDesignator.get()) != nullptr)
         FVar = FDesignator->RefItem();
-    FExpr = FExpression.get();
+    FExpr = FExpression->Evaluator();
     if (auto* e = dynamic_cast<TfsExpression*>(FExpression.get()))
         if (TfsCustomVariable* single = e->SingleItem())
             FExpr = single;
@@ -127,7 +130,7 @@ void TfsIfStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated)
         return;
-    if (conditionTrue(Condition.get()))
+    if (conditionTrue(Condition.get(), FCond))
         TfsStatement::Execute();
     else
         FElseStmt->Execute();
@@ -164,7 +167,7 @@ void TfsRepeatStmt::Execute() {
         if (loopStops(prog))
             break;
         prog->FContinueCalled = false;
-        if (conditionTrue(Condition.get()) == !InverseCondition)
+        if (conditionTrue(Condition.get(), FCond) == !InverseCondition)
             break;
     }
     prog->FBreakCalled = false;
@@ -178,7 +181,7 @@ void TfsWhileStmt::Execute() {
     for (;;) {
         if (loopStops(prog))
             break;
-        if (!conditionTrue(Condition.get()))
+        if (!conditionTrue(Condition.get(), FCond))
             break;
         TfsStatement::Execute();
         if (prog->FBreakCalled || prog->FExitCalled)
@@ -253,7 +256,7 @@ void TfsCppForStmt::Execute() {
     for (;;) {
         if (loopStops(prog))
             break;
-        if (Expression && !conditionTrue(Expression.get()))
+        if (Expression && !conditionTrue(Expression.get(), FCond))
             break;
         TfsStatement::Execute();
         if (prog->FBreakCalled || prog->FExitCalled)

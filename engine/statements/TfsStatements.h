@@ -84,6 +84,7 @@ public:
 
 private:
     std::unique_ptr<TfsStatement> FElseStmt;
+    TfsCustomVariable* FCond = nullptr;
 };
 
 class TfsCaseSelector : public TfsStatement {
@@ -110,6 +111,9 @@ public:
     void Execute() override;
     std::unique_ptr<TfsCustomExpression> Condition;
     bool InverseCondition = false;
+
+private:
+    TfsCustomVariable* FCond = nullptr;
 };
 
 class TfsWhileStmt : public TfsStatement {
@@ -117,6 +121,9 @@ public:
     using TfsStatement::TfsStatement;
     void Execute() override;
     std::unique_ptr<TfsCustomExpression> Condition;
+
+private:
+    TfsCustomVariable* FCond = nullptr;
 };
 
 class TfsForStmt : public TfsStatement {
@@ -150,6 +157,7 @@ public:
 private:
     std::unique_ptr<TfsStatement> FFirstStmt;
     std::unique_ptr<TfsStatement> FSecondStmt;
+    TfsCustomVariable* FCond = nullptr;
 };
 
 class TfsTryStmt : public TfsStatement {

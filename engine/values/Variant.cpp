@@ -13,10 +13,6 @@ namespace mb {
 
 // ---- lifetime ---------------------------------------------------------------
 
-Variant::Variant(const Variant& other) : type_(other.type_), mark_(other.mark_) {
-    copyFrom(other);
-}
-
 void Variant::copyFrom(const Variant& other) {
     if (other.isString()) {
         new (&u_.s) QString(other.u_.s);
@@ -28,7 +24,7 @@ void Variant::copyFrom(const Variant& other) {
     }
 }
 
-Variant& Variant::operator=(const Variant& other) {
+Variant& Variant::assignSlow(const Variant& other) {
     if (this == &other)
         return *this;
     if (isString() && other.isString()) {
@@ -39,20 +35,6 @@ Variant& Variant::operator=(const Variant& other) {
     }
     Variant copy(other);
     *this = std::move(copy);
-    return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-    if (this == &other)
-        return *this;
-    if (ownsStorage())
-        releaseSlow();
-    type_ = other.type_;
-    mark_ = other.mark_;
-    std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
-    other.type_ = varEmpty;
-    other.mark_ = false;
-    other.u_.i = 0;
     return *this;
 }
 

@@ -77,15 +77,40 @@ public:
     Variant(const char16_t* utf16) : Variant(QString::fromUtf16(utf16)) {}
     Variant(QChar c) : Variant(QString(c)) {}
 
-    Variant(const Variant& other);
+    Variant(const Variant& other) : type_(other.type_), mark_(other.mark_) {
+        if (other.ownsStorage())
+            copyFrom(other);
+        else
+            u_.i = other.u_.i;
+    }
     Variant(Variant&& other) noexcept : type_(other.type_), mark_(other.mark_) {
         std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
         other.type_ = varEmpty;
         other.mark_ = false;
         other.u_.i = 0;
     }
-    Variant& operator=(const Variant& other);
-    Variant& operator=(Variant&& other) noexcept;
+    Variant& operator=(const Variant& other) {
+        if (!ownsStorage() && !other.ownsStorage()) {
+            type_ = other.type_;
+            mark_ = other.mark_;
+            u_.i = other.u_.i;
+            return *this;
+        }
+        return assignSlow(other);
+    }
+    Variant& operator=(Variant&& other) noexcept {
+        if (this == &other)
+            return *this;
+        if (ownsStorage())
+            releaseSlow();
+        type_ = other.type_;
+        mark_ = other.mark_;
+        std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
+        other.type_ = varEmpty;
+        other.mark_ = false;
+        other.u_.i = 0;
+        return *this;
+    }
     ~Variant() {
         if (ownsStorage())
             releaseSlow();
@@ -200,6 +225,7 @@ private:
     }
     void releaseSlow() noexcept;
     void copyFrom(const Variant& other);
+    Variant& assignSlow(const Variant& other);
     VarArrayData* arrayData() const;
     VarArrayData* detachedArray();
 

@@ -250,11 +250,11 @@ TEST(Statements, RunLineComesBeforeTheTerminatedCheck) {
     Tree t;
     TfsVariable* x = t.var(QStringLiteral("x"), fvtInt, Variant(0));
     std::vector<QString> lines;
-    t.main.OnRunLine = [&](TfsScript* sender, const QString&, const QString& pos) {
+    t.main.SetOnRunLine([&](TfsScript* sender, const QString&, const QString& pos) {
         lines.push_back(pos);
         if (pos == QLatin1StringView("2:1"))
             sender->Terminate();
-    };
+    });
     t.assign(t.body(), t.dsgn(x), t.constant(Variant(1)));
     t.assign(t.body(), t.dsgn(x), t.constant(Variant(2))); // notified, then does nothing
     t.assign(t.body(), t.dsgn(x), t.constant(Variant(3)));
