@@ -2,6 +2,7 @@
 
 #include "engine/grammars/BuiltInGrammars.h"
 #include "engine/parser/TfsILParser.h"
+#include "engine/values/ScriptError.h"
 #include "engine/xml/TfsXMLItem.h"
 
 #include "support/TestSupport.h" // shows QString values readably in failures
@@ -9,7 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+
 namespace fronttest {
+
+// What the action raises: "Class: message" for a script error, the text of any
+// other exception, or empty when it raises nothing.
+inline QString raisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const mb::ScriptError& e) {
+        return e.className() + ": " + e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
 
 // Element tree as one line. Token elements show their text in quotes, every
 // element its pos after "@" (and pos1 after ".." on expressions) unless

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 TEST(LanguageRegistry, NamesCompareWithoutCase) {
     mb::RegisterScriptLanguage("TestLangA", "<a/>");
@@ -21,12 +20,8 @@ TEST(LanguageRegistry, NamesCompareWithoutCase) {
 }
 
 TEST(LanguageRegistry, UnknownNameRaises) {
-    try {
-        mb::GetScriptLanguage("Klingon");
-        FAIL() << "no exception";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "Language 'Klingon' not found");
-    }
+    EXPECT_EQ(fronttest::raisedBy([] { mb::GetScriptLanguage("Klingon"); }),
+              "Exception: Language 'Klingon' not found");
 }
 
 TEST(LanguageRegistry, EngineInitialisationRegistersTheGrammars) {

@@ -3,6 +3,7 @@
 #include "engine/language/LanguageRegistry.h"
 #include "engine/parser/ScriptCompileContext.h"
 #include "engine/script/TfsScript.h"
+#include "engine/values/ScriptError.h"
 
 #include "support/TestSupport.h"
 
@@ -10,9 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 using fronttest::compile;
+using fronttest::raisedBy;
 using fronttest::scriptText;
 
 namespace {
@@ -21,15 +21,6 @@ namespace {
 QString grammar(const QString& parser, const QString& rules) {
     return R"(<?xml version="1.0"?><language text="Test"><parser>)" + parser + "</parser><types/>" + rules +
            "</language>";
-}
-
-QString raisedBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 } // namespace
@@ -148,8 +139,8 @@ TEST(RuleWalker, LanguageDirectiveOnTheFirstLine) {
     EXPECT_EQ(raisedBy([] {
                   compile(scriptText({"# language Klingon", "x"}), "TestNames");
               }),
-              "Language 'Klingon' not found");
-    EXPECT_EQ(raisedBy([] { compile("begin end.", "Klingon"); }), "Language 'Klingon' not found");
+              "Exception: Language 'Klingon' not found");
+    EXPECT_EQ(raisedBy([] { compile("begin end.", "Klingon"); }), "Exception: Language 'Klingon' not found");
 }
 
 TEST(RuleWalker, UndefinedRuleIsAnInvalidLanguage) {
@@ -157,7 +148,7 @@ TEST(RuleWalker, UndefinedRuleIsAnInvalidLanguage) {
         "TestBroken", grammar("", R"(<program><switch><ident add="name"/><missing/></switch></program>)"));
     // Walked only when needed: a name never reaches the undefined rule.
     EXPECT_TRUE(compile("a", "TestBroken").ok);
-    EXPECT_EQ(raisedBy([] { compile("1", "TestBroken"); }), "Invalid language definition");
+    EXPECT_EQ(raisedBy([] { compile("1", "TestBroken"); }), "Exception: Invalid language definition");
 }
 
 class UsedUnits : public ::testing::Test {
@@ -267,7 +258,9 @@ TEST_F(UsedUnits, UnitTexts) {
         ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
         EXPECT_EQ(r.shape, c.shape + " compoundstmt");
     }
-    EXPECT_NE(raisedBy([this] { compileMain({"uses 'missing.pas';", "begin end."}); }), "");
+    EXPECT_TRUE(raisedBy([this] {
+                    compileMain({"uses 'missing.pas';", "begin end."});
+                }).startsWith("EFOpenError: Cannot open file \"" + dir_.path() + "/missing.pas\". "));
 }
 
 TEST_F(UsedUnits, SuppliedByTheScriptEvent) {
@@ -316,4 +309,23 @@ TEST(ScriptCompileContext, CarriesTheScriptSettingsAndErrors) {
     EXPECT_EQ(script.ErrorMsg(), "Expression expected");
     EXPECT_EQ(script.ErrorPos(), "1:12");
     EXPECT_EQ(script.ErrorUnit(), "unit1");
+}
+
+TEST(RuleWalker, DeepNestingEndsWithAnErrorNotACrash) {
+    auto elseIfs = [](int n) {
+        QString text = "begin ";
+        for (int i = 0; i < n; ++i)
+            text += "if a then b else ";
+        return text + "c end.";
+    };
+    auto parentheses = [](int n) {
+        return "begin x := " + QString(n, '(') + "1" + QString(n, ')') + " end.";
+    };
+
+    EXPECT_TRUE(compile(scriptText({elseIfs(150)})).ok);
+    EXPECT_TRUE(compile(scriptText({parentheses(200)})).ok);
+    for (const QString& text : {elseIfs(100000), parentheses(100000)})
+        EXPECT_EQ(raisedBy([&text] { compile(scriptText({text})); }), "EStackOverflow: Stack overflow");
+    // The walk is usable again afterwards.
+    EXPECT_TRUE(compile(scriptText({elseIfs(10)})).ok);
 }

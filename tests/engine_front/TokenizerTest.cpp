@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 
 using mb::TfsParser;
 
@@ -198,13 +197,8 @@ TEST(Tokenizer, OversizedCodesRaise) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         auto p = load(c.text, c.setup);
-        try {
-            p->GetString();
-            ADD_FAILURE() << "no exception";
-        } catch (const mb::ScriptError& e) {
-            EXPECT_EQ(e.className(), "EConvertError");
-            EXPECT_EQ(e.message(), "'" + c.number + "' is not a valid integer value");
-        }
+        EXPECT_EQ(fronttest::raisedBy([&p] { p->GetString(); }),
+                  "EConvertError: '" + c.number + "' is not a valid integer value");
     }
     // The largest codes that fit are accepted and cut to 16 bits.
     EXPECT_EQ(load("#2147483647")->GetString(), QString("'") + QChar(0xFFFF) + "'");

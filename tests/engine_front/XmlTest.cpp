@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 using mb::TfsXMLDocument;
 using mb::TfsXMLItem;
@@ -20,14 +19,9 @@ namespace {
 
 const QByteArray kHeader = R"(<?xml version="1.0"?>)";
 
-// Loads the bytes; returns the message of the exception raised, or empty.
+// Loads the bytes; returns what loading raised, or empty.
 QString loadError(TfsXMLDocument& doc, const QByteArray& bytes) {
-    try {
-        doc.loadFromBytes(bytes);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
+    return fronttest::raisedBy([&] { doc.loadFromBytes(bytes); });
 }
 
 // Element names and children as one line, e.g. "a(b,c(d))", for compact checks.
@@ -98,25 +92,18 @@ TEST(XmlText, UnescapeTable) {
 TEST(XmlText, BadCharacterReferencesRaise) {
     struct Case {
         QString raw;
-        QString className;
-        QString message;
+        QString error;
     };
     const Case cases[] = {
-        {"&#1114112;", "Exception", "Invalid file format"},
-        {"&#99999999999;", "EConvertError", "'99999999999' is not a valid integer value"},
-        {"&#abc;", "EConvertError", "'abc' is not a valid integer value"},
-        {"&#;", "EConvertError", "'' is not a valid integer value"},
-        {"&#-5;", "EConvertError", "'-5' is not a valid integer value"},
+        {"&#1114112;", "Exception: Invalid file format"},
+        {"&#99999999999;", "EConvertError: '99999999999' is not a valid integer value"},
+        {"&#abc;", "EConvertError: 'abc' is not a valid integer value"},
+        {"&#;", "EConvertError: '' is not a valid integer value"},
+        {"&#-5;", "EConvertError: '-5' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.raw.toStdString());
-        try {
-            mb::UnescapeXmlText(c.raw);
-            ADD_FAILURE() << "no exception";
-        } catch (const mb::ScriptError& e) {
-            EXPECT_EQ(e.className(), c.className);
-            EXPECT_EQ(e.message(), c.message);
-        }
+        EXPECT_EQ(fronttest::raisedBy([&c] { mb::UnescapeXmlText(c.raw); }), c.error);
     }
 }
 
@@ -193,13 +180,8 @@ TEST(XmlItem, ChildrenAndOwnership) {
     EXPECT_EQ(shape(root), "root(d,B)");
 
     for (int index : {2, -1}) {
-        try {
-            root.GetItems(index);
-            ADD_FAILURE() << "no exception for " << index;
-        } catch (const mb::ScriptError& e) {
-            EXPECT_EQ(e.className(), "EListError");
-            EXPECT_EQ(e.message(), QString("List index out of bounds (%1)").arg(index));
-        }
+        EXPECT_EQ(fronttest::raisedBy([&] { root.GetItems(index); }),
+                  QString("EListError: List index out of bounds (%1)").arg(index));
     }
 
     root.Clear();
@@ -286,11 +268,11 @@ TEST(XmlDocument, FormatErrors) {
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toStdString());
         TfsXMLDocument doc;
-        EXPECT_EQ(loadError(doc, bytes), "Invalid file format");
+        EXPECT_EQ(loadError(doc, bytes), "Exception: Invalid file format");
     }
     // What was read before the error stays.
     TfsXMLDocument doc;
-    EXPECT_EQ(loadError(doc, kHeader + "<a><b/><c></d>"), "Invalid file format");
+    EXPECT_EQ(loadError(doc, kHeader + "<a><b/><c></d>"), "Exception: Invalid file format");
     EXPECT_EQ(shape(*doc.Root()), "a(b,c)");
 }
 
@@ -338,11 +320,7 @@ TEST(XmlDocument, Files) {
     TfsXMLDocument back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.Root()->GetItems(0)->GetProp(u"v"), "x<y");
-    try {
-        back.LoadFromFile(dir.filePath("missing.xml"));
-        ADD_FAILURE() << "no exception";
-    } catch (const mb::ScriptError& e) {
-        EXPECT_EQ(e.className(), "EFOpenError");
-        EXPECT_TRUE(e.message().startsWith("Cannot open file \"" + dir.filePath("missing.xml") + "\". "));
-    }
+    EXPECT_TRUE(fronttest::raisedBy([&] {
+                    back.LoadFromFile(dir.filePath("missing.xml"));
+                }).startsWith("EFOpenError: Cannot open file \"" + dir.filePath("missing.xml") + "\". "));
 }
