@@ -1,5 +1,7 @@
 #include "IDE/commands/TCommandsDataModule.h"
 
+#include "IDE/commands/Actions.h"
+
 #include "IDE/core/DocumentDispatch.h"
 #include "IDE/core/FileFilters.h"
 #include "IDE/editor/EditorReferences.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QWidget>
 
 namespace mb {
 
@@ -17,6 +20,12 @@ namespace {
 TCommandsDataModule*& instance() {
     static TCommandsDataModule* module = nullptr;
     return module;
+}
+
+QAction* separator(QObject* owner) {
+    auto* line = new QAction(owner);
+    line->setSeparator(true);
+    return line;
 }
 
 } // namespace
@@ -30,12 +39,7 @@ QAction* TCommandsDataModule::addAction(const char* name, const char* caption, c
                                         const char* hint, const char* category,
                                         std::shared_ptr<I> (*active)(), void (I::*execute)(),
                                         bool (I::*enabled)() const) {
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromUtf8(name));
-    if (shortcut && *shortcut)
-        action->setShortcut(QKeySequence(QString::fromUtf8(shortcut)));
-    action->setToolTip(QString::fromUtf8(hint));
-    action->setStatusTip(QString::fromUtf8(hint));
+    QAction* action = makeAction(this, name, caption, shortcut, hint);
     action->setProperty("category", QString::fromUtf8(category));
     action->setEnabled(false);
     connect(action, &QAction::triggered, this, [active, execute] {
@@ -190,6 +194,16 @@ int TCommandsDataModule::GetMRUEntries() const {
 
 QString TCommandsDataModule::GetMRUEntry(int index) const {
     return fMRU.at(index);
+}
+
+void TCommandsDataModule::addEditActions(QWidget* menu) const {
+    menu->addAction(actEditUndo);
+    menu->addAction(actEditRedo);
+    menu->addAction(separator(menu));
+    for (QAction* action : {actEditCut, actEditCopy, actEditPaste, actEditDelete})
+        menu->addAction(action);
+    menu->addAction(separator(menu));
+    menu->addAction(actEditSelectAll);
 }
 
 void TCommandsDataModule::UpdateActions() {

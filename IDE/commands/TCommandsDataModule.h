@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QWidget;
 
 namespace mb {
 
@@ -40,6 +41,10 @@ public:
     QString GetMRUEntry(int index) const;
     // Writes the recent-file list to its file now (it is written when the module ends too).
     bool saveRecentFiles(QString* error = nullptr) const;
+
+    // Undo, Redo, Cut, Copy, Paste, Delete and Select All, in groups, as the
+    // editor's popup menu and the Edit menu list them.
+    void addEditActions(QWidget* menu) const;
 
     // Every action's update rule: enabled while the active reference exists
     // and its query agrees.

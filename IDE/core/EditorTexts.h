@@ -9,6 +9,11 @@ inline QString editorTitle() {
     return QStringLiteral("Mallowbrine Editor");
 }
 
+// A file name as a menu or tab shows it: a "&" is shown, not taken as a mnemonic.
+inline QString mnemonicSafe(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // The save question for a page whose title's file-name part is the argument.
 inline QString saveQuestionText(const QString& fileName) {
     return QStringLiteral(

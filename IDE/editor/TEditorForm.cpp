@@ -40,10 +40,6 @@ void removeKey(QsciScintilla* editor, int key) {
     }
 }
 
-QString escapeMnemonic(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), fKind(kind) {
@@ -77,14 +73,8 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     sizeGutter();
 
     pmnuEditor = new QMenu(this);
-    if (auto* commands = CommandsDataModule()) {
-        pmnuEditor->addActions({commands->actEditUndo, commands->actEditRedo});
-        pmnuEditor->addSeparator();
-        pmnuEditor->addActions(
-            {commands->actEditCut, commands->actEditCopy, commands->actEditPaste, commands->actEditDelete});
-        pmnuEditor->addSeparator();
-        pmnuEditor->addAction(commands->actEditSelectAll);
-    }
+    if (auto* commands = CommandsDataModule())
+        commands->addEditActions(pmnuEditor);
     SynEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SynEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (auto* commands = CommandsDataModule())
@@ -247,7 +237,7 @@ void TEditorForm::UpdateCaption() {
         if (auto* sheet = qobject_cast<TEditorTabSheet*>(parentWidget()))
             if (QTabWidget* tabs = sheet->pageControl()) {
                 const int index = tabs->indexOf(sheet);
-                tabs->setTabText(index, escapeMnemonic(fEditor->GetEditorTitle()));
+                tabs->setTabText(index, mnemonicSafe(fEditor->GetEditorTitle()));
                 tabs->setTabToolTip(index, fEditor->fFileName);
             }
         break;

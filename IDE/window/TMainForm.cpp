@@ -1,5 +1,6 @@
 #include "IDE/window/TMainForm.h"
 
+#include "IDE/commands/Actions.h"
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/DocumentDispatch.h"
 #include "IDE/core/EditorSettings.h"
@@ -16,21 +17,6 @@
 #include <QStatusBar>
 
 namespace mb {
-
-namespace {
-
-QAction* makeAction(QObject* owner, const char* name, const char* caption, const char* shortcut,
-                    const char* hint) {
-    auto* action = new QAction(QString::fromUtf8(caption), owner);
-    action->setObjectName(QString::fromUtf8(name));
-    if (shortcut && *shortcut)
-        action->setShortcut(QKeySequence(QString::fromUtf8(shortcut)));
-    action->setToolTip(QString::fromUtf8(hint));
-    action->setStatusTip(QString::fromUtf8(hint));
-    return action;
-}
-
-} // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(editorTitle());

@@ -2,6 +2,7 @@
 
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/DocumentDispatch.h"
+#include "IDE/core/EditorTexts.h"
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/editor/TEditorForm.h"
@@ -27,10 +28,6 @@
 namespace mb {
 
 namespace {
-
-QString escapeMnemonic(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 void setTextIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text)
@@ -123,12 +120,7 @@ void TWorkbookMainForm::buildMenus() {
     file->addAction(actFileExit);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addActions({commands->actEditUndo, commands->actEditRedo});
-    edit->addSeparator();
-    edit->addActions(
-        {commands->actEditCut, commands->actEditCopy, commands->actEditPaste, commands->actEditDelete});
-    edit->addSeparator();
-    edit->addAction(commands->actEditSelectAll);
+    commands->addEditActions(edit);
     edit->addSeparator();
     edit->addActions({commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
                       commands->actSearchReplace});
@@ -165,7 +157,7 @@ void TWorkbookMainForm::fillRecentMenu() {
         return;
     for (int i = 0; i < commands->GetMRUEntries(); ++i) {
         const QString file = commands->GetMRUEntry(i);
-        QAction* entry = mnuRecent->addAction(escapeMnemonic(file));
+        QAction* entry = mnuRecent->addAction(mnemonicSafe(file));
         entry->setData(file);
         connect(entry, &QAction::triggered, this,
                 [this, file] { runGuarded([this, file] { OpenEditorFile(file, dkOpenFile); }); });

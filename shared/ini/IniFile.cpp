@@ -269,20 +269,19 @@ QStringList IniFile::sections() const {
 }
 
 QStringList IniFile::keys(const QString& section) const {
-    QStringList out;
-    if (const Section* s = findSection(section))
-        for (const Line& line : s->lines)
-            if (line.isEntry())
-                out << line.key;
-    return out;
+    return entries(section, false);
 }
 
 QStringList IniFile::sectionValues(const QString& section) const {
+    return entries(section, true);
+}
+
+QStringList IniFile::entries(const QString& section, bool withValues) const {
     QStringList out;
     if (const Section* s = findSection(section))
         for (const Line& line : s->lines)
             if (line.isEntry())
-                out << line.key + QLatin1Char('=') + line.value;
+                out << (withValues ? line.key + QLatin1Char('=') + line.value : line.key);
     return out;
 }
 

@@ -68,6 +68,7 @@ private:
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
     static const Line* findEntry(const Section& section, const QString& key);
+    QStringList entries(const QString& section, bool withValues) const;
 
     std::vector<Section> sections_;
 };

@@ -22,31 +22,30 @@ mb::Prompter::Answer ScriptedPrompter::askSaveChanges(const QString& caption, co
     return answer;
 }
 
-bool ScriptedPrompter::getOpenFileName(const FileDialog&, QString* chosen) {
-    if (openNames.empty()) {
-        ADD_FAILURE() << "unexpected open dialog";
+namespace {
+
+bool answerDialog(std::deque<std::optional<QString>>& names, const char* what, QString* chosen) {
+    if (names.empty()) {
+        ADD_FAILURE() << "unexpected " << what << " dialog";
         return false;
     }
-    const auto name = openNames.front();
-    openNames.pop_front();
+    const auto name = names.front();
+    names.pop_front();
     if (!name)
         return false;
     *chosen = *name;
     return true;
 }
 
+} // namespace
+
+bool ScriptedPrompter::getOpenFileName(const FileDialog&, QString* chosen) {
+    return answerDialog(openNames, "open", chosen);
+}
+
 bool ScriptedPrompter::getSaveFileName(const FileDialog& dialog, QString* chosen) {
     saveDialogs.push_back(dialog);
-    if (saveNames.empty()) {
-        ADD_FAILURE() << "unexpected save dialog";
-        return false;
-    }
-    const auto name = saveNames.front();
-    saveNames.pop_front();
-    if (!name)
-        return false;
-    *chosen = *name;
-    return true;
+    return answerDialog(saveNames, "save", chosen);
 }
 
 void EditorFixture::SetUp() {
