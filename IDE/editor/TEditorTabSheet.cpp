@@ -50,7 +50,10 @@ void TEditorTabSheet::addToPageControl() {
 void TEditorTabSheet::followCurrentTab() {
     if (!fForm)
         return;
-    const bool current = fPageControl && fPageControl->currentWidget() == this;
+    // The page control keeps only its current sheet shown. Asking the sheet
+    // rather than the page control is safe while the page control is being
+    // destroyed, which removes its tabs one by one.
+    const bool current = !isHidden();
     if (current == fCurrent)
         return;
     fCurrent = current;
@@ -59,7 +62,7 @@ void TEditorTabSheet::followCurrentTab() {
 
 bool TEditorTabSheet::eventFilter(QObject* watched, QEvent* event) {
     // Tabs get their titles, in tab order, when the page control first shows.
-    if (watched == fPageControl && event->type() == QEvent::Show) {
+    if (event->type() == QEvent::Show && watched == fPageControl) {
         for (int i = 0; i < fPageControl->count(); ++i)
             if (auto* sheet = qobject_cast<TEditorTabSheet*>(fPageControl->widget(i)))
                 if (sheet->fForm)
