@@ -21,7 +21,17 @@ QString grammarText(const QString& fileName) {
 } // namespace
 
 void registerBuiltInGrammars() {
-    RegisterScriptLanguage(QStringLiteral("PascalScript"), grammarText(QStringLiteral("PascalScript.xml")));
+    // In the order BasicScript, JScript, C++Script, PascalScript: a grammar is
+    // its document under grammars/ and one line here.
+    const struct {
+        const char* name;
+        const char* file;
+    } grammars[] = {
+        {"PascalScript", "PascalScript.xml"},
+    };
+    for (const auto& grammar : grammars)
+        RegisterScriptLanguage(QString::fromLatin1(grammar.name),
+                               grammarText(QString::fromLatin1(grammar.file)));
 }
 
 } // namespace mb

@@ -66,7 +66,17 @@ TfsXMLItem* TfsXMLItem::Add() {
     return items_.back().get();
 }
 
+void TfsXMLItem::refuseCycle(const TfsXMLItem* item) const {
+    // An element cannot become a child of itself or of one of its descendants.
+    for (const TfsXMLItem* up = this; up; up = up->parent_) {
+        if (up == item)
+            throw ScriptError(
+                QStringLiteral("Cannot make an element a child of itself or of its descendants"));
+    }
+}
+
 void TfsXMLItem::AddItem(TfsXMLItem* item) {
+    refuseCycle(item);
     AddItem(adopt(item));
 }
 
@@ -78,6 +88,7 @@ void TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item) {
 }
 
 void TfsXMLItem::InsertItem(int index, TfsXMLItem* item) {
+    refuseCycle(item);
     InsertItem(index, adopt(item));
 }
 

@@ -69,6 +69,7 @@ private:
     qsizetype findProp(QStringView name) const;
     std::unique_ptr<TfsXMLItem> detach(TfsXMLItem* item);
     std::unique_ptr<TfsXMLItem> adopt(TfsXMLItem* item);
+    void refuseCycle(const TfsXMLItem* item) const;
 
     QString name_;
     QString text_;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 using mb::TfsXMLDocument;
 using mb::TfsXMLItem;
 
@@ -173,6 +172,14 @@ TEST(XmlItem, ChildrenAndOwnership) {
     // InsertItem places a free element at the index.
     auto* d = new TfsXMLItem(QStringLiteral("d"));
     root.InsertItem(0, d);
+    EXPECT_EQ(shape(root), "root(d,a(c),B)");
+
+    // An element cannot be moved below itself.
+    for (TfsXMLItem* cycle : {&root, a, c}) {
+        EXPECT_EQ(fronttest::raisedBy([&] { c->AddItem(cycle); }),
+                  "Exception: Cannot make an element a child of itself or of its descendants");
+        EXPECT_NE(fronttest::raisedBy([&] { c->InsertItem(0, cycle); }), "");
+    }
     EXPECT_EQ(shape(root), "root(d,a(c),B)");
 
     // Freeing a child directly takes it out of its parent's list.
