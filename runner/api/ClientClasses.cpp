@@ -4,6 +4,8 @@
 #include "runner/api/ApiArgs.h"
 #include "runner/dirlist/TDirList.h"
 
+#include <type_traits>
+
 namespace mb::api {
 
 namespace {
@@ -14,15 +16,19 @@ TSFTPClient& cli(SFTPClientObject* o) {
     return o->client;
 }
 
-// A published Boolean or Integer property of the SFTP client, read and written through its accessors.
-template <class V>
-void publish(HostClass& cls, const char* name, V (TSFTPClient::*get)() const, void (TSFTPClient::*set)(V)) {
+// A published property of the SFTP client, read and written through its
+// accessors (texts, integers and Booleans).
+template <class Getter, class Setter> void publish(HostClass& cls, const char* name, Getter get, Setter set) {
+    using V = std::decay_t<std::invoke_result_t<Getter, const TSFTPClient&>>;
     PublishedProperty p;
     p.name = QString::fromLatin1(name);
-    static_assert(std::is_same_v<V, bool> || std::is_same_v<V, int>);
-    p.kind = std::is_same_v<V, bool> ? PropertyKind::Boolean : PropertyKind::Integer;
-    if (p.kind == PropertyKind::Boolean)
+    if constexpr (std::is_same_v<V, bool>) {
+        p.kind = PropertyKind::Boolean;
         p.typeName = QStringLiteral("Boolean");
+    } else {
+        static_assert(std::is_same_v<V, int> || std::is_same_v<V, QString>);
+        p.kind = std::is_same_v<V, int> ? PropertyKind::Integer : PropertyKind::String;
+    }
     p.get = [get](ScriptObject& o) {
         auto* c = dynamic_cast<SFTPClientObject*>(&o);
         return c ? Variant((c->client.*get)()) : Variant::null();
@@ -33,24 +39,9 @@ void publish(HostClass& cls, const char* name, V (TSFTPClient::*get)() const, vo
             return;
         if constexpr (std::is_same_v<V, bool>)
             (c->client.*set)(v.toBool());
-        else
+        else if constexpr (std::is_same_v<V, int>)
             (c->client.*set)(v.toInt32());
-    };
-    cls.publishRaw(std::move(p));
-}
-
-// A published String property; the client's setters take their texts by reference.
-void publishText(HostClass& cls, const char* name, QString (TSFTPClient::*get)() const,
-                 void (TSFTPClient::*set)(const QString&)) {
-    PublishedProperty p;
-    p.name = QString::fromLatin1(name);
-    p.kind = PropertyKind::String;
-    p.get = [get](ScriptObject& o) {
-        auto* c = dynamic_cast<SFTPClientObject*>(&o);
-        return c ? Variant((c->client.*get)()) : Variant::null();
-    };
-    p.set = [set](ScriptObject& o, const Variant& v) {
-        if (auto* c = dynamic_cast<SFTPClientObject*>(&o))
+        else
             (c->client.*set)(v.toString());
     };
     cls.publishRaw(std::move(p));
@@ -89,14 +80,14 @@ const HostClass& sftpClientClass() {
     static const HostClass cls(
         std::in_place_type<SFTPClientObject>, QStringLiteral("TSFTPClient"), &HostClass::root(),
         [](HostClass& c) {
-            publishText(c, "ServerAddr", &TSFTPClient::ServerAddr, &TSFTPClient::setServerAddr);
-            publish<int>(c, "ServerPort", &TSFTPClient::ServerPort, &TSFTPClient::setServerPort);
-            publishText(c, "Username", &TSFTPClient::Username, &TSFTPClient::setUsername);
-            publishText(c, "Password", &TSFTPClient::Password, &TSFTPClient::setPassword);
-            publish<int>(c, "ULSpeedLimit", &TSFTPClient::ULSpeedLimit, &TSFTPClient::setULSpeedLimit);
-            publish<int>(c, "DLSpeedLimit", &TSFTPClient::DLSpeedLimit, &TSFTPClient::setDLSpeedLimit);
-            publish<bool>(c, "Compression", &TSFTPClient::Compression, &TSFTPClient::setCompression);
-            publish<bool>(c, "CaseSensitive", &TSFTPClient::CaseSensitive, &TSFTPClient::setCaseSensitive);
+            publish(c, "ServerAddr", &TSFTPClient::ServerAddr, &TSFTPClient::setServerAddr);
+            publish(c, "ServerPort", &TSFTPClient::ServerPort, &TSFTPClient::setServerPort);
+            publish(c, "Username", &TSFTPClient::Username, &TSFTPClient::setUsername);
+            publish(c, "Password", &TSFTPClient::Password, &TSFTPClient::setPassword);
+            publish(c, "ULSpeedLimit", &TSFTPClient::ULSpeedLimit, &TSFTPClient::setULSpeedLimit);
+            publish(c, "DLSpeedLimit", &TSFTPClient::DLSpeedLimit, &TSFTPClient::setDLSpeedLimit);
+            publish(c, "Compression", &TSFTPClient::Compression, &TSFTPClient::setCompression);
+            publish(c, "CaseSensitive", &TSFTPClient::CaseSensitive, &TSFTPClient::setCaseSensitive);
         });
     return cls;
 }
@@ -108,78 +99,56 @@ const HostMethodTable<SFTPClientObject>& sftpClientMethods() {
         {"function LoadProfile(ProfileName: string): boolean", "LOADPROFILE",
          [](S* o, Variant& a) { return Variant(cli(o).LoadProfile(argString(a, 0))); }},
         {"function Open: boolean", "OPEN", [](S* o, Variant&) { return Variant(cli(o).Open()); }},
-        {"procedure Close", "CLOSE",
-         [](S* o, Variant&) {
-             cli(o).Close();
-             return Variant();
-         }},
+        {"procedure Close", "CLOSE", &procedure<S, [](S* o, Variant&) { cli(o).Close(); }>},
         {kAddPK, "ADDPK",
          [](S* o, Variant& a) { return Variant(cli(o).AddPK(argString(a, 0), argString(a, 1))); }},
         {"procedure Upload(LocalPath, RemotePath: string; Recursive: boolean = false; FileExistsAction: "
          "TFileExistsAction = feaOverwriteIfDiffSize)",
          "UPLOAD",
-         [](S* o, Variant& a) {
-             cli(o).Upload(argString(a, 0), argString(a, 1), argBool(a, 2), argInt(a, 3));
-             return Variant();
-         }},
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        cli(o).Upload(argString(a, 0), argString(a, 1), argBool(a, 2), argInt(a, 3));
+                    }>},
         {"procedure UploadFiles(LocalDir, FileMask, RemotePath: string; Recursive: boolean = false; "
          "FileExistsAction: TFileExistsAction = feaOverwriteIfDiffSize)",
          "UPLOADFILES",
-         [](S* o, Variant& a) {
-             cli(o).UploadFiles(argString(a, 0), argString(a, 1), argString(a, 2), argBool(a, 3),
-                                argInt(a, 4));
-             return Variant();
-         }},
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        cli(o).UploadFiles(argString(a, 0), argString(a, 1), argString(a, 2), argBool(a, 3),
+                                           argInt(a, 4));
+                    }>},
         {"procedure Download(RemotePath, LocalPath: string; Recursive: boolean = false; FileExistsAction: "
          "TFileExistsAction = feaOverwriteIfDiffSize)",
          "DOWNLOAD",
-         [](S* o, Variant& a) {
-             cli(o).Download(argString(a, 0), argString(a, 1), argBool(a, 2), argInt(a, 3));
-             return Variant();
-         }},
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        cli(o).Download(argString(a, 0), argString(a, 1), argBool(a, 2), argInt(a, 3));
+                    }>},
         {"procedure DownloadFiles(RemotePath, FileMask, LocalDir: string; Recursive: boolean = false; "
          "FileExistsAction: TFileExistsAction = feaOverwriteIfDiffSize)",
          "DOWNLOADFILES",
-         [](S* o, Variant& a) {
-             cli(o).DownloadFiles(argString(a, 0), argString(a, 1), argString(a, 2), argBool(a, 3),
-                                  argInt(a, 4));
-             return Variant();
-         }},
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        cli(o).DownloadFiles(argString(a, 0), argString(a, 1), argString(a, 2), argBool(a, 3),
+                                             argInt(a, 4));
+                    }>},
         {"procedure Delete(RemotePath: string; Recursive: boolean = false)", "DELETE",
-         [](S* o, Variant& a) {
-             cli(o).Delete(argString(a, 0), argBool(a, 1));
-             return Variant();
-         }},
+         &procedure<S, [](S* o, Variant& a) { cli(o).Delete(argString(a, 0), argBool(a, 1)); }>},
         {"procedure DeleteFiles(RemotePath, FileMask: string; Recursive: boolean = false)", "DELETEFILES",
-         [](S* o, Variant& a) {
-             cli(o).DeleteFiles(argString(a, 0), argString(a, 1), argBool(a, 2));
-             return Variant();
-         }},
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        cli(o).DeleteFiles(argString(a, 0), argString(a, 1), argBool(a, 2));
+                    }>},
         {"procedure Rename(OldFileName, NewFileName: string)", "RENAME",
-         [](S* o, Variant& a) {
-             cli(o).Rename(argString(a, 0), argString(a, 1));
-             return Variant();
-         }},
+         &procedure<S, [](S* o, Variant& a) { cli(o).Rename(argString(a, 0), argString(a, 1)); }>},
         {"procedure MakeDir(RemDir: string)", "MAKEDIR",
-         [](S* o, Variant& a) {
-             cli(o).MakeDir(argString(a, 0));
-             return Variant();
-         }},
+         &procedure<S, [](S* o, Variant& a) { cli(o).MakeDir(argString(a, 0)); }>},
         {"procedure DeleteDir(RemDir: string; ForceDelete: boolean = false)", "DELETEDIR",
-         [](S* o, Variant& a) {
-             cli(o).DeleteDir(argString(a, 0), argBool(a, 1));
-             return Variant();
-         }},
+         &procedure<S, [](S* o, Variant& a) { cli(o).DeleteDir(argString(a, 0), argBool(a, 1)); }>},
         {"procedure RenameDir(OldDirName, NewDirName: string)", "RENAMEDIR",
-         [](S* o, Variant& a) {
-             cli(o).RenameDir(argString(a, 0), argString(a, 1));
-             return Variant();
-         }},
+         &procedure<S, [](S* o, Variant& a) { cli(o).RenameDir(argString(a, 0), argString(a, 1)); }>},
         {"procedure ListDir(RemDir: string; DirObj: TDirList)", "LISTDIR",
-         [](S* o, Variant& a) {
-             cli(o).ListDir(argString(a, 0), argObject<TDirList>(a, 1));
-             return Variant();
-         }},
+         &procedure<S, [](S* o, Variant& a) { cli(o).ListDir(argString(a, 0), argObject<TDirList>(a, 1)); }>},
     };
     return table;
 }

@@ -26,31 +26,15 @@ Variant text(const QString& value) {
 
 const HostMethodTable<void>& globalFunctions() {
     static const HostMethodTable<void> table{
-        {"procedure Quit", "QUIT",
-         [](void*, Variant&) {
-             lib::Quit();
-             return Variant();
-         }},
+        {"procedure Quit", "QUIT", &procedure<void, [](void*, Variant&) { lib::Quit(); }>},
         {"procedure SyncUI(Value: boolean)", "SYNCUI",
-         [](void*, Variant& a) {
-             lib::SyncUI(argBool(a, 0));
-             return Variant();
-         }},
+         &procedure<void, [](void*, Variant& a) { lib::SyncUI(argBool(a, 0)); }>},
         {"procedure SkipComments(Value: boolean)", "SKIPCOMMENTS",
-         [](void*, Variant& a) {
-             lib::SkipComments(argBool(a, 0));
-             return Variant();
-         }},
+         &procedure<void, [](void*, Variant& a) { lib::SkipComments(argBool(a, 0)); }>},
         {"procedure LogToFile(Value: boolean)", "LOGTOFILE",
-         [](void*, Variant& a) {
-             lib::LogToFile(argBool(a, 0));
-             return Variant();
-         }},
+         &procedure<void, [](void*, Variant& a) { lib::LogToFile(argBool(a, 0)); }>},
         {"procedure Log(Line: string)", "LOG",
-         [](void*, Variant& a) {
-             lib::Log(argString(a, 0));
-             return Variant();
-         }},
+         &procedure<void, [](void*, Variant& a) { lib::Log(argString(a, 0)); }>},
         {"function SendMail(mFrom, mTo, mSubj, mText, mAtt, mServer: string; mPort: integer; mAuthUser, "
          "mAuthPass: string): boolean",
          "SENDMAIL",
@@ -82,15 +66,10 @@ const HostMethodTable<void>& globalFunctions() {
         {"function FileToString(Filename: string): string", "FILETOSTRING",
          [](void*, Variant& a) { return text(lib::FileToString(argString(a, 0))); }},
         {"procedure StringToFile(Str, Filename: string)", "STRINGTOFILE",
-         [](void*, Variant& a) {
-             lib::StringToFile(argString(a, 0), argString(a, 1));
-             return Variant();
-         }},
+         &procedure<void, [](void*, Variant& a) { lib::StringToFile(argString(a, 0), argString(a, 1)); }>},
         {"procedure AppendStringToFile(Str, Filename: string)", "APPENDSTRINGTOFILE",
-         [](void*, Variant& a) {
-             lib::AppendStringToFile(argString(a, 0), argString(a, 1));
-             return Variant();
-         }},
+         &procedure<void,
+                    [](void*, Variant& a) { lib::AppendStringToFile(argString(a, 0), argString(a, 1)); }>},
         {"function FileCopy(Src, Dst: string): boolean", "FILECOPY",
          [](void*, Variant& a) { return Variant(lib::FileCopy(argString(a, 0), argString(a, 1))); }},
         {"function FileCreationDT(Filename: string): TDateTime", "FILECREATIONDT",
@@ -112,10 +91,7 @@ const HostMethodTable<void>& globalFunctions() {
         {"function DelTree(DirName: string): boolean", "DELTREE",
          [](void*, Variant& a) { return Variant(lib::DelTree(argString(a, 0))); }},
         {"procedure SetExitCode(ACode: integer)", "SETEXITCODE",
-         [](void*, Variant& a) {
-             lib::SetExitCode(argInt(a, 0));
-             return Variant();
-         }},
+         &procedure<void, [](void*, Variant& a) { lib::SetExitCode(argInt(a, 0)); }>},
         {"function RandInt(ANum: integer): integer", "RANDINT",
          [](void*, Variant& a) { return Variant(lib::RandInt(argInt(a, 0))); }},
     };

@@ -21,6 +21,13 @@ template <class Self> struct HostMethod {
     Variant (*call)(Self* self, Variant& args);
 };
 
+// A procedure's entry: runs the operation and gives the script nothing back,
+// also where the operation reports a Boolean.
+template <class Self, auto Operation> Variant procedure(Self* self, Variant& args) {
+    Operation(self, args);
+    return Variant();
+}
+
 // The members of one class (or the global functions) in registration order,
 // with an index by key for the dispatcher.
 template <class Self> class HostMethodTable {
