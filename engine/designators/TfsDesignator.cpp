@@ -73,8 +73,10 @@ void TfsDesignator::Borrow(TfsDesignator& other) {
 }
 
 void TfsDesignator::resolveLateBinding() {
-    std::unique_ptr<TfsLateBindingSource> source = std::move(FLateBinding);
-    std::unique_ptr<TfsDesignator> compiled = source->Compile(*this);
+    // A binding that fails stays pending: the designator never falls back to
+    // the steps it kept, which stand for something else.
+    std::unique_ptr<TfsDesignator> compiled = FLateBinding->Compile(*this);
+    FLateBinding.reset();
     if (compiled)
         Borrow(*compiled);
 }

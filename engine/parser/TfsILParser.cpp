@@ -1,6 +1,7 @@
 #include "engine/parser/TfsILParser.h"
 
 #include "engine/language/EngineMessages.h"
+#include "engine/parser/ILBuilder.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
 
@@ -66,7 +67,8 @@ QString trimmedOfControls(QStringView text) {
 } // namespace
 
 TfsILParser::TfsILParser(CompileContext& script)
-    : script_(script), ilScript_(std::make_unique<TfsXMLDocument>()) {}
+    : script_(script), ilScript_(std::make_unique<TfsXMLDocument>()),
+      sources_(std::make_shared<ILSources>()) {}
 
 TfsILParser::~TfsILParser() = default;
 
@@ -110,6 +112,7 @@ void TfsILParser::SelectLanguage(const QString& name) {
 bool TfsILParser::MakeILScript(const QString& text) {
     state_ = WalkState();
     parser_.LoadSource(text);
+    sources_->setText(unitName_, text);
     int start = 1;
 
     // "#language Name" on the very first character selects the grammar.
@@ -511,6 +514,7 @@ void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {
         nested.unitName_ = name;
         nested.SelectLanguage(langName_);
         nested.usesList_ = usesList_;
+        nested.sources_ = sources_;
         if (nested.MakeILScript(text)) {
             usesList_ = nested.usesList_;
             block->AddItem(nested.ilScript_->takeRoot());
@@ -526,6 +530,12 @@ void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {
     }
     state_.out.insert(state_.out.begin() + std::ptrdiff_t(count0), std::move(block));
     ++count0;
+}
+
+void TfsILParser::ParseILScript(TfsScript& program) {
+    sources_->NeedDeclareVars = needDeclareVars_;
+    ILBuilder builder(&program, sources_, GrammarTypes());
+    builder.ParseILScript(*ilScript_->Root());
 }
 
 } // namespace mb

@@ -13,6 +13,9 @@
 
 namespace mb {
 
+class ILSources;
+class TfsScript;
+
 // The front end of the compiler: selects a grammar, configures the tokenizer
 // from it and walks the grammar's rules over the source, producing the
 // intermediate form (an XML document) in which every syntax looks the same.
@@ -33,7 +36,14 @@ public:
     // ErrorPos and ErrorMsg (both empty after a success).
     bool MakeILScript(const QString& text);
 
+    // Builds the script's items and statements from ILScript() (Compile
+    // calls it after a successful MakeILScript). Errors are reported through
+    // the script's ErrorMsg, ErrorPos and ErrorUnit.
+    void ParseILScript(TfsScript& program);
+
     TfsXMLDocument& ILScript() { return *ilScript_; }
+    // The grammar's type aliases, or nullptr before a language is selected.
+    const TfsXMLItem* GrammarTypes() const { return grammar_ ? &grammar_->types() : nullptr; }
     const TfsXMLDocument* Grammar() const { return grammar_ ? &grammar_->document() : nullptr; }
     TfsParser& Parser() { return parser_; }
     const QString& LangName() const { return langName_; }
@@ -77,6 +87,9 @@ private:
     bool needDeclareVars_ = true;
     QStringList usesList_;
     QString unitName_;
+    // The texts walked, by unit name (the main text under the empty name),
+    // for the source text of expressions.
+    std::shared_ptr<ILSources> sources_;
     WalkState state_;
 };
 

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
+
 namespace mb {
 
 class HostClass;
@@ -93,6 +95,23 @@ public:
     // The method helper that the last AddMethod registered (nullptr when the
     // declaration could not be parsed).
     TfsMethodHelper* LastMethod() const { return FLastMethod; }
+
+    // ---- compiling (TfsScriptCompile.cpp) ------------------------------------
+    // Compiles Lines in the syntax SyntaxType into this script's items and
+    // statements; on failure ErrorMsg, ErrorPos ("line:col") and ErrorUnit
+    // tell why and where, and what was built before the error stays. An
+    // unregistered syntax raises "Language '%s' not found".
+    bool Compile();
+    // Compile, then Execute when it succeeded; the result of Compile.
+    bool Run();
+    // The value of an expression in this script's syntax, computed in the
+    // scope of the running procedure (or of this script); when it does not
+    // compile, the compile error's text, and EvaluteRiseError is set.
+    Variant Evaluate(const QString& Expression);
+    // Writes the intermediate form of Lines instead of building objects.
+    bool GetILCode(QIODevice& Stream);
+    // Builds this script from an intermediate form read from the stream.
+    bool SetILCode(QIODevice& Stream);
 
     // ---- running ------------------------------------------------------------
     // Frees everything except modules and what AddRTTI stamped; empties the

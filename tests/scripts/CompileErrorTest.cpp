@@ -1,0 +1,158 @@
+// Programs that must not compile: the message and the "line:col" position
+// of the first error, also inside a used unit.
+
+#include "ScriptHost.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scripttest;
+
+struct Case {
+    const char* name;
+    std::vector<const char*> lines;
+    const char* expected; // "message @ line:col"
+};
+
+QString joined(const std::vector<const char*>& lines) {
+    QStringList text;
+    for (const char* line : lines)
+        text << QString::fromUtf8(line);
+    return text.join(QLatin1Char('\n'));
+}
+
+const Case kCases[] = {
+    // Syntax errors: the grammar's message at the first token of what failed.
+    {"missing semicolon",
+     {"var x, y: Integer;", "begin", "  x := 1", "  y := 2", "end."},
+     "';' expected @ 4:3"},
+    {"split assignment", {"var x: Integer;", "begin", "  x : = 1", "end."}, "'=' expected @ 3:7"},
+    // Names and types.
+    {"undeclared", {"begin", "  x := 1", "end."}, "Undeclared identifier: 'x' @ 2:4"},
+    {"first error wins", {"begin", "  a := 1;", "  b := 2", "end."}, "Undeclared identifier: 'a' @ 2:4"},
+    {"redeclared", {"var x: Integer;", "    x: String;", "begin end."}, "Identifier redeclared: 'x' @ 2:6"},
+    {"redeclared routine",
+     {"procedure P; begin end;", "procedure P; begin end;", "begin end."},
+     "Identifier redeclared: 'P' @ 2:12"},
+    {"parameter named like a local",
+     {"procedure P(N: Integer);", "var", "  N: Integer;", "begin end;", "begin end."},
+     "Identifier redeclared: 'N' @ 3:4"},
+    {"unknown type", {"var x: TNoSuch;", "begin end."}, "Unknown type: 'TNoSuch' @ 1:15"},
+    {"undeclared in a default",
+     {"procedure P(N: Integer = Missing);", "begin end;", "begin end."},
+     "Undeclared identifier: 'Missing' @ 1:33"},
+    // Assignments and arguments.
+    {"string to integer",
+     {"var i: Integer;", "begin", "  i := 'a'", "end."},
+     "Incompatible types: 'Integer', 'String' @ 3:11"},
+    {"float to integer",
+     {"var i: Integer;", "begin", "  i := 2.5", "end."},
+     "Incompatible types: 'Integer', 'Extended' @ 3:11"},
+    {"boolean to string",
+     {"var s: String;", "begin", "  s := True", "end."},
+     "Incompatible types: 'String', 'Boolean' @ 3:12"},
+    {"object of another class",
+     {"var c: TCounter;", "    n: TNote;", "begin", "  c := n", "end."},
+     "Incompatible types: 'TCounter', 'TNote' @ 4:9"},
+    {"argument", {"begin", "  Log(1)", "end."}, "Incompatible types: 'String', 'Integer' @ 2:7"},
+    {"initial value", {"var s: String = 5;", "begin end."}, "Incompatible types: 'String', 'Integer' @ 1:18"},
+    {"operands", {"begin", "  Log('a' + 1)", "end."}, "Incompatible types @ 2:12"},
+    {"in on a Boolean",
+     {"var b: Boolean;", "begin", "  b := b in [True]", "end."},
+     "Incompatible types @ 3:12"},
+    {"constant assigned",
+     {"const K = 1;", "begin", "  K := 2", "end."},
+     "Left side cannot be assigned to @ 3:9"},
+    {"function assigned",
+     {"function F: Integer; begin end;", "begin", "  F := 2", "end."},
+     "Left side cannot be assigned to @ 3:9"},
+    // Loops.
+    {"loop over a constant",
+     {"const KBYTE = 1024;", "begin", "  for KBYTE := 1 to 3 do ;", "end."},
+     "Left side cannot be assigned to @ 3:12"},
+    {"loop over nil",
+     {"begin", "  for nil := 1 to 3 do ;", "end."},
+     "Left side cannot be assigned to @ 2:10"},
+    {"loop over a string",
+     {"var s: String;", "begin", "  for s := 1 to 3 do ;", "end."},
+     "For loop variable must be numeric variable @ 3:8"},
+    {"loop over a parameter",
+     {"procedure P(N: Integer);", "begin", "  for N := 1 to 3 do ;", "end;", "begin end."},
+     "For loop variable must be numeric variable @ 3:8"},
+    {"loop bound",
+     {"var i: Integer;", "begin", "  for i := 1 to 'z' do ;", "end."},
+     "Incompatible types: 'Integer', 'String' @ 3:20"},
+    // Designators.
+    {"member of a string",
+     {"var s: String;", "begin", "  Log(s.Length)", "end."},
+     "Strings doesn't have properties or methods @ 3:15"},
+    {"index of an integer", {"var i: Integer;", "begin", "  i[1] := 0", "end."}, "Array type required @ 3:5"},
+    {"member of an integer", {"var i: Integer;", "begin", "  i.x := 0", "end."}, "Array type required @ 3:6"},
+    {"unknown member",
+     {"var c: TCounter;", "begin", "  c.Nothing", "end."},
+     "Undeclared identifier: 'Nothing' @ 3:12"},
+    {"no default property",
+     {"var n: TNote;", "begin", "  n[0] := 1", "end."},
+     "Class TNote does not have a default property @ 3:5"},
+    {"indexed property without index",
+     {"var c: TCounter;", "begin", "  Log(c.Items)", "end."},
+     "Not enough actual parameters @ 3:14"},
+    {"too few arguments", {"begin", "  Log()", "end."}, "Not enough actual parameters @ 2:6"},
+    {"too many arguments", {"begin", "  Log('a', 'b')", "end."}, "Too many actual parameters @ 2:6"},
+    {"arguments to a variable",
+     {"var i: Integer;", "begin", "  i(1)", "end."},
+     "Too many actual parameters @ 3:4"},
+    {"address of a path", {"var c: TCounter;", "begin", "  Log(@c.Name)", "end."}, "Variable required @ 3:8"},
+    {"with on an integer",
+     {"var i: Integer;", "begin", "  with i do ;", "end."},
+     "Class type required @ 3:9"},
+};
+
+class CompileError : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CompileError, ReportsMessageAndPosition) {
+    const Case& c = GetParam();
+    ScriptHost host;
+    EXPECT_FALSE(host.compile(joined(c.lines)));
+    EXPECT_EQ(compileError(host.script), QString::fromUtf8(c.expected));
+    EXPECT_TRUE(host.script.ErrorUnit().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CompileError, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != 0; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(CompileErrorInUnit, NamesTheUnitAndItsPosition) {
+    struct UnitCase {
+        const char* unitText;
+        const char* expected;
+    };
+    const UnitCase cases[] = {
+        {"begin\n  Missing := 1\nend.\n", "Undeclared identifier: 'Missing' @ 2:10 in bad.pas"},
+        {"var x: Integer;\nbegin\n  x := \nend.\n", "Expression expected @ 4:1 in bad.pas"},
+        {"procedure P;\nbegin\n  Log(2)\nend;\nbegin end.\n",
+         "Incompatible types: 'String', 'Integer' @ 3:7 in bad.pas"},
+    };
+    for (const UnitCase& c : cases) {
+        ScriptHost host;
+        host.units.insert(QStringLiteral("bad.pas"), QString::fromUtf8(c.unitText));
+        EXPECT_FALSE(host.compile(QStringLiteral("uses 'bad.pas';\nbegin\nend.")));
+        EXPECT_EQ(compileError(host.script), QString::fromUtf8(c.expected)) << c.unitText;
+    }
+}
+
+TEST(CompileErrorInUnit, ErrorAfterTheUnitBelongsToTheMainText) {
+    ScriptHost host;
+    host.units.insert(QStringLiteral("good.pas"), QStringLiteral("var G: Integer;\nbegin\nend."));
+    EXPECT_FALSE(host.compile(QStringLiteral("uses 'good.pas';\nbegin\n  G := 1;\n  H := 2\nend.")));
+    EXPECT_EQ(compileError(host.script), QStringLiteral("Undeclared identifier: 'H' @ 4:4"));
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The script object's compile entry points and what they build: Compile and
+// Run, Evaluate, CallFunction*, the intermediate form out and in, late
+// binding, hidden with variables, executable lines, run-line notification,
+// termination and macro arguments.
+
+#include "ScriptHost.h"
+
+#include "engine/items/TfsProcVariable.h"
+#include "engine/values/ScriptError.h"
+
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scripttest;
+using namespace mb;
+
+QString raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ScriptError& e) {
+        return e.className() + QStringLiteral(": ") + e.message();
+    }
+    return QString();
+}
+
+TEST(Compile, SucceedsOrReportsAndKeepsWhatWasBuilt) {
+    ScriptHost host;
+    EXPECT_FALSE(host.compile(QStringLiteral("var X: Integer;\nbegin\n  Y := 1\nend.")));
+    EXPECT_EQ(compileError(host.script), QStringLiteral("Undeclared identifier: 'Y' @ 3:4"));
+    EXPECT_NE(host.script.FindLocal(QStringLiteral("X")), nullptr);
+
+    // Compiling again without Clear meets what the first attempt built.
+    EXPECT_FALSE(host.compile(QStringLiteral("var X: Integer;\nbegin\n  X := 1\nend.")));
+    EXPECT_EQ(compileError(host.script), QStringLiteral("Identifier redeclared: 'X' @ 1:6"));
+
+    // Clear frees what the host registered too (Log among it).
+    host.script.Clear();
+    EXPECT_FALSE(host.compile(QStringLiteral("begin\n  Log('x')\nend.")));
+    EXPECT_EQ(compileError(host.script), QStringLiteral("Undeclared identifier: 'Log' @ 2:6"));
+    host.script.Clear();
+    EXPECT_TRUE(host.compile(QStringLiteral("var X: Integer;\nbegin\n  X := 1\nend.")));
+    EXPECT_TRUE(host.script.ErrorMsg().isEmpty());
+    EXPECT_TRUE(host.script.ErrorPos().isEmpty());
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(host.script.GetVariable(QStringLiteral("X")).toInt32(), 1);
+}
+
+TEST(Compile, RunCompilesThenExecutes) {
+    ScriptHost host;
+    host.script.SetLines({QStringLiteral("begin Log('once') end.")});
+    EXPECT_TRUE(host.script.Run());
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("once")});
+
+    ScriptHost broken;
+    broken.script.SetLines({QStringLiteral("begin Log(1) end.")});
+    EXPECT_FALSE(broken.script.Run());
+    EXPECT_TRUE(broken.log.isEmpty());
+}
+
+TEST(Compile, UnknownLanguageRaisesInsteadOfReporting) {
+    ScriptHost host;
+    host.script.SetSyntaxType(QStringLiteral("Klingon"));
+    EXPECT_EQ(raised([&] { host.compile(QStringLiteral("begin end.")); }),
+              QStringLiteral("Exception: Language 'Klingon' not found"));
+    EXPECT_TRUE(host.script.ErrorMsg().isEmpty());
+
+    ScriptHost directive;
+    EXPECT_EQ(raised([&] { directive.compile(QStringLiteral("#language Vulcan\nbegin end.")); }),
+              QStringLiteral("Exception: Language 'Vulcan' not found"));
+    EXPECT_TRUE(directive.compile(QStringLiteral("#language PascalScript\nbegin Log('pascal') end.")));
+    directive.run();
+    EXPECT_EQ(directive.log, QStringList{QStringLiteral("pascal")});
+}
+
+TEST(Evaluate, ComputesInTheScriptOrTheRunningProcedure) {
+    ScriptHost host;
+    QStringList probes;
+    host.script.AddMethod(
+        QStringLiteral("procedure Probe(Expr: String)"),
+        TfsCallMethodEvent([&](ScriptObject*, const HostClass*, const QString&, Variant& p) {
+            probes << host.script.Evaluate(p.arrayElement(0).toString()).toString();
+            return Variant();
+        }));
+    ASSERT_TRUE(host.compile(QStringLiteral("var A: Integer;\n"
+                                            "procedure P(N: Integer);\n"
+                                            "var L: Integer;\n"
+                                            "begin\n"
+                                            "  L := N * 3;\n"
+                                            "  Probe('L + N')\n"
+                                            "end;\n"
+                                            "begin\n"
+                                            "  A := 20;\n"
+                                            "  P(5);\n"
+                                            "  Probe('A - 1')\n"
+                                            "end.")))
+        << compileError(host.script).toStdString();
+    int runLines = 0;
+    host.script.SetOnRunLine([&](TfsScript*, const QString&, const QString&) { ++runLines; });
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(probes, (QStringList{QStringLiteral("20"), QStringLiteral("19")}));
+    // The statements of the evaluated function notify nobody; the handler is back.
+    EXPECT_EQ(runLines, 5);
+    EXPECT_TRUE(static_cast<bool>(host.script.OnRunLine()));
+
+    EXPECT_EQ(host.script.Evaluate(QStringLiteral("A * 2 + 1")).toInt32(), 41);
+    EXPECT_FALSE(host.script.EvaluteRiseError());
+    EXPECT_EQ(host.script.Evaluate(QStringLiteral("'a' + 'b'")).toString(), QStringLiteral("ab"));
+
+    const Variant failed = host.script.Evaluate(QStringLiteral("1 +"));
+    EXPECT_TRUE(host.script.EvaluteRiseError());
+    EXPECT_EQ(failed.toString(), QStringLiteral("';' expected"));
+    EXPECT_EQ(host.script.Evaluate(QStringLiteral("Missing")).toString(),
+              QStringLiteral("Undeclared identifier: 'Missing'"));
+    EXPECT_TRUE(host.script.EvaluteRiseError());
+}
+
+TEST(CallFunction, RunsAProcedureOfTheScript) {
+    ScriptHost host;
+    ASSERT_TRUE(host.compile(QStringLiteral("function Add2(A, B: Integer): Integer;\n"
+                                            "begin\n  Result := A + B\nend;\n"
+                                            "procedure Twice(var N: Integer; Tag: String);\n"
+                                            "begin\n  N := N * 2;\n  Tag := 'changed'\nend;\n"
+                                            "begin\nend.")));
+    EXPECT_EQ(host.script.CallFunction(QStringLiteral("Add2"), Variant::fromList({2, 3})).toInt32(), 5);
+    EXPECT_TRUE(host.script.CallFunction(QStringLiteral("Nothing"), Variant::fromList({1})).isNull());
+    EXPECT_TRUE(host.script.CallFunction(QStringLiteral("Log"), Variant::fromList({1})).isNull());
+    EXPECT_TRUE(host.script.CallFunction2(nullptr, Variant()).isNull());
+
+    Variant params = Variant::fromList({21, QStringLiteral("tag")});
+    EXPECT_TRUE(host.script.CallFunction1(QStringLiteral("Twice"), params).isNull());
+    EXPECT_EQ(params.arrayElement(0).toInt32(), 42);
+    EXPECT_EQ(params.arrayElement(1).toString(), QStringLiteral("changed"));
+
+    auto* add2 = static_cast<TfsProcVariable*>(host.script.FindLocal(QStringLiteral("Add2")));
+    EXPECT_EQ(host.script.CallFunction2(add2, Variant::fromList({40, 2})).toInt32(), 42);
+    EXPECT_EQ(raised([&] {
+                  host.script.CallFunction(QStringLiteral("Add2"), Variant::fromList({1, 2, 3}));
+              }),
+              QStringLiteral("EListError: List index out of bounds (2)"));
+}
+
+TEST(IntermediateForm, WrittenAndReadBackBuildsTheSameProgram) {
+    const QString source =
+        QStringLiteral("var I: Integer;\n    V: Variant;\n"
+                       "function Sq(N: Integer): Integer;\nbegin\n  Result := N * N\nend;\n"
+                       "begin\n  for I := 1 to 3 do\n  begin\n    V := Sq(I) + I;\n    Log(V)\n  end\nend.");
+    ScriptHost writer;
+    writer.script.SetLines(source.split(QLatin1Char('\n')));
+    QBuffer il;
+    il.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writer.script.GetILCode(il));
+    il.close();
+    EXPECT_TRUE(il.data().startsWith("<?xml"));
+    // Only the form was written: nothing was built.
+    EXPECT_EQ(writer.script.FindLocal(QStringLiteral("Sq")), nullptr);
+
+    ScriptHost reader;
+    il.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(reader.script.SetILCode(il)) << compileError(reader.script).toStdString();
+    EXPECT_EQ(reader.run(), QString());
+
+    ScriptHost direct;
+    ASSERT_TRUE(direct.compile(source));
+    direct.run();
+    EXPECT_EQ(reader.log, direct.log);
+    EXPECT_EQ(reader.log, (QStringList{QStringLiteral("2"), QStringLiteral("6"), QStringLiteral("12")}));
+
+    ScriptHost broken;
+    broken.script.SetLines({QStringLiteral("begin Log( end.")});
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(broken.script.GetILCode(none));
+    EXPECT_EQ(broken.script.ErrorMsg(), QStringLiteral("')' expected"));
+    EXPECT_TRUE(none.data().isEmpty());
+
+    // A form whose names do not resolve reports like a compile.
+    QBuffer unknown;
+    unknown.setData("<?xml version=\"1.0\"?><program><compoundstmt pos=\"1:1\"><callstmt pos=\"2:3\">"
+                    "<dsgn pos=\"2:3\"><node text=\"Nowhere\" pos=\"2:10\"/></dsgn></callstmt></compoundstmt>"
+                    "<types/></program>");
+    unknown.open(QIODevice::ReadOnly);
+    ScriptHost target;
+    EXPECT_FALSE(target.script.SetILCode(unknown));
+    EXPECT_EQ(compileError(target.script), QStringLiteral("Undeclared identifier: 'Nowhere' @ 2:10"));
+}
+
+TEST(IntermediateForm, UnitFromTheHostsIntermediateForm) {
+    ScriptHost unit;
+    unit.script.SetLines({QStringLiteral("var U: Integer;"), QStringLiteral("begin"),
+                          QStringLiteral("  U := 5; Log('unit')"), QStringLiteral("end.")});
+    QBuffer il;
+    il.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(unit.script.GetILCode(il));
+
+    ScriptHost host;
+    host.units.insert(QStringLiteral("u.pas"), QStringLiteral("begin end."));
+    QStringList asked;
+    host.script.OnGetILUnit = [&](TfsScript*, const QString& name, QString& text) {
+        asked << name;
+        text = QString::fromUtf8(il.data());
+    };
+    ASSERT_TRUE(
+        host.compile(QStringLiteral("uses 'u.pas';\nvar V: Variant;\nbegin\n  V := U;\n  Log(V)\nend.")))
+        << compileError(host.script).toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("u.pas")});
+    host.run();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("unit"), QStringLiteral("5")}));
+}
+
+TEST(LateBinding, VariantResultsAreNeverCalledToTypeADesignator) {
+    ScriptHost host;
+    ASSERT_TRUE(host.compile(QStringLiteral("var W: Variant;\n"
+                                            "    C: TCounter;\n"
+                                            "begin\n"
+                                            "  W := MakeCounter(5).Value;\n"
+                                            "  C := TCounter.Create;\n"
+                                            "  C.Value := 9;\n"
+                                            "  W := W + C.Me.Value;\n"
+                                            "  Log(W);\n"
+                                            "  C.Free\n"
+                                            "end.")))
+        << compileError(host.script).toStdString();
+    EXPECT_EQ(host.variantCalls, 0);
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("14")});
+    // Each use runs the routine once: to bind, and for the value, together.
+    EXPECT_EQ(host.variantCalls, 2);
+    host.log.clear();
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("14")});
+    EXPECT_EQ(host.variantCalls, 4);
+}
+
+TEST(LateBinding, UnknownMembersOfObjectsWhenTheScriptAsksForIt) {
+    const QString source = QStringLiteral("var O: TCounter;\n"
+                                          "begin\n"
+                                          "  O := TCounter.Create;\n"
+                                          "  O.Value := 2;\n"
+                                          "  Log('before');\n"
+                                          "  O.Unknown := 1\n"
+                                          "end.");
+    ScriptHost strict;
+    EXPECT_FALSE(strict.compile(source));
+    EXPECT_EQ(compileError(strict.script), QStringLiteral("Undeclared identifier: 'Unknown' @ 6:12"));
+
+    ScriptHost late;
+    late.script.SetUseClassLateBinding(true);
+    ASSERT_TRUE(late.compile(source)) << compileError(late.script).toStdString();
+    EXPECT_EQ(late.run(), QStringLiteral("Exception: Undeclared identifier: 'Unknown'"));
+    EXPECT_EQ(late.log, QStringList{QStringLiteral("before")});
+}
+
+TEST(With, HiddenVariablesAreNumberedPerScript) {
+    ScriptHost host;
+    ASSERT_TRUE(host.compile(QStringLiteral("var C: TCounter;\n"
+                                            "procedure P;\nbegin\n  with C do Add(1)\nend;\n"
+                                            "begin\n  C := TCounter.Create;\n"
+                                            "  with C do\n    with C do\n      Add(2);\n"
+                                            "  P;\n  Log(C.Describe(''));\n  C.Free\nend.")))
+        << compileError(host.script).toStdString();
+    EXPECT_NE(host.script.FindLocal(QStringLiteral("_WithList_0")), nullptr);
+    EXPECT_NE(host.script.FindLocal(QStringLiteral("_WithList_1")), nullptr);
+    EXPECT_EQ(host.script.FindLocal(QStringLiteral("_WithList_2")), nullptr);
+    auto* p = static_cast<TfsProcVariable*>(host.script.FindLocal(QStringLiteral("P")));
+    EXPECT_NE(p->Prog()->FindLocal(QStringLiteral("_WithList_0")), nullptr);
+    host.run();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("03")});
+}
+
+TEST(Lines, StatementsMarkTheirLinesExecutable) {
+    ScriptHost host;
+    host.units.insert(QStringLiteral("u.pas"),
+                      QStringLiteral("procedure UnitProc;\nbegin\n\n  Log('u')\nend;\nbegin end."));
+    ASSERT_TRUE(host.compile(QStringLiteral("uses 'u.pas';\n"   // 1
+                                            "var X: Integer;\n" // 2
+                                            "procedure P;\n"    // 3
+                                            "begin\n"           // 4
+                                            "  X := 3\n"        // 5
+                                            "end;\n"            // 6
+                                            "begin\n"           // 7
+                                            "  X := 1;\n"       // 8
+                                            "\n"                // 9
+                                            "  P\n"             // 10
+                                            "end.")));
+    struct Line {
+        int line;
+        const char* unit;
+        bool executable;
+    };
+    const Line lines[] = {{1, "", false},     {2, "", false},      {4, "", false}, {5, "", true},
+                          {8, "", true},      {9, "", false},      {10, "", true}, {11, "", false},
+                          {4, "u.pas", true}, {3, "u.pas", false}, {5, "", true}};
+    for (const Line& l : lines)
+        EXPECT_EQ(host.script.IsExecutableLine(l.line, QString::fromUtf8(l.unit)), l.executable)
+            << l.line << " " << l.unit;
+}
+
+TEST(RunLine, NotifiesEachStatementAndMayTerminate) {
+    ScriptHost host;
+    ASSERT_TRUE(host.compile(QStringLiteral("begin\n  Log('a');\n  Log('b');\n  Log('c')\nend.")));
+    QStringList seen;
+    host.script.SetOnRunLine([&](TfsScript* sender, const QString& unit, const QString& pos) {
+        seen << unit + QLatin1Char('@') + pos;
+        if (pos == QLatin1String("3:3"))
+            sender->Terminate();
+    });
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("@2:3"), QStringLiteral("@3:3")}));
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("a")});
+}
+
+TEST(RunLine, TerminateFromAHostCallEndsAnEndlessLoop) {
+    ScriptHost host;
+    int calls = 0;
+    host.script.AddMethod(QStringLiteral("procedure Stop"),
+                          TfsCallMethodEvent([&](ScriptObject*, const HostClass*, const QString&, Variant&) {
+                              if (++calls == 3)
+                                  host.script.Terminate();
+                              return Variant();
+                          }));
+    ASSERT_TRUE(host.compile(QStringLiteral("procedure Spin;\nbegin\n  while True do\n    Stop\nend;\n"
+                                            "begin\n  Spin;\n  Log('not reached')\nend.")));
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(host.log.isEmpty());
+}
+
+TEST(Macro, ReceivesTheArgumentsText) {
+    ScriptHost host;
+    host.script.AddMethod(QStringLiteral("macrofunction SourceOf(X: Variant; Y: Variant = 0): String"),
+                          TfsCallMethodEvent([](ScriptObject*, const HostClass*, const QString&, Variant& p) {
+                              return Variant(p.arrayElement(0).toString() + QLatin1Char('|') +
+                                             p.arrayElement(1).toString());
+                          }));
+    ASSERT_TRUE(host.compile(QStringLiteral("var A: Integer;\nbegin\n  Log(SourceOf(A + 1,  'x' ))\nend.")))
+        << compileError(host.script).toStdString();
+    host.run();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("A + 1|'x'")});
+}
+
+} // namespace
