@@ -8,8 +8,10 @@
 #include "runner/core/ScriptText.h"
 #include "runner/core/TMF.h"
 #include "shared/crypto/BuiltScript.h"
+#include "shared/locale/FormatSettings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <exception>
@@ -44,6 +46,7 @@ void ScriptRun::StartupTimerTimer() {
     mf_.LogToFile = false;
     mf_.SyncUI = true;
     logFileFailed_ = false;
+    failedAt_.clear();
 
     if (mf_.arguments().isEmpty()) {
         mf_.Log(TMF::lvError, QStringLiteral("No script to run"));
@@ -95,17 +98,59 @@ void ScriptRun::run() {
         if (build)
             mf_.Log(TMF::lvStart, QStringLiteral("Building compiled executable script..."));
 
-        // The engine's front end and builder are not part of this build yet:
-        // nothing is compiled, and the run says so instead of pretending.
-        throw ScriptError(QStringLiteral("Compiling scripts is not available in this build"));
+        if (fsScript_->Compile()) {
+            QElapsedTimer timer;
+            timer.start();
+            if (build)
+                saveBuiltScript(built, joinScriptLines(fsScript_->Lines()));
+            else
+                execute();
+            const QString seconds = formatFixed(static_cast<double>(timer.nsecsElapsed()) / 1e9, 3, false);
+            if (build) {
+                mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(seconds));
+                mf_.Log(TMF::lvInfo, QStringLiteral("Built: %1").arg(built));
+                if (front)
+                    front->status(QStringLiteral("Built: %1").arg(built), siBuilt);
+            } else {
+                mf_.Log(TMF::lvRunTime, QStringLiteral("Run time: %1 seconds").arg(seconds));
+                if (front)
+                    front->status(QStringLiteral("Finsihed running: %1").arg(name), siFinished);
+            }
+            if (mf_.Aborted) {
+                mf_.Log(TMF::lvAborted, QStringLiteral("Script execution aborted"));
+                aborted();
+            }
+        } else {
+            mf_.Log(
+                TMF::lvError,
+                QStringLiteral("Runtime error: %1 [%2]").arg(fsScript_->ErrorMsg(), fsScript_->ErrorPos()));
+            aborted();
+        }
     } catch (const ScriptError& e) {
-        mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), {})));
+        mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), failedAt_)));
         aborted();
     } catch (const std::exception& e) {
-        mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(QString::fromUtf8(e.what())));
+        mf_.Log(TMF::lvError,
+                QStringLiteral("Runtime error: %1").arg(failureText(QString::fromUtf8(e.what()), failedAt_)));
         aborted();
     }
     finish();
+}
+
+void ScriptRun::execute() {
+    // The position of the statement being run, so that an error that ends
+    // the run can say where it happened.
+    const QString* position = nullptr;
+    fsScript_->SetOnRunLine([&position](TfsScript*, const QString&, const QString& pos) { position = &pos; });
+    try {
+        fsScript_->Execute();
+    } catch (...) {
+        fsScript_->SetOnRunLine(nullptr);
+        if (position)
+            failedAt_ = *position;
+        throw;
+    }
+    fsScript_->SetOnRunLine(nullptr);
 }
 
 void ScriptRun::finish() {

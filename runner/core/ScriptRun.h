@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace mb {
@@ -34,11 +36,13 @@ public:
 
 private:
     void run();
+    void execute();
     void finish();
 
     TMF& mf_;
     std::unique_ptr<TfsScript> fsScript_;
     bool logFileFailed_ = false;
+    QString failedAt_; // where the statement that raised stands ("line:col")
 };
 
 } // namespace mb

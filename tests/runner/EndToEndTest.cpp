@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 // MallowbrineEx itself, in console mode, with its data folder in a temporary folder.
 namespace {
@@ -18,6 +22,23 @@ protected:
     }
     QStringList lines(const mbtest::ProcessResult& r) {
         return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    }
+    // Writes a script into the test's folder and returns its name there.
+    QString script(const QString& name, const QByteArray& text) {
+        mbtest::writeFile(tmp_.filePath(name), text);
+        return name;
+    }
+    // The run time's digits vary; everything else must match.
+    QStringList stable(QStringList ls) {
+        for (QString& l : ls)
+            l.replace(QRegularExpression("^(Run|Build) time: \\d+\\.\\d\\d\\d seconds$"),
+                      "\\1 time: #.### seconds");
+        return ls;
+    }
+    QString logText() const {
+        const QStringList files = logFiles();
+        return files.size() == 1 ? QString::fromUtf8(mbtest::readFile(data() + "/Logs/" + files[0]))
+                                 : QString();
     }
     QString data() const { return tmp_.filePath("data"); }
     QString file(const QString& name) const { return tmp_.filePath(name); }
@@ -66,5 +87,194 @@ TEST_F(MallowbrineEx, ADamagedBuiltScriptIsNeitherRunNorRebuilt) {
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(lines(r), (QStringList{"Loading script: job.qlavpasx", "Runtime error: Invalid data"}));
         EXPECT_FALSE(QFileInfo::exists(file("job.qlavpasxx")));
+    }
+}
+
+TEST_F(MallowbrineEx, ConstantsAndEnumerations) {
+    const QString name =
+        script("consts.qlavpas", "begin\n"
+                                 "  Log(ScriptName);\n"
+                                 "  Log(IntToStr(Length(CRLF)) + ' ' + IntToStr(KBYTE) + ' ' + "
+                                 "IntToStr(MBYTE) + ' ' + IntToStr(GBYTE));\n"
+                                 "  Log(IntToStr(feaResume) + IntToStr(modeImplicit) + "
+                                 "IntToStr(wdaCloudSafe));\n"
+                                 "end.\n");
+    const mbtest::ProcessResult r = run({name, "extra"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(stable(lines(r)), (QStringList{"Loading script: consts.qlavpas", "consts.qlavpas",
+                                             "2 1024 1048576 1073741824", "412", "Run time: #.### seconds"}));
+}
+
+TEST_F(MallowbrineEx, BuildThenRunABuiltScript) {
+    const QString name = script("job.qlavpas", "begin\n  Log('built and run > ok');\nend.\n");
+    mbtest::ProcessResult r = run({"-c", name});
+    EXPECT_EQ(stable(lines(r)),
+              (QStringList{"Loading script: job.qlavpas", "Building compiled executable script...",
+                           "Build time: #.### seconds", "Built: job.qlavpasx"}));
+    ASSERT_TRUE(QFileInfo::exists(file("job.qlavpasx")));
+    EXPECT_FALSE(mbtest::readFile(file("job.qlavpasx")).contains("built and run"));
+
+    r = run({"job.qlavpasx"});
+    EXPECT_EQ(stable(lines(r)),
+              (QStringList{"Loading script: job.qlavpasx", "built and run > ok", "Run time: #.### seconds"}));
+    // A built script can be built once more.
+    r = run({"job.qlavpasx", "/C"});
+    EXPECT_EQ(lines(r).last(), "Built: job.qlavpasxx");
+    EXPECT_TRUE(QFileInfo::exists(file("job.qlavpasxx")));
+}
+
+TEST_F(MallowbrineEx, ErrorsAndExitCodes) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int exitCode;
+        QString last;
+    } cases[] = {
+        // A compile error ends with 0: only the script sets the code.
+        {"syntax.qlavpas", "begin\n  SetExitCode(2);\n  Log(1 +);\nend.\n", 0,
+         "Runtime error: ')' expected [3:9]"},
+        {"runtime.qlavpas", "var i: Integer;\nbegin\n  SetExitCode(3);\n  i := 0;\n  i := 7 div i;\nend.\n",
+         3, "Runtime error: Division by zero [5:3]"},
+        {"caught.qlavpas",
+         "var i: Integer;\nbegin\n  try\n    i := 0;\n    i := 7 div i;\n    SetExitCode(0);\n  except\n"
+         "    Log('Failed: ' + ExceptionMessage);\n    SetExitCode(1);\n  end;\nend.\n",
+         1, "Run time: #.### seconds"},
+        {"undeclared.qlavpas", "begin\n  NoSuchThing;\nend.\n", 0,
+         "Runtime error: Undeclared identifier: 'NoSuchThing' [2:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mbtest::ProcessResult r = run({script(c.name, c.text)});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        ASSERT_FALSE(lines(r).isEmpty());
+        // The compiler decides the column of a name it does not know.
+        EXPECT_TRUE(stable(lines(r)).last().startsWith(c.last)) << lines(r).last().toStdString();
+    }
+}
+
+TEST_F(MallowbrineEx, LogToFileDecidesAtTheEnd) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList inFile; // the texts of the records, in order; empty: no file at all
+    } cases[] = {
+        {"on.qlavpas",
+         "  LogToFile(True);\n  Log('a>b');\n  Log('second');\n",
+         {"a>b", "second", "Run time: #.### seconds"}},
+        {"mid.qlavpas",
+         "  Log('before');\n  LogToFile(True);\n  Log('after');\n",
+         {"after", "Run time: #.### seconds"}},
+        {"onoff.qlavpas", "  LogToFile(True);\n  Log('kept in memory');\n  LogToFile(False);\n", {}},
+        {"never.qlavpas", "  Log('nothing');\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        const mbtest::ProcessResult r = run({script(c.name, "begin\n" + c.body + "end.\n")});
+        EXPECT_EQ(r.exitCode, 0);
+        if (c.inFile.isEmpty()) {
+            EXPECT_TRUE(logFiles().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(logFiles().size(), 1);
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(QString(c.name)) + "\\.\\d{8}-\\d{6}\\.log")
+                        .match(logFiles()[0])
+                        .hasMatch())
+            << logFiles()[0].toStdString();
+        QStringList texts;
+        const QStringList records = logText().split("\r\n", Qt::SkipEmptyParts);
+        for (const QString& rec : records) {
+            const QRegularExpressionMatch m =
+                QRegularExpression("^\\[[^\\]]+\\]Information>(.*)>$").match(rec);
+            ASSERT_TRUE(m.hasMatch()) << rec.toStdString();
+            texts << m.captured(1).replace(">>", ">");
+        }
+        EXPECT_EQ(stable(texts), c.inFile);
+        if (QString(c.name) == "on.qlavpas") {
+            EXPECT_TRUE(logText().contains("Information>a>>b>\r\n"));
+        }
+    }
+}
+
+TEST_F(MallowbrineEx, SkipCommentsDropsInformationLines) {
+    ASSERT_TRUE(QDir().mkpath(file("in")));
+    ASSERT_TRUE(mbtest::writeFile(file("in/a.txt"), "abc"));
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        QFile::remove(file("out.zip"));
+        const QByteArray body = QByteArray("  LogToFile(True);\n  SkipComments(") +
+                                (skip ? "True" : "False") + ");\n  AddToZip('" + file("in/*.txt").toUtf8() +
+                                "', '" + file("out.zip").toUtf8() + "');\n";
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        const mbtest::ProcessResult r = run({script("zip.qlavpas", "begin\n" + body + "end.\n")});
+        EXPECT_TRUE(QFileInfo::exists(file("out.zip")));
+        const QString success = "File(s) successfully added to zip archive";
+        EXPECT_EQ(lines(r).contains(success), !skip);
+        EXPECT_EQ(logText().contains(success), !skip);
+        // Lines of other levels stay.
+        EXPECT_TRUE(lines(r).last().startsWith("Run time: "));
+    }
+}
+
+TEST_F(MallowbrineEx, QuitThenAnErrorStillWritesTheLog) {
+    const mbtest::ProcessResult r = run({script("quit.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n"
+                                                                "  SetExitCode(4);\n  Quit;\n  i := 0;\n"
+                                                                "  i := 1 div i;\nend.\n")});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(lines(r).last(), "Runtime error: Division by zero [7:3]");
+    EXPECT_TRUE(logText().contains("Information>Runtime error: Division by zero [7:3]>\r\n"));
+}
+
+TEST_F(MallowbrineEx, TheWindowClosesAfterQuit) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MALLOWBRINE_DATA_DIR", data());
+    env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
+    env.remove("MALLOWBRINE_HEADLESS");
+    env.insert("DISPLAY", ":0");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString name =
+        script("quit.qlavpas", "begin\n  Log('in the window');\n  SetExitCode(6);\n  Quit;\nend.\n");
+    const mbtest::ProcessResult r =
+        mbtest::runProcess(mbtest::binPath("MallowbrineEx"), {name}, env, 60000, {}, tmp_.path());
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 6);
+    EXPECT_TRUE(r.out.isEmpty()); // the lines went to the window
+    // The window kept its size on closing.
+    EXPECT_TRUE(mbtest::readFile(tmp_.filePath("config/Mallowbrine/MallowbrineEx.ini")).contains("[MF]"));
+}
+
+TEST_F(MallowbrineEx, SignalsAbortTheRun) {
+    const QString name =
+        script("loop.qlavpas", "var i: Integer;\nbegin\n  SetExitCode(5);\n  Log('looping');\n"
+                               "  i := 0;\n  while True do\n    i := i + 1;\nend.\n");
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MALLOWBRINE_DATA_DIR", data());
+        env.insert("MALLOWBRINE_HEADLESS", "1");
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(tmp_.path());
+        p.start(mbtest::binPath("MallowbrineEx"), {name});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray out;
+        while (!out.contains("looping\n") && p.waitForReadyRead(30000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("looping\n")) << out.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
+        const bool ended = p.waitForFinished(30000);
+        if (!ended) {
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended);
+        out += p.readAllStandardOutput();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 5);
+        const QStringList ls = stable(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts));
+        EXPECT_EQ(ls.mid(ls.size() - 2),
+                  (QStringList{"Run time: #.### seconds", "Script execution aborted"}));
     }
 }

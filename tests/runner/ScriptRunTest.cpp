@@ -3,9 +3,30 @@
 #include "runner/core/TMF.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The data folder of a test, and the variable that points there, restored afterwards.
+class DataFolder {
+public:
+    DataFolder() : old_(qgetenv("MALLOWBRINE_DATA_DIR")) {
+        qputenv("MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
+    }
+    ~DataFolder() {
+        if (old_.isNull())
+            qunsetenv("MALLOWBRINE_DATA_DIR");
+        else
+            qputenv("MALLOWBRINE_DATA_DIR", old_);
+    }
+    QString path(const QString& name) const { return tmp_.filePath(name); }
+
+private:
+    mbtest::TempDir tmp_;
+    QByteArray old_;
+};
 
 // Everything the run shows on its front, in order.
 struct Front : mb::LogSink {
@@ -25,10 +46,10 @@ struct Front : mb::LogSink {
 } // namespace
 
 TEST(ScriptRun, StepsBeforeTheScriptRuns) {
-    mbtest::TempDir tmp;
-    ASSERT_TRUE(mbtest::writeFile(tmp.filePath("job.qlavpasx"), "AAAA\r\n"));
-    const QString missing = tmp.filePath("job.qlavpas");
-    const QString damaged = tmp.filePath("job.qlavpasx");
+    DataFolder tmp;
+    ASSERT_TRUE(mbtest::writeFile(tmp.path("job.qlavpasx"), "AAAA\r\n"));
+    const QString missing = tmp.path("job.qlavpas");
+    const QString damaged = tmp.path("job.qlavpasx");
     struct Case {
         QStringList args;
         QStringList events;
@@ -43,8 +64,6 @@ TEST(ScriptRun, StepsBeforeTheScriptRuns) {
           "log 1 Loading script: " + damaged, "log 4 Runtime error: Invalid data",
           "status 3 Aborted: " + damaged, "finished"}},
     };
-    const QByteArray oldData = qgetenv("MALLOWBRINE_DATA_DIR");
-    qputenv("MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp.filePath("data")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         mb::TMF mf;
@@ -59,8 +78,94 @@ TEST(ScriptRun, StepsBeforeTheScriptRuns) {
         EXPECT_FALSE(mf.Aborted);
         EXPECT_FALSE(run.logFileFailed());
     }
-    if (oldData.isNull())
-        qunsetenv("MALLOWBRINE_DATA_DIR");
-    else
-        qputenv("MALLOWBRINE_DATA_DIR", oldData);
+}
+
+namespace {
+
+// Runs a script through a fresh run state and returns what the front saw.
+struct Outcome {
+    QStringList events;
+    bool logFileFailed;
+};
+
+Outcome runScript(const DataFolder& data, const QString& name, const QByteArray& text,
+                  bool breakLogsFolder = false) {
+    const QString script = data.path(name);
+    mbtest::writeFile(script, text);
+    // The script's functions reach the process-wide run state, so the run uses it too.
+    mb::TMF& mf = mb::MF();
+    Front front;
+    mb::LogSink* previous = mf.sink();
+    mf.setSink(&front);
+    mf.FormCreate({script});
+    if (breakLogsFolder) {
+        QDir(mf.logsDir()).removeRecursively();
+        mbtest::writeFile(mf.logsDir(), "a file where the folder should be");
+    }
+    mb::ScriptRun run(mf);
+    run.StartupTimerTimer();
+    mf.setSink(previous);
+    mf.CloseAfter = false;
+    mf.LogToFile = false;
+    mf.SkipComments = false;
+    mf.SyncUI = true;
+    return {front.events, run.logFileFailed()};
+}
+
+} // namespace
+
+TEST(ScriptRun, QuitClosesUnlessTheLogFileCannotBeWritten) {
+    DataFolder data;
+    const QByteArray quitThenFail =
+        "var i: Integer;\nbegin\n  LogToFile(True);\n  Quit;\n  i := 0;\n  i := 1 div i;\nend.\n";
+
+    Outcome ok = runScript(data, "quit.qlavpas", quitThenFail);
+    EXPECT_FALSE(ok.logFileFailed);
+    ASSERT_GE(ok.events.size(), 3);
+    EXPECT_EQ(ok.events.mid(ok.events.size() - 3),
+              (QStringList{"status 3 Aborted: " + data.path("quit.qlavpas"), "finished", "close"}));
+    EXPECT_TRUE(ok.events.contains("log 4 Runtime error: Division by zero [6:3]"));
+    const QStringList logs = QDir(data.path("data/Logs")).entryList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith("quit.qlavpas."));
+
+    Outcome broken = runScript(data, "quit2.qlavpas", quitThenFail, true);
+    EXPECT_TRUE(broken.logFileFailed);
+    EXPECT_FALSE(broken.events.contains("close"));
+    ASSERT_FALSE(broken.events.isEmpty());
+    EXPECT_TRUE(broken.events.last().startsWith("log 4 Could not write log file " +
+                                                data.path("data/Logs/quit2.qlavpas.")))
+        << broken.events.last().toStdString();
+}
+
+TEST(ScriptRun, OutcomesOfACompiledScript) {
+    DataFolder data;
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList tail; // the last events, with the run time's digits replaced by #
+    } cases[] = {
+        {"ok.qlavpas",
+         "begin\n  Log('hi');\nend.\n",
+         {"log 8 hi", "log 10 Run time: #.### seconds", "status 6 Finsihed running: %1", "finished"}},
+        {"bad.qlavpas",
+         "begin\n  Log(1 +);\nend.\n",
+         {"log 4 Runtime error: ')' expected [2:9]", "status 3 Aborted: %1", "finished"}},
+        {"raise.qlavpas",
+         "var x: Integer;\nbegin\n  Log('before');\n  x := StrToInt('one');\nend.\n",
+         {"log 8 before", "log 4 Runtime error: 'one' is not a valid integer value [4:3]",
+          "status 3 Aborted: %1", "finished"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = runScript(data, c.name, c.text);
+        QStringList tail = o.events.mid(o.events.size() - c.tail.size());
+        for (QString& e : tail)
+            e.replace(QRegularExpression("Run time: \\d+\\.\\d\\d\\d "), "Run time: #.### ");
+        QStringList expected;
+        for (const QString& e : c.tail)
+            expected << QString(e).replace("%1", data.path(c.name));
+        EXPECT_EQ(tail, expected);
+        EXPECT_EQ(o.events.first(), "caption Running: " + QString(c.name));
+    }
 }
