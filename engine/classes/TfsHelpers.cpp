@@ -246,6 +246,7 @@ Variant TfsMethodHelper::GetValue() {
         RawInstance::destroy(raw);
         return Variant(0);
     }
+    built->setScriptOwned(true);
     return Variant::fromHandle(ObjectHandles::adopt(raw, built));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/grammars/BuiltInGrammars.h"
 #include "engine/modules/TfsSysFunctions.h"
+#include "engine/modules/core/ClassesModule.h"
 #include "engine/script/TfsScript.h"
 
 namespace mb {
@@ -23,7 +24,8 @@ void initScriptEngine(GuiModulesHook guiModules) {
         registerBuiltInGrammars();
         gModules.clear();
         gModules.push_back(ScriptModuleClass::of<TfsSysFunctions>(QStringLiteral("TfsSysFunctions")));
-        // Ini files and core classes come here, in this order.
+        // Ini files come here, before the core classes.
+        gModules.push_back(ScriptModuleClass::of<classes_rtti::TFunctions>(QStringLiteral("TfsClassesRTTI")));
     }
     // The GUI modules follow, once, as long as the global script has not
     // instantiated the list yet.

@@ -31,6 +31,16 @@ public:
     // A raw instance: allocated for a class whose constructor has not run yet.
     bool isRaw() const { return raw_; }
 
+    // Objects that a script constructed, and those the library hands over to
+    // it, belong to the script.
+    bool scriptOwned() const { return scriptOwned_; }
+    void setScriptOwned(bool owned) { scriptOwned_ = owned; }
+    // Whether a script's Free may destroy the object: its own objects, and
+    // objects whose destruction takes them out of their owner (a child
+    // element, an owned component, a collection item). Anything else the
+    // library owns is not freed behind its owner's back.
+    virtual bool canBeFreedByScript() const { return scriptOwned_; }
+
     // The component protocol: a component has a name and may own components.
     // Used when a host registers a form or data module and for component members.
     virtual bool isComponent() const { return false; }
@@ -46,6 +56,7 @@ private:
     mutable const HostClass* class_ = nullptr;
     std::uint32_t handle_ = 0;
     bool raw_ = false;
+    bool scriptOwned_ = false;
 };
 
 // The storage a script gets from TX (a class used as a value, or the first

@@ -12,16 +12,27 @@
 
 namespace mb {
 
-TfsXMLDocument::TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {}
+TfsXMLDocument::TfsXMLDocument() : root_(std::make_unique<TfsXMLItem>()) {
+    root_->document_ = this;
+}
 
-TfsXMLDocument::~TfsXMLDocument() = default;
+TfsXMLDocument::~TfsXMLDocument() {
+    root_->document_ = nullptr;
+}
+
+std::unique_ptr<TfsXMLItem> TfsXMLDocument::releaseRoot() {
+    std::unique_ptr<TfsXMLItem> old = std::exchange(root_, std::make_unique<TfsXMLItem>());
+    old->document_ = nullptr;
+    root_->document_ = this;
+    return old;
+}
 
 void TfsXMLDocument::Clear() {
     root_->Clear();
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLDocument::takeRoot() {
-    return std::exchange(root_, std::make_unique<TfsXMLItem>());
+    return releaseRoot();
 }
 
 void TfsXMLDocument::LoadFromStream(QIODevice& stream) {

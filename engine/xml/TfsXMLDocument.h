@@ -11,10 +11,10 @@
 namespace mb {
 
 // A document of the XML subset: one root element, created with the document.
-class TfsXMLDocument {
+class TfsXMLDocument : public ScriptObject {
 public:
     TfsXMLDocument();
-    ~TfsXMLDocument();
+    ~TfsXMLDocument() override;
     TfsXMLDocument(const TfsXMLDocument&) = delete;
     TfsXMLDocument& operator=(const TfsXMLDocument&) = delete;
 
@@ -35,6 +35,11 @@ public:
     QByteArray saveToBytes() const;
 
 private:
+    friend class TfsXMLItem;
+    // Hands the root over (it is being destroyed or moved) and starts again
+    // with an empty one.
+    [[nodiscard]] std::unique_ptr<TfsXMLItem> releaseRoot();
+
     std::unique_ptr<TfsXMLItem> root_;
     bool autoIndent_ = false;
 };

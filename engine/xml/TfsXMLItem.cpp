@@ -1,9 +1,12 @@
 #include "engine/xml/TfsXMLItem.h"
 
+#include "engine/xml/TfsXMLDocument.h"
+
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mb {
 
@@ -17,6 +20,10 @@ namespace {
 
 TfsXMLItem::~TfsXMLItem() {
     Clear();
+    if (document_) {
+        TfsXMLDocument* document = std::exchange(document_, nullptr);
+        document->releaseRoot().release(); // being destroyed already
+    }
     if (parent_) {
         // Freed directly while still listed: leave the parent's list without
         // letting it destroy us a second time.
@@ -38,6 +45,8 @@ std::unique_ptr<TfsXMLItem> TfsXMLItem::detach(TfsXMLItem* item) {
 
 std::unique_ptr<TfsXMLItem> TfsXMLItem::adopt(TfsXMLItem* item) {
     std::unique_ptr<TfsXMLItem> owned;
+    if (item->document_)
+        owned = std::exchange(item->document_, nullptr)->releaseRoot();
     if (item->parent_) {
         owned = item->parent_->detach(item);
         item->parent_ = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/objects/ScriptObject.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -14,13 +16,17 @@ namespace mb {
 //
 // Ownership follows the element tree: an element owns its children, and an
 // element destroyed while it has a parent first leaves that parent's list, so
-// an element created by a script may be freed by the script at any time.
-class TfsXMLItem {
+// an element created by a script may be freed by the script at any time. A
+// document's root that is destroyed or added to another element leaves its
+// document, which starts again with an empty root.
+class TfsXMLDocument;
+
+class TfsXMLItem : public ScriptObject {
 public:
     TfsXMLItem() = default;
     explicit TfsXMLItem(QString name, QString text = QString())
         : name_(std::move(name)), text_(std::move(text)) {}
-    ~TfsXMLItem();
+    ~TfsXMLItem() override;
     TfsXMLItem(const TfsXMLItem&) = delete;
     TfsXMLItem& operator=(const TfsXMLItem&) = delete;
 
@@ -64,6 +70,9 @@ public:
     void Assign(const TfsXMLItem& source);
     void Clear();
 
+    // Freeing an element only takes it out of its parent or document.
+    bool canBeFreedByScript() const override { return true; }
+
 private:
     // Index of the attribute name in the raw text, or -1.
     qsizetype findProp(QStringView name) const;
@@ -75,7 +84,10 @@ private:
     QString text_;
     std::vector<std::unique_ptr<TfsXMLItem>> items_;
     TfsXMLItem* parent_ = nullptr;
+    TfsXMLDocument* document_ = nullptr; // set on a document's root
     void* data_ = nullptr;
+
+    friend class TfsXMLDocument;
 };
 
 } // namespace mb

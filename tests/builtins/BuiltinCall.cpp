@@ -1,5 +1,7 @@
 #include "BuiltinCall.h"
 
+#include "engine/modules/ScriptModules.h"
+
 #include <ostream>
 
 namespace mbtest {
@@ -57,6 +59,19 @@ mb::FormatSettings commaSettings() {
     }
     return fs;
 }
+
+namespace {
+
+// The global script registers the built-in modules, and with them every
+// class description, before any test makes objects of those classes.
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { mb::ScriptGlobalUnit(); }
+};
+
+const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+} // namespace
 
 std::string printLocale(const ::testing::TestParamInfo<Locale>& info) {
     return localeName(info.param);

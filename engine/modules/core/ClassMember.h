@@ -1,0 +1,121 @@
+#pragma once
+
+// How the core class module describes a class's members: one row per
+// constructor, method or property, in registration order, with the body its
+// dispatcher runs. Bodies receive the object (a raw instance for a
+// constructor called on a class) and the arguments in declaration order.
+
+#include "engine/builtins/BuiltinArgs.h"
+#include "engine/objects/HostClass.h"
+#include "engine/objects/ScriptObject.h"
+#include "engine/values/ScriptError.h"
+
+#include <QString>
+
+#include <memory>
+#include <span>
+
+namespace mb {
+
+using MemberBody = Variant (*)(ScriptObject* self, BuiltinArgs& args);
+using PropertyGet = Variant (*)(ScriptObject* self);
+using PropertySet = void (*)(ScriptObject* self, const Variant& value);
+
+struct ClassMember {
+    enum Kind : std::uint8_t { Constructor, Method, Property, IndexProperty, DefaultProperty };
+    Kind kind;
+    const char* text;   // the declaration; a property's name
+    const char* params; // index types of an indexed property
+    const char* type;   // a property's type
+    MemberBody call;    // constructor, method, reading an indexed property
+    MemberBody put;     // writing an indexed property (the value comes last); nullptr: read-only
+    PropertyGet get;
+    PropertySet set; // nullptr: read-only
+};
+
+inline ClassMember ctor(const char* decl, MemberBody body) {
+    return {ClassMember::Constructor, decl, nullptr, nullptr, body, nullptr, nullptr, nullptr};
+}
+inline ClassMember method(const char* decl, MemberBody body) {
+    return {ClassMember::Method, decl, nullptr, nullptr, body, nullptr, nullptr, nullptr};
+}
+inline ClassMember property(const char* name, const char* type, PropertyGet get, PropertySet set = nullptr) {
+    return {ClassMember::Property, name, nullptr, type, nullptr, nullptr, get, set};
+}
+inline ClassMember indexProperty(const char* name, const char* params, const char* type, MemberBody get,
+                                 MemberBody put = nullptr) {
+    return {ClassMember::IndexProperty, name, params, type, get, put, nullptr, nullptr};
+}
+inline ClassMember defaultProperty(const char* name, const char* params, const char* type, MemberBody get,
+                                   MemberBody put = nullptr) {
+    return {ClassMember::DefaultProperty, name, params, type, get, put, nullptr, nullptr};
+}
+
+// One class of the module: its description, its script-visible ancestor and
+// its members.
+struct ClassEntry {
+    const HostClass& (*cls)();
+    const char* ancestor;
+    std::span<const ClassMember> members;
+};
+
+// ---- argument and object helpers for the bodies -------------------------
+
+// The object as the class a member was registered on; anything else raises
+// "Invalid class typecast".
+template <class T> T& self(ScriptObject* o) {
+    T* t = dynamic_cast<T*>(o);
+    if (t == nullptr)
+        raiseError(o == nullptr ? ErrorKind::NilObject : ErrorKind::InvalidCast);
+    return *t;
+}
+
+inline QString argText(BuiltinArgs& a, int i) {
+    return a.get(i).toString();
+}
+inline int argInt(BuiltinArgs& a, int i) {
+    return a.get(i).toInt32();
+}
+// An object argument; nil gives nullptr, an object of another class raises.
+template <class T = ScriptObject> T* argObject(BuiltinArgs& a, int i) {
+    ScriptObject* o = a.get(i).toObject();
+    if (o == nullptr)
+        return nullptr;
+    T* t = dynamic_cast<T*>(o);
+    if (t == nullptr)
+        raiseError(ErrorKind::InvalidCast);
+    return t;
+}
+// An object argument that must be there.
+template <class T> T& argRequired(BuiltinArgs& a, int i) {
+    T* t = argObject<T>(a, i);
+    if (t == nullptr)
+        raiseError(ErrorKind::NilObject);
+    return *t;
+}
+inline Variant objectValue(const ScriptObject* o) {
+    return Variant::fromObject(const_cast<ScriptObject*>(o));
+}
+// A kept handle as a value: the plain 0 for nil.
+inline Variant handleValue(std::uint32_t h) {
+    return h == 0 ? Variant(0) : Variant::fromHandle(h);
+}
+
+// What a constructor returns: for a raw instance, a new object of the raw
+// instance's class (which may descend from T) set up by init; a constructor
+// called on an existing object returns that object.
+template <class T, class Init> Variant construct(ScriptObject* self, Init init) {
+    if (self != nullptr && !self->isRaw())
+        return Variant::fromObject(self);
+    const HostClass* cls = self != nullptr ? self->hostClass() : nullptr;
+    std::unique_ptr<ScriptObject> made = cls != nullptr ? cls->newInstance() : nullptr;
+    if (!made)
+        raiseError(ErrorKind::NoConstructor, cls != nullptr ? cls->name() : QStringLiteral("?"));
+    T* t = dynamic_cast<T*>(made.get());
+    if (t == nullptr)
+        raiseError(ErrorKind::InvalidCast);
+    init(*t);
+    return Variant::fromObject(made.release());
+}
+
+} // namespace mb

@@ -1,0 +1,75 @@
+#include "engine/modules/core/FileShareLock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace mb {
+
+namespace {
+
+QString errnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+} // namespace
+
+OpenedFile openSharedFile(const QString& path, FileAccess access, ShareLock lock) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::Write:
+        flags |= O_WRONLY;
+        break;
+    case FileAccess::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case FileAccess::Create:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    }
+    OpenedFile result;
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do
+        fd = ::open(name.constData(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.error = errnoText(errno);
+        return result;
+    }
+    if (lock != ShareLock::None) {
+        int rc;
+        do
+            rc = ::flock(fd, (lock == ShareLock::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+        while (rc < 0 && errno == EINTR);
+        if (rc < 0) {
+            const int err = errno;
+            ::close(fd);
+            result.error =
+                err == EWOULDBLOCK ? QStringLiteral("The file is in use by another stream.") : errnoText(err);
+            return result;
+        }
+    }
+    // Truncate only once the lock is ours.
+    if (access == FileAccess::Create && ::ftruncate(fd, 0) != 0) {
+        result.error = errnoText(errno);
+        ::close(fd);
+        return result;
+    }
+    result.fd = fd;
+    return result;
+}
+
+void closeSharedFile(int fd) {
+    if (fd >= 0)
+        ::close(fd); // nothing was written through it, so there is nothing to report
+}
+
+} // namespace mb

@@ -1,0 +1,46 @@
+#include "engine/modules/core/TComponent.h"
+
+#include "engine/values/ScriptError.h"
+
+#include <algorithm>
+
+namespace mb {
+
+TComponent::~TComponent() {
+    // Components destroyed one by one never see a half-emptied list.
+    std::vector<TComponent*> owned = std::move(components_);
+    components_.clear();
+    for (TComponent* c : owned) {
+        c->owner_ = nullptr;
+        delete c;
+    }
+    SetOwner(nullptr);
+}
+
+void TComponent::SetOwner(TComponent* owner) {
+    if (owner == owner_)
+        return;
+    for (TComponent* o = owner; o != nullptr; o = o->owner_)
+        if (o == this)
+            throw ScriptError(QStringLiteral("EComponentError"),
+                              QStringLiteral("A component cannot own itself or its owner"));
+    if (owner_ != nullptr) {
+        auto& list = owner_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    owner_ = owner;
+    if (owner_ != nullptr)
+        owner_->components_.push_back(this);
+}
+
+TComponent* TComponent::Components(int index) const {
+    if (index < 0 || index >= ComponentCount())
+        raiseError(ErrorKind::ListIndex, QString::number(index));
+    return components_[static_cast<std::size_t>(index)];
+}
+
+std::vector<ScriptObject*> TComponent::ownedComponents() const {
+    return {components_.begin(), components_.end()};
+}
+
+} // namespace mb

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/modules/core/TPersistent.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace mb {
+
+class TStream;
+
+// A list of text lines, each with an attached object reference (kept as a
+// handle, never owned). Lines are compared as CompareText compares: without
+// regard to case.
+//
+// Text formats: Text ends every line with "\n"; assigning it splits at CR LF,
+// LF or CR, and a break after the last line adds no empty line. CommaText
+// joins the lines with "," and puts a line in double quotes (doubling inner
+// quotes) when it is empty or holds a blank, a control character, a comma or
+// a quote; assigning it splits at commas and at blanks outside quotes. Files
+// and streams are written as UTF-8 without a byte-order mark and read as
+// UTF-8 unless a byte-order mark says UTF-16 or UTF-32.
+class TStrings : public TPersistent {
+public:
+    int Count() const { return static_cast<int>(lines_.size()); }
+    int Add(const QString& s) { return addLine(s, 0); }
+    int AddObject(const QString& s, ScriptObject* object);
+    void Clear() { lines_.clear(); }
+    void Delete(int index);
+    virtual int IndexOf(const QString& s) const;
+    int IndexOfName(const QString& name) const;
+    int IndexOfObject(ScriptObject* object) const;
+    void Insert(int index, const QString& s) { insertLine(index, s, 0); }
+    void InsertObject(int index, const QString& s, ScriptObject* object);
+    void Move(int curIndex, int newIndex);
+
+    void LoadFromFile(const QString& fileName);
+    void LoadFromStream(TStream& stream);
+    void SaveToFile(const QString& fileName) const;
+    void SaveToStream(TStream& stream) const;
+
+    QString Strings(int index) const;
+    virtual void SetStrings(int index, const QString& s);
+    // The object attached to a line as a handle (0 for none).
+    std::uint32_t Objects(int index) const;
+    void SetObjects(int index, ScriptObject* object);
+    // The part before the first "=" ("" for a line without one).
+    QString Names(int index) const;
+    // The part after "=" of the first line named name ("" when none).
+    QString Values(const QString& name) const;
+    // Replaces the value of the line named name, or appends name=value; an
+    // empty value removes the line.
+    void SetValues(const QString& name, const QString& value);
+
+    QString Text() const;
+    void SetText(const QString& text);
+    QString CommaText() const;
+    void SetCommaText(const QString& text);
+
+    QStringList lines() const;
+    void setLines(const QStringList& lines);
+
+    // Copies the lines and objects of another string list.
+    void Assign(TPersistent* source) override;
+
+protected:
+    struct Line {
+        QString text;
+        std::uint32_t object = 0;
+    };
+    void checkIndex(int index) const;
+    // Where every line comes in: a sorted list puts it in its place.
+    virtual int addLine(const QString& s, std::uint32_t object);
+    virtual void insertLine(int index, const QString& s, std::uint32_t object);
+
+    std::vector<Line> lines_;
+};
+
+} // namespace mb

@@ -1,0 +1,314 @@
+// String lists: sorting, Find, Values, duplicates, texts, files and streams.
+#include "BuiltinCall.h"
+#include "ScriptClasses.h"
+
+#include "engine/objects/ObjectHandles.h"
+
+#include "engine/modules/core/TMemoryStream.h"
+#include "engine/modules/core/TStringList.h"
+
+using mb::TStringList;
+using mb::Variant;
+using namespace mbtest;
+
+namespace {
+
+QStringList linesOf(const mb::TStrings& s) {
+    return s.lines();
+}
+
+void fill(mb::TStrings& l, std::initializer_list<const char*> lines) {
+    for (const char* s : lines)
+        l.Add(QString::fromUtf8(s));
+}
+
+TEST(StringList, StartsUnsortedAndSortsWhenSortedIsSet) {
+    TStringList l;
+    fill(l, {"pear", "Apple", "fig", "apple", "Banana"});
+    EXPECT_FALSE(l.Sorted());
+    EXPECT_EQ(linesOf(l), QStringList({"pear", "Apple", "fig", "apple", "Banana"}));
+    l.SetSorted(true);
+    // Case-insensitive order; equal lines keep their order.
+    EXPECT_EQ(linesOf(l), QStringList({"Apple", "apple", "Banana", "fig", "pear"}));
+    EXPECT_EQ(l.Add("cherry"), 3);
+    EXPECT_EQ(l.Add("Zucchini"), 6);
+    EXPECT_EQ(l.Add("aardvark"), 0);
+}
+
+TEST(StringList, SortIsStable) {
+    TStringList l;
+    const char* words[] = {"b", "A", "B", "a", "c", "b", "A"};
+    std::vector<std::unique_ptr<TStringList>> markers;
+    for (const char* w : words) {
+        markers.push_back(std::make_unique<TStringList>());
+        l.AddObject(QString::fromLatin1(w), markers.back().get());
+    }
+    l.Sort();
+    EXPECT_EQ(linesOf(l), QStringList({"A", "a", "A", "b", "B", "b", "c"}));
+    // The markers say where each line came from: equal lines in their first order.
+    const int expectedOrigin[] = {1, 3, 6, 0, 2, 5, 4};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(l.Objects(i),
+                  mb::ObjectHandles::handleOf(markers[static_cast<std::size_t>(expectedOrigin[i])].get()))
+            << i;
+}
+
+TEST(StringList, FindGivesThePositionOrTheInsertionPoint) {
+    TStringList l;
+    fill(l, {"e", "a", "c", "C"});
+    l.SetSorted(true);
+    struct Case {
+        const char* s;
+        bool found;
+        int index;
+    } cases[] = {{"a", true, 0},  {"A", true, 0},  {"c", true, 1}, {"b", false, 1},
+                 {"d", false, 3}, {"z", false, 4}, {"", false, 0}, {"E", true, 3}};
+    for (const Case& c : cases) {
+        int index = -99;
+        EXPECT_EQ(l.Find(QString::fromLatin1(c.s), index), c.found) << c.s;
+        EXPECT_EQ(index, c.index) << c.s;
+        EXPECT_EQ(l.IndexOf(QString::fromLatin1(c.s)), c.found ? c.index : -1) << c.s;
+    }
+}
+
+TEST(StringList, DuplicatesInASortedList) {
+    TStringList ignore;
+    fill(ignore, {"b", "a"});
+    ignore.SetSorted(true);
+    EXPECT_EQ(ignore.Add("A"), 0);
+    EXPECT_EQ(linesOf(ignore), QStringList({"a", "b"}));
+
+    TStringList accept;
+    fill(accept, {"b", "a"});
+    accept.SetSorted(true);
+    accept.SetDuplicates(TStringList::dupAccept);
+    EXPECT_EQ(accept.Add("A"), 1);
+    EXPECT_EQ(accept.Add("a"), 2);
+    EXPECT_EQ(linesOf(accept), QStringList({"a", "A", "a", "b"}));
+
+    TStringList error;
+    fill(error, {"b", "a"});
+    error.SetSorted(true);
+    error.SetDuplicates(TStringList::dupError);
+    EXPECT_EQ(raisedBy([&] { error.Add("B"); }), "EStringListError: String list does not allow duplicates");
+    EXPECT_EQ(error.Count(), 2);
+
+    // Unsorted lists take every line.
+    TStringList plain;
+    fill(plain, {"a"});
+    plain.SetDuplicates(TStringList::dupError);
+    EXPECT_EQ(plain.Add("a"), 1);
+}
+
+TEST(StringList, SortedListsRefusePlacedChanges) {
+    TStringList l;
+    fill(l, {"a", "b"});
+    l.SetSorted(true);
+    const QString refused = QStringLiteral("EStringListError: Operation not allowed on sorted list");
+    EXPECT_EQ(raisedBy([&] { l.Insert(0, "z"); }), refused);
+    EXPECT_EQ(raisedBy([&] { l.SetStrings(0, "z"); }), refused);
+    EXPECT_EQ(raisedBy([&] { l.Move(0, 1); }), refused);
+    EXPECT_EQ(linesOf(l), QStringList({"a", "b"}));
+    l.SetSorted(false);
+    l.Move(0, 1);
+    EXPECT_EQ(linesOf(l), QStringList({"b", "a"}));
+}
+
+TEST(StringList, NamesAndValues) {
+    TStringList l;
+    fill(l, {"Host=example", "port=22", "plain", "empty=", "a=b=c"});
+    struct Case {
+        const char* name;
+        const char* value;
+        int index;
+    } cases[] = {{"host", "example", 0}, {"PORT", "22", 1},   {"plain", "", -1}, {"empty", "", 3},
+                 {"a", "b=c", 4},        {"missing", "", -1}, {"", "", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(l.Values(QString::fromLatin1(c.name)), QString::fromLatin1(c.value)) << c.name;
+        EXPECT_EQ(l.IndexOfName(QString::fromLatin1(c.name)), c.index) << c.name;
+    }
+    EXPECT_EQ(l.Names(0), "Host");
+    EXPECT_EQ(l.Names(2), "");
+    EXPECT_EQ(l.Names(4), "a");
+
+    l.SetValues("PORT", "2222");
+    EXPECT_EQ(l.Strings(1), "PORT=2222");
+    l.SetValues("user", "me");
+    EXPECT_EQ(l.Strings(l.Count() - 1), "user=me");
+    l.SetValues("host", "");
+    EXPECT_EQ(l.IndexOfName("host"), -1);
+    EXPECT_EQ(l.Count(), 5);
+}
+
+TEST(StringList, TextSplitsAtEveryLineBreak) {
+    struct Case {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"a\nb", {"a", "b"}}, {"a\r\nb\r\n", {"a", "b"}}, {"a\rb\n\nc", {"a", "b", "", "c"}}, {"", {}},
+        {"\n", {""}},         {"a\n\r\n", {"a", ""}},     {"x\r\r\ny", {"x", "", "y"}},
+    };
+    for (const Case& c : cases) {
+        TStringList l;
+        l.SetText(QString::fromLatin1(c.text));
+        EXPECT_EQ(linesOf(l), c.lines) << c.text;
+    }
+    TStringList l;
+    fill(l, {"one", "", "three"});
+    EXPECT_EQ(l.Text(), "one\n\nthree\n");
+    EXPECT_EQ(TStringList().Text(), "");
+}
+
+TEST(StringList, CommaTextQuotesWhereNeeded) {
+    struct Case {
+        QStringList lines;
+        const char* comma;
+    } cases[] = {
+        {{"a", "b", "c"}, "a,b,c"},
+        {{"a b", "c,d", "say \"hi\""}, "\"a b\",\"c,d\",\"say \"\"hi\"\"\""},
+        {{"", "x"}, "\"\",x"},
+        {{}, ""},
+        {{"tab\there"}, "\"tab\there\""},
+    };
+    for (const Case& c : cases) {
+        TStringList l;
+        l.setLines(c.lines);
+        EXPECT_EQ(l.CommaText(), QString::fromLatin1(c.comma));
+        TStringList back;
+        back.SetCommaText(l.CommaText());
+        EXPECT_EQ(linesOf(back), c.lines) << c.comma;
+    }
+    struct Parse {
+        const char* comma;
+        QStringList lines;
+    } parses[] = {
+        {"a b,c", {"a", "b", "c"}}, {" a , b ", {"a", "b"}},    {"a,,b", {"a", "", "b"}},
+        {"a,", {"a", ""}},          {"\"x y\"z", {"x y", "z"}}, {"\"open", {"open"}},
+    };
+    for (const Parse& p : parses) {
+        TStringList l;
+        l.SetCommaText(QString::fromLatin1(p.comma));
+        EXPECT_EQ(linesOf(l), p.lines) << p.comma;
+    }
+}
+
+TEST(StringList, IndexErrorsAndObjects) {
+    TStringList l;
+    fill(l, {"a", "b"});
+    const QString outOf = QStringLiteral("EStringListError: List index out of bounds (%1)");
+    EXPECT_EQ(raisedBy([&] { l.Strings(2); }), outOf.arg(2));
+    EXPECT_EQ(raisedBy([&] { l.Delete(-1); }), outOf.arg(-1));
+    EXPECT_EQ(raisedBy([&] { l.Insert(3, "x"); }), outOf.arg(3));
+    l.Insert(2, "c");
+    EXPECT_EQ(l.Count(), 3);
+
+    auto* marker = new TStringList;
+    l.SetObjects(1, marker);
+    EXPECT_EQ(l.IndexOfObject(marker), 1);
+    EXPECT_EQ(l.IndexOfObject(nullptr), 0);
+    const Variant held = mb::Variant::fromHandle(l.Objects(1));
+    delete marker;
+    // The freed object's entry is a stale reference, not freed memory.
+    EXPECT_EQ(raisedBy([&] { held.toObject(); }), "EInvalidPointer: Invalid object reference");
+}
+
+TEST(StringList, FilesAreUtf8AndByteOrderMarksAreHonoured) {
+    TempDir dir;
+    const QString text = QString::fromUtf8("Grüße\nзначение\n😀");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain", text.toUtf8()},
+        {"utf8bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf16le", QByteArray("\xFF\xFE", 2) +
+                        QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+        {"crlf", QString(text).replace("\n", "\r\n").toUtf8()},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        TStringList l;
+        l.LoadFromFile(path);
+        EXPECT_EQ(linesOf(l), QStringList({QString::fromUtf8("Grüße"), QString::fromUtf8("значение"),
+                                           QString::fromUtf8("😀")}))
+            << c.name;
+    }
+    TStringList out;
+    fill(out, {"Grüße", "x"});
+    const QString saved = dir.filePath("saved.txt");
+    out.SaveToFile(saved);
+    EXPECT_EQ(readFile(saved), QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                          "e\nx\n"));
+    EXPECT_EQ(raisedBy([&] { out.LoadFromFile(dir.filePath("missing")); }).section(':', 0, 0), "EFOpenError");
+    EXPECT_EQ(raisedBy([&] { out.SaveToFile(dir.filePath("no/such/dir/f")); }).section(':', 0, 0),
+              "EFCreateError");
+}
+
+TEST(StringList, StreamsFromTheirPosition) {
+    mb::TMemoryStream stream;
+    stream.WriteBytes("head|");
+    TStringList l;
+    fill(l, {"a", "b"});
+    l.SaveToStream(stream);
+    EXPECT_EQ(stream.bytes(), QByteArray("head|a\nb\n"));
+    stream.SetPosition(5);
+    TStringList back;
+    back.LoadFromStream(stream);
+    EXPECT_EQ(linesOf(back), QStringList({"a", "b"}));
+    EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+TEST(StringList, AssignCopiesLinesAndObjects) {
+    TStringList source;
+    fill(source, {"b", "a"});
+    source.SetObjects(0, &source);
+    TStringList target;
+    fill(target, {"old"});
+    target.SetSorted(true);
+    target.Assign(&source);
+    EXPECT_EQ(linesOf(target), QStringList({"a", "b"})); // a sorted list sorts what it takes
+    EXPECT_EQ(target.Objects(1), mb::ObjectHandles::handleOf(&source));
+    EXPECT_EQ(raisedBy([&] { target.Assign(nullptr); }),
+              "EConvertError: Cannot assign a nil to a TStringList");
+}
+
+// The same list driven through the script's members.
+TEST(StringListScript, MembersThroughTheEngine) {
+    ScriptClasses s;
+    Variant l = s.create("TStringList");
+    ASSERT_TRUE(l.isHandle());
+    EXPECT_EQ(s.call(l, "TObject", "ClassName").toString(), "TStringList");
+    EXPECT_EQ(s.call(l, "TStringList", "Add", {Variant("b")}).toInt32(), 0);
+    EXPECT_EQ(s.call(l, "TStringList", "Add", {Variant("a")}).toInt32(), 1);
+    EXPECT_FALSE(s.call(l, "TStringList", "Sorted").toBool());
+    s.assign(l, "TStringList", "Sorted", Variant(true));
+    EXPECT_EQ(s.call(l, "TStringList", "Strings", {Variant(0)}).toString(), "a");
+    EXPECT_TRUE(s.call(l, "TStringList", "Find", {Variant("B"), Variant(-1)}).toBool());
+    EXPECT_EQ(s.argAfter("TStringList", "Find", 1).toInt32(), 1);
+    EXPECT_FALSE(s.call(l, "TStringList", "Find", {Variant("aa"), Variant(-1)}).toBool());
+    EXPECT_EQ(s.argAfter("TStringList", "Find", 1).toInt32(), 1);
+
+    s.assign(l, "TStringList", "Values", Variant("v"), {Variant("k")});
+    EXPECT_EQ(s.call(l, "TStringList", "Values", {Variant("K")}).toString(), "v");
+    EXPECT_EQ(s.call(l, "TStringList", "Values", {Variant("none")}).toString(), "");
+    EXPECT_EQ(s.call(l, "TStringList", "Count").toInt32(), 3);
+    EXPECT_EQ(s.call(l, "TStringList", "Text").toString(), "a\nb\nk=v\n");
+    s.assign(l, "TStringList", "Duplicates", Variant(2)); // dupError
+    EXPECT_EQ(raisedBy([&] { s.call(l, "TStringList", "Add", {Variant("A")}); }),
+              "EStringListError: String list does not allow duplicates");
+    s.assign(l, "TStringList", "CommaText", Variant("x,\"y z\""));
+    EXPECT_EQ(s.call(l, "TStringList", "Strings", {Variant(1)}).toString(), "y z");
+    EXPECT_EQ(raisedBy([&] { s.call(l, "TStringList", "Strings", {Variant(5)}); }),
+              "EStringListError: List index out of bounds (5)");
+    s.call(l, "TObject", "Free");
+    EXPECT_EQ(raisedBy([&] { s.call(l, "TStringList", "Count"); }),
+              "EInvalidPointer: Invalid object reference");
+
+    // TStrings.Create makes a plain list too.
+    Variant plain = s.create("TStrings");
+    EXPECT_EQ(s.call(plain, "TObject", "ClassName").toString(), "TStrings");
+    s.call(plain, "TObject", "Free");
+}
+
+} // namespace
