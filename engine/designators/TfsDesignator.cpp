@@ -185,59 +185,31 @@ TfsProcVariable* enterReentered(TfsCustomVariable* E) {
 
 } // namespace
 
-Variant TfsDesignator::compute(const Variant* assign) {
-    Variant running = Variant::null();
-    TfsCustomVariable* previous = nullptr;
-    const int n = Count();
-    for (int s = 0; s < n; ++s) {
-        TfsDesignatorItem* step = GetItem(s);
-        TfsCustomVariable* E = step->Ref();
-        const bool last = s == n - 1;
-        if (E->Kind() == EntityKind::Designator) {
-            running = E->GetValue();
-            previous = E;
-            continue;
-        }
-        TfsProcVariable* reentered = enterReentered(E);
-        try {
-            const int params = passArguments(step, E);
-            if (E->Kind() == EntityKind::Helper) {
-                auto* h = static_cast<TfsCustomHelper*>(E);
-                h->SetParentRef(previous);
-                h->SetParentValue(running);
-                h->SetProg(FProgram);
-            }
-            previous = E;
-            if (assign != nullptr && last) {
-                E->SetValue(*assign);
-            } else {
-                E->SetNeedResult(!last || FNeedResult);
-                running = E->GetValue();
-            }
-            if (params > 0)
-                writeBackVarArguments(step, E, params, reentered);
-        } catch (...) {
-            if (reentered != nullptr)
-                reentered->RestoreLocals();
-            throw;
-        }
-        if (reentered != nullptr)
-            reentered->RestoreLocals();
-    }
-    return running;
-}
+namespace {
 
-Variant TfsProcCallDesignator::GetValue() {
-    if (FLateBinding)
-        return TfsDesignator::GetValue();
-    TfsDesignatorItem* step = GetItem(0);
-    TfsCustomVariable* E = FRefItem;
+// One step of the walk: arguments in, the helper's context set, the value
+// read (or, at the last step when assigning, the value assigned), var
+// arguments written back. The locals of a re-entered procedure are saved
+// around it. Returns the step's value.
+Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Variant* assign, bool last,
+                     bool needResult, TfsCustomVariable* previous, const Variant& running, TfsScript* prog) {
     TfsProcVariable* reentered = enterReentered(E);
-    Variant result;
+    Variant value;
     try {
         const int params = passArguments(step, E);
-        E->SetNeedResult(FNeedResult);
-        result = E->GetValue();
+        if (E->Kind() == EntityKind::Helper) {
+            auto* h = static_cast<TfsCustomHelper*>(E);
+            h->SetParentRef(previous);
+            h->SetParentValue(running);
+            h->SetProg(prog);
+        }
+        if (assign != nullptr && last) {
+            E->SetValue(*assign);
+            value = running;
+        } else {
+            E->SetNeedResult(!last || needResult);
+            value = E->GetValue();
+        }
         if (params > 0)
             writeBackVarArguments(step, E, params, reentered);
     } catch (...) {
@@ -247,7 +219,31 @@ Variant TfsProcCallDesignator::GetValue() {
     }
     if (reentered != nullptr)
         reentered->RestoreLocals();
-    return result;
+    return value;
+}
+
+} // namespace
+
+Variant TfsDesignator::compute(const Variant* assign) {
+    Variant running = Variant::null();
+    TfsCustomVariable* previous = nullptr;
+    const int n = Count();
+    for (int s = 0; s < n; ++s) {
+        TfsDesignatorItem* step = GetItem(s);
+        TfsCustomVariable* E = step->Ref();
+        if (E->Kind() == EntityKind::Designator)
+            running = E->GetValue();
+        else
+            running = evaluateStep(step, E, assign, s == n - 1, FNeedResult, previous, running, FProgram);
+        previous = E;
+    }
+    return running;
+}
+
+Variant TfsProcCallDesignator::GetValue() {
+    if (FLateBinding)
+        return TfsDesignator::GetValue();
+    return evaluateStep(GetItem(0), FRefItem, nullptr, true, FNeedResult, nullptr, Variant::null(), FProgram);
 }
 
 // ---- fast kinds -------------------------------------------------------------

@@ -162,4 +162,13 @@ Variant LiteralToVariant(const QString& Text) {
     return Variant(value);
 }
 
+QPoint PositionToPoint(const QString& Text) {
+    if (Text.isEmpty())
+        return QPoint(0, 0);
+    const qsizetype colon = Text.indexOf(u':');
+    const int line = Text.left(colon).toInt();
+    const int column = colon >= 0 ? Text.mid(colon + 1).toInt() : 0;
+    return QPoint(column, line);
+}
+
 } // namespace mb

@@ -2,6 +2,7 @@
 
 #include "engine/values/Variant.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -26,5 +27,9 @@ std::unique_ptr<TfsCustomVariable> ParseMethodDeclaration(const QString& Text, c
 // a float written with "." whatever the locale. Anything else raises
 // EConvertError.
 Variant LiteralToVariant(const QString& Text);
+
+// A position "line:column" as a point with Y = line and X = column; the
+// empty text gives (0, 0).
+QPoint PositionToPoint(const QString& Text);
 
 } // namespace mb

@@ -37,48 +37,42 @@ TVarRecArray VariantArrayToVarRecs(const Variant& values) {
     for (int i = low; i <= high; ++i) {
         const Variant& v = values.arrayElement(i);
         TVarRec r;
-        switch (v.varType()) {
-        case varSmallint:
-        case varInteger:
-        case varShortInt:
-        case varByte:
-        case varWord:
-        case varLongWord:
+        switch (v.kind()) {
+        case ValueKind::Int:
             r.kind = TVarRec::Integer;
             r.integer = static_cast<std::int32_t>(v.rawInt());
             break;
-        case varSingle:
-        case varDouble:
-        case varCurrency:
-        case varDate:
+        case ValueKind::Float:
+        case ValueKind::Currency:
+        case ValueKind::Date:
             r.kind = TVarRec::Extended;
             r.extended = v.toDouble();
             break;
-        case varOleStr:
-        case varString:
-            r.kind = TVarRec::ShortString;
-            r.text = v.rawString().left(255);
+        case ValueKind::Text:
+            r.kind = v.varType() == varUString ? TVarRec::UnicodeString : TVarRec::ShortString;
+            r.text = v.varType() == varUString ? v.rawString() : v.rawString().left(255);
             break;
-        case varBoolean:
+        case ValueKind::Bool:
             r.kind = TVarRec::Boolean;
             r.boolean = v.rawBool();
             break;
-        case varVariant:
-            r.kind = TVarRec::Variant_;
-            r.variant = v;
-            break;
-        case varInt64:
-        case varUInt64:
-            r.kind = TVarRec::Int64;
-            r.int64 = v.rawInt();
-            break;
-        case varUString:
-            r.kind = TVarRec::UnicodeString;
-            r.text = v.rawString();
+        case ValueKind::Int64:
+            if (v.varType() == varLongWord) {
+                r.kind = TVarRec::Integer;
+                r.integer = static_cast<std::int32_t>(v.rawInt());
+            } else {
+                r.kind = TVarRec::Int64;
+                r.int64 = v.rawInt();
+            }
             break;
         default:
-            r.kind = TVarRec::Integer;
-            r.integer = 0;
+            if (v.varType() == varVariant) {
+                r.kind = TVarRec::Variant_;
+                r.variant = v;
+            } else {
+                r.kind = TVarRec::Integer;
+                r.integer = 0;
+            }
             break;
         }
         recs.push_back(std::move(r));

@@ -72,36 +72,33 @@ void TfsAssignPlusStmt::Execute() {
         FVar->SetValue(varAdd(Variant(std::move(before)), r));
         return;
     }
+    combine(VarOp::Add);
+}
+
+void TfsAssignmentStmt::ExecuteCompound(VarOp op) {
+    RunLine();
+    if (FProgram->FTerminated)
+        return;
+    combine(op);
+}
+
+void TfsAssignmentStmt::combine(VarOp op) {
+    // The current value first, then the source, combined in that order.
     Variant current = FVar->GetValue();
     Variant r = FExpr->GetValue();
-    FVar->SetValue(varAdd(current, r));
+    FVar->SetValue(varBinary(op, current, r));
 }
 
 void TfsAssignMinusStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
-        return;
-    Variant current = FVar->GetValue();
-    Variant r = FExpr->GetValue();
-    FVar->SetValue(varSub(current, r));
+    ExecuteCompound(VarOp::Sub);
 }
 
 void TfsAssignMulStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
-        return;
-    Variant current = FVar->GetValue();
-    Variant r = FExpr->GetValue();
-    FVar->SetValue(varMul(current, r));
+    ExecuteCompound(VarOp::Mul);
 }
 
 void TfsAssignDivStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
-        return;
-    Variant current = FVar->GetValue();
-    Variant r = FExpr->GetValue();
-    FVar->SetValue(varDivFloat(current, r));
+    ExecuteCompound(VarOp::DivFloat);
 }
 
 // ---- calls ------------------------------------------------------------------

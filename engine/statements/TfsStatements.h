@@ -14,6 +14,7 @@
 #include "engine/expressions/TfsExpression.h"
 #include "engine/expressions/TfsSetExpression.h"
 #include "engine/statements/TfsStatement.h"
+#include "engine/values/VariantOps.h"
 
 #include <memory>
 
@@ -32,6 +33,11 @@ public:
     TfsCustomExpression* Expression() const { return FExpression.get(); }
 
 protected:
+    // The compound assignments: notify, then combine the target's value with
+    // the source's by the operator and assign the result.
+    void ExecuteCompound(VarOp op);
+    void combine(VarOp op);
+
     std::unique_ptr<TfsDesignator> FDesignator;
     std::unique_ptr<TfsCustomExpression> FExpression;
     TfsCustomVariable* FVar = nullptr;

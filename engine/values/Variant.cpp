@@ -51,20 +51,6 @@ void Variant::releaseSlow() noexcept {
 
 // ---- construction -----------------------------------------------------------
 
-bool Variant::isSmallInteger() const noexcept {
-    switch (type_) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-        return true;
-    default:
-        return false;
-    }
-}
-
 namespace {
 
 bool isIntegerTag(std::uint16_t tag) {
@@ -86,6 +72,14 @@ bool isIntegerTag(std::uint16_t tag) {
 bool isStringTag(std::uint16_t tag) {
     return tag == varUString || tag == varString || tag == varOleStr;
 }
+
+} // namespace
+
+bool Variant::isSmallInteger() const noexcept {
+    return isIntegerTag(type_) && type_ != varInt64 && type_ != varUInt64;
+}
+
+namespace {
 
 // The range of an integer tag.
 void tagRange(std::uint16_t tag, std::int64_t& lo, std::int64_t& hi) {
@@ -285,37 +279,62 @@ std::int64_t currencyToInt(std::int64_t scaled) {
 
 } // namespace
 
-std::int32_t Variant::toInt32() const {
+ValueKind Variant::kind() const noexcept {
     switch (type_) {
     case varEmpty:
-        return 0;
-    case varBoolean:
-        return u_.i != 0 ? -1 : 0;
+        return ValueKind::Empty;
+    case varNull:
+        return ValueKind::Null;
     case varSmallint:
     case varInteger:
     case varShortInt:
     case varByte:
     case varWord:
-        return static_cast<std::int32_t>(u_.i);
+        return ValueKind::Int;
     case varLongWord:
     case varInt64:
     case varUInt64:
+        return ValueKind::Int64;
+    case varSingle:
+    case varDouble:
+        return ValueKind::Float;
+    case varCurrency:
+        return ValueKind::Currency;
+    case varDate:
+        return ValueKind::Date;
+    case varBoolean:
+        return ValueKind::Bool;
+    case varUString:
+    case varString:
+    case varOleStr:
+        return ValueKind::Text;
+    default:
+        return ValueKind::Other;
+    }
+}
+
+std::int32_t Variant::toInt32() const {
+    switch (kind()) {
+    case ValueKind::Empty:
+        return 0;
+    case ValueKind::Bool:
+        return u_.i != 0 ? -1 : 0;
+    case ValueKind::Int:
+        return static_cast<std::int32_t>(u_.i);
+    case ValueKind::Int64:
         if (u_.i < INT32_MIN || u_.i > INT32_MAX)
             raiseError(ErrorKind::RangeError);
         return static_cast<std::int32_t>(u_.i);
-    case varSingle:
-    case varDouble:
-    case varDate:
+    case ValueKind::Float:
+    case ValueKind::Date:
         return roundToInt32(u_.d);
-    case varCurrency: {
+    case ValueKind::Currency: {
         std::int64_t v = currencyToInt(u_.i);
         if (v < INT32_MIN || v > INT32_MAX)
             raiseError(ErrorKind::RangeError);
         return static_cast<std::int32_t>(v);
     }
-    case varUString:
-    case varString:
-    case varOleStr: {
+    case ValueKind::Text: {
         if (auto i = parseInteger(u_.s)) {
             if (*i < INT32_MIN || *i > INT32_MAX)
                 raiseError(ErrorKind::RangeError);
@@ -331,29 +350,20 @@ std::int32_t Variant::toInt32() const {
 }
 
 std::int64_t Variant::toInt64() const {
-    switch (type_) {
-    case varEmpty:
+    switch (kind()) {
+    case ValueKind::Empty:
         return 0;
-    case varBoolean:
+    case ValueKind::Bool:
         return u_.i != 0 ? -1 : 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
+    case ValueKind::Int:
+    case ValueKind::Int64:
         return u_.i;
-    case varSingle:
-    case varDouble:
-    case varDate:
+    case ValueKind::Float:
+    case ValueKind::Date:
         return roundToInt64(u_.d);
-    case varCurrency:
+    case ValueKind::Currency:
         return currencyToInt(u_.i);
-    case varUString:
-    case varString:
-    case varOleStr: {
+    case ValueKind::Text: {
         if (auto i = parseInteger(u_.s))
             return *i;
         if (auto d = parseFloat(u_.s))
@@ -366,29 +376,20 @@ std::int64_t Variant::toInt64() const {
 }
 
 double Variant::toDouble() const {
-    switch (type_) {
-    case varEmpty:
+    switch (kind()) {
+    case ValueKind::Empty:
         return 0;
-    case varBoolean:
+    case ValueKind::Bool:
         return u_.i != 0 ? -1 : 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
+    case ValueKind::Int:
+    case ValueKind::Int64:
         return static_cast<double>(u_.i);
-    case varSingle:
-    case varDouble:
-    case varDate:
+    case ValueKind::Float:
+    case ValueKind::Date:
         return u_.d;
-    case varCurrency:
+    case ValueKind::Currency:
         return static_cast<double>(u_.i) / 10000.0;
-    case varUString:
-    case varString:
-    case varOleStr: {
+    case ValueKind::Text: {
         if (auto d = parseFloat(u_.s))
             return *d;
         if (auto i = parseInteger(u_.s))
@@ -401,28 +402,18 @@ double Variant::toDouble() const {
 }
 
 bool Variant::toBool() const {
-    switch (type_) {
-    case varEmpty:
+    switch (kind()) {
+    case ValueKind::Empty:
         return false;
-    case varBoolean:
+    case ValueKind::Bool:
+    case ValueKind::Int:
+    case ValueKind::Int64:
+    case ValueKind::Currency:
         return u_.i != 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-    case varCurrency:
-        return u_.i != 0;
-    case varSingle:
-    case varDouble:
-    case varDate:
+    case ValueKind::Float:
+    case ValueKind::Date:
         return u_.d != 0;
-    case varUString:
-    case varString:
-    case varOleStr: {
+    case ValueKind::Text: {
         QString t = u_.s.trimmed();
         if (t.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0)
             return true;
@@ -440,31 +431,21 @@ bool Variant::toBool() const {
 }
 
 QString Variant::toString() const {
-    switch (type_) {
-    case varEmpty:
+    switch (kind()) {
+    case ValueKind::Empty:
         return QString();
-    case varBoolean:
+    case ValueKind::Bool:
         return u_.i != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
+    case ValueKind::Int:
+    case ValueKind::Int64:
         return QString::number(u_.i);
-    case varSingle:
-        return formatGeneral(u_.d, 7);
-    case varDouble:
-        return formatGeneral(u_.d, 15);
-    case varCurrency:
+    case ValueKind::Float:
+        return formatGeneral(u_.d, type_ == varSingle ? 7 : 15);
+    case ValueKind::Currency:
         return currencyText(u_.i);
-    case varDate:
+    case ValueKind::Date:
         return dateTimeToText(u_.d);
-    case varUString:
-    case varString:
-    case varOleStr:
+    case ValueKind::Text:
         return u_.s;
     default:
         castError(type_, varUString);
@@ -472,18 +453,12 @@ QString Variant::toString() const {
 }
 
 std::int64_t Variant::toCurrencyScaled() const {
-    switch (type_) {
-    case varCurrency:
+    switch (kind()) {
+    case ValueKind::Currency:
         return u_.i;
-    case varBoolean:
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64: {
+    case ValueKind::Bool:
+    case ValueKind::Int:
+    case ValueKind::Int64: {
         std::int64_t v = toInt64();
         if (v > INT64_MAX / 10000 || v < INT64_MIN / 10000)
             raiseError(ErrorKind::FloatOverflow);

@@ -63,6 +63,11 @@ enum VarTypeTag : std::uint16_t {
     varByRef = 0x4000,
 };
 
+// The kinds in which the value type converts and computes: whole numbers of up
+// to 32 bits, 64-bit ones (LongWord and UInt64 included), floats, currency,
+// texts, Booleans, dates; arrays and the rest are Other.
+enum class ValueKind : std::uint8_t { Empty, Null, Int, Int64, Float, Currency, Text, Bool, Date, Other };
+
 class Variant {
 public:
     Variant() noexcept : type_(varEmpty) { u_.i = 0; }
@@ -168,6 +173,7 @@ public:
     bool isCurrency() const noexcept { return type_ == varCurrency; }
     bool isDate() const noexcept { return type_ == varDate; }
     bool isNumeric() const noexcept { return isInteger() || isFloat() || isCurrency() || isDate(); }
+    ValueKind kind() const noexcept;
     // The value holds an object handle (its tag is that of an integer).
     bool isHandle() const noexcept { return mark_; }
 

@@ -9,41 +9,15 @@ namespace mb {
 
 namespace {
 
-// Kinds in which operations are computed.
-enum Kind { kEmpty, kNull, kInt, kInt64, kFloat, kCurrency, kText, kBool, kDate, kOther };
+// The kinds in which operations are computed are the value type's own.
+constexpr ValueKind kEmpty = ValueKind::Empty, kNull = ValueKind::Null, kInt = ValueKind::Int,
+                    kInt64 = ValueKind::Int64, kFloat = ValueKind::Float, kCurrency = ValueKind::Currency,
+                    kText = ValueKind::Text, kBool = ValueKind::Bool, kDate = ValueKind::Date,
+                    kOther = ValueKind::Other;
+using Kind = ValueKind;
 
 Kind kindOf(const Variant& v) {
-    switch (v.varType()) {
-    case varEmpty:
-        return kEmpty;
-    case varNull:
-        return kNull;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-        return kInt;
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-        return kInt64;
-    case varSingle:
-    case varDouble:
-        return kFloat;
-    case varCurrency:
-        return kCurrency;
-    case varDate:
-        return kDate;
-    case varBoolean:
-        return kBool;
-    case varUString:
-    case varString:
-    case varOleStr:
-        return kText;
-    default:
-        return kOther;
-    }
+    return v.kind();
 }
 
 // The kind of a result by the kinds of the two operands (same in either order).

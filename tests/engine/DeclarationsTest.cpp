@@ -335,3 +335,13 @@ TEST(Messages, FixedTexts) {
         EXPECT_EQ(e.message(), QStringLiteral("Incompatible types: 'Integer', 'Extended'"));
     }
 }
+
+TEST(Positions, TextToPoint) {
+    struct Case {
+        const char* text;
+        int x, y;
+    };
+    const Case cases[] = {{"", 0, 0}, {"1:1", 1, 1}, {"12:7", 7, 12}, {"3", 0, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PositionToPoint(QString::fromLatin1(c.text)), QPoint(c.x, c.y)) << c.text;
+}

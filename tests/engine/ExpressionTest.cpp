@@ -51,27 +51,59 @@ TEST(Expressions, TypeCheckFailuresReportTheFirstPosition) {
     Tree t;
     TfsVariable* b = t.var(QStringLiteral("b"), fvtBool, Variant(true));
     TfsVariable* s = t.var(QStringLiteral("s"), fvtString, S("x"));
-    QString p;
-    t.expr({S("a"), "+", 1}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:2"));
-    t.expr({1, "+", S("a")}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:2"));
-    t.expr({t.dsgn(b), "in", t.set({true})}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:2"));
-    t.expr({t.dsgn(b), "+", 1}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:2"));
-    t.expr({t.dsgn(s), "-", S("a")}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:2"));
-    t.expr({t.dsgn(s), "strcat", 1}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:2"));
-    t.expr({1, "+", 2, "*", S("x"), "+", 1}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:4"));
-    t.expr({"not", S("x")}, &p);
-    EXPECT_EQ(p, QStringLiteral("1:1"));
-    t.expr({t.dsgn(s), "in", t.set({S("a"), S("b")})}, &p);
-    EXPECT_EQ(p, QString());
-    t.expr({t.dsgn(b), "and", "not", t.dsgn(b)}, &p);
-    EXPECT_EQ(p, QString());
+    using Build = std::function<void(QString*)>;
+    struct Case {
+        Build build;
+        const char* pos; // "" when the check passes
+    };
+    const Case cases[] = {
+        {[&](QString* p) {
+             t.expr({S("a"), "+", 1}, p);
+         },
+         "1:2"},
+        {[&](QString* p) {
+             t.expr({1, "+", S("a")}, p);
+         },
+         "1:2"},
+        {[&](QString* p) {
+             t.expr({t.dsgn(b), "in", t.set({true})}, p);
+         },
+         "1:2"},
+        {[&](QString* p) {
+             t.expr({t.dsgn(b), "+", 1}, p);
+         },
+         "1:2"},
+        {[&](QString* p) {
+             t.expr({t.dsgn(s), "-", S("a")}, p);
+         },
+         "1:2"},
+        {[&](QString* p) {
+             t.expr({t.dsgn(s), "strcat", 1}, p);
+         },
+         "1:2"},
+        {[&](QString* p) {
+             t.expr({1, "+", 2, "*", S("x"), "+", 1}, p);
+         },
+         "1:4"}, // deepest, leftmost
+        {[&](QString* p) {
+             t.expr({"not", S("x")}, p);
+         },
+         "1:1"},
+        {[&](QString* p) {
+             t.expr({t.dsgn(s), "in", t.set({S("a"), S("b")})}, p);
+         },
+         ""},
+        {[&](QString* p) {
+             t.expr({t.dsgn(b), "and", "not", t.dsgn(b)}, p);
+         },
+         ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        QString pos = QStringLiteral("unset");
+        c.build(&pos);
+        EXPECT_EQ(pos, QString::fromLatin1(c.pos)) << "case " << i++;
+    }
 }
 
 TEST(Expressions, ShortCircuitOnlyBetweenBooleans) {

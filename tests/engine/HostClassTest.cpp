@@ -1,4 +1,5 @@
 #include "engine/objects/HostClass.h"
+#include "TreeBuilder.h"
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsVariable.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace mb;
+using mbtest::raised;
 
 namespace {
 
@@ -97,15 +99,6 @@ struct Classes : ::testing::Test {
         h->SetValue(v);
     }
 };
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ScriptError& e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -232,7 +225,7 @@ TEST_F(Classes, PublishedPropertiesReadAndWriteByKind) {
     EXPECT_EQ(use(prop("Flag"), h).varType(), varBoolean);
     assign(prop("Letter"), h, Variant(QStringLiteral("xyz")));
     EXPECT_EQ(obj->Letter, u'x');
-    EXPECT_EQ(errorOf([&] { assign(prop("Letter"), h, Variant(QString())); }),
+    EXPECT_EQ(raised([&] { assign(prop("Letter"), h, Variant(QString())); }),
               QStringLiteral("EConvertError: Cannot assign an empty string to a character"));
     EXPECT_EQ(use(prop("Letter"), h).rawString(), QStringLiteral("x"));
     assign(prop("Title"), h, Variant(QStringLiteral("abc")));
@@ -244,7 +237,7 @@ TEST_F(Classes, PublishedPropertiesReadAndWriteByKind) {
     // No object: reading gives Null (False for a Boolean), writing raises.
     EXPECT_TRUE(use(prop("Count"), Variant(0)).isNull());
     EXPECT_EQ(use(prop("Flag"), Variant(0)).rawBool(), false);
-    EXPECT_EQ(errorOf([&] { assign(prop("Count"), Variant(0), Variant(1)); }),
+    EXPECT_EQ(raised([&] { assign(prop("Count"), Variant(0), Variant(1)); }),
               QStringLiteral("EInvalidPointer: Invalid object reference (nil)"));
     // A cast to a class the object lacks the property of: Null, assignment ignored.
     auto* other = new Unrelated;
@@ -277,7 +270,7 @@ TEST_F(Classes, EventServedPropertiesAndBooleanReading) {
     assign(flag, h, Variant(7));
     EXPECT_EQ(stored, 7);
     assign(ro, h, Variant(3)); // ignored
-    EXPECT_EQ(errorOf([&] { use(flag, Variant(0)); }),
+    EXPECT_EQ(raised([&] { use(flag, Variant(0)); }),
               QStringLiteral("EInvalidPointer: Invalid object reference (nil)"));
     delete obj;
 }
@@ -287,7 +280,7 @@ TEST_F(Classes, MemberCallsCheckTheObject) {
     TfsMethodHelper* free = base->AddMethod(QStringLiteral("procedure Free"), recorder());
     auto* other = new Unrelated;
     auto* obj = new Derived;
-    EXPECT_EQ(errorOf([&] { use(clear, Variant::fromObject(other)); }),
+    EXPECT_EQ(raised([&] { use(clear, Variant::fromObject(other)); }),
               QStringLiteral("EInvalidCast: Invalid class typecast"));
     EXPECT_TRUE(calls.empty());
     use(clear, Variant::fromObject(obj));
@@ -296,13 +289,13 @@ TEST_F(Classes, MemberCallsCheckTheObject) {
     // Stale and forged handles, and plain numbers.
     Variant stale = Variant::fromObject(other);
     delete other;
-    EXPECT_EQ(errorOf([&] { use(clear, stale); }),
+    EXPECT_EQ(raised([&] { use(clear, stale); }),
               QStringLiteral("EInvalidPointer: Invalid object reference"));
-    EXPECT_EQ(errorOf([&] { use(clear, Variant(12345)); }),
+    EXPECT_EQ(raised([&] { use(clear, Variant(12345)); }),
               QStringLiteral("EInvalidPointer: Invalid object reference"));
-    EXPECT_EQ(errorOf([&] { use(clear, Variant::fromHandle(0x12345)); }),
+    EXPECT_EQ(raised([&] { use(clear, Variant::fromHandle(0x12345)); }),
               QStringLiteral("EInvalidPointer: Invalid object reference"));
-    EXPECT_EQ(errorOf([&] { use(clear, Variant(0)); }),
+    EXPECT_EQ(raised([&] { use(clear, Variant(0)); }),
               QStringLiteral("EInvalidPointer: Invalid object reference (nil)"));
     // Free on nil does nothing.
     use(free, Variant(0));
@@ -341,9 +334,9 @@ TEST_F(Classes, TwoStepConstruction) {
 
     // A raw instance accepts nothing but its constructor, and goes away.
     Variant raw2 = derived->GetValue();
-    EXPECT_EQ(errorOf([&] { use(clear, raw2); }),
+    EXPECT_EQ(raised([&] { use(clear, raw2); }),
               QStringLiteral("EInvalidPointer: Object is not constructed"));
-    EXPECT_EQ(errorOf([&] { raw2.toObject(); }), QStringLiteral("EInvalidPointer: Invalid object reference"));
+    EXPECT_EQ(raised([&] { raw2.toObject(); }), QStringLiteral("EInvalidPointer: Invalid object reference"));
 
     // A constructor that raises frees the raw instance.
     TfsMethodHelper* failing = derived->AddConstructor(
@@ -352,15 +345,15 @@ TEST_F(Classes, TwoStepConstruction) {
             throw ScriptError(QStringLiteral("EFOpenError"), QStringLiteral("no"));
         }));
     Variant raw3 = derived->GetValue();
-    EXPECT_EQ(errorOf([&] { use(failing, raw3); }), QStringLiteral("EFOpenError: no"));
-    EXPECT_EQ(errorOf([&] { raw3.toObject(); }), QStringLiteral("EInvalidPointer: Invalid object reference"));
+    EXPECT_EQ(raised([&] { use(failing, raw3); }), QStringLiteral("EFOpenError: no"));
+    EXPECT_EQ(raised([&] { raw3.toObject(); }), QStringLiteral("EInvalidPointer: Invalid object reference"));
 
     // A constructor without a call-back yields 0 and frees the raw instance.
     TfsMethodHelper* missing =
         derived->AddConstructor(QStringLiteral("constructor Make"), TfsCallMethodEvent());
     Variant raw4 = derived->GetValue();
     EXPECT_EQ(use(missing, raw4).rawInt(), 0);
-    EXPECT_FALSE(errorOf([&] { raw4.toObject(); }).isEmpty());
+    EXPECT_FALSE(raised([&] { raw4.toObject(); }).isEmpty());
 
     // The type cast: TX(obj) yields obj unchanged, then the next use is raw again.
     derived->GetParam(0)->SetValue(made);
@@ -386,7 +379,7 @@ TEST_F(Classes, ArrayAndStringHelpers) {
     EXPECT_EQ(holder.PValue().arrayElement(idx, 2).rawString(), QStringLiteral("x")); // written in place
     EXPECT_EQ(general->GetValue().rawString(), QStringLiteral("x"));
     general->GetParam(1)->SetValue(Variant(3));
-    EXPECT_EQ(errorOf([&] { general->GetValue(); }).section(u':', 0, 0),
+    EXPECT_EQ(raised([&] { general->GetValue(); }).section(u':', 0, 0),
               QStringLiteral("EVariantBadIndexError"));
 
     auto* chars = static_cast<TfsStringHelper*>(script.Find(QStringLiteral("__StringHelper")));
@@ -400,10 +393,10 @@ TEST_F(Classes, ArrayAndStringHelpers) {
     EXPECT_EQ(s.GetValue().rawString(), QStringLiteral("aXc"));
     for (int bad : {0, 4, -1}) {
         chars->GetParam(0)->SetValue(Variant(bad));
-        EXPECT_EQ(errorOf([&] { chars->GetValue(); }),
+        EXPECT_EQ(raised([&] { chars->GetValue(); }),
                   QStringLiteral("ERangeError: String index out of range (%1)").arg(bad));
     }
     chars->GetParam(0)->SetValue(Variant(1));
-    EXPECT_EQ(errorOf([&] { chars->SetValue(Variant(QString())); }).section(u':', 0, 0),
+    EXPECT_EQ(raised([&] { chars->SetValue(Variant(QString())); }).section(u':', 0, 0),
               QStringLiteral("EConvertError"));
 }

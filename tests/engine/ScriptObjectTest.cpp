@@ -1,3 +1,4 @@
+#include "TreeBuilder.h"
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsProcVariable.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace mb;
+using mbtest::raised;
 
 namespace {
 
@@ -19,15 +21,6 @@ struct HostScript : ::testing::Test {
     TfsScript script;
     HostScript() { script.SetParent(ScriptGlobalUnit()); }
 };
-
-QString errorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ScriptError& e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -231,7 +224,7 @@ TEST(ScriptValues, VariableCategoriesConvertOnAssignment) {
     // A failed conversion leaves the value as it was.
     TfsVariable i(QStringLiteral("i"), fvtInt, QString());
     i.SetValue(Variant(4));
-    EXPECT_EQ(errorText([&] { i.SetValue(Variant::null()); }).section(u':', 0, 0),
+    EXPECT_EQ(raised([&] { i.SetValue(Variant::null()); }).section(u':', 0, 0),
               QStringLiteral("EVariantTypeCastError"));
     EXPECT_EQ(i.GetValue().rawInt(), 4);
     // The host hook: Null means "use the stored value".

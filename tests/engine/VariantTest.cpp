@@ -1,4 +1,5 @@
 #include "engine/values/Variant.h"
+#include "TreeBuilder.h"
 #include "engine/objects/HostClass.h"
 #include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
@@ -12,26 +13,12 @@
 #include <limits>
 
 using namespace mb;
+using mbtest::raised;
 
 namespace {
 
-// Runs f and returns the class name of the ScriptError it raises ("" for none).
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ScriptError& e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
-
 QString classOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ScriptError& e) {
-        return e.className();
-    }
-    return QString();
+    return raised(f).section(u':', 0, 0);
 }
 
 struct LocaleGuard {
@@ -120,7 +107,7 @@ TEST(Variant, Conversions) {
             EXPECT_EQ(c.in.toString(), QString::fromUtf8(c.text));
         }
         if (c.asInt == INT32_MIN) {
-            EXPECT_FALSE(errorOf([&] { c.in.toInt32(); }).isEmpty()) << c.in.toString().toStdString();
+            EXPECT_FALSE(raised([&] { c.in.toInt32(); }).isEmpty()) << c.in.toString().toStdString();
         } else {
             EXPECT_EQ(c.in.toInt32(), c.asInt) << c.in.toString().toStdString();
         }
@@ -129,12 +116,12 @@ TEST(Variant, Conversions) {
     // Null and non-numbers do not convert.
     EXPECT_EQ(classOf([] { Variant::null().toInt32(); }), QStringLiteral("EVariantTypeCastError"));
     EXPECT_EQ(
-        errorOf([] { Variant::null().toString(); }),
+        raised([] { Variant::null().toString(); }),
         QStringLiteral(
             "EVariantTypeCastError: Could not convert variant of type (Null) into type (UnicodeString)"));
-    EXPECT_EQ(errorOf([] { Variant(QStringLiteral("12a")).toInt32(); }),
+    EXPECT_EQ(raised([] { Variant(QStringLiteral("12a")).toInt32(); }),
               QStringLiteral("EConvertError: '12a' is not a valid integer value"));
-    EXPECT_EQ(errorOf([] { Variant(QStringLiteral("x")).toDouble(); }),
+    EXPECT_EQ(raised([] { Variant(QStringLiteral("x")).toDouble(); }),
               QStringLiteral("EConvertError: 'x' is not a valid floating point value"));
     EXPECT_EQ(classOf([] { Variant::createArray(0, 1).toString(); }),
               QStringLiteral("EVariantTypeCastError"));
@@ -218,7 +205,7 @@ TEST(VariantOps, ArithmeticKindsAndOverflow) {
         SCOPED_TRACE(c.a.toString().toStdString() + " op " + std::to_string(int(c.op)) + " " +
                      c.b.toString().toStdString());
         if (c.tag < 0) {
-            EXPECT_FALSE(errorOf([&] { varBinary(c.op, c.a, c.b); }).isEmpty());
+            EXPECT_FALSE(raised([&] { varBinary(c.op, c.a, c.b); }).isEmpty());
             continue;
         }
         Variant r = varBinary(c.op, c.a, c.b);
@@ -229,13 +216,13 @@ TEST(VariantOps, ArithmeticKindsAndOverflow) {
             EXPECT_DOUBLE_EQ(r.toDouble(), c.expected);
         }
     }
-    EXPECT_EQ(errorOf([] { varBinary(VarOp::DivInt, Variant(1), Variant(0)); }),
+    EXPECT_EQ(raised([] { varBinary(VarOp::DivInt, Variant(1), Variant(0)); }),
               QStringLiteral("EDivByZero: Division by zero"));
-    EXPECT_EQ(errorOf([] { varBinary(VarOp::DivFloat, Variant(1), Variant(0)); }),
+    EXPECT_EQ(raised([] { varBinary(VarOp::DivFloat, Variant(1), Variant(0)); }),
               QStringLiteral("EZeroDivide: Floating point division by zero"));
     EXPECT_EQ(classOf([] { varBinary(VarOp::DivFloat, Variant(0), Variant(0)); }),
               QStringLiteral("EInvalidOp"));
-    EXPECT_EQ(errorOf([] { varBinary(VarOp::Add, Variant(INT64_MAX), Variant(1)); }),
+    EXPECT_EQ(raised([] { varBinary(VarOp::Add, Variant(INT64_MAX), Variant(1)); }),
               QStringLiteral("EIntOverflow: Integer overflow"));
     EXPECT_EQ(varAdd(Variant(QStringLiteral("ab")), Variant(QStringLiteral("cd"))).rawString(),
               QStringLiteral("abcd"));
@@ -301,9 +288,9 @@ TEST(VariantArray, BoundsElementsAndSharing) {
     b.setArrayElement(3, Variant(8));
     EXPECT_EQ(a.arrayElement(3).rawInt(), 7);
     EXPECT_EQ(b.arrayElement(3).rawInt(), 8);
-    EXPECT_EQ(errorOf([&] { a.arrayElement(10); }),
+    EXPECT_EQ(raised([&] { a.arrayElement(10); }),
               QStringLiteral("EVariantBadIndexError: Variant or safe array index out of bounds"));
-    EXPECT_FALSE(errorOf([&] { a.setArrayElement(-1, Variant(1)); }).isEmpty());
+    EXPECT_FALSE(raised([&] { a.setArrayElement(-1, Variant(1)); }).isEmpty());
 
     Variant grid = Variant::createArray({{1, 2}, {0, 2}, {5, 6}}, varInteger);
     int idx[3] = {2, 1, 6};
@@ -312,7 +299,7 @@ TEST(VariantArray, BoundsElementsAndSharing) {
     EXPECT_EQ(grid.arrayElement(idx, 3).rawInt(), 2);
     int other[3] = {1, 1, 6};
     EXPECT_EQ(grid.arrayElement(other, 3).rawInt(), 0);
-    EXPECT_FALSE(errorOf([&] { grid.arrayElement(idx, 2); }).isEmpty()); // wrong index count
+    EXPECT_FALSE(raised([&] { grid.arrayElement(idx, 2); }).isEmpty()); // wrong index count
 
     Variant list = Variant::fromList({Variant(1), Variant(QStringLiteral("x"))});
     list.arrayRedim(3);
@@ -357,8 +344,7 @@ TEST(ObjectHandles, LiveStaleAndForged) {
 
     // The same number without the mark is no object.
     Variant plain(static_cast<int>(h.rawInt()));
-    EXPECT_EQ(errorOf([&] { plain.toObject(); }),
-              QStringLiteral("EInvalidPointer: Invalid object reference"));
+    EXPECT_EQ(raised([&] { plain.toObject(); }), QStringLiteral("EInvalidPointer: Invalid object reference"));
     // Arithmetic drops the mark.
     EXPECT_FALSE(varAdd(h, Variant(0)).isHandle());
     // Forged handles.
