@@ -345,3 +345,149 @@ TEST(Positions, TextToPoint) {
     for (const Case& c : cases)
         EXPECT_EQ(PositionToPoint(QString::fromLatin1(c.text)), QPoint(c.x, c.y)) << c.text;
 }
+
+namespace {
+
+// Categories by letter: i Integer, I Int64, b Boolean, f float, s text, c class
+// or procedure (no result type), v Variant, e enumeration, a array, k constructor.
+TfsVarType category(char c) {
+    switch (c) {
+    case 'i':
+        return fvtInt;
+    case 'I':
+        return fvtInt64;
+    case 'b':
+        return fvtBool;
+    case 'f':
+        return fvtFloat;
+    case 's':
+        return fvtString;
+    case 'v':
+        return fvtVariant;
+    case 'e':
+        return fvtEnum;
+    case 'a':
+        return fvtArray;
+    case 'k':
+        return fvtConstructor;
+    default:
+        return fvtClass;
+    }
+}
+
+// "name:letter" per parameter, blank-separated; "&" before the name marks a
+// var parameter, "=text" after the letter an optional one with that default.
+struct Compact {
+    const char* text;
+    char result;
+    const char* params;
+};
+
+} // namespace
+
+TEST_F(Declarations, EveryScriptApiDeclaration) {
+    script.AddEnum(QStringLiteral("TFtpsMode"), QStringLiteral("modeExplicit, modeImplicit"));
+    const Compact decls[] = {
+        {"procedure Quit", 'c', ""},
+        {"procedure SyncUI(Value: boolean)", 'c', "Value:b"},
+        {"procedure SkipComments(Value: boolean)", 'c', "Value:b"},
+        {"procedure LogToFile(Value: boolean)", 'c', "Value:b"},
+        {"procedure Log(Line: string)", 'c', "Line:s"},
+        {"function AddToZip(FileMask, ZipFile: string): boolean", 'b', "FileMask:s ZipFile:s"},
+        {"function ExtractFileExt(Filename: string): string", 's', "Filename:s"},
+        {"function ExtractFileName(Filename: string): string", 's', "Filename:s"},
+        {"function ExtractFilePath(Filename: string): string", 's', "Filename:s"},
+        {"function ChangeFileExt(FileName, Extension: string): string", 's', "FileName:s Extension:s"},
+        {"function FileExists(FileName: string): boolean", 'b', "FileName:s"},
+        {"function FileRename(OldName, NewName: string): boolean", 'b', "OldName:s NewName:s"},
+        {"function DirectoryExists(FileName: string): boolean", 'b', "FileName:s"},
+        {"function ForceDirectories(Path: string): boolean", 'b', "Path:s"},
+        {"function FileDelete(FileName: string): boolean", 'b', "FileName:s"},
+        {"function FileToString(Filename: string): string", 's', "Filename:s"},
+        {"procedure StringToFile(Str, Filename: string)", 'c', "Str:s Filename:s"},
+        {"procedure AppendStringToFile(Str, Filename: string)", 'c', "Str:s Filename:s"},
+        {"function FileCopy(Src, Dst: string): boolean", 'b', "Src:s Dst:s"},
+        {"function FileCreationDT(Filename: string): TDateTime", 'f', "Filename:s"},
+        {"function FileLastAccessDT(Filename: string): TDateTime", 'f', "Filename:s"},
+        {"function FileLastModifiedDT(Filename: string): TDateTime", 'f', "Filename:s"},
+        {"function FileSize(FileName: string): int64", 'I', "FileName:s"},
+        {"function FileReadAsHex(FileName: string; Offset: int64; Count: integer): string", 's',
+         "FileName:s Offset:I Count:i"},
+        {"function CreateTempDir: string", 's', ""},
+        {"function CreateTempFile(ASize: int64): string", 's', "ASize:I"},
+        {"function DelTree(DirName: string): boolean", 'b', "DirName:s"},
+        {"procedure SetExitCode(ACode: integer)", 'c', "ACode:i"},
+        {"function RandInt(ANum: integer): integer", 'i', "ANum:i"},
+        {"function AsXML: string", 's', ""},
+        {"function AsText: string", 's', ""},
+        {"function LoadProfile(ProfileName: string): boolean", 'b', "ProfileName:s"},
+        {"function Open: boolean", 'b', ""},
+        {"procedure Close", 'c', ""},
+        {"function AddCert(FileName, Password: string): boolean", 'b', "FileName:s Password:s"},
+        {"procedure UploadFiles(LocalDir, FileMask, RemotePath: string; Recursive: boolean = false; "
+         "FileExistsAction: "
+         "TFileExistsAction = feaOverwriteIfDiffSize)",
+         'c', "LocalDir:s FileMask:s RemotePath:s Recursive:b=False FileExistsAction:e=0"},
+        {"procedure DownloadFiles(RemotePath, FileMask, LocalDir: string; Recursive: boolean = false; "
+         "FileExistsAction: TFileExistsAction = feaOverwriteIfDiffSize)",
+         'c', "RemotePath:s FileMask:s LocalDir:s Recursive:b=False FileExistsAction:e=0"},
+        {"procedure Delete(RemotePath: string; Recursive: boolean = false)", 'c',
+         "RemotePath:s Recursive:b=False"},
+        {"procedure DeleteFiles(RemotePath, FileMask: string; Recursive: boolean = false)", 'c',
+         "RemotePath:s FileMask:s Recursive:b=False"},
+        {"procedure Rename(OldFileName, NewFileName: string)", 'c', "OldFileName:s NewFileName:s"},
+        {"procedure MakeDir(RemDir: string)", 'c', "RemDir:s"},
+        {"procedure RenameDir(OldDirName, NewDirName: string)", 'c', "OldDirName:s NewDirName:s"},
+        {"procedure ListDir(RemDir: string; DirObj: TDirList)", 'c', "RemDir:s DirObj:c"},
+        {"function ListBuckets(Buckets: TStringList): boolean", 'b', "Buckets:c"},
+        {"function OpenBucket(Bucket: string; CanCreate: boolean = false): boolean", 'b',
+         "Bucket:s CanCreate:b=False"},
+        {"function DeleteDir(RemDir: string; ForceDelete: boolean = false): boolean", 'b',
+         "RemDir:s ForceDelete:b=False"},
+        {"function Create: Constructor", 'k', ""},
+        {"function Items(p0: Integer): TDirListItem", 'c', "p0:i"},
+        {"procedure EncodeDate(Year, Month, Day: Word)", 'c', "Year:i Month:i Day:i"},
+        {"procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)", 'c',
+         "Time:f &Hour:i &Min:i &Sec:i &MSec:i"},
+        {"procedure Delete(var s: String; from, count: Integer)", 'c', "&s:s from:i count:i"},
+        {"procedure Insert(s: String; var s2: String; pos: Integer)", 'c', "s:s &s2:s pos:i"},
+        {"procedure SetLength(var S: Variant; L: Integer)", 'c', "&S:v L:i"},
+        {"function ExtractFilePath(const FileName: string): string;", 's', "FileName:s"},
+        {"function Chr(i: Integer): Char", 'c', "i:i"},
+        {"function FormatDateTime(Fmt: String; DateTime: TDateTime): String", 's', "Fmt:s DateTime:f"},
+        {"function Read(var Buffer: string; Count: Longint): Longint", 'i', "&Buffer:s Count:i"},
+        {"function Find(s: String; var Index: Integer): Boolean", 'b', "s:s &Index:i"},
+        {"procedure Dec(var i: Integer; decr: Integer = 1)", 'c', "&i:i decr:i=1"},
+    };
+    for (const Compact& d : decls) {
+        SCOPED_TRACE(d.text);
+        std::unique_ptr<TfsCustomVariable> v = ParseMethodDeclaration(QString::fromUtf8(d.text), &script);
+        QString text = QString::fromUtf8(d.text);
+        QString expectedName =
+            text.section(u' ', 1).section(u'(', 0, 0).section(u':', 0, 0).section(u';', 0, 0);
+        EXPECT_EQ(v->Name(), expectedName.trimmed());
+        // "Chr" returns Char: its category is the character's.
+        if (d.result != 'c' || !text.startsWith(QLatin1StringView("function"))) {
+            EXPECT_EQ(v->Typ(), category(d.result));
+        }
+        const QStringList params = QString::fromLatin1(d.params).split(u' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(v->Count(), params.size());
+        for (int i = 0; i < v->Count(); ++i) {
+            QString spec = params[i];
+            const bool isVar = spec.startsWith(u'&');
+            if (isVar)
+                spec.remove(0, 1);
+            const QString name = spec.section(u':', 0, 0);
+            const QString rest = spec.section(u':', 1);
+            const QString def = rest.section(u'=', 1);
+            TfsParamItem* p = v->GetParam(i);
+            EXPECT_EQ(p->Name(), name);
+            EXPECT_EQ(p->Typ(), category(rest[0].toLatin1())) << name.toStdString();
+            EXPECT_EQ(p->IsVarParam(), isVar) << name.toStdString();
+            EXPECT_EQ(p->IsOptional(), !def.isEmpty()) << name.toStdString();
+            if (!def.isEmpty()) {
+                EXPECT_EQ(p->DefValue().toString(), def) << name.toStdString();
+            }
+        }
+    }
+}
