@@ -20,18 +20,8 @@ namespace {
 // Every window test keeps its settings in a folder of its own.
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp_.path()));
-    }
-    void TearDown() override {
-        if (oldConfig_.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", oldConfig_);
-    }
     mbtest::TempDir tmp_;
-    QByteArray oldConfig_;
+    mbtest::EnvGuard config_{"XDG_CONFIG_HOME", QFile::encodeName(tmp_.path())};
 };
 
 QImage iconImage(const QIcon& icon) {

@@ -89,16 +89,13 @@ TEST(RunState, WithoutFrontNothingBreaks) {
 
 TEST(RunState, FormCreatePreparesDataFolderAndVersion) {
     mbtest::TempDir tmp;
-    const QByteArray old = qgetenv("MALLOWBRINE_DATA_DIR");
-    qputenv("MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp.filePath("data")));
     TMF mf;
-    mf.SkipComments = true;
-    mf.ParamsForScript = QStringList{"stale"};
-    mf.FormCreate({"a", "-style"});
-    if (old.isNull())
-        qunsetenv("MALLOWBRINE_DATA_DIR");
-    else
-        qputenv("MALLOWBRINE_DATA_DIR", old);
+    {
+        mbtest::EnvGuard data("MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp.filePath("data")));
+        mf.SkipComments = true;
+        mf.ParamsForScript = QStringList{"stale"};
+        mf.FormCreate({"a", "-style"});
+    }
 
     EXPECT_FALSE(mf.SkipComments);
     EXPECT_TRUE(mf.ParamsForScript.isEmpty());

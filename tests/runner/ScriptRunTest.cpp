@@ -9,23 +9,14 @@
 
 namespace {
 
-// The data folder of a test, and the variable that points there, restored afterwards.
+// The data folder of a test, with the variable that points there.
 class DataFolder {
 public:
-    DataFolder() : old_(qgetenv("MALLOWBRINE_DATA_DIR")) {
-        qputenv("MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
-    }
-    ~DataFolder() {
-        if (old_.isNull())
-            qunsetenv("MALLOWBRINE_DATA_DIR");
-        else
-            qputenv("MALLOWBRINE_DATA_DIR", old_);
-    }
     QString path(const QString& name) const { return tmp_.filePath(name); }
 
 private:
     mbtest::TempDir tmp_;
-    QByteArray old_;
+    mbtest::EnvGuard env_{"MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp_.filePath("data"))};
 };
 
 // Everything the run shows on its front, in order.
