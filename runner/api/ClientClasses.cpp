@@ -1,5 +1,6 @@
 #include "runner/api/ClientClasses.h"
 
+#include "engine/modules/core/CoreClasses.h"
 #include "engine/objects/HostClass.h"
 #include "runner/api/ApiArgs.h"
 #include "runner/dirlist/TDirList.h"
@@ -9,6 +10,13 @@
 namespace mb::api {
 
 namespace {
+
+// The clients are data modules; until the forms module describes TDataModule
+// they descend from its own ancestor, TComponent, so that "is TComponent"
+// holds and Free works on them.
+const HostClass& clientAncestor() {
+    return componentClass();
+}
 
 TSFTPClient& cli(SFTPClientObject* o) {
     if (o == nullptr)
@@ -76,9 +84,14 @@ Variant raiseUnavailable(const UnavailableClass& cls, const QString& name) {
 
 } // namespace
 
+const HostClass& dataModuleClass() {
+    static const HostClass cls(QStringLiteral("TDataModule"), &componentClass());
+    return cls;
+}
+
 const HostClass& sftpClientClass() {
     static const HostClass cls(
-        std::in_place_type<SFTPClientObject>, QStringLiteral("TSFTPClient"), &HostClass::root(),
+        std::in_place_type<SFTPClientObject>, QStringLiteral("TSFTPClient"), &clientAncestor(),
         [](HostClass& c) {
             publish(c, "ServerAddr", &TSFTPClient::ServerAddr, &TSFTPClient::setServerAddr);
             publish(c, "ServerPort", &TSFTPClient::ServerPort, &TSFTPClient::setServerPort);
@@ -159,7 +172,7 @@ Variant CallSFTPClientMethod(ScriptObject* Instance, const HostClass*, const QSt
 }
 
 const UnavailableClass& ftpsClientClass() {
-    static const HostClass cls(QStringLiteral("TFTPSClient"), &HostClass::root());
+    static const HostClass cls(QStringLiteral("TFTPSClient"), &clientAncestor());
     static const UnavailableClass c = [] {
         UnavailableClass u{cls, {}};
         for (const HostMethod<SFTPClientObject>& m : sftpClientMethods().methods()) {
@@ -172,7 +185,7 @@ const UnavailableClass& ftpsClientClass() {
 }
 
 const UnavailableClass& webDAVClientClass() {
-    static const HostClass cls(QStringLiteral("TWebDAVClient"), &HostClass::root());
+    static const HostClass cls(QStringLiteral("TWebDAVClient"), &clientAncestor());
     static const UnavailableClass c{
         cls,
         {
@@ -189,7 +202,7 @@ const UnavailableClass& webDAVClientClass() {
 }
 
 const UnavailableClass& s3ClientClass() {
-    static const HostClass cls(QStringLiteral("TS3Client"), &HostClass::root());
+    static const HostClass cls(QStringLiteral("TS3Client"), &clientAncestor());
     static const UnavailableClass c{
         cls,
         {

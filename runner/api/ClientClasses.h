@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/objects/ScriptObject.h"
+#include "engine/modules/core/TComponent.h"
 #include "runner/api/HostMethod.h"
 #include "runner/clients/sftp/TSFTPClient.h"
 
@@ -14,11 +14,17 @@ namespace api {
 
 // A script's SFTP client: the object a script creates with
 // TSFTPClient.Create, owns and frees. The client itself knows nothing of
-// scripts; this object lends it a handle and a class.
-class SFTPClientObject : public ScriptObject {
+// scripts; this object, a component like every data module, lends it a
+// handle and a class.
+class SFTPClientObject : public TComponent {
 public:
     TSFTPClient client;
 };
+
+// The clients are data modules. While no class module describes TDataModule,
+// this description stands for it (a TComponent), so that a client's
+// inherited members such as Free resolve.
+const HostClass& dataModuleClass();
 
 const HostClass& sftpClientClass();
 // The 16 members in registration order.

@@ -1,5 +1,6 @@
 #include "runner/api/DirListClasses.h"
 
+#include "engine/modules/core/CoreClasses.h"
 #include "engine/objects/HostClass.h"
 #include "runner/api/ApiArgs.h"
 #include "runner/dirlist/TDirList.h"
@@ -87,7 +88,7 @@ const HostClass& dirListItemClass() {
 }
 
 const HostClass& dirListClass() {
-    static const HostClass cls(std::in_place_type<TDirList>, QStringLiteral("TDirList"), &HostClass::root());
+    static const HostClass cls(std::in_place_type<TDirList>, QStringLiteral("TDirList"), &collectionClass());
     return cls;
 }
 

@@ -29,7 +29,14 @@ void addMembers(TfsClassVariable* cls, const std::vector<HostMethod<Self>>& memb
     }
 }
 
+// The clients' ancestor, unless a class module has registered it already.
+void ensureDataModuleClass(TfsScript& script) {
+    if (script.FindClass(QStringLiteral("TDataModule")) == nullptr)
+        script.AddClass(&dataModuleClass(), QStringLiteral("TComponent"));
+}
+
 void registerUnavailable(TfsScript& script, const UnavailableClass& c, const TfsCallMethodEvent& dispatcher) {
+    ensureDataModuleClass(script);
     addMembers(script.AddClass(&c.hostClass, QStringLiteral("TDataModule")), c.members, dispatcher);
 }
 
@@ -50,6 +57,7 @@ void RegisterGlobalFunctions(TfsScript& script) {
 }
 
 void RegisterSFTPClientClass(TfsScript& script) {
+    ensureDataModuleClass(script);
     addMembers(script.AddClass(&sftpClientClass(), QStringLiteral("TDataModule")),
                sftpClientMethods().methods(), CallSFTPClientMethod);
 }

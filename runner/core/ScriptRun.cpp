@@ -1,6 +1,7 @@
 #include "runner/core/ScriptRun.h"
 
 #include "engine/modules/ScriptModules.h"
+#include "engine/modules/core/TStringList.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/ScriptError.h"
 #include "runner/api/ScriptApi.h"
@@ -28,7 +29,8 @@ QString failureText(const QString& message, const QString& position) {
 
 } // namespace
 
-ScriptRun::ScriptRun(TMF& mf) : mf_(mf), fsScript_(std::make_unique<TfsScript>()) {}
+ScriptRun::ScriptRun(TMF& mf)
+    : mf_(mf), parameters_(std::make_unique<TStringList>()), fsScript_(std::make_unique<TfsScript>()) {}
 
 ScriptRun::~ScriptRun() = default;
 
@@ -94,7 +96,10 @@ void ScriptRun::run() {
             return;
         }
         fsScript_->SetLines(cl.builtScript() ? loadBuiltScriptFile(name) : loadScriptFile(name));
-        api::RegisterScriptApi(*fsScript_, name, nullptr);
+        parameters_->Clear();
+        for (const QString& p : mf_.ParamsForScript)
+            parameters_->Add(p);
+        api::RegisterScriptApi(*fsScript_, name, parameters_.get());
         if (build)
             mf_.Log(TMF::lvStart, QStringLiteral("Building compiled executable script..."));
 

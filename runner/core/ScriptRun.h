@@ -7,6 +7,7 @@
 namespace mb {
 
 class TMF;
+class TStringList;
 class TfsScript;
 
 // The single run of MallowbrineEx, without any widget: reads the command
@@ -40,6 +41,8 @@ private:
     void finish();
 
     TMF& mf_;
+    // The script's "Parameters"; it outlives the script that refers to it.
+    std::unique_ptr<TStringList> parameters_;
     std::unique_ptr<TfsScript> fsScript_;
     bool logFileFailed_ = false;
     QString failedAt_; // where the statement that raised stands ("line:col")

@@ -181,7 +181,8 @@ TEST(ApiClients, SftpClientObjectAndItsProperties) {
     EXPECT_EQ(obj->hostClass(), &mb::api::sftpClientClass());
 
     const mb::HostClass& cls = mb::api::sftpClientClass();
-    EXPECT_EQ(cls.allPublished().size(), 8u);
+    // Its own eight, and the component's Name and Tag.
+    EXPECT_EQ(cls.allPublished().size(), 10u);
     struct Case {
         const char* name;
         Variant set;
@@ -196,6 +197,8 @@ TEST(ApiClients, SftpClientObjectAndItsProperties) {
         {"DLSpeedLimit", Variant(-5), Variant(0)},
         {"Compression", Variant(true), Variant(true)},
         {"CaseSensitive", Variant(true), Variant(true)},
+        {"Name", Variant("Nightly"), Variant("Nightly")},
+        {"Tag", Variant(7), Variant(7)},
     };
     for (const Case& c : cases) {
         const mb::PublishedProperty* p = cls.findPublished(c.name);

@@ -90,19 +90,56 @@ TEST_F(MallowbrineEx, ADamagedBuiltScriptIsNeitherRunNorRebuilt) {
     }
 }
 
-TEST_F(MallowbrineEx, ConstantsAndEnumerations) {
+TEST_F(MallowbrineEx, ParametersAndConstants) {
     const QString name =
-        script("consts.qlavpas", "begin\n"
+        script("consts.qlavpas", "var i: Integer;\n"
+                                 "begin\n"
                                  "  Log(ScriptName);\n"
+                                 "  for i := 0 to Parameters.Count - 1 do\n"
+                                 "    Log(IntToStr(i) + '=' + Parameters[i]);\n"
                                  "  Log(IntToStr(Length(CRLF)) + ' ' + IntToStr(KBYTE) + ' ' + "
                                  "IntToStr(MBYTE) + ' ' + IntToStr(GBYTE));\n"
                                  "  Log(IntToStr(feaResume) + IntToStr(modeImplicit) + "
                                  "IntToStr(wdaCloudSafe));\n"
                                  "end.\n");
-    const mbtest::ProcessResult r = run({name, "extra"});
+    // Every argument that is not a script reaches Parameters in order, the
+    // toolkit's options included; an earlier script name is dropped.
+    const mbtest::ProcessResult r = run({"other.qlavjs", "-style", name, "fusion", "-platform", "ä b"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(stable(lines(r)), (QStringList{"Loading script: consts.qlavpas", "consts.qlavpas",
+    EXPECT_EQ(stable(lines(r)), (QStringList{"Loading script: consts.qlavpas", "consts.qlavpas", "0=-style",
+                                             "1=fusion", "2=-platform", QStringLiteral("3=ä b"),
                                              "2 1024 1048576 1073741824", "412", "Run time: #.### seconds"}));
+}
+
+TEST_F(MallowbrineEx, ObjectsTheScriptCreatesAndFrees) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString last;
+    } cases[] = {
+        {"dirlist.qlavpas",
+         "  D := TDirList.Create;\n  Log(D.AsText + 'empty');\n  D.Free;\n  Log(D.AsXML);\n",
+         "Runtime error: Invalid object reference [6:3]"},
+        {"client.qlavpas",
+         "  C := TSFTPClient.Create;\n  C.ServerPort := 0;\n  Log(IntToStr(C.ServerPort));\n"
+         "  if C is TComponent then Log('a component');\n  C.Free;\n",
+         "Run time: #.### seconds"},
+        {"ftps.qlavpas", "  F := TFTPSClient.Create;\n",
+         "Runtime error: TFTPSClient.Create is not available [3:3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mbtest::ProcessResult r = run({script(
+            c.name, "var D: TDirList; C: TSFTPClient; F: TFTPSClient;\nbegin\n" + c.body + "end.\n")});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(r.crashed);
+        ASSERT_FALSE(lines(r).isEmpty());
+        EXPECT_EQ(stable(lines(r)).last(), c.last);
+        if (QString(c.name) == "client.qlavpas") {
+            EXPECT_TRUE(lines(r).contains("22"));
+            EXPECT_TRUE(lines(r).contains("a component"));
+        }
+    }
 }
 
 TEST_F(MallowbrineEx, BuildThenRunABuiltScript) {
