@@ -46,7 +46,9 @@ void TfsDesignator::Finalize() {
     FIsReadOnly = last->IsReadOnly();
     TfsCustomVariable* first = GetItem(0)->Ref();
     FDesignatorKind = TfsDesignatorKind::dkOther;
-    if (n == 1 && first->IsVariable()) {
+    // A parameter read or assigned alone is as plain as a variable: the
+    // general walk would do nothing else than reading or writing it.
+    if (n == 1 && (first->IsVariable() || first->Kind() == EntityKind::Param) && GetItem(0)->Count() == 0) {
         FDesignatorKind = TfsDesignatorKind::dkVariable;
         FRefItem = first;
     } else if (n == 2 && first->Kind() == EntityKind::StringVariable && GetItem(1)->Count() > 0) {

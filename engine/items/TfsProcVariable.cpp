@@ -124,47 +124,54 @@ void TfsProcVariable::resetResult() {
     }
 }
 
-const std::vector<TfsCustomVariable*>& TfsProcVariable::locals() {
+unsigned TfsProcVariable::localTableVersion() const {
+    return FProgram->TableVersion();
+}
+
+const TfsProcVariable::LocalList& TfsProcVariable::rebuildLocals() {
     TfsScript* local = FProgram.get();
-    if (FLocalsVersion != local->TableVersion()) {
-        FLocals.clear();
+    {
+        auto list = std::make_unique<LocalList>();
         for (int i = 0; i < local->Count(); ++i) {
             TfsCustomVariable* v = local->Items(i);
             if (v != nullptr && (v->IsVariable() || v->Kind() == EntityKind::Param))
-                FLocals.push_back(v);
+                list->push_back(v);
         }
+        FLocals = list.get();
+        FLocalLists.push_back(std::move(list));
         FLocalsVersion = local->TableVersion();
     }
-    return FLocals;
+    return *FLocals;
 }
 
 void TfsProcVariable::SaveLocals() {
-    const std::vector<TfsCustomVariable*>& vars = locals();
-    FSaveMarks.push_back(FSaved.size());
+    const LocalList& vars = locals();
+    FSaveMarks.push_back(SaveMark{FSaved.size(), &vars});
     for (TfsCustomVariable* v : vars) {
         if (v->Kind() == EntityKind::StringVariable)
-            FSaved.emplace_back(v, Variant(static_cast<TfsStringVariable*>(v)->Str()));
+            FSaved.emplace_back(static_cast<TfsStringVariable*>(v)->Str());
         else
-            FSaved.emplace_back(v, v->PValue());
+            FSaved.push_back(v->PValue());
     }
 }
 
 void TfsProcVariable::RestoreLocals() {
     if (FSaveMarks.empty())
         return;
-    const std::size_t mark = FSaveMarks.back();
+    const SaveMark mark = FSaveMarks.back();
     FSaveMarks.pop_back();
     // The stored values go back as they were saved, past read-only flags and
     // conversions.
-    const std::size_t end = FSaved.size();
-    for (std::size_t i = mark; i < end; ++i) {
-        auto& [v, value] = FSaved[i];
+    const LocalList& vars = *mark.list;
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        TfsCustomVariable* v = vars[i];
+        Variant& value = FSaved[mark.start + i];
         if (v->Kind() == EntityKind::StringVariable)
             static_cast<TfsStringVariable*>(v)->Str() = value.rawString();
         else
             v->PValue() = std::move(value);
     }
-    FSaved.erase(FSaved.begin() + static_cast<std::ptrdiff_t>(mark), FSaved.end());
+    FSaved.resize(mark.start);
 }
 
 } // namespace mb

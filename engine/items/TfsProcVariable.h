@@ -18,6 +18,8 @@ class TfsScript;
 // (SaveLocals/RestoreLocals).
 class TfsProcVariable : public TfsCustomVariable {
 public:
+    using LocalList = std::vector<TfsCustomVariable*>;
+
     TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName, TfsScript* AParent,
                     bool AIsFunc);
     ~TfsProcVariable() override;
@@ -45,17 +47,31 @@ public:
     static void SetMaxCallDepth(int depth);
 
 private:
-    const std::vector<TfsCustomVariable*>& locals();
+    const LocalList& locals() {
+        if (FLocals != nullptr && FLocalsVersion == localTableVersion())
+            return *FLocals;
+        return rebuildLocals();
+    }
+    const LocalList& rebuildLocals();
+    unsigned localTableVersion() const;
     void resetResult();
 
     std::unique_ptr<TfsScript> FProgram;
     TfsScript* FMainProg = nullptr;
     bool FExecuting = false;
     bool FIsFunc;
-    std::vector<TfsCustomVariable*> FLocals;
+    // The locals as listed at some moment of the local script's table; every
+    // list stays alive, so a save can be restored by the entities it saved even
+    // when the table changed in between.
+    std::vector<std::unique_ptr<LocalList>> FLocalLists;
+    const LocalList* FLocals = nullptr;
     unsigned FLocalsVersion = ~0u;
-    std::vector<std::pair<TfsCustomVariable*, Variant>> FSaved;
-    std::vector<std::size_t> FSaveMarks;
+    std::vector<Variant> FSaved;
+    struct SaveMark {
+        std::size_t start;
+        const LocalList* list;
+    };
+    std::vector<SaveMark> FSaveMarks;
 };
 
 } // namespace mb

@@ -313,7 +313,7 @@ ValueKind Variant::kind() const noexcept {
     }
 }
 
-std::int32_t Variant::toInt32() const {
+std::int32_t Variant::toInt32Slow() const {
     switch (kind()) {
     case ValueKind::Empty:
         return 0;
@@ -401,7 +401,7 @@ double Variant::toDouble() const {
     }
 }
 
-bool Variant::toBool() const {
+bool Variant::toBoolSlow() const {
     switch (kind()) {
     case ValueKind::Empty:
         return false;

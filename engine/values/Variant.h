@@ -184,10 +184,18 @@ public:
     bool rawBool() const noexcept { return u_.i != 0; }
 
     // Conversions; errors raise ScriptError.
-    std::int32_t toInt32() const;
+    std::int32_t toInt32() const {
+        if (type_ == varInteger)
+            return static_cast<std::int32_t>(u_.i);
+        return toInt32Slow();
+    }
     std::int64_t toInt64() const;
     double toDouble() const;
-    bool toBool() const;
+    bool toBool() const {
+        if (type_ == varBoolean)
+            return u_.i != 0;
+        return toBoolSlow();
+    }
     QString toString() const;
     // Ten-thousandths of the currency value.
     std::int64_t toCurrencyScaled() const;
@@ -232,6 +240,8 @@ private:
     void releaseSlow() noexcept;
     void copyFrom(const Variant& other);
     Variant& assignSlow(const Variant& other);
+    std::int32_t toInt32Slow() const;
+    bool toBoolSlow() const;
     VarArrayData* arrayData() const;
     VarArrayData* detachedArray();
 
