@@ -31,46 +31,35 @@ Variant boolToStr(BuiltinArgs& a) {
     return Variant(a.get(0).toBool() ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
-Variant strToInt(BuiltinArgs& a) {
+// The argument's text read by parse, as a value made by make; a text that
+// does not read raises the error of its kind.
+template <class Parse, class Make> Variant parsed(BuiltinArgs& a, ErrorKind error, Parse parse, Make make) {
     const QString s = a.get(0).toString();
-    if (auto v = textToInt32(s))
-        return Variant(*v);
-    raiseError(ErrorKind::InvalidInteger, s);
+    if (auto v = parse(s))
+        return make(*v);
+    raiseError(error, s);
+}
+
+Variant strToInt(BuiltinArgs& a) {
+    return parsed(a, ErrorKind::InvalidInteger, textToInt32, [](std::int32_t v) { return Variant(v); });
 }
 
 Variant strToInt64(BuiltinArgs& a) {
-    const QString s = a.get(0).toString();
-    if (auto v = textToInt64(s))
-        return Variant(static_cast<long long>(*v));
-    raiseError(ErrorKind::InvalidInteger, s);
+    return parsed(a, ErrorKind::InvalidInteger, textToInt64,
+                  [](std::int64_t v) { return Variant(static_cast<long long>(v)); });
 }
 
 Variant strToFloat(BuiltinArgs& a) {
-    const QString s = a.get(0).toString();
-    if (auto v = textToFloat(s))
-        return Variant(*v);
-    raiseError(ErrorKind::InvalidFloat, s);
+    return parsed(
+        a, ErrorKind::InvalidFloat, [](const QString& s) { return textToFloat(s); },
+        [](double v) { return Variant(v); });
 }
 
-Variant strToDate(BuiltinArgs& a) {
-    const QString s = a.get(0).toString();
-    if (auto v = textToDate(s))
-        return Variant::fromDate(*v);
-    raiseError(ErrorKind::InvalidDate, s);
-}
-
-Variant strToTime(BuiltinArgs& a) {
-    const QString s = a.get(0).toString();
-    if (auto v = textToTime(s))
-        return Variant::fromDate(*v);
-    raiseError(ErrorKind::InvalidDate, s);
-}
-
-Variant strToDateTime(BuiltinArgs& a) {
-    const QString s = a.get(0).toString();
-    if (auto v = textToDateTime(s))
-        return Variant::fromDate(*v);
-    raiseError(ErrorKind::InvalidDate, s);
+template <std::optional<double> (*Read)(const QString&, const FormatSettings&)>
+Variant strToDateValue(BuiltinArgs& a) {
+    return parsed(
+        a, ErrorKind::InvalidDate, [](const QString& s) { return Read(s, formatSettings()); },
+        [](double v) { return Variant::fromDate(v); });
 }
 
 Variant strToBool(BuiltinArgs& a) {
@@ -93,9 +82,9 @@ const BuiltinFunction kConv[] = {
     {"function StrToInt(s: String): Integer", "STRTOINT", strToInt},
     {"function StrToInt64(s: String): Int64", "STRTOINT64", strToInt64},
     {"function StrToFloat(s: String): Extended", "STRTOFLOAT", strToFloat},
-    {"function StrToDate(s: String): Extended", "STRTODATE", strToDate},
-    {"function StrToTime(s: String): Extended", "STRTOTIME", strToTime},
-    {"function StrToDateTime(s: String): Extended", "STRTODATETIME", strToDateTime},
+    {"function StrToDate(s: String): Extended", "STRTODATE", strToDateValue<textToDate>},
+    {"function StrToTime(s: String): Extended", "STRTOTIME", strToDateValue<textToTime>},
+    {"function StrToDateTime(s: String): Extended", "STRTODATETIME", strToDateValue<textToDateTime>},
     {"function StrToBool(const S: string): Boolean;", "STRTOBOOL", strToBool},
 };
 

@@ -8,38 +8,39 @@ namespace mb {
 
 namespace {
 
-[[noreturn]] void encodeError(const char* what) {
-    throw ScriptError(QStringLiteral("EConvertError"),
-                      QStringLiteral("Invalid argument to %1 encode").arg(QLatin1StringView(what)));
+// An encoded date or time as a date value; parts that make none raise.
+Variant encoded(std::optional<double> value, const char* what) {
+    if (!value)
+        throw ScriptError(QStringLiteral("EConvertError"),
+                          QStringLiteral("Invalid argument to %1 encode").arg(QLatin1StringView(what)));
+    return Variant::fromDate(*value);
+}
+
+// Writes the parts into the var arguments that follow the first one.
+Variant decoded(BuiltinArgs& a, std::initializer_list<int> parts) {
+    int i = 1;
+    for (int part : parts)
+        a.set(i++, Variant(part));
+    return Variant(0);
 }
 
 Variant encodeDateFn(BuiltinArgs& a) {
-    if (auto d = encodeDate(a.get(0).toInt32(), a.get(1).toInt32(), a.get(2).toInt32()))
-        return Variant::fromDate(*d);
-    encodeError("date");
+    return encoded(encodeDate(a.get(0).toInt32(), a.get(1).toInt32(), a.get(2).toInt32()), "date");
 }
 
 Variant decodeDateFn(BuiltinArgs& a) {
     const DateParts p = decodeDate(a.get(0).toDouble());
-    a.set(1, Variant(p.year));
-    a.set(2, Variant(p.month));
-    a.set(3, Variant(p.day));
-    return Variant(0);
+    return decoded(a, {p.year, p.month, p.day});
 }
 
 Variant encodeTimeFn(BuiltinArgs& a) {
-    if (auto t = encodeTime(a.get(0).toInt32(), a.get(1).toInt32(), a.get(2).toInt32(), a.get(3).toInt32()))
-        return Variant::fromDate(*t);
-    encodeError("time");
+    return encoded(encodeTime(a.get(0).toInt32(), a.get(1).toInt32(), a.get(2).toInt32(), a.get(3).toInt32()),
+                   "time");
 }
 
 Variant decodeTimeFn(BuiltinArgs& a) {
     const TimeParts p = decodeTime(a.get(0).toDouble());
-    a.set(1, Variant(p.hour));
-    a.set(2, Variant(p.minute));
-    a.set(3, Variant(p.second));
-    a.set(4, Variant(p.msec));
-    return Variant(0);
+    return decoded(a, {p.hour, p.minute, p.second, p.msec});
 }
 
 double today() {

@@ -10,7 +10,10 @@ namespace {
 
 Variant format(BuiltinArgs& a) {
     const QString fmt = a.get(0).toString();
-    return Variant(formatText(fmt, formatArguments(a.get(1))));
+    TVarRecArray args = VariantArrayToVarRecs(a.get(1));
+    QString text = formatText(fmt, args);
+    FreeVarRecs(args);
+    return Variant(std::move(text));
 }
 
 Variant formatFloat(BuiltinArgs& a) {

@@ -10,50 +10,48 @@ namespace mb {
 
 namespace {
 
-enum class ArgKind { Integer, Int64, Float, Text, Boolean };
+// What a directive sees of an argument.
+enum class ArgKind { Integer, Int64, Float, Text, Other };
 
 struct FormatArg {
-    ArgKind kind = ArgKind::Integer;
+    ArgKind kind = ArgKind::Other;
     std::int64_t i = 0;
     double d = 0;
     QString s;
 };
 
-FormatArg classify(const Variant& v) {
+FormatArg classify(const TVarRec& r) {
     FormatArg a;
-    switch (v.varType()) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-        a.i = v.rawInt();
+    switch (r.kind) {
+    case TVarRec::Integer:
+        a.kind = ArgKind::Integer;
+        a.i = r.integer;
         break;
-    case varInt64:
-    case varUInt64:
+    case TVarRec::Int64:
         a.kind = ArgKind::Int64;
-        a.i = v.rawInt();
+        a.i = r.int64;
         break;
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
+    case TVarRec::Object:
+        a.kind = ArgKind::Integer;
+        a.i = VarRecToVariantValue(r).rawInt();
+        break;
+    case TVarRec::Extended:
         a.kind = ArgKind::Float;
-        a.d = v.toDouble();
+        a.d = r.extended;
         break;
-    case varString:
-    case varOleStr:
-    case varUString:
+    case TVarRec::Char:
+    case TVarRec::WideChar:
+    case TVarRec::ShortString:
+    case TVarRec::AnsiString:
+    case TVarRec::WideString:
+    case TVarRec::UnicodeString:
         a.kind = ArgKind::Text;
-        a.s = v.rawString();
+        a.s = r.text;
         break;
-    case varBoolean:
-        a.kind = ArgKind::Boolean;
-        a.i = v.rawBool() ? 1 : 0;
-        break;
+    case TVarRec::Variant_:
+        return classify(VariantArrayToVarRecs(Variant::fromList({r.variant})).front());
     default:
-        break; // Empty, Null, arrays and the rest: the integer 0
+        break; // Booleans and the rest fit no directive
     }
     return a;
 }
@@ -119,11 +117,10 @@ struct Directive {
 
 class Formatter {
 public:
-    Formatter(const QString& fmt, const std::vector<Variant>& args, const FormatSettings& fs)
-        : fmt_(fmt), fs_(fs) {
+    Formatter(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs) : fmt_(fmt), fs_(fs) {
         args_.reserve(args.size());
-        for (const Variant& v : args)
-            args_.push_back(classify(v));
+        for (const TVarRec& r : args)
+            args_.push_back(classify(r));
     }
 
     QString run() {
@@ -284,19 +281,8 @@ private:
 
 } // namespace
 
-QString formatText(const QString& fmt, const std::vector<Variant>& args, const FormatSettings& fs) {
+QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs) {
     return Formatter(fmt, args, fs).run();
-}
-
-std::vector<Variant> formatArguments(const Variant& args) {
-    std::vector<Variant> out;
-    if (args.isEmpty())
-        return out;
-    const int n = args.arrayElementCount();
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        out.push_back(args.arrayFlat(i));
-    return out;
 }
 
 QString formatMoney(double value, int decimals, const FormatSettings& fs) {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "engine/values/Variant.h"
+#include "engine/language/VarRecs.h"
 #include "shared/locale/FormatSettings.h"
 
 #include <QString>
-
-#include <vector>
 
 namespace mb {
 
@@ -28,19 +26,13 @@ namespace mb {
 //   p  an integer (an object reference) as 8 hexadecimal digits
 // e f g n m take integers too. "%%" is a percent sign.
 //
-// Each argument takes its kind from its tag: whole numbers of up to 32 bits
-// are integers, 64-bit ones 64-bit integers, single, double, currency and date
-// values floats, texts texts, Booleans Booleans (which no directive takes),
-// anything else (Empty, Null, arrays) the integer 0. A directive without an
-// argument raises "No argument for format '...'", a directive that does not
-// fit its argument or cannot be read raises "Format '...' invalid or
-// incompatible with argument" (EConvertError).
-QString formatText(const QString& fmt, const std::vector<Variant>& args,
-                   const FormatSettings& fs = formatSettings());
-
-// The arguments a Format call passes: the elements of an array in storage
-// order; none for Empty; any other value raises "Variant is not an array".
-std::vector<Variant> formatArguments(const Variant& args);
+// The arguments are typed as VariantArrayToVarRecs types the elements of
+// Format's array: integers and 64-bit integers, floats, texts, Booleans
+// (which no directive takes). A directive without an argument raises "No
+// argument for format '...'", a directive that does not fit its argument or
+// cannot be read raises "Format '...' invalid or incompatible with argument"
+// (EConvertError).
+QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs = formatSettings());
 
 // Money with the settings' currency string and positive and negative
 // currency formats.

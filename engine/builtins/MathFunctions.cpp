@@ -24,6 +24,16 @@ std::int32_t toInt32Checked(double r) {
     return static_cast<std::int32_t>(r);
 }
 
+// A float function of the argument whose NaN or infinite results are errors.
+template <double (*F)(double)> Variant floatOf(BuiltinArgs& a) {
+    const double x = a.get(0).toDouble();
+    return Variant(checked(x, F(x)));
+}
+
+double tangent(double x) {
+    return std::sin(x) / std::cos(x);
+}
+
 Variant round(BuiltinArgs& a) {
     return Variant(toInt32Checked(std::nearbyint(a.get(0).toDouble())));
 }
@@ -41,37 +51,12 @@ Variant frac(BuiltinArgs& a) {
     return Variant(x - std::trunc(x));
 }
 
-Variant sqrt(BuiltinArgs& a) {
-    const double x = a.get(0).toDouble();
-    return Variant(checked(x, std::sqrt(x)));
-}
-
 Variant abs(BuiltinArgs& a) {
     return Variant(std::fabs(a.get(0).toDouble()));
 }
 
-Variant sin(BuiltinArgs& a) {
-    const double x = a.get(0).toDouble();
-    return Variant(checked(x, std::sin(x)));
-}
-
-Variant cos(BuiltinArgs& a) {
-    const double x = a.get(0).toDouble();
-    return Variant(checked(x, std::cos(x)));
-}
-
 Variant arcTan(BuiltinArgs& a) {
     return Variant(std::atan(a.get(0).toDouble()));
-}
-
-Variant tan(BuiltinArgs& a) {
-    const double x = a.get(0).toDouble();
-    return Variant(checked(x, std::sin(x) / std::cos(x)));
-}
-
-Variant exp(BuiltinArgs& a) {
-    const double x = a.get(0).toDouble();
-    return Variant(checked(x, std::exp(x)));
 }
 
 Variant ln(BuiltinArgs& a) {
@@ -90,13 +75,13 @@ const BuiltinFunction kMath[] = {
     {"function Trunc(e: Extended): Integer", "TRUNC", trunc},
     {"function Int(e: Extended): Integer", "INT", intFn},
     {"function Frac(X: Extended): Extended", "FRAC", frac},
-    {"function Sqrt(e: Extended): Extended", "SQRT", sqrt},
+    {"function Sqrt(e: Extended): Extended", "SQRT", floatOf<std::sqrt>},
     {"function Abs(e: Extended): Extended", "ABS", abs},
-    {"function Sin(e: Extended): Extended", "SIN", sin},
-    {"function Cos(e: Extended): Extended", "COS", cos},
+    {"function Sin(e: Extended): Extended", "SIN", floatOf<std::sin>},
+    {"function Cos(e: Extended): Extended", "COS", floatOf<std::cos>},
     {"function ArcTan(X: Extended): Extended", "ARCTAN", arcTan},
-    {"function Tan(X: Extended): Extended", "TAN", tan},
-    {"function Exp(X: Extended): Extended", "EXP", exp},
+    {"function Tan(X: Extended): Extended", "TAN", floatOf<tangent>},
+    {"function Exp(X: Extended): Extended", "EXP", floatOf<std::exp>},
     {"function Ln(X: Extended): Extended", "LN", ln},
     {"function Pi: Extended", "PI", pi},
 };

@@ -2,9 +2,6 @@
 
 #include "engine/values/NumberText.h"
 
-#include <charconv>
-#include <string>
-
 namespace mb {
 
 namespace {
@@ -33,55 +30,7 @@ std::optional<std::int32_t> textToInt32(const QString& text) {
 }
 
 std::optional<double> textToFloat(const QString& text, const FormatSettings& fs) {
-    QStringView t = QStringView(text).trimmed();
-    if (t.isEmpty() || t.size() > 400)
-        return std::nullopt;
-    std::string s;
-    s.reserve(static_cast<std::size_t>(t.size()));
-    qsizetype i = 0;
-    if (t[0] == u'+' || t[0] == u'-') {
-        if (t[0] == u'-')
-            s += '-';
-        ++i;
-    }
-    bool mantissaDigits = false, point = false;
-    for (; i < t.size(); ++i) {
-        char16_t u = t[i].unicode();
-        if (u >= '0' && u <= '9') {
-            s += static_cast<char>(u);
-            mantissaDigits = true;
-        } else if (t[i] == fs.DecimalSeparator && !point) {
-            s += '.';
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!mantissaDigits)
-        return std::nullopt;
-    if (i < t.size()) {
-        if (t[i] != u'e' && t[i] != u'E')
-            return std::nullopt;
-        s += 'e';
-        ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-            s += static_cast<char>(t[i++].unicode());
-        bool expDigits = false;
-        for (; i < t.size(); ++i) {
-            char16_t u = t[i].unicode();
-            if (u < '0' || u > '9')
-                return std::nullopt;
-            s += static_cast<char>(u);
-            expDigits = true;
-        }
-        if (!expDigits)
-            return std::nullopt;
-    }
-    double value = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
-        return std::nullopt;
-    return value;
+    return parseFloat(text, fs.DecimalSeparator, fs.DecimalSeparator == u'.');
 }
 
 } // namespace mb

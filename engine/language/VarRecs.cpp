@@ -49,8 +49,11 @@ TVarRecArray VariantArrayToVarRecs(const Variant& values) {
             r.extended = v.toDouble();
             break;
         case ValueKind::Text:
-            r.kind = v.varType() == varUString ? TVarRec::UnicodeString : TVarRec::ShortString;
-            r.text = v.varType() == varUString ? v.rawString() : v.rawString().left(255);
+            // Texts stay whole whatever their tag.
+            r.kind = v.varType() == varUString  ? TVarRec::UnicodeString
+                     : v.varType() == varOleStr ? TVarRec::WideString
+                                                : TVarRec::AnsiString;
+            r.text = v.rawString();
             break;
         case ValueKind::Bool:
             r.kind = TVarRec::Boolean;

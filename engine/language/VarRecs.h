@@ -45,10 +45,11 @@ using TVarRecArray = std::vector<TVarRec>;
 // 64-bit integers as such, a variant as a copy; anything else Null.
 Variant VarRecToVariantValue(const TVarRec& rec);
 // The elements of a one-dimensional array as typed arguments: integers of up
-// to 32 bits -> Integer; single, double, currency, date -> Extended; OLE and
-// ANSI texts -> ShortString (at most 255 characters); Boolean; nested
-// variants -> Variant; 64-bit -> Int64; Unicode text -> UnicodeString;
-// anything else an Integer 0.
+// to 32 bits -> Integer; single, double, currency, date -> Extended; OLE
+// texts -> WideString and ANSI texts -> AnsiString (whole: nothing is cut);
+// Boolean; nested variants -> Variant; 64-bit -> Int64; Unicode text ->
+// UnicodeString; anything else an Integer 0. Anything but an array gives no
+// arguments.
 TVarRecArray VariantArrayToVarRecs(const Variant& values);
 // Releases the list (values own their storage; kept for symmetry).
 void FreeVarRecs(TVarRecArray& recs);

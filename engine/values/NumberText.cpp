@@ -76,10 +76,13 @@ std::optional<std::int64_t> parseInteger(QStringView text) {
 }
 
 std::optional<double> parseFloat(QStringView text) {
+    return parseFloat(text, formatSettings().DecimalSeparator, true);
+}
+
+std::optional<double> parseFloat(QStringView text, QChar sep, bool alsoDot) {
     QStringView t = trimmed(text);
     if (t.isEmpty() || t.size() > 400)
         return std::nullopt;
-    const QChar sep = formatSettings().DecimalSeparator;
     std::string s;
     s.reserve(static_cast<std::size_t>(t.size()));
     qsizetype i = 0;
@@ -97,7 +100,7 @@ std::optional<double> parseFloat(QStringView text) {
         if (u >= '0' && u <= '9') {
             s += static_cast<char>(u);
             digits = true;
-        } else if ((c == sep || u == '.') && !point && !exponent) {
+        } else if ((c == sep || (alsoDot && u == '.')) && !point && !exponent) {
             s += '.';
             point = true;
         } else if ((u == 'e' || u == 'E') && digits && !exponent) {

@@ -14,6 +14,9 @@ namespace mb {
 // decimal separator or ".", an optional exponent.
 std::optional<std::int64_t> parseInteger(QStringView text);
 std::optional<double> parseFloat(QStringView text);
+// The same with the given decimal separator, and "." besides it only when
+// alsoDot is set.
+std::optional<double> parseFloat(QStringView text, QChar separator, bool alsoDot);
 
 // A currency value (ten-thousandths) as text: no trailing zeros after the
 // decimal separator, none at all for a whole amount.

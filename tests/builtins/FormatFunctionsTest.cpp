@@ -113,15 +113,21 @@ TEST_P(FormatTest, MissingAndMismatchedArgumentsRaise) {
 }
 
 TEST_P(FormatTest, ArgumentsComeFromAnArray) {
-    // No arguments at all for Empty; any array in storage order.
+    // The elements from the low bound to the high bound; no arguments for
+    // anything but an array.
+    Variant fromOne = Variant::createArray(1, 2);
+    fromOne.setArrayElement(1, Variant("first"));
+    fromOne.setArrayElement(2, Variant(2));
+    EXPECT_EQ(callBuiltin("FORMAT", {Variant("%s %d"), fromOne}).toString(), "first 2");
     EXPECT_EQ(callBuiltin("FORMAT", {Variant("plain"), Variant()}).toString(), "plain");
     EXPECT_EQ(errorOf("FORMAT", {Variant("%d"), Variant()}), "No argument for format '%d'");
-    Variant two = Variant::createArray({{1, 2}, {0, 1}});
-    int at[2] = {2, 1};
-    two.setArrayElement(at, 2, Variant(7));
-    EXPECT_EQ(callBuiltin("FORMAT", {Variant("%d %d %d %d"), two}).toString(), "0 0 0 7");
+    EXPECT_EQ(errorOf("FORMAT", {Variant("%d"), Variant(5)}), "No argument for format '%d'");
+    // An array of integers holds integers; one of two dimensions is refused.
+    Variant ints = Variant::createArray(0, 1, mb::varInteger);
+    EXPECT_EQ(callBuiltin("FORMAT", {Variant("%d|%d"), ints}).toString(), "0|0");
     QString cls;
-    EXPECT_EQ(errorOf("FORMAT", {Variant("%d"), Variant(5)}, &cls), "Variant is not an array");
+    errorOf("FORMAT", {Variant("%d"), Variant::createArray({{1, 2}, {0, 1}})}, &cls);
+    EXPECT_EQ(cls, "EVariantBadIndexError");
 }
 
 TEST_P(FormatTest, FormatFloatPictures) {
