@@ -21,39 +21,22 @@ struct FormatArg {
 };
 
 FormatArg classify(const TVarRec& r) {
+    const Variant v = VarRecToVariantValue(r);
     FormatArg a;
-    switch (r.kind) {
-    case TVarRec::Integer:
-        a.kind = ArgKind::Integer;
-        a.i = r.integer;
-        break;
-    case TVarRec::Int64:
+    if (v.varType() == varInt64 || v.varType() == varUInt64) {
         a.kind = ArgKind::Int64;
-        a.i = r.int64;
-        break;
-    case TVarRec::Object:
+        a.i = v.rawInt();
+    } else if (v.isInteger()) {
         a.kind = ArgKind::Integer;
-        a.i = VarRecToVariantValue(r).rawInt();
-        break;
-    case TVarRec::Extended:
+        a.i = v.rawInt();
+    } else if (v.isNumeric()) {
         a.kind = ArgKind::Float;
-        a.d = r.extended;
-        break;
-    case TVarRec::Char:
-    case TVarRec::WideChar:
-    case TVarRec::ShortString:
-    case TVarRec::AnsiString:
-    case TVarRec::WideString:
-    case TVarRec::UnicodeString:
+        a.d = v.toDouble();
+    } else if (v.isString()) {
         a.kind = ArgKind::Text;
-        a.s = r.text;
-        break;
-    case TVarRec::Variant_:
-        return classify(VariantArrayToVarRecs(Variant::fromList({r.variant})).front());
-    default:
-        break; // Booleans and the rest fit no directive
+        a.s = v.rawString();
     }
-    return a;
+    return a; // Booleans and the rest fit no directive
 }
 
 [[noreturn]] void invalidFormat(const QString& fmt) {
