@@ -53,7 +53,8 @@ TEST(XmlClasses, AddItemMovesAndRefusesCycles) {
     EXPECT_EQ(s.call(a, "TfsXMLItem", "Count").toInt32(), 0);
     EXPECT_EQ(s.call(b, "TfsXMLItem", "Count").toInt32(), 1);
     EXPECT_EQ(s.call(child, "TfsXMLItem", "Parent").rawInt(), b.rawInt());
-    const QString cycle = QStringLiteral("EInvalidOperation: An element cannot contain itself");
+    const QString cycle =
+        QStringLiteral("Exception: Cannot make an element a child of itself or of its descendants");
     EXPECT_EQ(raisedBy([&] { s.call(grandchild, "TfsXMLItem", "AddItem", {b}); }), cycle);
     EXPECT_EQ(raisedBy([&] { s.call(b, "TfsXMLItem", "AddItem", {b}); }), cycle);
     EXPECT_EQ(raisedBy([&] { s.call(b, "TfsXMLItem", "InsertItem", {Variant(0), b}); }), cycle);

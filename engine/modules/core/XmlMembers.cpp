@@ -22,24 +22,12 @@ Variant done() {
     return Variant(0);
 }
 
-// The element that is to become a child of parent; an element cannot become
-// its own descendant.
-TfsXMLItem& newChild(TfsXMLItem& parent, BuiltinArgs& a, int i) {
-    TfsXMLItem& child = argRequired<TfsXMLItem>(a, i);
-    for (const TfsXMLItem* p = &parent; p != nullptr; p = p->Parent())
-        if (p == &child)
-            throw ScriptError(QStringLiteral("EInvalidOperation"),
-                              QStringLiteral("An element cannot contain itself"));
-    return child;
-}
-
 const ClassMember kItem[] = {
     ctor("constructor Create",
          [](ScriptObject* o, BuiltinArgs&) { return construct<TfsXMLItem>(o, [](TfsXMLItem&) {}); }),
     method("procedure AddItem(Item: TfsXMLItem)",
            [](ScriptObject* o, BuiltinArgs& a) {
-               TfsXMLItem& parent = item(o);
-               parent.AddItem(&newChild(parent, a, 0));
+               item(o).AddItem(&argRequired<TfsXMLItem>(a, 0));
                return done();
            }),
     method("procedure Clear",
@@ -51,7 +39,7 @@ const ClassMember kItem[] = {
            [](ScriptObject* o, BuiltinArgs& a) {
                TfsXMLItem& parent = item(o);
                const int index = argInt(a, 0);
-               TfsXMLItem& child = newChild(parent, a, 1);
+               TfsXMLItem& child = argRequired<TfsXMLItem>(a, 1);
                const int limit = child.Parent() == &parent ? parent.Count() - 1 : parent.Count();
                if (index < 0 || index > limit)
                    raiseError(ErrorKind::ListIndex, QString::number(index));
