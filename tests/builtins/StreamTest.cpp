@@ -175,6 +175,8 @@ TEST(Streams, FileModes) {
     EXPECT_EQ(
         raisedBy([&] { missing.Open(dir.filePath("none"), TFileStream::fmOpenRead); }).section(':', 0, 0),
         "EFOpenError");
+    EXPECT_EQ(raisedBy([&] { missing.Open(dir.path(), TFileStream::fmOpenRead); }),
+              QStringLiteral("EFOpenError: Cannot open file \"%1\". Is a directory").arg(dir.path()));
     EXPECT_EQ(
         raisedBy([&] { missing.Open(dir.filePath("no/dir/f"), TFileStream::fmCreate); }).section(':', 0, 0),
         "EFCreateError");

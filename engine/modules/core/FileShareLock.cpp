@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mb {
@@ -42,6 +43,14 @@ OpenedFile openSharedFile(const QString& path, FileAccess access, ShareLock lock
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         result.error = errnoText(errno);
+        return result;
+    }
+    // A folder opens for reading, but it is no file to stream.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        result.error = errnoText(err);
         return result;
     }
     if (lock != ShareLock::None) {
