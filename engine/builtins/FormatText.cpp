@@ -23,20 +23,29 @@ struct FormatArg {
 FormatArg classify(const TVarRec& r) {
     const Variant v = VarRecToVariantValue(r);
     FormatArg a;
-    if (v.varType() == varInt64 || v.varType() == varUInt64) {
-        a.kind = ArgKind::Int64;
-        a.i = v.rawInt();
-    } else if (v.isInteger()) {
+    switch (v.kind()) {
+    case ValueKind::Int:
         a.kind = ArgKind::Integer;
         a.i = v.rawInt();
-    } else if (v.isNumeric()) {
+        break;
+    case ValueKind::Int64:
+        a.kind = v.varType() == varLongWord ? ArgKind::Integer : ArgKind::Int64;
+        a.i = v.rawInt();
+        break;
+    case ValueKind::Float:
+    case ValueKind::Currency:
+    case ValueKind::Date:
         a.kind = ArgKind::Float;
         a.d = v.toDouble();
-    } else if (v.isString()) {
+        break;
+    case ValueKind::Text:
         a.kind = ArgKind::Text;
         a.s = v.rawString();
+        break;
+    default:
+        break; // Booleans and the rest fit no directive
     }
-    return a; // Booleans and the rest fit no directive
+    return a;
 }
 
 [[noreturn]] void invalidFormat(const QString& fmt) {
