@@ -83,7 +83,7 @@ TDirList& self(TDirList* list) {
 
 const HostClass& dirListItemClass() {
     static const HostClass cls(std::in_place_type<TDirListItem>, QStringLiteral("TDirListItem"),
-                               &HostClass::root(), publishItemProperties);
+                               &collectionItemClass(), publishItemProperties);
     return cls;
 }
 

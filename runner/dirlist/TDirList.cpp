@@ -7,7 +7,9 @@
 
 #include <array>
 #include <charconv>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace mb {
 
@@ -96,26 +98,28 @@ QVariant propertyValue(const TDirListItem::Property& p, const QString& text) {
 } // namespace
 
 TDirListItem& TDirList::Add() {
-    items_.push_back(std::make_unique<TDirListItem>());
-    return *items_.back();
+    return static_cast<TDirListItem&>(AddItem(std::make_unique<TDirListItem>()));
 }
 
 const TDirListItem& TDirList::Items(int index) const {
-    if (index < 0 || index >= Count())
-        raiseError(ErrorKind::ListIndex, QString::number(index));
-    return *items_[static_cast<size_t>(index)];
+    // Only TDirList adds items.
+    return static_cast<const TDirListItem&>(*TCollection::Items(index));
 }
 
 TDirListItem& TDirList::Items(int index) {
-    return const_cast<TDirListItem&>(static_cast<const TDirList&>(*this).Items(index));
+    return static_cast<TDirListItem&>(*TCollection::Items(index));
 }
 
 void TDirList::Assign(const TDirList& source) {
     if (&source == this)
         return;
     Clear();
-    for (const auto& item : source.items_)
-        Add().Assign(*item);
+    for (int i = 0; i < source.Count(); ++i)
+        Add().Assign(source.Items(i));
+}
+
+void TDirList::Assign(TPersistent* source) {
+    Assign(assignSource<TDirList>(source));
 }
 
 QString TDirList::TwoDigits(int n) {
@@ -138,8 +142,8 @@ bool TDirList::IsRecentDate(TDateTime value, const QDate& today) {
 
 QString TDirList::AsText(const QDate& today) const {
     QString out;
-    for (const auto& p : items_) {
-        const TDirListItem& i = *p;
+    for (int k = 0; k < Count(); ++k) {
+        const TDirListItem& i = Items(k);
         DateParts date = decodeDate(i.Time);
         if (date.month < 1 || date.month > 12) // a value outside the calendar lists as day zero
             date = DateParts{};
@@ -166,10 +170,10 @@ QString TDirList::AsXML() const {
     decl.append_attribute("encoding") = "utf-8";
     pugi::xml_node root = doc.append_child("DirList");
     std::string text;
-    for (const auto& item : items_) {
+    for (int k = 0; k < Count(); ++k) {
         pugi::xml_node node = root.append_child("TDirListItem");
         for (const auto& p : TDirListItem::publishedProperties()) {
-            if (p.writable && propertyText(p, *item, text))
+            if (p.writable && propertyText(p, Items(k), text))
                 node.append_child(p.name).text().set(text.c_str());
         }
     }
@@ -207,7 +211,9 @@ bool TDirList::SetFromXML(const QString& xml) {
         }
         read.push_back(std::move(item));
     }
-    items_ = std::move(read);
+    Clear();
+    for (auto& item : read)
+        AddItem(std::move(item));
     return true;
 }
 

@@ -1,21 +1,19 @@
 #pragma once
 
+#include "engine/modules/core/TCollection.h"
 #include "runner/dirlist/TDirListItem.h"
 
 #include <QDate>
 #include <QString>
 
-#include <memory>
-#include <vector>
-
 namespace mb {
 
-// The entries that a client's ListDir fills and scripts read. Owns its items;
-// an item keeps its address while it is in the list.
-class TDirList : public ScriptObject {
+// The entries that a client's ListDir fills and scripts read: a collection of
+// TDirListItem, so that scripts have the collection's own members (Count,
+// Clear, Assign) too. Owns its items; an item keeps its address while it is
+// in the list.
+class TDirList : public TCollection {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    void Clear() { items_.clear(); }
     // Appends a new item with the initial values.
     TDirListItem& Add();
     // The item at index (0-based); raises the list's index error outside 0..Count-1.
@@ -24,6 +22,9 @@ public:
 
     // Empties this list and appends a copy of every item of source.
     void Assign(const TDirList& source);
+    // From another list: as above; from anything else the class library's
+    // assignment error.
+    void Assign(TPersistent* source) override;
 
     // A long-format listing, one line per item, each ending in CR LF. Dates
     // within the last six months before today show the time, older ones the year.
@@ -39,9 +40,6 @@ public:
     static bool IsRecentDate(TDateTime value, const QDate& today);
     // 0..99 in decimal with a leading "0" below 10.
     static QString TwoDigits(int n);
-
-private:
-    std::vector<std::unique_ptr<TDirListItem>> items_;
 };
 
 } // namespace mb

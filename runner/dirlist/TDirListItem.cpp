@@ -54,6 +54,10 @@ void TDirListItem::Assign(const TDirListItem& source) {
             p.set(*this, p.get(source));
 }
 
+void TDirListItem::Assign(TPersistent* source) {
+    Assign(assignSource<TDirListItem>(source));
+}
+
 std::span<const TDirListItem::Property> TDirListItem::publishedProperties() {
     return kProperties;
 }

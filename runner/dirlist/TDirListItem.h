@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/objects/ScriptObject.h"
+#include "engine/modules/core/TCollectionItem.h"
 #include "runner/common/DateTime.h"
 
 #include <QString>
@@ -10,8 +10,9 @@
 
 namespace mb {
 
-// One entry of a remote directory listing, as a client reports it.
-class TDirListItem : public ScriptObject {
+// One entry of a remote directory listing, as a client reports it. An item of
+// the class library's collection, so that scripts reach it as one.
+class TDirListItem : public TCollectionItem {
 public:
     QString Name;
     QString Path; // the directory that holds the entry
@@ -30,6 +31,9 @@ public:
 
     // Copies every field of source.
     void Assign(const TDirListItem& source);
+    // From another item: every field; from anything else the class library's
+    // assignment error.
+    void Assign(TPersistent* source) override;
 
     // The published properties, in declaration order: the one list that the
     // XML form and the script registration read.

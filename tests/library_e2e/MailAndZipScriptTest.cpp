@@ -1,0 +1,177 @@
+// SendMail to a mail server on loopback, AddToZip with the archive read back.
+#include "ScriptRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include <zip.h>
+
+using namespace libe2e;
+
+namespace {
+
+// The mail server of the library's tests on 127.0.0.1, started and stopped by
+// the test; it writes every message it receives as a JSON file.
+class MailServer {
+public:
+    explicit MailServer(const QStringList& auth = {}) {
+        port_ = mbtest::freeLoopbackPort();
+        QStringList args{mbtest::sourceDir() + "/tests/library/peers/smtp_peer.py", QString::number(port_),
+                         out_.path()};
+        started_ = server_.start("/usr/bin/python3", args + auth) && mbtest::waitForPort(port_);
+    }
+    bool started() const { return started_; }
+    quint16 port() const { return port_; }
+    QByteArray log() const { return server_.output(); }
+    std::vector<QJsonObject> messages() const {
+        std::vector<QJsonObject> out;
+        for (int i = 1;; ++i) {
+            const QByteArray json = mbtest::readFile(out_.filePath(QStringLiteral("msg-%1.json").arg(i)));
+            if (json.isEmpty())
+                return out;
+            out.push_back(QJsonDocument::fromJson(json).object());
+        }
+    }
+
+private:
+    mbtest::TempDir out_;
+    mbtest::ServerProcess server_;
+    quint16 port_ = 0;
+    bool started_ = false;
+};
+
+QByteArray sendMail(const QString& from, const QString& to, const QString& subject, const QString& text,
+                    const QString& attachment, quint16 port, const QString& user = {},
+                    const QString& password = {}) {
+    return "  Log('sent ' + B(SendMail(" + lit(from) + ", " + lit(to) + ", " + lit(subject) + ", " +
+           lit(text) + ", " + lit(attachment) + ", '127.0.0.1', " + QByteArray::number(port) + ", " +
+           lit(user) + ", " + lit(password) + ")));\n";
+}
+
+QStringList recipients(const QJsonValue& v) {
+    QStringList out;
+    for (const QJsonValue& e : v.toArray())
+        out << e.toString();
+    return out;
+}
+
+// Every entry of a zip archive: name -> content.
+QMap<QString, QByteArray> readZip(const QString& path) {
+    QMap<QString, QByteArray> entries;
+    int error = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    EXPECT_NE(za, nullptr) << path.toStdString() << " error " << error;
+    if (za == nullptr)
+        return entries;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        EXPECT_EQ(zip_stat_index(za, zip_uint64_t(i), 0, &st), 0);
+        QByteArray content(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr) {
+            EXPECT_EQ(zip_fread(f, content.data(), st.size), zip_int64_t(st.size));
+            zip_fclose(f);
+        }
+        entries.insert(QString::fromUtf8(st.name), content);
+    }
+    zip_close(za);
+    return entries;
+}
+
+} // namespace
+
+TEST_F(LibraryScript, SendMailToTwoRecipientsWithAnAttachment) {
+    MailServer server;
+    ASSERT_TRUE(server.started()) << server.log().constData();
+    QByteArray attachment;
+    for (int i = 0; i < 50000; ++i)
+        attachment.append(char(i * 31 + 7));
+    put("mail/report.bin", attachment);
+    const QString to = QString::fromUtf8("Änne Müller <anne@example.org>, bob@example.org");
+    const QString subject = QString::fromUtf8("Übertragung abgeschlossen ✓");
+    const QString text = QString::fromUtf8("Hallo,\r\nalles übertragen.\r\n.\r\nEnde\r\n");
+    const QByteArray body =
+        sendMail("Jobs <jobs@example.org>", to, subject, text, "mail/report.bin", server.port()) +
+        sendMail("jobs@example.org", "carol@example.org", "no attachment", "plain", "mail/none.bin",
+                 server.port());
+    EXPECT_EQ(
+        lines(withHelpers({}, body)),
+        (QStringList{"Sending email to " + to + " via 127.0.0.1", "Email message sent", "sent T",
+                     "Sending email to carol@example.org via 127.0.0.1", "Email message sent", "sent T"}));
+
+    const auto msgs = server.messages();
+    ASSERT_EQ(msgs.size(), 2u) << server.log().constData();
+    const QJsonObject& m = msgs[0];
+    EXPECT_EQ(m["mail_from"].toString(), "jobs@example.org");
+    EXPECT_EQ(recipients(m["rcpt_tos"]), (QStringList{"anne@example.org", "bob@example.org"}));
+    EXPECT_EQ(m["to"].toString(), to);
+    EXPECT_EQ(m["subject"].toString(), subject);
+    EXPECT_EQ(m["body"].toString(), text);
+    EXPECT_TRUE(m["ascii_only"].toBool());
+    const QJsonArray atts = m["attachments"].toArray();
+    ASSERT_EQ(atts.size(), 1);
+    EXPECT_EQ(atts[0].toObject()["filename"].toString(), "report.bin");
+    EXPECT_EQ(QByteArray::fromBase64(atts[0].toObject()["data"].toString().toLatin1()), attachment);
+
+    EXPECT_EQ(recipients(msgs[1]["rcpt_tos"]), QStringList{"carol@example.org"});
+    EXPECT_EQ(msgs[1]["body"].toString(), "plain");
+    EXPECT_TRUE(msgs[1]["attachments"].toArray().isEmpty());
+}
+
+TEST_F(LibraryScript, SendMailFailures) {
+    MailServer server({"mailer", QString::fromUtf8("pässword")});
+    ASSERT_TRUE(server.started()) << server.log().constData();
+    const quint16 nobody = mbtest::freeLoopbackPort();
+    const QByteArray body =
+        sendMail("a@example.org", "b@example.org", "s", "t", "", nobody) +
+        sendMail("a@example.org", "b@example.org", "s", "t", "", server.port()) +
+        sendMail("a@example.org", "b@example.org", "s", "t", "", server.port(), "mailer", "wrong") +
+        sendMail("a@example.org", "b@example.org", "s", "t", "", server.port(), "mailer",
+                 QString::fromUtf8("pässword"));
+    const QString sending = "Sending email to b@example.org via 127.0.0.1";
+    const QString failed = "Error while trying to send email";
+    EXPECT_EQ(lines(withHelpers({}, body)),
+              (QStringList{sending, failed, "sent F", sending, failed, "sent F", sending, failed, "sent F",
+                           sending, "Email message sent", "sent T"}));
+    EXPECT_EQ(server.messages().size(), 1u);
+}
+
+TEST_F(LibraryScript, AddToZip) {
+    put("z/in/a.txt", "alpha");
+    put("z/in/b.txt", QByteArray(100000, 'b'));
+    put("z/in/c.log", "not matched");
+    put("z/in/sub/d.txt", "in a subfolder");
+    put(QString::fromUtf8("z/in/Übersicht.txt"), "wide name");
+    const QByteArray body = "  Log(B(AddToZip('z/in/*.txt', 'z/out.zip')));\n"
+                            "  StringToFile('alpha, second version', 'z/in/a.txt');\n"
+                            "  Log(B(AddToZip('z/in/a.txt', 'z/out.zip')));\n"
+                            // The archive is never one of its own entries, also when it exists already.
+                            "  Log(B(AddToZip('z/in/*', 'z/in/all.zip')));\n"
+                            "  Log(B(AddToZip('z/in/*', 'z/in/all.zip')));\n"
+                            "  Log(B(AddToZip('z/in/*.txt', 'z/nofolder/out.zip')));\n";
+    const QString added = "File(s) successfully added to zip archive";
+    EXPECT_EQ(lines(withHelpers({}, body)),
+              (QStringList{"Adding file(s) z/in/*.txt to archive z/out.zip", added, "T",
+                           "Adding file(s) z/in/a.txt to archive z/out.zip", added, "T",
+                           "Adding file(s) z/in/* to archive z/in/all.zip", added, "T",
+                           "Adding file(s) z/in/* to archive z/in/all.zip", added, "T",
+                           "Adding file(s) z/in/*.txt to archive z/nofolder/out.zip",
+                           "Error while adding file(s) to zip archive", "F"}));
+
+    const QMap<QString, QByteArray> out = readZip(work("z/out.zip"));
+    EXPECT_EQ(out.keys(), (QStringList{"a.txt", "b.txt", QString::fromUtf8("Übersicht.txt")}));
+    EXPECT_EQ(out.value("a.txt"), "alpha, second version");
+    EXPECT_EQ(out.value("b.txt"), QByteArray(100000, 'b'));
+    EXPECT_EQ(out.value(QString::fromUtf8("Übersicht.txt")), "wide name");
+
+    const QMap<QString, QByteArray> all = readZip(work("z/in/all.zip"));
+    EXPECT_EQ(all.keys(), (QStringList{"a.txt", "b.txt", "c.log", QString::fromUtf8("Übersicht.txt")}));
+    EXPECT_EQ(all.value("c.log"), "not matched");
+    EXPECT_FALSE(QFileInfo::exists(work("z/nofolder")));
+}

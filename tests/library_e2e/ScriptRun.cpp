@@ -1,0 +1,95 @@
+#include "ScriptRun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+namespace libe2e {
+
+LibraryScript::LibraryScript() {
+    for (const QString& d : {work(), home(), temp(), data()})
+        QDir().mkpath(d);
+}
+
+QString LibraryScript::work(const QString& relative) const {
+    return root_.filePath(relative.isEmpty() ? QStringLiteral("work") : QStringLiteral("work/") + relative);
+}
+QString LibraryScript::home(const QString& relative) const {
+    return root_.filePath(relative.isEmpty() ? QStringLiteral("home") : QStringLiteral("home/") + relative);
+}
+QString LibraryScript::temp(const QString& relative) const {
+    return root_.filePath(relative.isEmpty() ? QStringLiteral("tmp") : QStringLiteral("tmp/") + relative);
+}
+QString LibraryScript::data(const QString& relative) const {
+    return root_.filePath(relative.isEmpty() ? QStringLiteral("data") : QStringLiteral("data/") + relative);
+}
+QString LibraryScript::trash(const QString& relative) const {
+    return home(QStringLiteral(".local/share/Trash/") + relative);
+}
+
+void LibraryScript::put(const QString& relative, const QByteArray& bytes) {
+    const QString path = work(relative);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(mbtest::writeFile(path, bytes)) << path.toStdString();
+}
+
+ScriptResult LibraryScript::run(const QByteArray& script, const QStringList& params) {
+    const QString name = QStringLiteral("job.qlavpas");
+    EXPECT_TRUE(mbtest::writeFile(work(name), script));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MALLOWBRINE_HEADLESS", "1");
+    env.insert("MALLOWBRINE_DATA_DIR", data());
+    env.insert("HOME", home());
+    env.insert("XDG_DATA_HOME", home(".local/share"));
+    env.insert("XDG_CONFIG_HOME", home(".config"));
+    env.insert("TMPDIR", temp());
+    const mbtest::ProcessResult p = mbtest::runProcess(mbtest::binPath("MallowbrineEx"),
+                                                       QStringList{name} + params, env, 120000, {}, work());
+    ScriptResult r;
+    r.exitCode = p.exitCode;
+    r.crashed = p.crashed;
+    r.timedOut = p.timedOut;
+    r.out = p.out;
+    r.err = p.err;
+    r.lines = QString::fromUtf8(p.out).split(u'\n');
+    if (!r.lines.isEmpty() && r.lines.last().isEmpty())
+        r.lines.removeLast();
+    if (!r.lines.isEmpty() && r.lines.first() == QStringLiteral("Loading script: ") + name)
+        r.lines.removeFirst();
+    if (!r.lines.isEmpty() && r.lines.last().startsWith(QStringLiteral("Run time: "))) {
+        r.lines.removeLast();
+        r.completed = true;
+    }
+    return r;
+}
+
+QStringList LibraryScript::lines(const QByteArray& script) {
+    const ScriptResult r = run(script);
+    EXPECT_FALSE(r.crashed) << r.err.constData();
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.completed) << r.out.constData() << r.err.constData();
+    return r.lines;
+}
+
+QByteArray lit(const QString& s) {
+    QString q = s;
+    q.replace(u'\'', QStringLiteral("''"));
+    // A literal ends at its line; line breaks join in as the constant.
+    q.replace(QStringLiteral("\r\n"), QStringLiteral("' + CRLF + '"));
+    return (u'\'' + q + u'\'').toUtf8();
+}
+
+QByteArray withHelpers(const QByteArray& decls, const QByteArray& body) {
+    return "function B(v: Boolean): string;\n"
+           "begin\n"
+           "  if v then Result := 'T' else Result := 'F';\n"
+           "end;\n" +
+           decls + "begin\n" + body + "end.\n";
+}
+
+double dateTimeValue(const QDateTime& local) {
+    const qint64 days = QDate(1899, 12, 30).daysTo(local.date());
+    return double(days) + local.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+} // namespace libe2e

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// MallowbrineEx in console mode on PascalScript scripts that the tests write.
+// Everything the run may touch lives in one temporary folder: the data folder,
+// the home folder with its trash, the temporary folder and the working folder,
+// all on one file system.
+namespace libe2e {
+
+struct ScriptResult {
+    int exitCode = -1;
+    bool crashed = false;
+    bool timedOut = false;
+    // The lines between "Loading script: ..." and "Run time: ..." (or the
+    // final "Runtime error: ..." line, which stays in).
+    QStringList lines;
+    // The run reached its end without an uncaught error.
+    bool completed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+class LibraryScript : public ::testing::Test {
+protected:
+    LibraryScript();
+
+    // Writes the script into the working folder and runs it there.
+    ScriptResult run(const QByteArray& script, const QStringList& params = {});
+    // run() that must complete; the lines it logged.
+    QStringList lines(const QByteArray& script);
+
+    // Paths inside the test's folders.
+    QString work(const QString& relative = {}) const;
+    QString home(const QString& relative = {}) const;
+    QString temp(const QString& relative = {}) const;
+    QString data(const QString& relative = {}) const;
+    QString trash(const QString& relative = {}) const;
+
+    // Creates a file (and its folder) in the working folder with these bytes.
+    void put(const QString& relative, const QByteArray& bytes);
+
+    mbtest::TempDir root_;
+};
+
+// A PascalScript string expression of s (quotes doubled, CR LF as CRLF).
+QByteArray lit(const QString& s);
+// A script that declares the helper B(Boolean): 'T' or 'F', then runs body.
+QByteArray withHelpers(const QByteArray& decls, const QByteArray& body);
+
+// A date-time value of the class library (days since 30 December 1899, local).
+double dateTimeValue(const QDateTime& local);
+
+} // namespace libe2e
