@@ -263,6 +263,9 @@ TEST_F(DirListScript, ItemsTheirPropertiesAndTheListsMembers) {
         "  end;\n"
         "  c.ListDir('/list', M);\n"
         "  Log('listed again ' + IntToStr(M.Count) + ' ' + M[2].Name);\n"
+        // An item freed by the script leaves its list.
+        "  M[0].Free;\n"
+        "  Log('freed ' + IntToStr(M.Count) + ' ' + M[0].Name + ' ' + M[1].Name);\n"
         "  S.Free;\n"
         "  M.Free;\n"
         "  L.Free;\n"
@@ -285,6 +288,7 @@ TEST_F(DirListScript, ItemsTheirPropertiesAndTheListsMembers) {
     EXPECT_EQ(logged(got, "index: "), QStringList{"List index out of bounds (3)"});
     EXPECT_EQ(logged(got, "assign: "), QStringList{"Cannot assign a TStringList to a TDirList"});
     EXPECT_EQ(logged(got, "listed again "), QStringList{"3 b.txt"});
+    EXPECT_EQ(logged(got, "freed "), QStringList{"2 a.txt b.txt"});
 }
 
 TEST_F(DirListScript, AnIndexOutsideTheListEndsTheRun) {
