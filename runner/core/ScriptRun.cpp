@@ -75,6 +75,7 @@ void ScriptRun::run() {
             front->status(QStringLiteral("Running: %1").arg(name), siRunning);
         }
     }
+    mf_.logFile().clear();
     mf_.logFile().setFileName(logFileNameFor(mf_.logsDir(), name, QDateTime::currentDateTime()));
 
     auto aborted = [&] {
