@@ -22,6 +22,7 @@ constexpr int kStatusIconSize = 16;
 
 MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MF"));
+    setTrustPrompter(&trustPrompter_);
     setWindowTitle(QStringLiteral("Mallowbrine Execution Environment"));
 
     auto* toolbar = addToolBar(QStringLiteral("Main"));
@@ -84,7 +85,10 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
     restoreWindowSize(*this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (&trustPrompter() == &trustPrompter_)
+        setTrustPrompter(nullptr);
+}
 
 void MainWindow::setButton(const QString& caption, StatusIcon icon) {
     btnAbort_->setText(caption);

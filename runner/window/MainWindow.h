@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runner/core/TMF.h"
+#include "runner/trust/GuiTrustPrompter.h"
 
 #include <QMainWindow>
 
@@ -68,6 +69,8 @@ private:
     QLabel* versionLabel_ = nullptr;
     QString scriptCaption_; // the caption of what runs; the window has no place that shows it
     std::function<bool()> abortScript_;
+    // While the window is the front, clients ask about server keys through its dialogs.
+    GuiTrustPrompter trustPrompter_;
     int statusIcon_ = -1;
     int buttonIcon_ = siAbort;
     bool inRun_ = false;

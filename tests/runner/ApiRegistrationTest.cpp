@@ -141,6 +141,13 @@ TEST_F(ApiRegistration, ClientMembersKeepTheirDefaults) {
     ASSERT_NE(script_.FindClass("TDirListItem"), nullptr);
     EXPECT_EQ(script_.FindClass("TSFTPClient")->Ancestor(), "TDataModule");
     EXPECT_EQ(script_.FindClass("TDirList")->Ancestor(), "TCollection");
+    // Every client reaches the root class's members through its ancestor.
+    for (const char* cls : {"TSFTPClient", "TFTPSClient", "TWebDAVClient", "TS3Client"}) {
+        ASSERT_NE(script_.FindClass(cls), nullptr) << cls;
+        EXPECT_EQ(script_.FindClass(cls)->Ancestor(), "TDataModule") << cls;
+        EXPECT_NE(member(cls, "Free"), nullptr) << cls;
+        EXPECT_NE(member(cls, "ClassName"), nullptr) << cls;
+    }
 }
 
 TEST(ApiClients, UnbuiltClientsSayWhatIsMissing) {

@@ -467,14 +467,17 @@ TEST_F(SshdTest, TransferFailuresReportErrorCodes) {
 }
 
 TEST_F(SshdTest, AbortMidTransfer) {
-    auto c = open();
-    ASSERT_TRUE(c);
     const QByteArray body = pattern(24 * 1024 * 1024, 3);
     writeText(local(QStringLiteral("big.bin")), body);
     writeText(remote(QStringLiteral("r/big.bin")), body);
     for (const bool up : {true, false}) {
-        log.clear();
+        // A connection of its own: once the run is aborted, the watch on the
+        // network may shut the socket down at any moment, so the connection
+        // that saw the abort is not used again.
         MF().Aborted = false;
+        auto c = open();
+        ASSERT_TRUE(c);
+        log.clear();
         log.onProgress = [](int) { MF().Aborted = true; };
         const bool ok = up ? c->Upload(local(QStringLiteral("big.bin")), remote(QStringLiteral("up")))
                            : c->Download(remote(QStringLiteral("r/big.bin")), local(QStringLiteral("down")));

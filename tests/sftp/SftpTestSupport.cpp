@@ -5,13 +5,9 @@
 #include "runner/trust/SshTrustStore.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace sftptest {
 
@@ -109,58 +105,6 @@ QStringList DataFolder::keyFiles() const {
     return QDir(keysFolder()).entryList({QStringLiteral("*.srvkey")}, QDir::Files, QDir::Name);
 }
 
-bool SshdPeer::start() {
-    port_ = mbtest::freeLoopbackPort();
-    const QString script = mbtest::sourceDir() + QStringLiteral("/tests/peers/sshd-peer.sh");
-    if (!server_.start(QStringLiteral("/bin/bash"), {script, dir_.path(), QString::number(port_)}))
-        return false;
-    return mbtest::waitForPort(port_);
-}
-
-QByteArray SshdPeer::hostKeyLine() const {
-    return readText(dir_.filePath(QStringLiteral("host_ed25519.pub")));
-}
-
-QString SshdPeer::user() const {
-    const QByteArray u = qgetenv("USER");
-    if (!u.isEmpty())
-        return QString::fromLocal8Bit(u);
-    return ::getuid() == 0 ? QStringLiteral("root") : QString();
-}
-
-bool ScriptedPeer::start(const QStringList& options) {
-    port_ = mbtest::freeLoopbackPort();
-    QDir().mkpath(root());
-    const QString key = dir_.filePath(QStringLiteral("host_ed25519"));
-    const mbtest::ProcessResult made = mbtest::runProcess(
-        QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                       QStringLiteral("-N"), QString(), QStringLiteral("-f"), key});
-    if (made.exitCode != 0)
-        return false;
-    QStringList args{mbtest::sourceDir() + QStringLiteral("/tests/peers/sftp_peer.py"),
-                     QStringLiteral("--port"),
-                     QString::number(port_),
-                     QStringLiteral("--host-key"),
-                     key,
-                     QStringLiteral("--root"),
-                     root()};
-    args += options;
-    if (!server_.start(QStringLiteral("/usr/bin/python3"), args))
-        return false;
-    for (int i = 0; i < 300; ++i) {
-        if (server_.output().contains("READY"))
-            return true;
-        if (!server_.running())
-            return false;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
-QByteArray ScriptedPeer::hostKeyLine() const {
-    return readText(dir_.filePath(QStringLiteral("host_ed25519.pub")));
-}
-
 void pinKey(const DataFolder& data, const QByteArray& keyLine, quint16 port, const QString& address) {
     const auto key = mb::ServerKey::parse(keyLine);
     ASSERT_TRUE(key.has_value());
@@ -184,25 +128,6 @@ bool writeText(const QString& path, const QByteArray& bytes) {
 
 QByteArray readText(const QString& path) {
     return mbtest::readFile(path);
-}
-
-QByteArray pattern(qsizetype n, int seed) {
-    QByteArray b(n, Qt::Uninitialized);
-    quint32 x = 2166136261u ^ quint32(seed);
-    for (qsizetype i = 0; i < n; ++i) {
-        x = x * 16777619u + 0x9e3779b9u;
-        b[i] = char(x >> 24);
-    }
-    return b;
-}
-
-QStringList filesUnder(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
 }
 
 } // namespace sftptest

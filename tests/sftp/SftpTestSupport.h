@@ -1,5 +1,6 @@
 #pragma once
 
+#include "peers/SshPeers.h"
 #include "runner/core/TMF.h"
 #include "runner/trust/TrustPrompter.h"
 #include "support/TestSupport.h"
@@ -71,35 +72,8 @@ private:
     mbtest::TempDir dir_;
 };
 
-// OpenSSH's sshd on 127.0.0.1 with public-key login for the current account.
-class SshdPeer {
-public:
-    bool start();
-    quint16 port() const { return port_; }
-    QString clientKey() const { return dir_.filePath(QStringLiteral("client_ed25519")); }
-    QByteArray hostKeyLine() const;
-    QString user() const;
-
-private:
-    mbtest::TempDir dir_;
-    mbtest::ServerProcess server_;
-    quint16 port_ = 0;
-};
-
-// The scripted asyncssh server serving root() as "/".
-class ScriptedPeer {
-public:
-    bool start(const QStringList& options);
-    quint16 port() const { return port_; }
-    QString root() const { return dir_.filePath(QStringLiteral("root")); }
-    QByteArray hostKeyLine() const;
-    QByteArray output() const { return server_.output(); }
-
-private:
-    mbtest::TempDir dir_;
-    mbtest::ServerProcess server_;
-    quint16 port_ = 0;
-};
+using SshdPeer = mbtest::SshdPeer;
+using ScriptedPeer = mbtest::ScriptedSftpPeer;
 
 // Writes the trust file that pins keyLine for 127.0.0.1:port (or another address).
 void pinKey(const DataFolder& data, const QByteArray& keyLine, quint16 port,
@@ -110,9 +84,7 @@ std::unique_ptr<mb::TSFTPClient> openedClient(const DataFolder& data, const Sshd
 
 bool writeText(const QString& path, const QByteArray& bytes);
 QByteArray readText(const QString& path);
-// A deterministic byte pattern of n bytes.
-QByteArray pattern(qsizetype n, int seed = 0);
-// Relative paths of every file under root, sorted.
-QStringList filesUnder(const QString& root);
+using mbtest::filesUnder;
+using mbtest::pattern;
 
 } // namespace sftptest

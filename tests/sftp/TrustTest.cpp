@@ -7,6 +7,7 @@
 #include "runner/trust/SshTrustStore.h"
 #include "runner/trust/TCertDlg.h"
 #include "runner/trust/TKeyDlg.h"
+#include "runner/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -249,6 +250,41 @@ TEST(TrustDialogs, ExecuteReturnsTheAnswerAndTheCheckBox) {
         EXPECT_EQ(result == QDialog::Accepted, k.accept);
         EXPECT_EQ(keep, k.tick);
     }
+}
+
+TEST(TrustDialogs, TheWindowFrontAsksThroughTheDialogs) {
+    mbtest::TempDir config;
+    const mbtest::EnvGuard settings("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    LogCapture log;
+    const struct {
+        bool tick;
+        bool accept;
+    } cases[] = {{true, true}, {false, false}};
+    {
+        MainWindow window(QStringLiteral("1.2.3.4"));
+        for (const auto& k : cases) {
+            // A local timer: if no dialog came, nothing fires after the window is gone.
+            QTimer answer;
+            answer.setSingleShot(true);
+            int shown = 0;
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto* dlg = qobject_cast<TKeyDlg*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(dlg);
+                ++shown;
+                EXPECT_EQ(dlg->lbAddress->text(), sampleKey().srvIP);
+                dlg->cbSave->setChecked(k.tick);
+                (k.accept ? dlg->Button1 : dlg->Button2)->click();
+            });
+            answer.start(0);
+            const TrustAnswer a = trustPrompter().askKey(sampleKey());
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(a.accept, k.accept);
+            EXPECT_EQ(a.keep, k.tick);
+        }
+        EXPECT_TRUE(log.lines.empty()) << "the dialog answers; the console is not asked";
+    }
+    // Once the window is gone the console asks again.
+    EXPECT_NE(dynamic_cast<ConsoleTrustPrompter*>(&trustPrompter()), nullptr);
 }
 
 TEST(TrustDialogs, CertificateDialogShowsEveryLabel) {

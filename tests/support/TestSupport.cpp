@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -44,6 +45,25 @@ QByteArray readFile(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QByteArray pattern(qsizetype n, int seed) {
+    QByteArray b(n, Qt::Uninitialized);
+    quint32 x = 2166136261u ^ quint32(seed);
+    for (qsizetype i = 0; i < n; ++i) {
+        x = x * 16777619u + 0x9e3779b9u;
+        b[i] = char(x >> 24);
+    }
+    return b;
+}
+
+QStringList filesUnder(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
 }
 
 EnvGuard::EnvGuard(const char* name, const QByteArray& value)

@@ -33,6 +33,10 @@ private:
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// A deterministic byte pattern of n bytes; another seed gives other bytes.
+QByteArray pattern(qsizetype n, int seed = 0);
+// Relative paths of every file under root (hidden ones too), sorted.
+QStringList filesUnder(const QString& root);
 
 // Sets an environment variable for one test and restores it afterwards.
 class EnvGuard {
