@@ -58,7 +58,9 @@ TEST(CoreList, AFreedEntryIsAStaleReference) {
     EXPECT_EQ(s.call(list, "TList", "Count").toInt32(), 2);
     EXPECT_EQ(s.call(list, "TList", "Items", {Variant(0)}).rawInt(), item.rawInt());
     EXPECT_EQ(s.call(list, "TList", "Items", {Variant(1)}).toInt32(), 0);
-    EXPECT_EQ(s.call(list, "TList", "Remove", {s.create("TList")}).toInt32(), -1);
+    Variant stranger = s.create("TList");
+    EXPECT_EQ(s.call(list, "TList", "Remove", {stranger}).toInt32(), -1);
+    s.call(stranger, "TObject", "Free");
     s.call(item, "TObject", "Free");
     Variant stale = s.call(list, "TList", "Items", {Variant(0)});
     EXPECT_EQ(raisedBy([&] { s.call(stale, "TStrings", "Count"); }),
