@@ -36,21 +36,58 @@ QString lowerName(const TfsXMLItem& e) {
 }
 
 bool is(const TfsXMLItem& e, QLatin1StringView name) {
-    return e.Name().compare(name, Qt::CaseInsensitive) == 0;
+    const QString& n = e.Name();
+    return n.size() == name.size() && (n == name || n.compare(name, Qt::CaseInsensitive) == 0);
+}
+
+// An attribute of an element. The walker writes them as name="value" with
+// lower-case names, which a plain scan finds; anything else goes through
+// the general reader.
+QString attribute(const TfsXMLItem& e, QStringView name) {
+    const QStringView raw(e.Text());
+    const qsizetype size = raw.size();
+    qsizetype i = 0;
+    while (i < size) {
+        while (i < size && raw[i] == u' ')
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < size && raw[i] != u'=')
+            ++i;
+        if (i + 1 >= size || raw[i + 1] != u'"')
+            break;
+        const qsizetype from = i + 2;
+        qsizetype to = raw.indexOf(u'"', from);
+        if (to < 0)
+            to = size;
+        if (raw.mid(nameStart, i - nameStart) == name) {
+            const QStringView value = raw.mid(from, to - from);
+            return value.contains(u'&') ? e.GetProp(name) : value.toString();
+        }
+        i = to + 1;
+    }
+    return e.GetProp(name);
 }
 
 QString textOf(const TfsXMLItem& e) {
-    return e.GetProp(u"text");
+    return attribute(e, u"text");
 }
 
 QString posOf(const TfsXMLItem& e) {
-    return e.GetProp(u"pos");
+    return attribute(e, u"pos");
 }
 
 // The first direct child of that name, or nullptr.
 const TfsXMLItem* childNamed(const TfsXMLItem& e, QLatin1StringView name) {
     for (int i = 0; i < e.Count(); ++i)
         if (is(*e.GetItems(i), name))
+            return e.GetItems(i);
+    return nullptr;
+}
+
+// The type-alias section of a program element, which stands last.
+const TfsXMLItem* typesOf(const TfsXMLItem& e) {
+    for (int i = e.Count() - 1; i >= 0; --i)
+        if (is(*e.GetItems(i), QLatin1StringView("types")))
             return e.GetItems(i);
     return nullptr;
 }
@@ -175,7 +212,16 @@ ILBuilder::ILBuilder(TfsScript* program, std::shared_ptr<ILSources> sources, con
 ILBuilder::~ILBuilder() = default;
 
 void ILBuilder::setErrorPos(const TfsXMLItem& element) {
-    FErrorPos = posOf(element);
+    FErrorElement = &element;
+}
+
+void ILBuilder::setErrorPos(const QString& pos) {
+    FErrorElement = nullptr;
+    FErrorPos = pos;
+}
+
+QString ILBuilder::errorPos() const {
+    return FErrorElement != nullptr ? posOf(*FErrorElement) : FErrorPos;
 }
 
 void ILBuilder::ParseILScript(const TfsXMLItem& root) {
@@ -188,21 +234,24 @@ void ILBuilder::ParseILScript(const TfsXMLItem& root) {
         FProgram->SetErrorPos(QString());
     } catch (const ScriptError& e) {
         FProgram->SetErrorMsg(e.message());
-        FProgram->SetErrorPos(FErrorPos);
+        FProgram->SetErrorPos(errorPos());
         FProgram->SetErrorUnit(FUnitName);
     } catch (const std::exception& e) {
         FProgram->SetErrorMsg(QString::fromUtf8(e.what()));
-        FProgram->SetErrorPos(FErrorPos);
+        FProgram->SetErrorPos(errorPos());
         FProgram->SetErrorUnit(FUnitName);
     }
 }
 
 void ILBuilder::ParseProgramNode(const TfsXMLItem& element, TfsScript* script) {
     const TfsXMLItem* saved = FProgRoot;
+    const TfsXMLItem* savedTypes = FProgRootTypes;
     FProgRoot = &element;
+    FProgRootTypes = typesOf(element);
     DeclareRoutinesFirstPass(element, script);
     BuildStatementList(element, script, script->Statement());
     FProgRoot = saved;
+    FProgRootTypes = savedTypes;
 }
 
 void ILBuilder::DeclareRoutinesFirstPass(const TfsXMLItem& element, TfsScript* script) {
@@ -482,13 +531,15 @@ void ILBuilder::buildReturn(const TfsXMLItem& e, TfsScript* script, TfsStatement
     if (e.Count() == 1) {
         // return value: Result := value, then exit.
         const TfsXMLItem& value = *e.GetItems(0);
-        TfsXMLItem target(QStringLiteral("dsgn"));
-        target.SetProp(u"pos", posOf(value));
+        // Kept with the builder: an error's position may point into it.
+        auto target = std::make_unique<TfsXMLItem>(QStringLiteral("dsgn"));
+        target->SetProp(u"pos", posOf(value));
         auto node = std::make_unique<TfsXMLItem>(QStringLiteral("node"));
         node->SetProp(u"text", QStringLiteral("Result"));
         node->SetProp(u"pos", posOf(value));
-        target.AddItem(std::move(node));
-        buildAssignment(target, nullptr, value, posOf(e), script, list);
+        target->AddItem(std::move(node));
+        FMadeElements.push_back(std::move(target));
+        buildAssignment(*FMadeElements.back(), nullptr, value, posOf(e), script, list);
     }
     append(list, std::make_unique<TfsExitStmt>(script, FUnitName, posOf(e)));
 }
@@ -537,14 +588,15 @@ QString ILBuilder::NewWithVariableName(TfsScript* script) const {
 
 void ILBuilder::buildUses(const TfsXMLItem& e, TfsScript* script) {
     const QString saved = FUnitName;
-    FUnitName = e.GetProp(u"unit");
+    FUnitName = attribute(e, u"unit");
     if (FProgram->OnGetILUnit) {
         QString text;
         FProgram->OnGetILUnit(FProgram, FUnitName, text);
         if (!text.isEmpty()) {
             TfsXMLDocument document;
             document.loadFromBytes(text.toUtf8());
-            ParseProgramNode(*document.Root(), script);
+            FMadeElements.push_back(document.takeRoot());
+            ParseProgramNode(*FMadeElements.back(), script);
         }
     } else {
         for (int i = 0; i < e.Count(); ++i)
@@ -702,7 +754,7 @@ void ILBuilder::BuildParameters(const TfsXMLItem& parameters, TfsScript* local, 
 std::unique_ptr<TfsCustomVariable> ILBuilder::BuildVariable(const TfsXMLItem& e, TfsScript* script,
                                                             bool isRef, bool isParam, TfsStatement* list,
                                                             const QString& name) {
-    const QString sourcePos = FErrorPos;
+    const QString sourcePos = errorPos();
     QString typeName = QStringLiteral("Variant");
     bool listForm = false;
     for (int i = 0; i < e.Count(); ++i) {
@@ -831,18 +883,16 @@ TfsVarType ILBuilder::ResolveTypeName(const QString& typeName) {
         for (int i = 0; i < types->Count(); ++i) {
             const TfsXMLItem& a = *types->GetItems(i);
             if (a.Name().compare(typeName, Qt::CaseInsensitive) == 0) {
-                resolved = a.GetProp(u"type");
+                resolved = attribute(a, u"type");
                 return true;
             }
         }
         return false;
     };
-    const TfsXMLItem* local =
-        FProgRoot != nullptr ? childNamed(*FProgRoot, QLatin1StringView("types")) : nullptr;
-    if (!alias(local)) {
+    if (!alias(FProgRootTypes)) {
         const TfsXMLItem* fallback = FGrammarTypes;
         if (fallback == nullptr && FILRoot != nullptr)
-            fallback = childNamed(*FILRoot, QLatin1StringView("types"));
+            fallback = typesOf(*FILRoot);
         alias(fallback);
     }
     const TfsVarType typ = VarTypeOfTypeName(resolved, FProgram);
@@ -962,8 +1012,14 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(const TfsXMLItem& dsgn, T
             break;
         }
         if (kind == QLatin1StringView("expr")) {
-            if (designator->Count() > 0)
-                designator->GetItem(designator->Count() - 1)->AddArgument(BuildExpression(c, script));
+            if (designator->Count() > 0) {
+                TfsDesignatorItem* step = designator->GetItem(designator->Count() - 1);
+                std::unique_ptr<TfsExpression> argument = BuildExpression(c, script);
+                // A macro receives the argument's source text instead of its value.
+                if (step->Ref() != nullptr && step->Ref()->IsMacro())
+                    argument->SetSource(SourceBetween(posOf(c), attribute(c, u"pos1")));
+                step->AddArgument(std::move(argument));
+            }
             continue;
         }
         if (kind != QLatin1StringView("node"))
@@ -999,7 +1055,7 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(const TfsXMLItem& dsgn, T
             static_cast<TfsCustomHelper*>(P)->HelperType() == HelperKind::Method &&
             static_cast<TfsMethodHelper*>(P)->IndexMethod() && !previous->Flag()) {
             previous->SetFlag(true);
-            FErrorPos = previous->SourcePos();
+            setErrorPos(previous->SourcePos());
             if (!bracket)
                 raiseEngineError(EngineMessage::IndexRequired);
             continue;
@@ -1122,7 +1178,7 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(const TfsXMLItem& dsgn, T
         TfsCustomHelper* free = object->Find(QStringLiteral("Free"));
         if (free == nullptr)
             raiseEngineError(EngineMessage::UndeclaredIdentifier, QStringLiteral("Free"));
-        designator->AddStep(free, FErrorPos);
+        designator->AddStep(free, errorPos());
     }
 
     std::unique_ptr<TfsDesignator> finished = FinalizeDesignator(std::move(designator));
@@ -1134,7 +1190,7 @@ void ILBuilder::checkArguments(TfsDesignator& designator) {
     for (int s = 0; s < designator.Count(); ++s) {
         TfsDesignatorItem* step = designator.GetItem(s);
         TfsCustomVariable* E = step->Ref();
-        FErrorPos = step->SourcePos();
+        setErrorPos(step->SourcePos());
         const int given = step->Count();
         if (given < E->GetNumberOfRequiredParams())
             raiseEngineError(EngineMessage::NotEnoughParameters);
@@ -1147,7 +1203,7 @@ void ILBuilder::checkArguments(TfsDesignator& designator) {
         }
         for (int j = 0; j < E->ParamCount(); ++j) {
             TfsCustomExpression* argument = step->Argument(j);
-            FErrorPos = argument->SourcePos();
+            setErrorPos(argument->SourcePos());
             RequireCompatible(E->GetParam(j), argument);
         }
     }
@@ -1158,10 +1214,9 @@ void ILBuilder::checkArguments(TfsDesignator& designator) {
 std::unique_ptr<TfsExpression> ILBuilder::BuildExpression(const TfsXMLItem& expr, TfsScript* script) {
     auto expression = std::make_unique<TfsExpression>(FProgram);
     AddExpressionItems(expr, *expression, script);
-    expression->SetSource(SourceBetween(posOf(expr), expr.GetProp(u"pos1")));
     const QString failed = expression->Finalize();
     if (!failed.isEmpty()) {
-        FErrorPos = failed;
+        setErrorPos(failed);
         raiseEngineError(EngineMessage::IncompatibleTypes);
     }
     expression->SetSourcePos(posOf(expr));
@@ -1173,7 +1228,7 @@ void ILBuilder::AddExpressionItems(const TfsXMLItem& element, TfsExpression& exp
     for (int i = 0; i < n; ++i) {
         const TfsXMLItem& c = *element.GetItems(i);
         setErrorPos(c);
-        expression.SetSourcePos(FErrorPos);
+        expression.SetSourcePos(posOf(c));
         const QString kind = lowerName(c);
         if (kind == QLatin1StringView("op")) {
             const QString op = textOf(c).toLower();

@@ -148,14 +148,23 @@ private:
     static bool valueKnownAtCompileTime(const TfsCustomVariable* entity);
     std::unique_ptr<TfsDesignator> lateBound(std::unique_ptr<TfsDesignator> designator,
                                              const TfsXMLItem& element);
+    // Where an error would be reported: an element (its pos, read only when
+    // an error happens) or a position text.
     void setErrorPos(const TfsXMLItem& element);
+    void setErrorPos(const QString& pos);
+    QString errorPos() const;
 
     TfsScript* FProgram;
     std::shared_ptr<ILSources> FSources;
     const TfsXMLItem* FGrammarTypes;
     const TfsXMLItem* FILRoot = nullptr;
     const TfsXMLItem* FProgRoot = nullptr;
+    const TfsXMLItem* FProgRootTypes = nullptr;
     std::vector<WithScope> FWithList;
+    // Elements the builder made itself (a unit's form from the host, the
+    // target of a return), alive as long as the builder.
+    std::vector<std::unique_ptr<TfsXMLItem>> FMadeElements;
+    const TfsXMLItem* FErrorElement = nullptr;
     QString FErrorPos;
     QString FUnitName;
     bool FRunTime = false;
