@@ -344,3 +344,75 @@ TEST(Macro, ReceivesTheArgumentsText) {
 }
 
 } // namespace
+
+namespace {
+
+// A component that owns named parts which are no members of its class.
+class TPart : public ScriptObject {
+public:
+    explicit TPart(QString name) : name_(std::move(name)) {}
+    bool isComponent() const override { return true; }
+    QString componentName() const override { return name_; }
+    int Tag = 0;
+
+private:
+    QString name_;
+};
+
+class TBox : public ScriptObject {
+public:
+    TBox() {
+        parts_.push_back(std::make_unique<TPart>(QStringLiteral("Left")));
+        parts_.push_back(std::make_unique<TPart>(QStringLiteral("Right")));
+    }
+    bool isComponent() const override { return true; }
+    QString componentName() const override { return QStringLiteral("Box"); }
+    std::vector<ScriptObject*> ownedComponents() const override {
+        std::vector<ScriptObject*> out;
+        for (const auto& p : parts_)
+            out.push_back(p.get());
+        return out;
+    }
+    TPart* part(int i) const { return parts_[size_t(i)].get(); }
+
+private:
+    std::vector<std::unique_ptr<TPart>> parts_;
+};
+
+const HostClass& partClass() {
+    static HostClass cls(QStringLiteral("TPart"), &HostClass::root(),
+                         [](HostClass& c) { c.publish(QStringLiteral("Tag"), &TPart::Tag); });
+    return cls;
+}
+
+const HostClass& boxClass() {
+    static HostClass cls(QStringLiteral("TBox"), &HostClass::root());
+    return cls;
+}
+
+TEST(Components, OwnedComponentsAreFoundByName) {
+    TBox box;
+    box.setHostClass(&boxClass());
+    box.part(0)->setHostClass(&partClass());
+    box.part(1)->setHostClass(&partClass());
+    ScriptHost host;
+    host.script.AddClass(&partClass(), QString());
+    host.script.AddClass(&boxClass(), QString());
+    host.script.AddObject(QStringLiteral("Box"), &box);
+    ASSERT_TRUE(
+        host.compile(QStringLiteral("var V: Variant;\nbegin\n  Box.Left.Tag := 5;\n  Box.right.Tag := "
+                                    "Box.Left.Tag + 1;\n  V := Box.Right.Tag;\n  Log(V)\nend.")))
+        << compileError(host.script).toStdString();
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(box.part(0)->Tag, 5);
+    EXPECT_EQ(box.part(1)->Tag, 6);
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("6")});
+
+    ScriptHost missing;
+    missing.script.AddClass(&boxClass(), QString());
+    missing.script.AddObject(QStringLiteral("Box"), &box);
+    EXPECT_FALSE(missing.compile(QStringLiteral("begin\n  Box.Middle\nend.")));
+    EXPECT_EQ(compileError(missing.script), QStringLiteral("Undeclared identifier: 'Middle' @ 2:13"));
+}
+
+} // namespace
