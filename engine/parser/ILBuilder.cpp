@@ -44,8 +44,11 @@ bool is(const TfsXMLItem& e, QLatin1StringView name) {
 // lower-case names, which a plain scan finds; anything else goes through
 // the general reader.
 QString attribute(const TfsXMLItem& e, QStringView name) {
-    const QStringView raw(e.Text());
-    const qsizetype size = raw.size();
+    // Attribute texts are a few dozen characters: plain loops beat the
+    // library's vectorised searches here.
+    const QChar* raw = e.Text().constData();
+    const qsizetype size = e.Text().size();
+    const qsizetype n = name.size();
     qsizetype i = 0;
     while (i < size) {
         while (i < size && raw[i] == u' ')
@@ -56,13 +59,17 @@ QString attribute(const TfsXMLItem& e, QStringView name) {
         if (i + 1 >= size || raw[i + 1] != u'"')
             break;
         const qsizetype from = i + 2;
-        qsizetype to = raw.indexOf(u'"', from);
-        if (to < 0)
-            to = size;
-        if (raw.mid(nameStart, i - nameStart) == name) {
-            const QStringView value = raw.mid(from, to - from);
-            return value.contains(u'&') ? e.GetProp(name) : value.toString();
+        qsizetype to = from;
+        bool escaped = false;
+        while (to < size && raw[to] != u'"') {
+            escaped = escaped || raw[to] == u'&';
+            ++to;
         }
+        bool same = i - nameStart == n;
+        for (qsizetype k = 0; same && k < n; ++k)
+            same = raw[nameStart + k] == name[k];
+        if (same)
+            return escaped ? e.GetProp(name) : QString(raw + from, to - from);
         i = to + 1;
     }
     return e.GetProp(name);
