@@ -4,8 +4,8 @@
 # and arithmetic, 200,000 appends s := s + x, filling and summing a
 # one-million-element array) and one compiled without running (a generated
 # 20,000-line program). Times are process CPU seconds measured inside each
-# interpreter (start-up excluded), the best of RUNS runs; the ratios divide
-# the engine's time by the other's.
+# interpreter (start-up excluded), the best of RUNS runs (default 5); the
+# ratios divide the engine's time by the other's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -13,7 +13,7 @@ build=${BUILD_DIR:-$root/build}
 driver=$build/bin/script_bench_driver
 python=/usr/bin/python3
 lua=lua5.4
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 
 [ -x "$driver" ] || { echo "build first: $driver is missing" >&2; exit 1; }
 command -v "$lua" > /dev/null || { echo "$lua is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -22,17 +22,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 $python "$here/gen_program.py" "$work"
 
-# best <phase> <command...>: the smallest time the command reports for the phase.
-best() {
-  local phase=$1 best='' t
+# time <phase> <command...>: the time the command reports for the phase.
+time_of() {
+  local phase=$1 t
   shift
-  for ((i = 0; i < runs; i++)); do
-    t=$("$@" 2>&1 >/dev/null | awk -v p="$phase" '$1 == p { print $2 }')
-    [ -n "$t" ] || { echo "no $phase time from: $*" >&2; exit 1; }
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "$best"
+  t=$("$@" 2>&1 >/dev/null | awk -v p="$phase" '$1 == p { print $2 }')
+  [ -n "$t" ] || { echo "no $phase time from: $*" >&2; exit 1; }
+  echo "$t"
 }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 # Each program must print the same result in the three languages.
 check() {
@@ -47,12 +45,16 @@ check() {
 }
 
 printf '%-34s %10s %10s %10s %12s %12s\n' workload engine python lua engine/py engine/lua
+# The three interpreters take turns, so that a change of the machine's load
+# meets all of them; each keeps its best time.
 row() {
   local label=$1 phase=$2 pas=$3 py=$4 lu=$5 flag=${6:-}
-  local a b c
-  a=$(best "$phase" "$driver" $flag "$pas")
-  b=$(best "$phase" $python "$here/python/runner.py" "$py" $flag)
-  c=$(best "$phase" $lua "$here/lua/runner.lua" "$lu" $flag)
+  local a='' b='' c=''
+  for ((i = 0; i < runs; i++)); do
+    a=$(min "$(time_of "$phase" "$driver" $flag "$pas")" "$a")
+    b=$(min "$(time_of "$phase" $python "$here/python/runner.py" "$py" $flag)" "$b")
+    c=$(min "$(time_of "$phase" $lua "$here/lua/runner.lua" "$lu" $flag)" "$c")
+  done
   awk -v l="$label" -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
     printf "%-34s %10.3f %10.3f %10.3f %12.2f %12.2f\n", l, a, b, c, a / (b > 0 ? b : 1e-9), a / (c > 0 ? c : 1e-9) }'
 }

@@ -245,7 +245,30 @@ Variant TfsDesignator::compute(const Variant* assign) {
 Variant TfsProcCallDesignator::GetValue() {
     if (FLateBinding)
         return TfsDesignator::GetValue();
-    return evaluateStep(GetItem(0), FRefItem, nullptr, true, FNeedResult, nullptr, Variant::null(), FProgram);
+    // evaluateStep for the one case of a script procedure: no helper
+    // context, no assignment, write-back only when it has var parameters.
+    auto* proc = static_cast<TfsProcVariable*>(FRefItem);
+    TfsDesignatorItem* step = GetItem(0);
+    TfsProcVariable* reentered = nullptr;
+    if (proc->Executing()) {
+        proc->SaveLocals();
+        reentered = proc;
+    }
+    Variant value;
+    try {
+        const int params = passArguments(step, proc);
+        proc->SetNeedResult(FNeedResult);
+        value = proc->GetValue();
+        if (params > 0 && proc->HasVarParams())
+            writeBackVarArguments(step, proc, params, reentered);
+    } catch (...) {
+        if (reentered != nullptr)
+            reentered->RestoreLocals();
+        throw;
+    }
+    if (reentered != nullptr)
+        reentered->RestoreLocals();
+    return value;
 }
 
 // ---- fast kinds -------------------------------------------------------------

@@ -48,6 +48,7 @@ TfsProcVariable::~TfsProcVariable() {
 
 void TfsProcVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
     TfsParamItem* raw = param.get();
+    FHasVarParams = FHasVarParams || raw->IsVarParam();
     Add(std::move(param));
     FProgram->AddUnowned(raw->Name(), raw);
 }

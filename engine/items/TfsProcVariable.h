@@ -32,6 +32,8 @@ public:
     void AddParam(std::unique_ptr<TfsParamItem> param);
 
     bool Executing() const { return FExecuting; }
+    // Some parameter is a var parameter.
+    bool HasVarParams() const { return FHasVarParams; }
     bool IsFunc() const { return FIsFunc; }
     TfsScript* Prog() const { return FProgram.get(); }
 
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<TfsScript> FProgram;
     TfsScript* FMainProg = nullptr;
     bool FExecuting = false;
+    bool FHasVarParams = false;
     bool FIsFunc;
     // The locals as listed at some moment of the local script's table; every
     // list stays alive, so a save can be restored by the entities it saved even

@@ -231,7 +231,7 @@ QString ILBuilder::errorPos() const {
     return FErrorElement != nullptr ? posOf(*FErrorElement) : FErrorPos;
 }
 
-void ILBuilder::ParseILScript(const TfsXMLItem& root) {
+void ILBuilder::ParseILScript(TfsXMLItem& root) {
     FWithList.clear();
     FProgram->SetErrorUnit(QString());
     FUnitName.clear();
@@ -695,6 +695,10 @@ void ILBuilder::BuildRoutineBody(const TfsXMLItem& e, TfsScript* script) {
         if (is(*e.GetItems(i), QLatin1StringView("parameters")))
             ParameterDefaults(*e.GetItems(i), proc);
     ParseProgramNode(e, proc->Prog());
+    // Done with the body: the form was handed over to be consumed
+    // (ParseILScript), so its elements may go.
+    FErrorElement = nullptr;
+    const_cast<TfsXMLItem&>(e).Clear();
 }
 
 void ILBuilder::ParameterDefaults(const TfsXMLItem& parameters, TfsCustomVariable* routine) {

@@ -73,7 +73,10 @@ public:
 
     // Builds everything below the root of an intermediate form. Errors are
     // reported through the script; what was built before an error stays.
-    void ParseILScript(const TfsXMLItem& root);
+    // The form is consumed: each routine's element is emptied once its body
+    // is built, while that memory is still at hand (freeing a large form in
+    // one go at the end costs as much as building from it).
+    void ParseILScript(TfsXMLItem& root);
 
     // Builds and checks one designator; raises the engine's messages.
     std::unique_ptr<TfsDesignator> DoDesignator(const TfsXMLItem& dsgn, TfsScript* script, TfsEmitOp emitOp);

@@ -37,8 +37,8 @@ public:
     bool MakeILScript(const QString& text);
 
     // Builds the script's items and statements from ILScript() (Compile
-    // calls it after a successful MakeILScript). Errors are reported through
-    // the script's ErrorMsg, ErrorPos and ErrorUnit.
+    // calls it after a successful MakeILScript), consuming the form. Errors
+    // are reported through the script's ErrorMsg, ErrorPos and ErrorUnit.
     void ParseILScript(TfsScript& program);
 
     TfsXMLDocument& ILScript() { return *ilScript_; }

@@ -21,7 +21,8 @@ inline bool loopStops(TfsScript* prog) {
 inline bool conditionTrue(TfsCustomExpression* condition, TfsCustomVariable*& evaluator) {
     if (evaluator == nullptr)
         evaluator = condition->Evaluator();
-    return evaluator->GetValue().toBool();
+    const Variant value = evaluator->GetValue();
+    return value.isBool() ? value.rawBool() : value.toBool();
 }
 
 } // namespace

@@ -234,8 +234,12 @@ public:
     static QString typeName(std::uint16_t tag);
 
 private:
+    // Numbers, Booleans, Empty and Null (tags below 64) are decided by one
+    // bit test: every copy, move and destruction asks this.
     bool ownsStorage() const noexcept {
-        return type_ == varUString || (type_ & varArray) != 0 || type_ == varString || type_ == varOleStr;
+        if (type_ < 64)
+            return ((std::uint64_t(1) << varOleStr) >> type_) & 1;
+        return type_ == varUString || (type_ & varArray) != 0 || type_ == varString;
     }
     void releaseSlow() noexcept;
     void copyFrom(const Variant& other);
