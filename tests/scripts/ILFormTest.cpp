@@ -189,12 +189,13 @@ TEST(IntermediateFormBuilders, RoutineInsideAStatementIsDeclaredWhereItStands) {
 }
 
 TEST(ImplicitDeclarations, UnknownNamesBecomeVariantsOfTheScript) {
-    // PascalScript with declarations made optional.
+    // PascalScript with declarations made optional (the host first: the
+    // engine's start registers the grammars).
+    ScriptHost host;
     RegisterScriptLanguage(
         QStringLiteral("LoosePascal"),
         GetScriptLanguage(QStringLiteral("PascalScript"))
             .replace(QStringLiteral("<parser>"), QStringLiteral("<parser><declarevars text=\"0\"/>")));
-    ScriptHost host;
     host.script.SetSyntaxType(QStringLiteral("LoosePascal"));
     ASSERT_TRUE(host.compile(QStringLiteral("procedure P;\nbegin\n  y := 7\nend;\n"
                                             "begin\n  x := 5;\n  P;\n  Log(x + y)\nend.")))
