@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "library/peers/SmtpPeer.h"
 #include "runner/library/MailMessage.h"
 #include "runner/library/SendMail.h"
 #include "support/TestSupport.h"
@@ -104,43 +105,7 @@ TEST(MailHeaders, AddressHeader) {
 
 namespace {
 
-// A mail server on 127.0.0.1, started and stopped by the test.
-class SmtpPeer {
-public:
-    explicit SmtpPeer(const QStringList& auth = {}) {
-        port_ = mbtest::freeLoopbackPort();
-        const QString script = mbtest::sourceDir() + "/tests/library/peers/smtp_peer.py";
-        QStringList args{script, QString::number(port_), out_.path()};
-        args += auth;
-        started_ = server_.start("/usr/bin/python3", args) && mbtest::waitForPort(port_);
-    }
-    bool started() const { return started_; }
-    quint16 port() const { return port_; }
-    QString log() const { return QString::fromUtf8(server_.output()); }
-    // The messages received so far, as the server's mail parser saw them.
-    std::vector<QJsonObject> messages() const {
-        std::vector<QJsonObject> out;
-        for (int i = 1;; ++i) {
-            const QByteArray json = mbtest::readFile(out_.filePath(QStringLiteral("msg-%1.json").arg(i)));
-            if (json.isEmpty())
-                return out;
-            out.push_back(QJsonDocument::fromJson(json).object());
-        }
-    }
-
-private:
-    mbtest::TempDir out_;
-    mbtest::ServerProcess server_;
-    quint16 port_ = 0;
-    bool started_ = false;
-};
-
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& e : v.toArray())
-        out.append(e.toString());
-    return out;
-}
+using mbtest::SmtpPeer;
 
 void expectLog(const LogCapture& log, const QString& to, const QString& server, bool sent) {
     ASSERT_EQ(log.lines.size(), 2u);
@@ -177,7 +142,7 @@ TEST(SendMail, TwoRecipientsAndAnAttachment) {
     ASSERT_EQ(msgs.size(), 1u) << peer.log().toStdString();
     const QJsonObject m = msgs[0];
     EXPECT_EQ(m["mail_from"].toString(), QString("jobs@example.org"));
-    EXPECT_EQ(strings(m["rcpt_tos"]), (QStringList{"anne@example.org", "bob@example.org"}));
+    EXPECT_EQ(mbtest::jsonStrings(m["rcpt_tos"]), (QStringList{"anne@example.org", "bob@example.org"}));
     EXPECT_EQ(m["from"].toString(), QString("Mallowbrine Jobs <jobs@example.org>"));
     EXPECT_EQ(m["to"].toString(), to);
     EXPECT_EQ(m["subject"].toString(), subject);

@@ -1,10 +1,10 @@
 // SendMail to a mail server on loopback, AddToZip with the archive read back.
 #include "ScriptRun.h"
+#include "library/peers/SmtpPeer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 
@@ -14,35 +14,7 @@ using namespace libe2e;
 
 namespace {
 
-// The mail server of the library's tests on 127.0.0.1, started and stopped by
-// the test; it writes every message it receives as a JSON file.
-class MailServer {
-public:
-    explicit MailServer(const QStringList& auth = {}) {
-        port_ = mbtest::freeLoopbackPort();
-        QStringList args{mbtest::sourceDir() + "/tests/library/peers/smtp_peer.py", QString::number(port_),
-                         out_.path()};
-        started_ = server_.start("/usr/bin/python3", args + auth) && mbtest::waitForPort(port_);
-    }
-    bool started() const { return started_; }
-    quint16 port() const { return port_; }
-    QByteArray log() const { return server_.output(); }
-    std::vector<QJsonObject> messages() const {
-        std::vector<QJsonObject> out;
-        for (int i = 1;; ++i) {
-            const QByteArray json = mbtest::readFile(out_.filePath(QStringLiteral("msg-%1.json").arg(i)));
-            if (json.isEmpty())
-                return out;
-            out.push_back(QJsonDocument::fromJson(json).object());
-        }
-    }
-
-private:
-    mbtest::TempDir out_;
-    mbtest::ServerProcess server_;
-    quint16 port_ = 0;
-    bool started_ = false;
-};
+using mbtest::SmtpPeer;
 
 QByteArray sendMail(const QString& from, const QString& to, const QString& subject, const QString& text,
                     const QString& attachment, quint16 port, const QString& user = {},
@@ -50,13 +22,6 @@ QByteArray sendMail(const QString& from, const QString& to, const QString& subje
     return "  Log('sent ' + B(SendMail(" + lit(from) + ", " + lit(to) + ", " + lit(subject) + ", " +
            lit(text) + ", " + lit(attachment) + ", '127.0.0.1', " + QByteArray::number(port) + ", " +
            lit(user) + ", " + lit(password) + ")));\n";
-}
-
-QStringList recipients(const QJsonValue& v) {
-    QStringList out;
-    for (const QJsonValue& e : v.toArray())
-        out << e.toString();
-    return out;
 }
 
 // Every entry of a zip archive: name -> content.
@@ -87,8 +52,8 @@ QMap<QString, QByteArray> readZip(const QString& path) {
 } // namespace
 
 TEST_F(LibraryScript, SendMailToTwoRecipientsWithAnAttachment) {
-    MailServer server;
-    ASSERT_TRUE(server.started()) << server.log().constData();
+    SmtpPeer server;
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
     QByteArray attachment;
     for (int i = 0; i < 50000; ++i)
         attachment.append(char(i * 31 + 7));
@@ -106,10 +71,10 @@ TEST_F(LibraryScript, SendMailToTwoRecipientsWithAnAttachment) {
                      "Sending email to carol@example.org via 127.0.0.1", "Email message sent", "sent T"}));
 
     const auto msgs = server.messages();
-    ASSERT_EQ(msgs.size(), 2u) << server.log().constData();
+    ASSERT_EQ(msgs.size(), 2u) << server.log().toStdString();
     const QJsonObject& m = msgs[0];
     EXPECT_EQ(m["mail_from"].toString(), "jobs@example.org");
-    EXPECT_EQ(recipients(m["rcpt_tos"]), (QStringList{"anne@example.org", "bob@example.org"}));
+    EXPECT_EQ(mbtest::jsonStrings(m["rcpt_tos"]), (QStringList{"anne@example.org", "bob@example.org"}));
     EXPECT_EQ(m["to"].toString(), to);
     EXPECT_EQ(m["subject"].toString(), subject);
     EXPECT_EQ(m["body"].toString(), text);
@@ -119,14 +84,14 @@ TEST_F(LibraryScript, SendMailToTwoRecipientsWithAnAttachment) {
     EXPECT_EQ(atts[0].toObject()["filename"].toString(), "report.bin");
     EXPECT_EQ(QByteArray::fromBase64(atts[0].toObject()["data"].toString().toLatin1()), attachment);
 
-    EXPECT_EQ(recipients(msgs[1]["rcpt_tos"]), QStringList{"carol@example.org"});
+    EXPECT_EQ(mbtest::jsonStrings(msgs[1]["rcpt_tos"]), QStringList{"carol@example.org"});
     EXPECT_EQ(msgs[1]["body"].toString(), "plain");
     EXPECT_TRUE(msgs[1]["attachments"].toArray().isEmpty());
 }
 
 TEST_F(LibraryScript, SendMailFailures) {
-    MailServer server({"mailer", QString::fromUtf8("pässword")});
-    ASSERT_TRUE(server.started()) << server.log().constData();
+    SmtpPeer server({"mailer", QString::fromUtf8("pässword")});
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
     const quint16 nobody = mbtest::freeLoopbackPort();
     const QByteArray body =
         sendMail("a@example.org", "b@example.org", "s", "t", "", nobody) +
@@ -148,13 +113,15 @@ TEST_F(LibraryScript, AddToZip) {
     put("z/in/c.log", "not matched");
     put("z/in/sub/d.txt", "in a subfolder");
     put(QString::fromUtf8("z/in/Übersicht.txt"), "wide name");
+    put("z/notazip.zip", "this is no archive");
     const QByteArray body = "  Log(B(AddToZip('z/in/*.txt', 'z/out.zip')));\n"
                             "  StringToFile('alpha, second version', 'z/in/a.txt');\n"
                             "  Log(B(AddToZip('z/in/a.txt', 'z/out.zip')));\n"
                             // The archive is never one of its own entries, also when it exists already.
                             "  Log(B(AddToZip('z/in/*', 'z/in/all.zip')));\n"
                             "  Log(B(AddToZip('z/in/*', 'z/in/all.zip')));\n"
-                            "  Log(B(AddToZip('z/in/*.txt', 'z/nofolder/out.zip')));\n";
+                            "  Log(B(AddToZip('z/in/*.txt', 'z/nofolder/out.zip')));\n"
+                            "  Log(B(AddToZip('z/in/*.txt', 'z/notazip.zip')));\n";
     const QString added = "File(s) successfully added to zip archive";
     EXPECT_EQ(lines(withHelpers({}, body)),
               (QStringList{"Adding file(s) z/in/*.txt to archive z/out.zip", added, "T",
@@ -162,6 +129,8 @@ TEST_F(LibraryScript, AddToZip) {
                            "Adding file(s) z/in/* to archive z/in/all.zip", added, "T",
                            "Adding file(s) z/in/* to archive z/in/all.zip", added, "T",
                            "Adding file(s) z/in/*.txt to archive z/nofolder/out.zip",
+                           "Error while adding file(s) to zip archive", "F",
+                           "Adding file(s) z/in/*.txt to archive z/notazip.zip",
                            "Error while adding file(s) to zip archive", "F"}));
 
     const QMap<QString, QByteArray> out = readZip(work("z/out.zip"));
@@ -174,4 +143,5 @@ TEST_F(LibraryScript, AddToZip) {
     EXPECT_EQ(all.keys(), (QStringList{"a.txt", "b.txt", "c.log", QString::fromUtf8("Übersicht.txt")}));
     EXPECT_EQ(all.value("c.log"), "not matched");
     EXPECT_FALSE(QFileInfo::exists(work("z/nofolder")));
+    EXPECT_EQ(mbtest::readFile(work("z/notazip.zip")), "this is no archive");
 }
