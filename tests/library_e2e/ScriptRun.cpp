@@ -68,6 +68,8 @@ QStringList LibraryScript::lines(const QByteArray& script) {
     EXPECT_FALSE(r.crashed) << r.err.constData();
     EXPECT_FALSE(r.timedOut);
     EXPECT_TRUE(r.completed) << r.out.constData() << r.err.constData();
+    // Only SetExitCode sets another code, or a sanitizer that found a fault.
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     return r.lines;
 }
 

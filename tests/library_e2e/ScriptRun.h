@@ -33,7 +33,7 @@ protected:
 
     // Writes the script into the working folder and runs it there.
     ScriptResult run(const QByteArray& script, const QStringList& params = {});
-    // run() that must complete; the lines it logged.
+    // run() that must complete with exit code 0; the lines it logged.
     QStringList lines(const QByteArray& script);
 
     // Paths inside the test's folders.
