@@ -67,7 +67,11 @@ protected:
                 exact(QStringLiteral("Connection to %1 established").arg(target())),
                 QStringLiteral("Server: OpenSSH_.+ \\(SFTPv3\\)")};
     }
-    QStringList closed() const { return {exact(QStringLiteral("Connection closed")), kRunTime}; }
+    // Every line of a run of job(): the start, Open, what the body logs, Close and the end.
+    QStringList whole(const QStringList& between) const {
+        return QStringList{kLoading} + opened() + between +
+               QStringList{exact(QStringLiteral("Connection closed")), kRunTime};
+    }
 
     mbtest::SshdPeer peer;
     HostKey key;
@@ -107,9 +111,7 @@ TEST_F(SshdScript, EveryOperationLogsItsStepsAndDoesItsWork) {
     const RunResult r = ex.run(job(body, " l: TDirList; i: Integer;"));
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.exitCode, 0);
-    QStringList expected{kLoading};
-    expected += opened();
-    expected += QStringList{
+    const QStringList expected{
         exact("Creating remote directory " + R + "/m/n..."),
         exact("Remote directory " + R + "/m/n created"),
         exact("Uploading " + L + "/src/a.txt to " + R + "/m/n"),
@@ -146,8 +148,7 @@ TEST_F(SshdScript, EveryOperationLogsItsStepsAndDoesItsWork) {
         exact("Deleting remote directory " + R + "/mm..."),
         exact("Remote directory " + R + "/mm deleted"),
     };
-    expected += closed();
-    EXPECT_TRUE(linesMatch(r.lines(), expected)) << r.err.toStdString();
+    EXPECT_TRUE(linesMatch(r.lines(), whole(expected))) << r.err.toStdString();
 
     // What the operations left behind.
     EXPECT_EQ(mbtest::filesUnder(local(QStringLiteral("back"))),
@@ -203,18 +204,16 @@ TEST_F(SshdScript, FailedOperationsLogTheirFailureAndTheScriptGoesOn) {
          {exact("Uploading " + L + "/missing/* to " + R + "/x"), exact("Error 7")}},
     };
     QByteArray body = "    l := TDirList.Create;\n";
-    QStringList expected{kLoading};
-    expected += opened();
+    QStringList expected;
     for (const auto& k : cases) {
         body += "    " + k.call + ";\n";
         expected += k.lines;
     }
     body += "    Log('still running');\n    l.Free;\n";
     expected += exact(QStringLiteral("still running"));
-    expected += closed();
     const RunResult r = ex.run(job(body, " l: TDirList;"));
     ASSERT_TRUE(r.ended);
-    EXPECT_TRUE(linesMatch(r.lines(), expected)) << r.err.toStdString();
+    EXPECT_TRUE(linesMatch(r.lines(), whole(expected))) << r.err.toStdString();
     EXPECT_EQ(mbtest::readFile(remote(QStringLiteral("f/one.txt"))), "one");
     EXPECT_EQ(mbtest::readFile(remote(QStringLiteral("f/two.txt"))), "two");
     EXPECT_EQ(mbtest::filesUnder(remote()), (QStringList{QStringLiteral("d1/x"), QStringLiteral("f/one.txt"),
@@ -250,8 +249,7 @@ TEST_F(SshdScript, FileExistsActionsBothWays) {
         {"7", true, "abc", "abc", false, "0.00"},
     };
     QByteArray body;
-    QStringList expected{kLoading};
-    expected += opened();
+    QStringList expected;
     const QString R = remote(), L = local();
     int n = 0;
     for (const auto& k : cases) {
@@ -275,10 +273,9 @@ TEST_F(SshdScript, FileExistsActionsBothWays) {
             expected += exact(R + id + "/src/f.dat -> " + L + id + "/dst/f.dat");
         expected += summary(k.moved ? 1 : 0, "downloaded", k.amount, "KB");
     }
-    expected += closed();
     const RunResult r = ex.run(job(body));
     ASSERT_TRUE(r.ended);
-    EXPECT_TRUE(linesMatch(r.lines(), expected)) << r.err.toStdString();
+    EXPECT_TRUE(linesMatch(r.lines(), whole(expected))) << r.err.toStdString();
     n = 0;
     for (const auto& k : cases) {
         const QString id = QStringLiteral("/c%1").arg(n++);
@@ -389,11 +386,7 @@ TEST_F(SshdScript, AnUnknownKeyIsRefusedWithoutATerminalAndTheAdviceTrustsIt) {
     EXPECT_EQ(advice.captured(1), trustFile);
     ASSERT_TRUE(mbtest::writeFile(advice.captured(1), advice.captured(2).toUtf8() + '\n'));
     r = ex.run(job(body));
-    QStringList expected{kLoading};
-    expected += opened();
-    expected += exact(QStringLiteral("opened"));
-    expected += closed();
-    EXPECT_TRUE(linesMatch(r.lines(), expected));
+    EXPECT_TRUE(linesMatch(r.lines(), whole({exact(QStringLiteral("opened"))})));
 }
 
 TEST_F(SshdScript, APinnedKeyIsTrustedForItsAddressAndPortOnly) {
@@ -463,11 +456,7 @@ TEST_F(SshdScript, TheTerminalIsAskedWhenThereIsOne) {
     EXPECT_EQ(mbtest::readFile(stored), fields[0] + ' ' + fields[1] + "\r\n");
     EXPECT_EQ(QFile::permissions(stored) & 0x0077, 0);
     const RunResult again = ex.run(job("    Log('opened');\n"));
-    QStringList expected{kLoading};
-    expected += opened();
-    expected += exact(QStringLiteral("opened"));
-    expected += closed();
-    EXPECT_TRUE(linesMatch(again.lines(), expected));
+    EXPECT_TRUE(linesMatch(again.lines(), whole({exact(QStringLiteral("opened"))})));
 }
 
 // ---- abort
