@@ -38,6 +38,8 @@ TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> ADesignator)
                                                                           : FDesignator.get();
     if (FVar == nullptr)
         FVar = FDesignator.get();
+    if (FVar->Kind() == EntityKind::Param)
+        FStored = &FVar->PValue();
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;

@@ -86,13 +86,16 @@ class TfsDesignatorNode : public TfsOperandNode {
 public:
     explicit TfsDesignatorNode(std::unique_ptr<TfsDesignator> ADesignator);
     ~TfsDesignatorNode() override;
-    Variant GetValue() override { return FVar->GetValue(); }
+    // A parameter's value is its stored value (no hook, no conversion): it
+    // is read without the call.
+    Variant GetValue() override { return FStored != nullptr ? *FStored : FVar->GetValue(); }
     TfsDesignator* Designator() const { return FDesignator.get(); }
     TfsCustomVariable* Var() const { return FVar; }
 
 private:
     std::unique_ptr<TfsDesignator> FDesignator;
     TfsCustomVariable* FVar;
+    Variant* FStored = nullptr;
 };
 
 class TfsSetNode : public TfsOperandNode {

@@ -6,6 +6,8 @@
 #include "engine/statements/TfsStatement.h"
 #include "engine/values/ScriptError.h"
 
+#include <algorithm>
+
 namespace mb {
 
 namespace {
@@ -146,14 +148,22 @@ const TfsProcVariable::LocalList& TfsProcVariable::rebuildLocals() {
 }
 
 void TfsProcVariable::SaveLocals() {
+    // Saved values go into slots that are reused, never freed: a recursion
+    // saves and restores on every call.
     const LocalList& vars = locals();
-    FSaveMarks.push_back(SaveMark{FSaved.size(), &vars});
+    const std::size_t start = FSavedTop;
+    FSaveMarks.push_back(SaveMark{start, &vars});
+    if (FSaved.size() < start + vars.size())
+        FSaved.resize(std::max(start + vars.size(), 2 * FSaved.size()));
+    Variant* slot = FSaved.data() + start;
     for (TfsCustomVariable* v : vars) {
         if (v->Kind() == EntityKind::StringVariable)
-            FSaved.emplace_back(static_cast<TfsStringVariable*>(v)->Str());
+            *slot = Variant(static_cast<TfsStringVariable*>(v)->Str());
         else
-            FSaved.push_back(v->PValue());
+            *slot = v->PValue();
+        ++slot;
     }
+    FSavedTop = start + vars.size();
 }
 
 void TfsProcVariable::RestoreLocals() {
@@ -162,17 +172,19 @@ void TfsProcVariable::RestoreLocals() {
     const SaveMark mark = FSaveMarks.back();
     FSaveMarks.pop_back();
     // The stored values go back as they were saved, past read-only flags and
-    // conversions.
+    // conversions; the slots are left empty.
     const LocalList& vars = *mark.list;
-    for (std::size_t i = 0; i < vars.size(); ++i) {
-        TfsCustomVariable* v = vars[i];
-        Variant& value = FSaved[mark.start + i];
-        if (v->Kind() == EntityKind::StringVariable)
-            static_cast<TfsStringVariable*>(v)->Str() = value.rawString();
-        else
-            v->PValue() = std::move(value);
+    Variant* slot = FSaved.data() + mark.start;
+    for (TfsCustomVariable* v : vars) {
+        if (v->Kind() == EntityKind::StringVariable) {
+            static_cast<TfsStringVariable*>(v)->Str() = slot->rawString();
+            *slot = Variant();
+        } else {
+            v->PValue() = std::move(*slot);
+        }
+        ++slot;
     }
-    FSaved.resize(mark.start);
+    FSavedTop = mark.start;
 }
 
 } // namespace mb

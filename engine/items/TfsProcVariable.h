@@ -70,6 +70,7 @@ private:
     const LocalList* FLocals = nullptr;
     unsigned FLocalsVersion = ~0u;
     std::vector<Variant> FSaved;
+    std::size_t FSavedTop = 0; // slots in use
     struct SaveMark {
         std::size_t start;
         const LocalList* list;
