@@ -10,6 +10,14 @@ TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, const Q
 
 void TfsStatement::Execute() {
     TfsScript* prog = FProgram;
+    // A list of one statement (a branch, a loop body, most routines): the
+    // flags after it do not matter, the list ends anyway.
+    if (FItems.size() == 1) {
+        pollScriptInterrupt(prog);
+        if (!prog->FTerminated)
+            static_cast<TfsStatement*>(FItems.front().get())->Execute();
+        return;
+    }
     for (const auto& item : FItems) {
         pollScriptInterrupt(prog);
         if (prog->FTerminated)

@@ -89,7 +89,7 @@ public:
             u_.i = other.u_.i;
     }
     Variant(Variant&& other) noexcept : type_(other.type_), mark_(other.mark_) {
-        std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
+        movePayload(other);
         other.type_ = varEmpty;
         other.mark_ = false;
         other.u_.i = 0;
@@ -110,7 +110,7 @@ public:
             releaseSlow();
         type_ = other.type_;
         mark_ = other.mark_;
-        std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
+        movePayload(other);
         other.type_ = varEmpty;
         other.mark_ = false;
         other.u_.i = 0;
@@ -234,6 +234,15 @@ public:
     static QString typeName(std::uint16_t tag);
 
 private:
+    // The payload of a value being moved here. A number is one word, copied
+    // as the word it was written as: a wider copy of a value just made would
+    // wait for the processor to finish that write.
+    void movePayload(const Variant& other) noexcept {
+        if (other.ownsStorage())
+            std::memcpy(static_cast<void*>(&u_), &other.u_, sizeof(u_));
+        else
+            u_.i = other.u_.i;
+    }
     // Numbers, Booleans, Empty and Null (tags below 64) are decided by one
     // bit test: every copy, move and destruction asks this.
     bool ownsStorage() const noexcept {
