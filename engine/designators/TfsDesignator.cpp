@@ -156,9 +156,9 @@ int passArguments(TfsDesignatorItem* step, TfsCustomVariable* E) {
 }
 
 // Var arguments flow back into the caller's variables; around a re-entered
-// procedure after its locals are put back (which then clears `reentered`).
+// procedure after its locals are put back.
 void writeBackVarArguments(TfsDesignatorItem* step, TfsCustomVariable* E, int params,
-                           TfsProcVariable*& reentered) {
+                           ReenteredLocals& reentered) {
     bool anyVar = false;
     for (int j = 0; j < params && !anyVar; ++j)
         anyVar = E->GetParam(j)->IsVarParam();
@@ -168,21 +168,10 @@ void writeBackVarArguments(TfsDesignatorItem* step, TfsCustomVariable* E, int pa
     for (int j = 0; j < params; ++j)
         if (E->GetParam(j)->IsVarParam())
             results[j] = E->GetParam(j)->GetValue();
-    if (reentered != nullptr) {
-        reentered->RestoreLocals();
-        reentered = nullptr;
-    }
+    reentered.restore();
     for (int j = 0; j < params; ++j)
         if (E->GetParam(j)->IsVarParam())
             step->Argument(j)->SetValue(std::move(results[j]));
-}
-
-TfsProcVariable* enterReentered(TfsCustomVariable* E) {
-    if (E->Kind() != EntityKind::Proc || !static_cast<TfsProcVariable*>(E)->Executing())
-        return nullptr;
-    auto* proc = static_cast<TfsProcVariable*>(E);
-    proc->SaveLocals();
-    return proc;
 }
 
 } // namespace
@@ -195,32 +184,24 @@ namespace {
 // around it. Returns the step's value.
 Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Variant* assign, bool last,
                      bool needResult, TfsCustomVariable* previous, const Variant& running, TfsScript* prog) {
-    TfsProcVariable* reentered = enterReentered(E);
+    ReenteredLocals reentered(E);
     Variant value;
-    try {
-        const int params = passArguments(step, E);
-        if (E->Kind() == EntityKind::Helper) {
-            auto* h = static_cast<TfsCustomHelper*>(E);
-            h->SetParentRef(previous);
-            h->SetParentValue(running);
-            h->SetProg(prog);
-        }
-        if (assign != nullptr && last) {
-            E->SetValue(*assign);
-            value = running;
-        } else {
-            E->SetNeedResult(!last || needResult);
-            value = E->GetValue();
-        }
-        if (params > 0)
-            writeBackVarArguments(step, E, params, reentered);
-    } catch (...) {
-        if (reentered != nullptr)
-            reentered->RestoreLocals();
-        throw;
+    const int params = passArguments(step, E);
+    if (E->Kind() == EntityKind::Helper) {
+        auto* h = static_cast<TfsCustomHelper*>(E);
+        h->SetParentRef(previous);
+        h->SetParentValue(running);
+        h->SetProg(prog);
     }
-    if (reentered != nullptr)
-        reentered->RestoreLocals();
+    if (assign != nullptr && last) {
+        E->SetValue(*assign);
+        value = running;
+    } else {
+        E->SetNeedResult(!last || needResult);
+        value = E->GetValue();
+    }
+    if (params > 0)
+        writeBackVarArguments(step, E, params, reentered);
     return value;
 }
 
@@ -249,25 +230,12 @@ Variant TfsProcCallDesignator::GetValue() {
     // context, no assignment, write-back only when it has var parameters.
     auto* proc = static_cast<TfsProcVariable*>(FRefItem);
     TfsDesignatorItem* step = GetItem(0);
-    TfsProcVariable* reentered = nullptr;
-    if (proc->Executing()) {
-        proc->SaveLocals();
-        reentered = proc;
-    }
-    Variant value;
-    try {
-        const int params = passArguments(step, proc);
-        proc->SetNeedResult(FNeedResult);
-        value = proc->GetValue();
-        if (params > 0 && proc->HasVarParams())
-            writeBackVarArguments(step, proc, params, reentered);
-    } catch (...) {
-        if (reentered != nullptr)
-            reentered->RestoreLocals();
-        throw;
-    }
-    if (reentered != nullptr)
-        reentered->RestoreLocals();
+    ReenteredLocals reentered(proc);
+    const int params = passArguments(step, proc);
+    proc->SetNeedResult(FNeedResult);
+    Variant value = proc->GetValue();
+    if (params > 0 && proc->HasVarParams())
+        writeBackVarArguments(step, proc, params, reentered);
     return value;
 }
 

@@ -147,44 +147,13 @@ const TfsProcVariable::LocalList& TfsProcVariable::rebuildLocals() {
     return *FLocals;
 }
 
-void TfsProcVariable::SaveLocals() {
-    // Saved values go into slots that are reused, never freed: a recursion
-    // saves and restores on every call.
-    const LocalList& vars = locals();
-    const std::size_t start = FSavedTop;
-    FSaveMarks.push_back(SaveMark{start, &vars});
-    if (FSaved.size() < start + vars.size())
-        FSaved.resize(std::max(start + vars.size(), 2 * FSaved.size()));
-    Variant* slot = FSaved.data() + start;
-    for (TfsCustomVariable* v : vars) {
-        if (v->Kind() == EntityKind::StringVariable)
-            *slot = Variant(static_cast<TfsStringVariable*>(v)->Str());
-        else
-            *slot = v->PValue();
-        ++slot;
-    }
-    FSavedTop = start + vars.size();
+Variant TfsProcVariable::savedText(TfsCustomVariable* v) {
+    return Variant(static_cast<TfsStringVariable*>(v)->Str());
 }
 
-void TfsProcVariable::RestoreLocals() {
-    if (FSaveMarks.empty())
-        return;
-    const SaveMark mark = FSaveMarks.back();
-    FSaveMarks.pop_back();
-    // The stored values go back as they were saved, past read-only flags and
-    // conversions; the slots are left empty.
-    const LocalList& vars = *mark.list;
-    Variant* slot = FSaved.data() + mark.start;
-    for (TfsCustomVariable* v : vars) {
-        if (v->Kind() == EntityKind::StringVariable) {
-            static_cast<TfsStringVariable*>(v)->Str() = slot->rawString();
-            *slot = Variant();
-        } else {
-            v->PValue() = std::move(*slot);
-        }
-        ++slot;
-    }
-    FSavedTop = mark.start;
+void TfsProcVariable::restoreText(TfsCustomVariable* v, Variant& saved) {
+    static_cast<TfsStringVariable*>(v)->Str() = saved.rawString();
+    saved = Variant();
 }
 
 } // namespace mb

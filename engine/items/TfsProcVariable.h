@@ -2,6 +2,7 @@
 
 #include "engine/items/TfsCustomVariable.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,9 +40,37 @@ public:
 
     // Saving and restoring the locals of an executing procedure around a
     // re-entering call. Values are kept per entity on a stack, so nested
-    // re-entries restore in order.
-    void SaveLocals();
-    void RestoreLocals();
+    // re-entries restore in order; a save is put back by its mark.
+    struct SaveMark {
+        std::size_t start = 0;
+        const std::vector<TfsCustomVariable*>* list = nullptr;
+    };
+    SaveMark SaveLocals() {
+        // Saved values go into slots that are reused, never freed: a
+        // recursion saves and restores on every call.
+        const LocalList& vars = locals();
+        const SaveMark mark{FSavedTop, &vars};
+        if (FSaved.size() < FSavedTop + vars.size())
+            FSaved.resize(std::max(FSavedTop + vars.size(), 2 * FSaved.size()));
+        Variant* slot = FSaved.data() + FSavedTop;
+        for (TfsCustomVariable* v : vars)
+            *slot++ = v->Kind() == EntityKind::StringVariable ? savedText(v) : v->PValue();
+        FSavedTop += vars.size();
+        return mark;
+    }
+    void RestoreLocals(const SaveMark& mark) {
+        // The stored values go back as they were saved, past read-only flags
+        // and conversions; the slots are left empty.
+        Variant* slot = FSaved.data() + mark.start;
+        for (TfsCustomVariable* v : *mark.list) {
+            if (v->Kind() == EntityKind::StringVariable)
+                restoreText(v, *slot);
+            else
+                v->PValue() = std::move(*slot);
+            ++slot;
+        }
+        FSavedTop = mark.start;
+    }
 
     // The deepest nesting of script procedure calls; a deeper call raises
     // "Stack overflow" (a catchable error) before the native stack runs out.
@@ -56,6 +85,8 @@ private:
     }
     const LocalList& rebuildLocals();
     unsigned localTableVersion() const;
+    static Variant savedText(TfsCustomVariable* v);
+    static void restoreText(TfsCustomVariable* v, Variant& saved);
     void resetResult();
 
     std::unique_ptr<TfsScript> FProgram;
@@ -71,11 +102,32 @@ private:
     unsigned FLocalsVersion = ~0u;
     std::vector<Variant> FSaved;
     std::size_t FSavedTop = 0; // slots in use
-    struct SaveMark {
-        std::size_t start;
-        const LocalList* list;
-    };
-    std::vector<SaveMark> FSaveMarks;
+};
+
+// The locals of the procedure a call is about to enter, saved when it is
+// executing already (a re-entry) and put back by restore() or, at the
+// latest, when the guard ends (also when an exception passes).
+class ReenteredLocals {
+public:
+    explicit ReenteredLocals(TfsCustomVariable* entity) {
+        if (entity->Kind() == EntityKind::Proc && static_cast<TfsProcVariable*>(entity)->Executing()) {
+            proc_ = static_cast<TfsProcVariable*>(entity);
+            mark_ = proc_->SaveLocals();
+        }
+    }
+    ~ReenteredLocals() { restore(); }
+    ReenteredLocals(const ReenteredLocals&) = delete;
+    ReenteredLocals& operator=(const ReenteredLocals&) = delete;
+    void restore() {
+        if (proc_ != nullptr) {
+            proc_->RestoreLocals(mark_);
+            proc_ = nullptr;
+        }
+    }
+
+private:
+    TfsProcVariable* proc_ = nullptr;
+    TfsProcVariable::SaveMark mark_;
 };
 
 } // namespace mb
