@@ -45,18 +45,18 @@ protected:
     QString target() const { return QStringLiteral("sftp://127.0.0.1:%1").arg(peer.port()); }
     void pinPeer() { pinKey(ex.keysFolder(), key, QStringLiteral("127.0.0.1"), peer.port()); }
 
+    // Statements that create client c for the peer (reached at address) with the client key.
+    QList<QByteArray> created(const QByteArray& address = "127.0.0.1") const {
+        return {"c := TSFTPClient.Create", "c.ServerAddr := " + pas(QString::fromUtf8(address)),
+                "c.ServerPort := " + QByteArray::number(peer.port()), "c.Username := " + pas(peer.user()),
+                "c.AddPK(" + pas(peer.clientKey()) + ")"};
+    }
     // A script that connects to the peer, runs body while connected and closes.
     QByteArray job(const QByteArray& body, const QByteArray& vars = {},
                    const QByteArray& address = "127.0.0.1") const {
-        const QByteArray settings = statements({
-            "c := TSFTPClient.Create",
-            "c.ServerAddr := " + pas(QString::fromUtf8(address)),
-            "c.ServerPort := " + QByteArray::number(peer.port()),
-            "c.Username := " + pas(peer.user()),
-            "c.AddPK(" + pas(peer.clientKey()) + ")",
-        });
-        return "var c: TSFTPClient;" + vars + "\nbegin\n" + settings + "    if c.Open then\n    begin\n" +
-               body + "    c.Close;\n    end\n    else\n      Log('not opened');\n    c.Free;\nend.\n";
+        return "var c: TSFTPClient;" + vars + "\nbegin\n" + statements(created(address)) +
+               "    if c.Open then\n    begin\n" + body +
+               "    c.Close;\n    end\n    else\n      Log('not opened');\n    c.Free;\nend.\n";
     }
     // The lines of an Open that succeeds with a trusted key.
     QStringList opened() const {
@@ -422,32 +422,45 @@ TEST_F(SshdScript, APinnedKeyIsTrustedForItsAddressAndPortOnly) {
 TEST_F(SshdScript, TheTerminalIsAskedWhenThereIsOne) {
     const QString stored =
         ex.keysFolder() + QStringLiteral("/127.0.0.1_%1.%2.srvkey").arg(peer.port()).arg(key.md5);
+    // One client opens twice; a second question is refused.
+    const QByteArray script = "var c: TSFTPClient;\nbegin\n" +
+                              statements(created() +
+                                         QList<QByteArray>{
+                                             "if c.Open then Log('first opened')",
+                                             "c.Close",
+                                             "if c.Open then Log('second opened')",
+                                             "c.Close",
+                                             "c.Free",
+                                         }) +
+                              "end.\n";
     const struct {
         QByteArray reply;
         bool opens;
+        int asked;
         bool stores;
     } cases[] = {
-        {"r", false, false},
-        {"", false, false}, // refuse is the default
-        {"a", true, false},
-        {"s", true, true},
+        {"r", false, 2, false},
+        {"", false, 2, false}, // refuse is the default
+        {"a", true, 2, false}, // accepted once: asked again on the next Open
+        {"s", true, 1, true},  // kept: trusted from then on
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.reply.toStdString());
         QDir(ex.keysFolder()).removeRecursively();
-        const RunResult r = ex.runOnTerminal(job("    Log('opened');\n"), {k.reply});
+        const RunResult r = ex.runOnTerminal(script, {k.reply, "r"});
         ASSERT_TRUE(r.ended);
         // The question went to the terminal, the log to standard output.
-        EXPECT_TRUE(r.terminal.contains("Validate Server Key")) << r.terminal.toStdString();
+        EXPECT_EQ(r.terminal.count("Validate Server Key"), k.asked) << r.terminal.toStdString();
         EXPECT_TRUE(r.terminal.contains(key.md5.toLatin1()));
         EXPECT_TRUE(r.terminal.contains(key.sha1.toLatin1()));
         EXPECT_TRUE(r.terminal.contains(QStringLiteral("127.0.0.1:%1").arg(peer.port()).toLatin1()));
         EXPECT_FALSE(r.out.contains("Validate Server Key"));
-        EXPECT_TRUE(r.lines().contains(QStringLiteral("Server key [%1] received").arg(key.md5)));
-        EXPECT_EQ(r.lines().contains(QStringLiteral("opened")), k.opens) << r.out.toStdString();
-        EXPECT_EQ(
-            r.lines().contains(QStringLiteral("Server Key was refused, connection will not be established")),
-            !k.opens);
+        const QStringList lines = r.lines();
+        EXPECT_EQ(lines.count(QStringLiteral("Server key [%1] received").arg(key.md5)), k.asked);
+        EXPECT_EQ(lines.contains(QStringLiteral("first opened")), k.opens) << r.out.toStdString();
+        EXPECT_EQ(lines.contains(QStringLiteral("second opened")), k.stores);
+        EXPECT_EQ(lines.count(QStringLiteral("Server Key was refused, connection will not be established")),
+                  k.asked - (k.opens ? 1 : 0));
         EXPECT_EQ(QFileInfo::exists(stored), k.stores);
         EXPECT_EQ(QDir(ex.keysFolder()).entryList(QDir::Files).size(), k.stores ? 1 : 0);
     }
