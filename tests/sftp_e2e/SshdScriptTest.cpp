@@ -53,8 +53,8 @@ protected:
     }
     // A script that connects to the peer, runs body while connected and closes.
     QByteArray job(const QByteArray& body, const QByteArray& vars = {},
-                   const QByteArray& address = "127.0.0.1") const {
-        return "var c: TSFTPClient;" + vars + "\nbegin\n" + statements(created(address)) +
+                   const QByteArray& address = "127.0.0.1", const QList<QByteArray>& settings = {}) const {
+        return "var c: TSFTPClient;" + vars + "\nbegin\n" + statements(created(address) + settings) +
                "    if c.Open then\n    begin\n" + body +
                "    c.Close;\n    end\n    else\n      Log('not opened');\n    c.Free;\nend.\n";
     }
@@ -108,7 +108,9 @@ TEST_F(SshdScript, EveryOperationLogsItsStepsAndDoesItsWork) {
         "c.DeleteFiles(" + pas(R + "/all") + ", '*.txt', True)",
         "c.DeleteDir(" + pas(R + "/mm") + ", True)",
     });
-    const RunResult r = ex.run(job(body, " l: TDirList; i: Integer;"));
+    // With compression asked for, which the server offers.
+    const RunResult r =
+        ex.run(job(body, " l: TDirList; i: Integer;", "127.0.0.1", {"c.Compression := True"}));
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.exitCode, 0);
     const QStringList expected{
@@ -405,11 +407,16 @@ TEST_F(SshdScript, APinnedKeyIsTrustedForItsAddressAndPortOnly) {
                      std::to_string(k.portDelta));
         QDir(ex.keysFolder()).removeRecursively();
         pinKey(ex.keysFolder(), key, k.pinnedAddress, peer.port() + k.portDelta);
+        // A file that holds no key is reported and changes nothing.
+        const QString broken = ex.keysFolder() + QStringLiteral("/127.0.0.1_%1.0.srvkey").arg(peer.port());
+        ASSERT_TRUE(mbtest::writeFile(broken, "not a key\n"));
         const QStringList before = QDir(ex.keysFolder()).entryList(QDir::Files);
         const RunResult r = ex.run(job("    Log('opened');\n", {}, k.scriptAddress));
         ASSERT_TRUE(r.ended);
         const QString shown = QString::fromUtf8(k.scriptAddress);
         EXPECT_EQ(r.lines().contains(QStringLiteral("opened")), k.trusted) << r.out.toStdString();
+        EXPECT_EQ(r.lines().value(1),
+                  QStringLiteral("Trust file %1 could not be loaded and is skipped").arg(broken));
         EXPECT_EQ(r.lines().contains(QStringLiteral("Server key [%1] received").arg(key.md5)), !k.trusted);
         EXPECT_EQ(r.lines().contains(
                       QStringLiteral("Could not connect to sftp://%1:%2").arg(shown).arg(peer.port())),
