@@ -92,20 +92,34 @@ void TfsXMLItem::AddItem(TfsXMLItem* item) {
 void TfsXMLItem::AddItem(std::unique_ptr<TfsXMLItem> item) {
     if (item->parent_)
         item = adopt(item.release());
+    placeAt(Count(), std::move(item));
+}
+
+void TfsXMLItem::checkInsertIndex(int index, const TfsXMLItem* item) const {
+    // A child that moves within this list leaves its old place first.
+    const int last = item->parent_ == this ? Count() - 1 : Count();
+    if (index < 0 || index > last)
+        raiseIndexError(index);
+}
+
+void TfsXMLItem::placeAt(int index, std::unique_ptr<TfsXMLItem> item) {
     item->parent_ = this;
-    items_.push_back(std::move(item));
+    items_.insert(items_.begin() + index, std::move(item));
 }
 
 void TfsXMLItem::InsertItem(int index, TfsXMLItem* item) {
+    // Both checks come before the element leaves its former place, so a refused
+    // insertion changes no tree.
+    checkInsertIndex(index, item);
     refuseCycle(item);
-    InsertItem(index, adopt(item));
+    placeAt(index, adopt(item));
 }
 
 void TfsXMLItem::InsertItem(int index, std::unique_ptr<TfsXMLItem> item) {
-    AddItem(std::move(item));
-    if (index < 0 || index >= Count())
-        raiseIndexError(index);
-    std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
+    checkInsertIndex(index, item.get());
+    if (item->parent_)
+        item = adopt(item.release());
+    placeAt(index, std::move(item));
 }
 
 std::unique_ptr<TfsXMLItem> TfsXMLItem::takeItem(int index) {

@@ -50,6 +50,8 @@ public:
     TfsXMLItem* Add();
     // Takes ownership of the element, out of its former parent's list if it has one.
     void AddItem(TfsXMLItem* item);
+    // As AddItem, at the index (0 to Count, counted without the element itself
+    // when it is a child already); a bad index raises and changes nothing.
     void InsertItem(int index, TfsXMLItem* item);
     void AddItem(std::unique_ptr<TfsXMLItem> item);
     void InsertItem(int index, std::unique_ptr<TfsXMLItem> item);
@@ -79,6 +81,9 @@ private:
     std::unique_ptr<TfsXMLItem> detach(TfsXMLItem* item);
     std::unique_ptr<TfsXMLItem> adopt(TfsXMLItem* item);
     void refuseCycle(const TfsXMLItem* item) const;
+    // Raises unless the element may be inserted at the index (0 to Count).
+    void checkInsertIndex(int index, const TfsXMLItem* item) const;
+    void placeAt(int index, std::unique_ptr<TfsXMLItem> item);
 
     QString name_;
     QString text_;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
+
 using mb::TfsXMLDocument;
 using mb::TfsXMLItem;
 
@@ -193,6 +196,71 @@ TEST(XmlItem, ChildrenAndOwnership) {
 
     root.Clear();
     EXPECT_EQ(root.Count(), 0);
+}
+
+TEST(XmlItem, InsertItemChecksTheIndexBeforeTouchingAnyTree) {
+    // root(a,b,c) and other(x); each case inserts one element at an index.
+    struct Case {
+        const char* element; // "new" for a free element
+        int index;
+        const char* root;  // the tree afterwards
+        const char* other; // the other tree afterwards
+        bool raises;
+    } cases[] = {
+        {"new", 0, "root(new,a,b,c)", "other(x)", false},
+        {"new", 3, "root(a,b,c,new)", "other(x)", false},
+        {"new", 4, "root(a,b,c)", "other(x)", true},
+        {"new", -1, "root(a,b,c)", "other(x)", true},
+        // A child moves within its list: the last place is Count - 1.
+        {"a", 2, "root(b,c,a)", "other(x)", false},
+        {"c", 0, "root(c,a,b)", "other(x)", false},
+        {"a", 3, "root(a,b,c)", "other(x)", true},
+        {"b", -1, "root(a,b,c)", "other(x)", true},
+        // An element of another tree leaves it only when the insertion happens.
+        {"x", 3, "root(a,b,c,x)", "other", false},
+        {"x", 4, "root(a,b,c)", "other(x)", true},
+        {"x", INT_MIN, "root(a,b,c)", "other(x)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 at %2").arg(c.element).arg(c.index).toStdString());
+        TfsXMLItem root(QStringLiteral("root"));
+        for (const char* n : {"a", "b", "c"})
+            root.Add()->SetName(n);
+        TfsXMLItem other(QStringLiteral("other"));
+        other.Add()->SetName("x");
+        auto fresh = std::make_unique<TfsXMLItem>(QStringLiteral("new"));
+        TfsXMLItem* element = QString(c.element) == "new" ? fresh.get()
+                              : QString(c.element) == "x" ? other.GetItems(0)
+                                                          : root.GetItems(root.Find(QString(c.element)));
+        TfsXMLItem* const formerParent = element->Parent();
+        const QString raised = fronttest::raisedBy([&] { root.InsertItem(c.index, element); });
+        if (c.raises) {
+            EXPECT_EQ(raised, QString("EListError: List index out of bounds (%1)").arg(c.index));
+            EXPECT_EQ(element->Parent(), formerParent);
+        } else {
+            EXPECT_EQ(raised, "");
+            EXPECT_EQ(element->Parent(), &root);
+            if (element == fresh.get())
+                fresh.release(); // the tree owns it now
+        }
+        EXPECT_EQ(shape(root), c.root);
+        EXPECT_EQ(shape(other), c.other);
+    }
+}
+
+TEST(XmlItem, InsertItemOfAnOwnedElementChecksTheIndexToo) {
+    TfsXMLItem root(QStringLiteral("root"));
+    root.Add()->SetName("a");
+    for (int index : {2, -1}) {
+        EXPECT_EQ(fronttest::raisedBy(
+                      [&] { root.InsertItem(index, std::make_unique<TfsXMLItem>(QStringLiteral("n"))); }),
+                  QString("EListError: List index out of bounds (%1)").arg(index));
+        EXPECT_EQ(shape(root), "root(a)");
+    }
+    root.InsertItem(1, std::make_unique<TfsXMLItem>(QStringLiteral("z")));
+    root.InsertItem(0, std::make_unique<TfsXMLItem>(QStringLiteral("y")));
+    EXPECT_EQ(shape(root), "root(y,a,z)");
+    EXPECT_EQ(root.GetItems(0)->Parent(), &root);
 }
 
 TEST(XmlItem, AssignCopiesInDepth) {

@@ -37,13 +37,7 @@ const ClassMember kItem[] = {
            }),
     method("procedure InsertItem(Index: Integer; Item: TfsXMLItem)",
            [](ScriptObject* o, BuiltinArgs& a) {
-               TfsXMLItem& parent = item(o);
-               const int index = argInt(a, 0);
-               TfsXMLItem& child = argRequired<TfsXMLItem>(a, 1);
-               const int limit = child.Parent() == &parent ? parent.Count() - 1 : parent.Count();
-               if (index < 0 || index > limit)
-                   raiseError(ErrorKind::ListIndex, QString::number(index));
-               parent.InsertItem(index, &child);
+               item(o).InsertItem(argInt(a, 0), &argRequired<TfsXMLItem>(a, 1));
                return done();
            }),
     method("function Add: TfsXMLItem",
