@@ -11,6 +11,7 @@
 #include "runner/platform/ConsoleMode.h"
 #include "runner/platform/ProgramArgs.h"
 #include "runner/window/MainWindow.h"
+#include "shared/platform/DataPaths.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     // as -style or -platform out of argv.
     const QStringList args = mb::platform::programArguments(argc, argv);
     const bool console = mb::platform::consoleModeSelected();
+
+    // Jobs started by cron or a service have no runtime folder; the toolkit
+    // would complain on standard error, which in console mode holds only the log.
+    mb::provideRuntimeDir();
 
     std::vector<char*> qtArgv{argv[0]};
     char platformOption[] = "-platform";

@@ -48,6 +48,28 @@ QString configDir() {
     return withoutTrailingSlash(base) + QStringLiteral("/Mallowbrine");
 }
 
+QString provideRuntimeDir() {
+    const QString given = envPath("XDG_RUNTIME_DIR");
+    if (!given.isEmpty())
+        return given;
+    const uid_t self = ::geteuid();
+    const QString dir =
+        withoutTrailingSlash(QDir::tempPath()) + QStringLiteral("/mallowbrine-runtime-%1").arg(self);
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // The name is predictable in a shared folder: use only a real folder of our
+    // own, and never follow a link put there by someone else.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != self)
+        return QString();
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return QString();
+    if (::setenv("XDG_RUNTIME_DIR", native.constData(), 1) != 0)
+        return QString();
+    return dir;
+}
+
 bool ensurePrivateDir(const QString& path) {
     if (path.isEmpty())
         return false;

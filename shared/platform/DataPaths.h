@@ -13,6 +13,14 @@ QString dataDir();
 // ${XDG_CONFIG_HOME:-~/.config}/Mallowbrine. No trailing "/".
 QString configDir();
 
+// Makes sure $XDG_RUNTIME_DIR names a folder when the session gave none (cron,
+// services, CI): then it is set to a folder of ours below the temporary folder,
+// created 0700 and checked to be a real folder of this user, so the toolkit
+// needs no fallback of its own and says nothing about one. Returns the folder
+// the variable names afterwards; empty when it stays unset because that folder
+// is unusable (another user's, a link or a file).
+QString provideRuntimeDir();
+
 // Creates the folder and its missing parents; folders it creates get mode 0700.
 // True when the folder exists afterwards.
 bool ensurePrivateDir(const QString& path);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 // MallowbrineEx itself, in console mode, with its data folder in a temporary folder.
 namespace {
@@ -280,6 +281,50 @@ TEST_F(MallowbrineEx, TheWindowClosesAfterQuit) {
     EXPECT_TRUE(r.out.isEmpty()); // the lines went to the window
     // The window kept its size on closing.
     EXPECT_TRUE(mbtest::readFile(tmp_.filePath("config/Mallowbrine/MallowbrineEx.ini")).contains("[MF]"));
+}
+
+TEST_F(MallowbrineEx, StandardErrorStaysEmptyWithoutASessionRuntimeFolder) {
+    const QString name = script("ok.qlavpas", "begin\n  Log('fine');\nend.\n");
+    const QString ownRuntime = file(QStringLiteral("mallowbrine-runtime-%1").arg(::geteuid()));
+    struct Case {
+        const char* name;
+        QByteArray runtimeDir; // null: unset
+        bool ownFolder;        // the program provides its own folder
+    } cases[] = {
+        {"unset", QByteArray(), true},
+        {"empty", "", true},
+        {"given", QFile::encodeName(file("session")), false},
+    };
+    ASSERT_TRUE(QDir().mkpath(file("session")));
+    ASSERT_TRUE(QFile::setPermissions(file("session"), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadUser |
+                                                           QFile::WriteUser | QFile::ExeUser));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(ownRuntime).removeRecursively();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MALLOWBRINE_DATA_DIR", data());
+        env.insert("XDG_CONFIG_HOME", file("config"));
+        env.insert("MALLOWBRINE_HEADLESS", "1");
+        env.insert("TMPDIR", tmp_.path());
+        if (c.runtimeDir.isNull())
+            env.remove("XDG_RUNTIME_DIR");
+        else
+            env.insert("XDG_RUNTIME_DIR", QString::fromUtf8(c.runtimeDir));
+        const mbtest::ProcessResult r =
+            mbtest::runProcess(mbtest::binPath("MallowbrineEx"), {name}, env, 60000, {}, tmp_.path());
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, QByteArray());
+        EXPECT_EQ(stable(lines(r)),
+                  (QStringList{"Loading script: ok.qlavpas", "fine", "Run time: #.### seconds"}));
+        const QFileInfo own(ownRuntime);
+        EXPECT_EQ(own.isDir(), c.ownFolder);
+        if (c.ownFolder) {
+            EXPECT_EQ(own.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                           QFile::ExeOther | QFile::WriteGroup | QFile::WriteOther),
+                      QFile::Permissions());
+        }
+    }
 }
 
 TEST_F(MallowbrineEx, SignalsAbortTheRun) {

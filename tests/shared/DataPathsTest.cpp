@@ -1,28 +1,15 @@
 #include "shared/platform/DataPaths.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-struct EnvGuard {
-    QByteArray name, old;
-    bool had;
-    EnvGuard(const char* n, const QByteArray& value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {
-        if (value.isNull())
-            qunsetenv(n);
-        else
-            qputenv(n, value);
-    }
-    ~EnvGuard() {
-        if (had)
-            qputenv(name.constData(), old);
-        else
-            qunsetenv(name.constData());
-    }
-};
+using mbtest::EnvGuard;
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -39,11 +26,12 @@ TEST(DataPaths, FolderChoice) {
     } cases[] = {
         {"/srv/mb/", "/x", "/c", "/h", "/srv/mb", "/c/Mallowbrine"},
         {QByteArray(), "/x/", "/c/", "/h", "/x/Mallowbrine", "/c/Mallowbrine"},
-        {QByteArray(), QByteArray(), QByteArray(), "/h", "/h/.local/share/Mallowbrine", "/h/.config/Mallowbrine"},
+        {QByteArray(), QByteArray(), QByteArray(), "/h", "/h/.local/share/Mallowbrine",
+         "/h/.config/Mallowbrine"},
     };
     for (const Case& c : cases) {
-        EnvGuard a("MALLOWBRINE_DATA_DIR", c.own), b("XDG_DATA_HOME", c.xdgData), d("XDG_CONFIG_HOME", c.xdgConfig),
-            e("HOME", c.home);
+        EnvGuard a("MALLOWBRINE_DATA_DIR", c.own), b("XDG_DATA_HOME", c.xdgData),
+            d("XDG_CONFIG_HOME", c.xdgConfig), e("HOME", c.home);
         EXPECT_EQ(mb::dataDir(), c.data);
         EXPECT_EQ(mb::configDir(), c.config);
     }
@@ -76,4 +64,72 @@ TEST(DataPaths, FailedWriteLeavesOldFile) {
     EXPECT_FALSE(mb::writePrivateFile(tmp.filePath(QStringLiteral("missing/x.txt")), "new", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(mbtest::readFile(file), QByteArray("old"));
+}
+
+TEST(DataPaths, RuntimeFolderWhenTheSessionGivesNone) {
+    mbtest::TempDir tmp;
+    const QString own = tmp.filePath(QStringLiteral("mallowbrine-runtime-%1").arg(::geteuid()));
+    const EnvGuard temp("TMPDIR", QFile::encodeName(tmp.path()));
+    enum Prepare { Nothing, OpenFolder, Link, File, OthersFolder };
+    struct Case {
+        const char* name;
+        Prepare prepare;
+        bool provided; // the variable names our folder afterwards
+    } cases[] = {
+        {"created", Nothing, true},
+        {"reused and made private", OpenFolder, true},
+        {"a link is not followed", Link, false},
+        {"a file is no folder", File, false},
+        {"another user's folder", OthersFolder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(own).removeRecursively();
+        QFile::remove(own);
+        const QByteArray native = QFile::encodeName(own);
+        const QString target = tmp.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(target);
+        ::chmod(QFile::encodeName(target).constData(), 0755);
+        switch (c.prepare) {
+        case Nothing:
+            break;
+        case OpenFolder:
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+            ASSERT_EQ(::chmod(native.constData(), 0755), 0);
+            break;
+        case Link:
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+            break;
+        case File:
+            ASSERT_TRUE(mbtest::writeFile(own, "x"));
+            break;
+        case OthersFolder:
+            if (::geteuid() != 0)
+                continue; // only root can give a folder away
+            ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+            ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+            break;
+        }
+        const EnvGuard unset("XDG_RUNTIME_DIR", QByteArray());
+        const QString got = mb::provideRuntimeDir();
+        if (c.provided) {
+            EXPECT_EQ(got, own);
+            EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), native);
+            EXPECT_TRUE(QFileInfo(own).isDir());
+            EXPECT_EQ(modeOf(own), 0700u);
+        } else {
+            EXPECT_EQ(got, QString());
+            EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"));
+        }
+        // Nothing was done through a link.
+        EXPECT_EQ(modeOf(target), 0755u);
+    }
+
+    // A folder the session gives is used as it is, without a look at it.
+    const EnvGuard given("XDG_RUNTIME_DIR", "/run/user/4242");
+    QDir(own).removeRecursively();
+    QFile::remove(own);
+    EXPECT_EQ(mb::provideRuntimeDir(), QStringLiteral("/run/user/4242"));
+    EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), QByteArray("/run/user/4242"));
+    EXPECT_FALSE(QFileInfo::exists(own));
 }

@@ -68,7 +68,10 @@ QStringList filesUnder(const QString& root) {
 
 EnvGuard::EnvGuard(const char* name, const QByteArray& value)
     : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
 }
 
 EnvGuard::~EnvGuard() {

@@ -38,7 +38,8 @@ QByteArray pattern(qsizetype n, int seed = 0);
 // Relative paths of every file under root (hidden ones too), sorted.
 QStringList filesUnder(const QString& root);
 
-// Sets an environment variable for one test and restores it afterwards.
+// Sets an environment variable for one test (a null value unsets it) and
+// restores it afterwards.
 class EnvGuard {
 public:
     EnvGuard(const char* name, const QByteArray& value);
