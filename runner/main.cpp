@@ -1,6 +1,7 @@
 // MallowbrineEx: runs one script per start, in a window or, without a
 // display, on the console.
 
+#include "engine/builtins/ShowMessageHook.h"
 #include "engine/modules/ScriptModules.h"
 #include "engine/runtime/Interrupt.h"
 #include "runner/console/ConsoleFront.h"
@@ -31,9 +32,12 @@ int runOnConsole(mb::TMF& mf, mb::ScriptRun& run) {
     mb::platform::ignoreBrokenPipe();
     mb::ConsoleFront front;
     mf.setSink(&front);
+    // No window to show a message box in: the script's message is a line of its log.
+    mb::setShowMessageHook([&mf](const QString& text) { mf.Log(mb::TMF::lvScript, text); });
     mb::platform::installAbortSignals(&abortFromSignal);
     run.StartupTimerTimer();
     mb::platform::removeAbortSignals();
+    mb::setShowMessageHook({});
     mf.setSink(nullptr);
     return mb::library::ExitCode();
 }

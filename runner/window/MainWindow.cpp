@@ -1,5 +1,6 @@
 #include "runner/window/MainWindow.h"
 
+#include "engine/builtins/ShowMessageHook.h"
 #include "runner/window/LogTableModel.h"
 #include "runner/window/LogViewDelegate.h"
 #include "runner/window/RunIcons.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -23,6 +25,7 @@ constexpr int kStatusIconSize = 16;
 MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MF"));
     setTrustPrompter(&trustPrompter_);
+    setShowMessageHook([this](const QString& text) { showScriptMessage(text); });
     setWindowTitle(QStringLiteral("Mallowbrine Execution Environment"));
 
     auto* toolbar = addToolBar(QStringLiteral("Main"));
@@ -86,8 +89,16 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
 }
 
 MainWindow::~MainWindow() {
+    setShowMessageHook({});
     if (&trustPrompter() == &trustPrompter_)
         setTrustPrompter(nullptr);
+}
+
+void MainWindow::showScriptMessage(const QString& text) {
+    // The script's own text, never markup; the run waits until the box is closed.
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void MainWindow::setButton(const QString& caption, StatusIcon icon) {

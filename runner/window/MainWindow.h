@@ -33,6 +33,10 @@ public:
     void runGuarded(const std::function<void()>& run);
     bool inRun() const { return inRun_; }
 
+    // A script's ShowMessage while the window is the front: a modal message
+    // box that returns once it is closed.
+    void showScriptMessage(const QString& text);
+
     // LogSink
     void logLine(int level, const QString& text) override;
     void progress(int percent) override;

@@ -283,6 +283,21 @@ TEST_F(MallowbrineEx, TheWindowClosesAfterQuit) {
     EXPECT_TRUE(mbtest::readFile(tmp_.filePath("config/Mallowbrine/MallowbrineEx.ini")).contains("[MF]"));
 }
 
+TEST_F(MallowbrineEx, ShowMessageOnTheConsoleIsALineOfTheLog) {
+    // SkipComments drops information lines only: the message is the script's own line.
+    const QString name = script("msg.qlavpas", "begin\n  LogToFile(True);\n  SkipComments(True);\n"
+                                               "  Log('before');\n  ShowMessage('Hello > world');\n"
+                                               "  ShowMessage(42);\n  ShowMessage('');\n"
+                                               "  Log('after');\nend.\n");
+    const mbtest::ProcessResult r = run({name});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(stable(QString::fromUtf8(r.out).split('\n')),
+              (QStringList{"Loading script: msg.qlavpas", "before", "Hello > world", "42", "", "after",
+                           "Run time: #.### seconds", ""}));
+    EXPECT_TRUE(logText().contains("Information>Hello >> world>\r\n")) << logText().toStdString();
+}
+
 TEST_F(MallowbrineEx, StandardErrorStaysEmptyWithoutASessionRuntimeFolder) {
     const QString name = script("ok.qlavpas", "begin\n  Log('fine');\nend.\n");
     const QString ownRuntime = file(QStringLiteral("mallowbrine-runtime-%1").arg(::geteuid()));

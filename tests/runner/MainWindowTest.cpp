@@ -1,4 +1,5 @@
 #include "runner/window/MainWindow.h"
+#include "engine/builtins/ShowMessageHook.h"
 #include "runner/window/LogTableModel.h"
 #include "runner/window/LogViewDelegate.h"
 #include "runner/window/RunIcons.h"
@@ -7,8 +8,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -172,4 +175,58 @@ TEST_F(MainWindowTest, CloseButtonAfterTheRunClosesAndKeepsTheSize) {
     EXPECT_TRUE(ini.contains("[MF]")) << ini.toStdString();
     MainWindow again("1.0.0.0");
     EXPECT_EQ(again.size(), QSize(640, 420));
+}
+
+TEST_F(MainWindowTest, ShowMessageWaitsInAModalBoxUntilItIsClosed) {
+    const QString texts[] = {
+        QStringLiteral("Transfer done"),
+        QStringLiteral("<b>not bold</b> & \"quoted\"\r\nsecond line: äß"),
+        QString(),
+    };
+    {
+        MainWindow w("1.0.0.0");
+        w.show();
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            // A local timer: when no box came, nothing fires after the test.
+            QTimer answer;
+            answer.setSingleShot(true);
+            int shown = 0;
+            bool stillOpenAfterLoop = false;
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_TRUE(box);
+                ++shown;
+                EXPECT_EQ(box->text(), text);
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                EXPECT_EQ(box->windowTitle(), w.windowTitle());
+                EXPECT_EQ(box->parentWidget(), &w);
+                EXPECT_TRUE(box->isModal());
+                // Events alone do not close it: the call still waits.
+                QApplication::processEvents();
+                stillOpenAfterLoop = QApplication::activeModalWidget() == box;
+                ASSERT_TRUE(box->button(QMessageBox::Ok));
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            });
+            answer.start(0);
+            mb::showMessage(text);
+            EXPECT_EQ(shown, 1);
+            EXPECT_TRUE(stillOpenAfterLoop);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+    }
+    // Once the window is gone it shows nothing more (and is not called).
+    QTimer late;
+    late.setSingleShot(true);
+    bool boxAfterWindow = false;
+    QObject::connect(&late, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxAfterWindow = true;
+            box->accept();
+        }
+    });
+    late.start(0);
+    mb::showMessage(QStringLiteral("after the window"));
+    QApplication::processEvents();
+    EXPECT_FALSE(boxAfterWindow);
 }
