@@ -252,13 +252,6 @@ namespace {
     raiseError(ErrorKind::VariantCast, Variant::typeName(from), Variant::typeName(to));
 }
 
-std::int32_t roundToInt32(double d) {
-    double r = std::nearbyint(d); // the default rounding mode: halves to even
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        raiseError(ErrorKind::RangeError);
-    return static_cast<std::int32_t>(r);
-}
-
 std::int64_t roundToInt64(double d) {
     double r = std::nearbyint(d);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
@@ -314,42 +307,18 @@ ValueKind Variant::kind() const noexcept {
 }
 
 std::int32_t Variant::toInt32Slow() const {
-    switch (kind()) {
-    case ValueKind::Empty:
-        return 0;
-    case ValueKind::Bool:
-        return u_.i != 0 ? -1 : 0;
-    case ValueKind::Int:
-        return static_cast<std::int32_t>(u_.i);
-    case ValueKind::Int64:
-        if (u_.i < INT32_MIN || u_.i > INT32_MAX)
-            raiseError(ErrorKind::RangeError);
-        return static_cast<std::int32_t>(u_.i);
-    case ValueKind::Float:
-    case ValueKind::Date:
-        return roundToInt32(u_.d);
-    case ValueKind::Currency: {
-        std::int64_t v = currencyToInt(u_.i);
-        if (v < INT32_MIN || v > INT32_MAX)
-            raiseError(ErrorKind::RangeError);
-        return static_cast<std::int32_t>(v);
-    }
-    case ValueKind::Text: {
-        if (auto i = parseInteger(u_.s)) {
-            if (*i < INT32_MIN || *i > INT32_MAX)
-                raiseError(ErrorKind::RangeError);
-            return static_cast<std::int32_t>(*i);
-        }
-        if (auto d = parseFloat(u_.s))
-            return roundToInt32(*d);
-        raiseError(ErrorKind::InvalidInteger, u_.s);
-    }
-    default:
-        castError(type_, varInteger);
-    }
+    // Read as a 64-bit whole number; what does not fit 32 bits is out of range.
+    const std::int64_t v = wholeNumber(varInteger);
+    if (v < INT32_MIN || v > INT32_MAX)
+        raiseError(ErrorKind::RangeError);
+    return static_cast<std::int32_t>(v);
 }
 
 std::int64_t Variant::toInt64() const {
+    return wholeNumber(varInt64);
+}
+
+std::int64_t Variant::wholeNumber(std::uint16_t target) const {
     switch (kind()) {
     case ValueKind::Empty:
         return 0;
@@ -371,7 +340,7 @@ std::int64_t Variant::toInt64() const {
         raiseError(ErrorKind::InvalidInteger, u_.s);
     }
     default:
-        castError(type_, varInt64);
+        castError(type_, target);
     }
 }
 

@@ -254,6 +254,9 @@ private:
     void copyFrom(const Variant& other);
     Variant& assignSlow(const Variant& other);
     std::int32_t toInt32Slow() const;
+    // The whole number of any kind that has one; `target` is the type named
+    // in the error for a kind that has none.
+    std::int64_t wholeNumber(std::uint16_t target) const;
     bool toBoolSlow() const;
     VarArrayData* arrayData() const;
     VarArrayData* detachedArray();

@@ -115,6 +115,16 @@ TEST(Variant, Conversions) {
     }
     // Null and non-numbers do not convert.
     EXPECT_EQ(classOf([] { Variant::null().toInt32(); }), QStringLiteral("EVariantTypeCastError"));
+    // 32 and 64 bits read alike, but each names its own target type.
+    EXPECT_EQ(raised([] { Variant::null().toInt32(); }),
+              QStringLiteral(
+                  "EVariantTypeCastError: Could not convert variant of type (Null) into type (Integer)"));
+    EXPECT_EQ(
+        raised([] { Variant::null().toInt64(); }),
+        QStringLiteral("EVariantTypeCastError: Could not convert variant of type (Null) into type (Int64)"));
+    EXPECT_EQ(raised([] { Variant(QStringLiteral("4294967296")).toInt32(); }),
+              QStringLiteral("ERangeError: Range check error"));
+    EXPECT_EQ(Variant(QStringLiteral("4294967296")).toInt64(), 4294967296LL);
     EXPECT_EQ(
         raised([] { Variant::null().toString(); }),
         QStringLiteral(
