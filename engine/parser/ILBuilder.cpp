@@ -282,55 +282,63 @@ template <class T> T* ILBuilder::append(TfsStatement* list, std::unique_ptr<T> s
 }
 
 void ILBuilder::BuildStatement(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
-    const QString name = lowerName(e);
-    if (name == QLatin1StringView("assignstmt")) {
-        setErrorPos(e);
-        const bool withModificator = e.Count() > 2 && is(*e.GetItems(1), QLatin1StringView("modificator"));
-        if (e.Count() < 2)
-            return;
-        buildAssignment(*e.GetItems(0), withModificator ? e.GetItems(1) : nullptr,
-                        *e.GetItems(withModificator ? 2 : 1), posOf(e), script, list);
-    } else if (name == QLatin1StringView("callstmt")) {
-        buildCall(e, script, list, emNone);
-    } else if (name == QLatin1StringView("delete")) {
-        buildCall(e, script, list, emFree);
-    } else if (name == QLatin1StringView("ifstmt")) {
-        buildIf(e, script, list);
-    } else if (name == QLatin1StringView("casestmt")) {
-        buildCase(e, script, list);
-    } else if (name == QLatin1StringView("forstmt")) {
-        buildFor(e, script, list);
-    } else if (name == QLatin1StringView("vbforstmt")) {
-        buildVbFor(e, script, list);
-    } else if (name == QLatin1StringView("cppforstmt")) {
-        buildCppFor(e, script, list);
-    } else if (name == QLatin1StringView("whilestmt")) {
-        buildWhile(e, script, list);
-    } else if (name == QLatin1StringView("repeatstmt")) {
-        buildRepeat(e, script, list);
-    } else if (name == QLatin1StringView("trystmt")) {
-        buildTry(e, script, list);
-    } else if (name == QLatin1StringView("break")) {
-        append(list, std::make_unique<TfsBreakStmt>(script, FUnitName, posOf(e)));
-    } else if (name == QLatin1StringView("continue")) {
-        append(list, std::make_unique<TfsContinueStmt>(script, FUnitName, posOf(e)));
-    } else if (name == QLatin1StringView("exit")) {
-        append(list, std::make_unique<TfsExitStmt>(script, FUnitName, posOf(e)));
-    } else if (name == QLatin1StringView("return")) {
-        buildReturn(e, script, list);
-    } else if (name == QLatin1StringView("with")) {
-        buildWith(e, script, list);
-    } else if (name == QLatin1StringView("compoundstmt")) {
-        BuildStatementList(e, script, list);
-    } else if (name == QLatin1StringView("uses")) {
-        buildUses(e, script);
-    } else if (name == QLatin1StringView("var")) {
-        buildVarDeclaration(e, script, list);
-    } else if (name == QLatin1StringView("const")) {
-        buildConst(e, script);
-    } else if (name == QLatin1StringView("procedure") || name == QLatin1StringView("function")) {
-        BuildRoutineBody(e, script);
-    }
+    using Builder = void (ILBuilder::*)(const TfsXMLItem&, TfsScript*, TfsStatement*);
+    static const QHash<QString, Builder> kBuilders = {
+        {QStringLiteral("assignstmt"), &ILBuilder::buildAssignStatement},
+        {QStringLiteral("callstmt"), &ILBuilder::buildCallStatement},
+        {QStringLiteral("delete"), &ILBuilder::buildDelete},
+        {QStringLiteral("ifstmt"), &ILBuilder::buildIf},
+        {QStringLiteral("casestmt"), &ILBuilder::buildCase},
+        {QStringLiteral("forstmt"), &ILBuilder::buildFor},
+        {QStringLiteral("vbforstmt"), &ILBuilder::buildVbFor},
+        {QStringLiteral("cppforstmt"), &ILBuilder::buildCppFor},
+        {QStringLiteral("whilestmt"), &ILBuilder::buildWhile},
+        {QStringLiteral("repeatstmt"), &ILBuilder::buildRepeat},
+        {QStringLiteral("trystmt"), &ILBuilder::buildTry},
+        {QStringLiteral("break"), &ILBuilder::buildJump<TfsBreakStmt>},
+        {QStringLiteral("continue"), &ILBuilder::buildJump<TfsContinueStmt>},
+        {QStringLiteral("exit"), &ILBuilder::buildJump<TfsExitStmt>},
+        {QStringLiteral("return"), &ILBuilder::buildReturn},
+        {QStringLiteral("with"), &ILBuilder::buildWith},
+        {QStringLiteral("compoundstmt"), &ILBuilder::BuildStatementList},
+        {QStringLiteral("uses"), &ILBuilder::buildUses},
+        {QStringLiteral("var"), &ILBuilder::buildVarDeclaration},
+        {QStringLiteral("const"), &ILBuilder::buildConst},
+        {QStringLiteral("procedure"), &ILBuilder::BuildRoutineBody},
+        {QStringLiteral("function"), &ILBuilder::BuildRoutineBody},
+    };
+    // Anything else (empty statements, names, types, parameters) builds nothing.
+    if (const Builder builder = kBuilders.value(lowerName(e)))
+        (this->*builder)(e, script, list);
+}
+
+void ILBuilder::buildAssignStatement(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
+    setErrorPos(e);
+    if (e.Count() < 2)
+        return;
+    const bool withModificator = e.Count() > 2 && is(*e.GetItems(1), QLatin1StringView("modificator"));
+    buildAssignment(*e.GetItems(0), withModificator ? e.GetItems(1) : nullptr,
+                    *e.GetItems(withModificator ? 2 : 1), posOf(e), script, list);
+}
+
+void ILBuilder::buildCallStatement(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
+    buildCall(e, script, list, emNone);
+}
+
+void ILBuilder::buildDelete(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
+    buildCall(e, script, list, emFree);
+}
+
+template <class Statement>
+std::unique_ptr<Statement> ILBuilder::conditional(const TfsXMLItem& e, TfsScript* script) {
+    setErrorPos(e);
+    auto statement = std::make_unique<Statement>(script, FUnitName, posOf(e));
+    statement->Condition = BuildExpression(*e.GetItems(0), script);
+    return statement;
+}
+
+template <class Jump> void ILBuilder::buildJump(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
+    append(list, std::make_unique<Jump>(script, FUnitName, posOf(e)));
 }
 
 // ---- statements -------------------------------------------------------------
@@ -385,9 +393,7 @@ void ILBuilder::buildCall(const TfsXMLItem& e, TfsScript* script, TfsStatement* 
 }
 
 void ILBuilder::buildIf(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
-    setErrorPos(e);
-    auto statement = std::make_unique<TfsIfStmt>(script, FUnitName, posOf(e));
-    statement->Condition = BuildExpression(*e.GetItems(0), script);
+    std::unique_ptr<TfsIfStmt> statement = conditional<TfsIfStmt>(e, script);
     if (e.Count() > 1)
         BuildStatementList(*e.GetItems(1), script, statement.get());
     if (e.Count() > 2)
@@ -396,9 +402,7 @@ void ILBuilder::buildIf(const TfsXMLItem& e, TfsScript* script, TfsStatement* li
 }
 
 void ILBuilder::buildCase(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
-    setErrorPos(e);
-    auto statement = std::make_unique<TfsCaseStmt>(script, FUnitName, posOf(e));
-    statement->Condition = BuildExpression(*e.GetItems(0), script);
+    std::unique_ptr<TfsCaseStmt> statement = conditional<TfsCaseStmt>(e, script);
     for (int i = 1; i < e.Count(); ++i) {
         const TfsXMLItem& c = *e.GetItems(i);
         if (!is(c, QLatin1StringView("caseselector"))) {
@@ -491,9 +495,7 @@ void ILBuilder::buildCppFor(const TfsXMLItem& e, TfsScript* script, TfsStatement
 }
 
 void ILBuilder::buildWhile(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
-    setErrorPos(e);
-    auto statement = std::make_unique<TfsWhileStmt>(script, FUnitName, posOf(e));
-    statement->Condition = BuildExpression(*e.GetItems(0), script);
+    std::unique_ptr<TfsWhileStmt> statement = conditional<TfsWhileStmt>(e, script);
     if (e.Count() > 1)
         BuildStatement(*e.GetItems(1), script, statement.get());
     append(list, std::move(statement));
@@ -593,7 +595,7 @@ QString ILBuilder::NewWithVariableName(TfsScript* script) const {
 
 // ---- declarations -----------------------------------------------------------
 
-void ILBuilder::buildUses(const TfsXMLItem& e, TfsScript* script) {
+void ILBuilder::buildUses(const TfsXMLItem& e, TfsScript* script, TfsStatement*) {
     const QString saved = FUnitName;
     FUnitName = attribute(e, u"unit");
     if (FProgram->OnGetILUnit) {
@@ -625,7 +627,7 @@ void ILBuilder::buildVarDeclaration(const TfsXMLItem& e, TfsScript* script, TfsS
     }
 }
 
-void ILBuilder::buildConst(const TfsXMLItem& e, TfsScript* script) {
+void ILBuilder::buildConst(const TfsXMLItem& e, TfsScript* script, TfsStatement*) {
     if (e.Count() < 2)
         return;
     const TfsXMLItem& ident = *e.GetItems(0);
@@ -675,7 +677,7 @@ void ILBuilder::DeclareRoutine(const TfsXMLItem& e, TfsScript* script) {
             BuildParameters(*e.GetItems(i), raw->Prog(), raw);
 }
 
-void ILBuilder::BuildRoutineBody(const TfsXMLItem& e, TfsScript* script) {
+void ILBuilder::BuildRoutineBody(const TfsXMLItem& e, TfsScript* script, TfsStatement*) {
     const bool isFunction = is(e, QLatin1StringView("function"));
     const TfsXMLItem* nameItem = isFunction ? childNamed(e, QLatin1StringView("name")) : nullptr;
     if (nameItem == nullptr && e.Count() > 0)

@@ -100,7 +100,7 @@ private:
     void BuildStatementList(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
     void BuildStatement(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
     void DeclareRoutine(const TfsXMLItem& element, TfsScript* script);
-    void BuildRoutineBody(const TfsXMLItem& element, TfsScript* script);
+    void BuildRoutineBody(const TfsXMLItem& element, TfsScript* script, TfsStatement* list = nullptr);
     void BuildParameters(const TfsXMLItem& parameters, TfsScript* local, TfsCustomVariable* routine);
     void ParameterDefaults(const TfsXMLItem& parameters, TfsCustomVariable* routine);
     std::unique_ptr<TfsCustomVariable> BuildVariable(const TfsXMLItem& element, TfsScript* script, bool isRef,
@@ -120,7 +120,14 @@ private:
     void AddExpressionItems(const TfsXMLItem& element, TfsExpression& expression, TfsScript* script);
     QString SourceBetween(const QString& from, const QString& to);
 
-    // Statements.
+    // Statements (one signature, so that one table dispatches them).
+    void buildAssignStatement(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
+    void buildCallStatement(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
+    void buildDelete(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
+    template <class Jump> void buildJump(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
+    // A statement of the element's kind with its condition, the element's first child.
+    template <class Statement>
+    std::unique_ptr<Statement> conditional(const TfsXMLItem& element, TfsScript* script);
     void buildAssignment(const TfsXMLItem& target, const TfsXMLItem* modificator, const TfsXMLItem& source,
                          const QString& pos, TfsScript* script, TfsStatement* list);
     void buildCall(const TfsXMLItem& element, TfsScript* script, TfsStatement* list, TfsEmitOp emitOp);
@@ -134,9 +141,9 @@ private:
     void buildTry(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
     void buildReturn(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
     void buildWith(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildUses(const TfsXMLItem& element, TfsScript* script);
+    void buildUses(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
     void buildVarDeclaration(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildConst(const TfsXMLItem& element, TfsScript* script);
+    void buildConst(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
     // The loop variable of a counted loop, checked.
     TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript* script);
     // An expression built and checked against a target (loop bounds and steps).
