@@ -1171,12 +1171,9 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(const TfsXMLItem& dsgn, T
             TfsVariable* raw = entity.get();
             script->Add(QString(), std::move(entity));
             designator->AddStep(raw, posOf(c));
-        } else if (T == fvtArray) {
-            TfsCustomVariable* helper = P->RefItem();
-            if (helper == nullptr || helper->Kind() != EntityKind::Helper ||
-                static_cast<TfsCustomHelper*>(helper)->HelperType() != HelperKind::Array)
-                helper = script->Find(QStringLiteral("__ArrayHelper"));
-            designator->AddStep(helper, posOf(c));
+        } else if (T == fvtArray && P->RefItem() != nullptr) {
+            // The element helper of the array variable or parameter.
+            designator->AddStep(P->RefItem(), posOf(c));
         } else {
             raiseEngineError(EngineMessage::ArrayTypeRequired);
         }

@@ -42,6 +42,12 @@ TEST(Compile, SucceedsOrReportsAndKeepsWhatWasBuilt) {
     host.script.Clear();
     EXPECT_FALSE(host.compile(QStringLiteral("begin\n  Log('x')\nend.")));
     EXPECT_EQ(compileError(host.script), QStringLiteral("Undeclared identifier: 'Log' @ 2:6"));
+    // Execute after a failed compile runs what was built, nothing half-built.
+    host.script.Clear();
+    EXPECT_FALSE(host.compile(QStringLiteral("var X: Integer;\nbegin\n  X := 5;\n  X := 'text'\nend.")));
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(host.script.GetVariable(QStringLiteral("X")).toInt32(), 5);
+
     host.script.Clear();
     EXPECT_TRUE(host.compile(QStringLiteral("var X: Integer;\nbegin\n  X := 1\nend.")));
     EXPECT_TRUE(host.script.ErrorMsg().isEmpty());
