@@ -343,10 +343,15 @@ TEST(Macro, ReceivesTheArgumentsText) {
                               return Variant(p.arrayElement(0).toString() + QLatin1Char('|') +
                                              p.arrayElement(1).toString());
                           }));
-    ASSERT_TRUE(host.compile(QStringLiteral("var A: Integer;\nbegin\n  Log(SourceOf(A + 1,  'x' ))\nend.")))
+    // In a used unit the text comes from the unit; a default argument has none.
+    host.units.insert(
+        QStringLiteral("m.pas"),
+        QStringLiteral("procedure UnitProc;\nbegin\n  Log(SourceOf(2 *  3))\nend;\nbegin end."));
+    ASSERT_TRUE(host.compile(QStringLiteral(
+        "uses 'm.pas';\nvar A: Integer;\nbegin\n  Log(SourceOf(A + 1,  'x' ));\n  UnitProc\nend.")))
         << compileError(host.script).toStdString();
     host.run();
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("A + 1|'x'")});
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("A + 1|'x'"), QStringLiteral("2 *  3|")}));
 }
 
 } // namespace
