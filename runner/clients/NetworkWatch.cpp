@@ -29,9 +29,11 @@ void NetworkWatch::run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
         if (!keepGoing_()) {
+            // Marked first: the blocked call returns as soon as the socket is
+            // shut down, and its caller asks at once whether the watch did it.
+            tripped_ = true;
             // Ends the blocked call; the connection is not usable afterwards.
             ::shutdown(socket_, SHUT_RDWR);
-            tripped_ = true;
             return;
         }
         wake_.wait_for(lock, kInterval);
