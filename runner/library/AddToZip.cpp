@@ -30,6 +30,11 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
             matches.append(name);
     }
 
+    // An archive with no entries is never written, so nothing would be saved:
+    // that is no success.
+    if (matches.isEmpty() && !archive.exists)
+        return false;
+
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE, &error);
     if (!za)

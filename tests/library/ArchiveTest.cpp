@@ -121,3 +121,34 @@ TEST_F(AddToZipTest, Failures) {
     }
     EXPECT_EQ(readFile(p("notazip.zip")), QByteArray("this is not an archive"));
 }
+
+// No file matches: without an archive nothing could be saved, so that fails
+// and leaves no file; an existing archive stays as it was and counts as saved.
+TEST_F(AddToZipTest, MaskMatchingNothing) {
+    file("in/a.txt", "a");
+    file("empty/.keep", "");
+    struct Case {
+        const char* what;
+        QString mask;
+    } cases[] = {
+        {"no name matches", p("in/*.doc")},
+        {"only a folder matches", p("*")},
+        {"folder holds no file", p("empty/*.txt")},
+        {"folder missing", p("nowhere/*")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zip = p("new.zip");
+        EXPECT_FALSE(AddToZip(c.mask, zip));
+        expectLog(c.mask, zip, false);
+        EXPECT_FALSE(QFileInfo::exists(zip));
+    }
+
+    const QString zip = p("kept.zip");
+    ASSERT_TRUE(AddToZip(p("in/a.txt"), zip));
+    log.lines.clear();
+    const QByteArray before = readFile(zip);
+    EXPECT_TRUE(AddToZip(p("in/*.doc"), zip));
+    expectLog(p("in/*.doc"), zip, true);
+    EXPECT_EQ(readFile(zip), before);
+}
