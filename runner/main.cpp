@@ -34,9 +34,11 @@ int runOnConsole(mb::TMF& mf, mb::ScriptRun& run) {
     mf.setSink(&front);
     // No window to show a message box in: the script's message is a line of its log.
     mb::setShowMessageHook([&mf](const QString& text) { mf.Log(mb::TMF::lvScript, text); });
+    mb::ConsoleFront::installMessageHandler();
     mb::platform::installAbortSignals(&abortFromSignal);
     run.StartupTimerTimer();
     mb::platform::removeAbortSignals();
+    mb::ConsoleFront::removeMessageHandler();
     mb::setShowMessageHook({});
     mf.setSink(nullptr);
     return mb::library::ExitCode();

@@ -1,5 +1,6 @@
 #include "runner/core/LogFile.h"
 
+#include "runner/common/ControlEscapes.h"
 #include "runner/core/CommandLine.h"
 #include "shared/locale/DateTimeText.h"
 #include "shared/platform/DataPaths.h"
@@ -70,7 +71,9 @@ void LogFile::setFileName(const QString& fileName) {
 void LogFile::add(const QDateTime& when, const QString& text) {
     LogRecord r;
     r.time = timeText(when);
-    r.title = text;
+    // The file is read line by line (and shown on terminals): a line break or
+    // an escape sequence in a text must not make a record of its own.
+    r.title = escapeControls(text);
     records_.push_back(std::move(r));
 }
 

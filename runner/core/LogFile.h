@@ -28,6 +28,7 @@ public:
     void setFileName(const QString& fileName);
     const QString& fileName() const { return fileName_; }
 
+    // A record of this run; control characters in text are written escaped.
     void add(const QDateTime& when, const QString& text);
     const std::vector<LogRecord>& records() const { return records_; }
     void clear() { records_.clear(); }

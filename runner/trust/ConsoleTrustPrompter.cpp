@@ -1,5 +1,6 @@
 #include "runner/trust/ConsoleTrustPrompter.h"
 
+#include "runner/common/ControlEscapes.h"
 #include "runner/core/TMF.h"
 #include "runner/trust/TerminalDevice.h"
 
@@ -7,8 +8,11 @@ namespace mb {
 
 namespace {
 
+// Values come from the server (its software name, certificate fields): kept
+// on their row and harmless to the terminal.
 QByteArray row(const char* caption, const QString& value) {
-    return QByteArray("  ") + QByteArray(caption).leftJustified(21, ' ') + value.toUtf8() + '\n';
+    return QByteArray("  ") + QByteArray(caption).leftJustified(21, ' ') + escapeControls(value).toUtf8() +
+           '\n';
 }
 
 constexpr const char* kChoices =

@@ -1,5 +1,7 @@
 #include "runner/console/ConsoleFront.h"
 
+#include "runner/common/ControlEscapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,5 +41,65 @@ TEST(ConsoleFront, EachLineIsWrittenAsUtf8AndFlushedAtOnce) {
     mf.Log(8, "日本");
     EXPECT_EQ(contentOf(f),
               QStringLiteral("Loading script: /srv/jöb.qlavpas\nRuntime error: x > y\n日本\n").toUtf8());
+    std::fclose(f);
+}
+
+TEST(ConsoleFront, ControlCharactersAreEscaped) {
+    struct Case {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"tab\tstays", "tab\tstays"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"\n", "\\n"},
+        {QString("nul") + QChar(0) + "x", "nul\\x00x"},
+        {"\x01\x07\x08\x0b\x0c\x1f", "\\x01\\x07\\x08\\x0b\\x0c\\x1f"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {QString("c1 ") + QChar(0x80) + QChar(0x85) + QChar(0x9b) + QChar(0x9f),
+         "c1 \\u0080\\u0085\\u009b\\u009f"},
+        // Printable neighbours of the ranges and the backslash itself stay.
+        {QString(" ~") + QChar(0xa0) + QChar(0xff) + "\\n" + QString::fromUtf8("日本ü"),
+         QString(" ~") + QChar(0xa0) + QChar(0xff) + "\\n" + QString::fromUtf8("日本ü")},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mb::escapeControls(c.text), c.shown) << c.shown.toStdString();
+        for (const QChar ch : mb::escapeControls(c.text))
+            EXPECT_FALSE(mb::isEscapedControl(ch.unicode()));
+    }
+}
+
+// A hostile name cannot forge a second line or reach the terminal as a sequence.
+TEST(ConsoleFront, ALineFromOutsideStaysOneVisibleLine) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    mb::ConsoleFront front(f);
+    mb::TMF mf;
+    mf.setSink(&front);
+    mf.SyncUI = false;
+    mf.Log(3, QString("/in/a\r\nFile(s) uploaded\x1b[31m -> /tmp/x") + QChar(0x9b) + "2J");
+    EXPECT_EQ(contentOf(f), QByteArray("/in/a\\r\\nFile(s) uploaded\\x1b[31m -> /tmp/x\\u009b2J\n"));
+    std::fclose(f);
+}
+
+// The toolkit's own warnings (they may quote a file name) are escaped as well.
+TEST(ConsoleFront, ToolkitMessagesAreEscapedOnStandardError) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::dup2(fileno(f), STDERR_FILENO), STDERR_FILENO);
+    mb::ConsoleFront::installMessageHandler();
+    qWarning("cannot open \"%s\"", "in\x1b[2J\r\nforged");
+    mb::ConsoleFront::removeMessageHandler();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    const QByteArray shown = contentOf(f);
+    EXPECT_TRUE(shown.endsWith("cannot open \"in\\x1b[2J\\r\\nforged\"\n")) << shown.toStdString();
+    EXPECT_EQ(shown.count('\n'), 1);
     std::fclose(f);
 }

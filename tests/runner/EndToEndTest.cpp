@@ -298,6 +298,39 @@ TEST_F(MallowbrineEx, ShowMessageOnTheConsoleIsALineOfTheLog) {
     EXPECT_TRUE(logText().contains("Information>Hello >> world>\r\n")) << logText().toStdString();
 }
 
+// Text the script did not choose (a name a server sent, a file name in an error)
+// may hold line breaks and terminal sequences: on the console and in the log
+// file each logged text stays one line, its control characters written out.
+TEST_F(MallowbrineEx, ControlCharactersInLoggedTextsAreEscaped) {
+    const QString name = script(
+        "esc.qlavpas",
+        "begin\n  LogToFile(True);\n"
+        "  Log('/in/a'#13#10'Run time: 0.001 seconds'#27'[2J'#27']0;t'#7' x'#127#$85#$9B'6n'#9'tab\\n');\n"
+        "  FileCopy('/nonexistent/in'#10'Script execution aborted', 'out.txt');\nend.\n");
+    const mbtest::ProcessResult r = run({name});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, QByteArray());
+    const QString logged = QStringLiteral("/in/a\\r\\nRun time: 0.001 seconds\\x1b[2J\\x1b]0;t\\x07 "
+                                          "x\\x7f\\u0085\\u009b6n\ttab\\n");
+    const QString error =
+        QStringLiteral("Runtime error: Cannot open file \"/nonexistent/in\\nScript execution "
+                       "aborted\". No such file or directory [4:3]");
+    EXPECT_EQ(QString::fromUtf8(r.out).split('\n'),
+              (QStringList{"Loading script: esc.qlavpas", logged, error, ""}));
+    for (const char c : r.out)
+        EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    EXPECT_FALSE(r.out.contains("\xc2\x85") || r.out.contains("\xc2\x9b"));
+
+    const QString text = logText();
+    const QStringList records = text.split("\r\n");
+    ASSERT_EQ(records.size(), 3) << text.toStdString();
+    EXPECT_TRUE(records[0].endsWith("]Information>" + logged + ">")) << records[0].toStdString();
+    EXPECT_TRUE(records[1].endsWith("]Information>" + error + ">")) << records[1].toStdString();
+    EXPECT_EQ(records[2], "");
+    EXPECT_EQ(text.count('\n'), 2);
+    EXPECT_EQ(text.count('\r'), 2);
+}
+
 TEST_F(MallowbrineEx, StandardErrorStaysEmptyWithoutASessionRuntimeFolder) {
     const QString name = script("ok.qlavpas", "begin\n  Log('fine');\nend.\n");
     const QString ownRuntime = file(QStringLiteral("mallowbrine-runtime-%1").arg(::geteuid()));

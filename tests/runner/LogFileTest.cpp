@@ -123,3 +123,37 @@ TEST(LogFile, NoExistingFileStartsEmptyAndAFailedWriteSaysWhy) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QDir(tmp.filePath("missing")).exists());
 }
+
+// A text from outside (a file name a server sent) cannot start a record of its
+// own on a line of the file, nor carry a terminal sequence into it. Records
+// read in from an earlier file are written again as they were.
+TEST(LogFile, ControlCharactersInTextsAreWrittenEscaped) {
+    mbtest::TempDir tmp;
+    const QString name = tmp.filePath("job.log");
+    const QByteArray earlier = "[03/03/2014 14:05:09]Information>two\r\nlines>\r\n";
+    ASSERT_TRUE(mbtest::writeFile(name, earlier));
+    LogFile log;
+    log.setFileName(name);
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].title, "two\r\nlines");
+
+    const QDateTime when(QDate(2014, 3, 3), QTime(14, 5, 10));
+    FixedFormat english(mb::FormatSettings::english());
+    log.add(when, "/in/a\r\n[03/03/2014 14:05:10]Information>forged\x1b[2J\t.txt -> /out");
+    log.add(when, "next");
+    QString error;
+    ASSERT_TRUE(log.save(&error)) << error.toStdString();
+
+    const QByteArray written = mbtest::readFile(name);
+    const QByteArray ours = written.mid(earlier.size());
+    EXPECT_TRUE(written.startsWith(earlier));
+    EXPECT_EQ(ours,
+              QByteArray("[03/03/2014 14:05:10]Information>/in/a\\r\\n[03/03/2014 14:05:10]Information>>"
+                         "forged\\x1b[2J\t.txt ->> /out>\r\n"
+                         "[03/03/2014 14:05:10]Information>next>\r\n"));
+    const auto back = LogFile::parse(QString::fromUtf8(written));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].title, "two\r\nlines");
+    EXPECT_EQ(back[1].title, "/in/a\\r\\n[03/03/2014 14:05:10]Information>forged\\x1b[2J\t.txt -> /out");
+    EXPECT_EQ(back[2].title, "next");
+}

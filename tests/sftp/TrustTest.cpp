@@ -140,14 +140,15 @@ KeyQuestion sampleKey() {
 }
 
 // Runs the console question on a pseudo terminal and types reply into it.
-std::pair<TrustAnswer, QByteArray> askOnPty(const QByteArray& reply) {
+std::pair<TrustAnswer, QByteArray> askOnPty(const QByteArray& reply,
+                                            const KeyQuestion& question = sampleKey()) {
     int master = -1, slave = -1;
     char name[256] = {};
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
         return {};
     ConsoleTrustPrompter prompter(QString::fromLocal8Bit(name));
     std::thread typist([&] { (void)!::write(master, reply.constData(), size_t(reply.size())); });
-    const TrustAnswer answer = prompter.askKey(sampleKey());
+    const TrustAnswer answer = prompter.askKey(question);
     typist.join();
     QByteArray shown;
     ::fcntl(master, F_SETFL, O_NONBLOCK);
@@ -178,6 +179,22 @@ TEST(ConsoleTrust, AnswersOnTheTerminal) {
         EXPECT_TRUE(shown.contains("[r]"));
     }
     EXPECT_TRUE(log.lines.empty()) << "a question answered on the terminal logs nothing";
+}
+
+// The server names its software itself: control characters in it are shown
+// escaped, on the row they belong to.
+TEST(ConsoleTrust, ServerTextReachesTheTerminalEscaped) {
+    LogCapture log;
+    KeyQuestion q = sampleKey();
+    q.srvName =
+        QStringLiteral("Evil_1.0\x1b]0;owned\x07\r\n  Formal validity:     VALID") + QChar(0x9b) + "2J";
+    const auto [answer, shown] = askOnPty("r\n", q);
+    EXPECT_FALSE(answer.accept);
+    EXPECT_FALSE(shown.contains('\x1b')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\xc2\x9b")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Evil_1.0\\x1b]0;owned\\x07\\r\\n  Formal validity:     VALID\\u009b2J"))
+        << shown.toStdString();
+    EXPECT_EQ(shown.count("Formal validity:"), 2) << "one row of its own, one inside the escaped name";
 }
 
 TEST(ConsoleTrust, RefusesWithoutTerminal) {

@@ -136,7 +136,9 @@ TEST_F(ScriptedServerScript, HostileNamesNeverBecomeLocalPaths) {
         EXPECT_EQ(mbtest::filesUnder(t), (QStringList{QStringLiteral("a\r\nb"), QStringLiteral("good.txt")}));
         EXPECT_EQ(mbtest::readFile(t + QStringLiteral("/a\r\nb")), "crlf");
         EXPECT_EQ(mbtest::readFile(t + QStringLiteral("/good.txt")), "good");
-        EXPECT_TRUE(out.contains(QStringLiteral("/h/a\r\nb -> ") + t + QStringLiteral("/a\r\nb\n")));
+        // The name's line break is shown, not obeyed: the line stays one line.
+        EXPECT_TRUE(out.contains(QStringLiteral("\n/h/a\\r\\nb -> ") + t + QStringLiteral("/a\\r\\nb\n")))
+            << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("2 file(s) downloaded: ")));
     }
     // Every listing reports each unsafe name and uses none.
@@ -145,6 +147,7 @@ TEST_F(ScriptedServerScript, HostileNamesNeverBecomeLocalPaths) {
             << name.toStdString() << "\n"
             << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Error "))) << out.toStdString();
+    EXPECT_FALSE(out.contains(u'\r')) << "no raw line break from a server name on the console";
     EXPECT_EQ(mbtest::filesUnder(localDir.path()).size(), 6) << "nothing beside the targets";
     // Deleting by mask follows none of them either.
     EXPECT_EQ(mbtest::readFile(root(QStringLiteral("escape"))), "outside");
