@@ -13,8 +13,7 @@ void TMF::Log(int t, const QString& s) {
     ++lines_;
     if (sink_)
         sink_->logLine(t, s);
-    if (SyncUI && sink_)
-        sink_->processEvents();
+    ProcessMessages();
     if (LogToFile)
         logFile_.add(QDateTime::currentDateTime(), s);
 }
@@ -22,6 +21,10 @@ void TMF::Log(int t, const QString& s) {
 void TMF::Prog(int p) {
     if (lines_ > 0 && sink_)
         sink_->progress(p);
+    ProcessMessages();
+}
+
+void TMF::ProcessMessages() {
     if (SyncUI && sink_)
         sink_->processEvents();
 }

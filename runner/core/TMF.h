@@ -73,6 +73,8 @@ public:
 
     void Log(int t, const QString& s);
     void Prog(int p);
+    // Lets the front handle pending events (a click on Abort) while SyncUI is on.
+    void ProcessMessages();
 
     // Start-up: the version, the data folder and its Logs folder, an empty
     // parameter list. `args` are the program's arguments without its name,

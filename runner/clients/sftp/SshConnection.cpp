@@ -7,10 +7,13 @@
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <deque>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 
 namespace mb {
@@ -18,6 +21,8 @@ namespace mb {
 namespace {
 
 constexpr long kTimeoutSeconds = 60;
+// How long one wait lasts while connecting before the abort flag is looked at again.
+constexpr qint64 kSliceMs = 50;
 constexpr qint64 kWriteBlock = 128 * 1024;
 constexpr uint32_t kReadBlock = 64 * 1024;
 constexpr size_t kReadsInFlight = 32;
@@ -153,39 +158,77 @@ void SshConnection::open(const Settings& settings, Observer& observer) {
     ssh_options_set(session_, SSH_OPTIONS_CIPHERS_C_S, kCiphers);
     ssh_options_set(session_, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
     try {
-        if (ssh_connect(session_) != SSH_OK)
-            throw sshFailure(session_, "connect");
-        if (const char* banner = ssh_get_serverbanner(session_)) {
-            software_ = QString::fromUtf8(banner);
-            // "SSH-2.0-OpenSSH_9.2p1" -> "OpenSSH_9.2p1"
-            const qsizetype dash = software_.indexOf(u'-', 4);
-            if (software_.startsWith(QStringLiteral("SSH-")) && dash > 0)
-                software_ = software_.mid(dash + 1);
+        connect(observer);
+        // From here on the calls block; the watch ends them when the run is aborted.
+        NetworkWatch watch(ssh_get_fd(session_), [&observer] { return observer.keepGoing(); });
+        try {
+            handshake(settings, observer);
+        } catch (const std::exception&) {
+            if (watch.tripped())
+                throw TransferError(teAborted, QStringLiteral("aborted"));
+            throw;
         }
-        ssh_key serverKey = nullptr;
-        if (ssh_get_server_publickey(session_, &serverKey) != SSH_OK)
-            throw sshFailure(session_, "server key");
-        char* b64 = nullptr;
-        const bool exported = ssh_pki_export_pubkey_base64(serverKey, &b64) == SSH_OK;
-        ssh_key_free(serverKey);
-        std::optional<ServerKey> key;
-        if (exported) {
-            key = ServerKey::fromBlob(QByteArray::fromBase64(QByteArray(b64)));
-            ssh_string_free_char(b64);
-        }
-        if (!key || !observer.keyValidate(*key, exported))
-            throw std::runtime_error("server key refused");
-        authenticate(settings, observer);
-        sftp_ = sftp_new(session_);
-        if (!sftp_)
-            throw sshFailure(session_, "sftp");
-        if (sftp_init(sftp_) != SSH_OK)
-            throw sshFailure(session_, "sftp init");
-        sftpVersion_ = sftp_->version;
+        if (watch.tripped())
+            throw TransferError(teAborted, QStringLiteral("aborted"));
     } catch (...) {
         close();
         throw;
     }
+}
+
+void SshConnection::connect(Observer& observer) {
+    // Without blocking, so that an abort is seen within a short slice rather
+    // than after the connect time-out; the slices wait for what libssh waits for.
+    ssh_set_blocking(session_, 0);
+    const QDeadlineTimer deadline{std::chrono::seconds(kTimeoutSeconds)};
+    int rc = SSH_AGAIN;
+    while ((rc = ssh_connect(session_)) == SSH_AGAIN) {
+        observer.waiting();
+        if (!observer.keepGoing())
+            throw TransferError(teAborted, QStringLiteral("aborted"));
+        if (deadline.hasExpired())
+            throw TransferError(teTimeout, QStringLiteral("connect: timed out"));
+        const int flags = ssh_get_poll_flags(session_);
+        short events = (flags & SSH_WRITE_PENDING) ? POLLOUT : 0;
+        if ((flags & SSH_READ_PENDING) || !events)
+            events |= POLLIN;
+        // Without a socket yet, poll just waits out the slice.
+        pollfd p{ssh_get_fd(session_), events, 0};
+        ::poll(&p, 1, int(std::min<qint64>(kSliceMs, deadline.remainingTime())));
+    }
+    ssh_set_blocking(session_, 1);
+    if (rc != SSH_OK)
+        throw sshFailure(session_, "connect");
+}
+
+void SshConnection::handshake(const Settings& settings, Observer& observer) {
+    if (const char* banner = ssh_get_serverbanner(session_)) {
+        software_ = QString::fromUtf8(banner);
+        // "SSH-2.0-OpenSSH_9.2p1" -> "OpenSSH_9.2p1"
+        const qsizetype dash = software_.indexOf(u'-', 4);
+        if (software_.startsWith(QStringLiteral("SSH-")) && dash > 0)
+            software_ = software_.mid(dash + 1);
+    }
+    ssh_key serverKey = nullptr;
+    if (ssh_get_server_publickey(session_, &serverKey) != SSH_OK)
+        throw sshFailure(session_, "server key");
+    char* b64 = nullptr;
+    const bool exported = ssh_pki_export_pubkey_base64(serverKey, &b64) == SSH_OK;
+    ssh_key_free(serverKey);
+    std::optional<ServerKey> key;
+    if (exported) {
+        key = ServerKey::fromBlob(QByteArray::fromBase64(QByteArray(b64)));
+        ssh_string_free_char(b64);
+    }
+    if (!key || !observer.keyValidate(*key, exported))
+        throw std::runtime_error("server key refused");
+    authenticate(settings, observer);
+    sftp_ = sftp_new(session_);
+    if (!sftp_)
+        throw sshFailure(session_, "sftp");
+    if (sftp_init(sftp_) != SSH_OK)
+        throw sshFailure(session_, "sftp init");
+    sftpVersion_ = sftp_->version;
 }
 
 void SshConnection::checkBanner(Observer& observer) {

@@ -50,6 +50,12 @@ public:
         virtual void authenticationAttempt(int authType) = 0;
         virtual void authenticationFailed(int authType) = 0;
         virtual void authenticationSuccess() = 0;
+        // Whether to go on; asked from another thread too while the opening
+        // waits for the server. False ends the open as aborted.
+        virtual bool keepGoing() { return true; }
+        // Called on the opening thread between short waits while the
+        // connection is made (a front may look at its Abort button there).
+        virtual void waiting() {}
     };
 
     SshConnection();
@@ -58,7 +64,8 @@ public:
     SshConnection& operator=(const SshConnection&) = delete;
 
     // Connects, checks the server key, logs in and starts SFTP. Throws
-    // std::runtime_error with libssh's reason on failure (nothing stays open).
+    // std::runtime_error with libssh's reason on failure, TransferError
+    // (teAborted) once the observer says not to go on (nothing stays open).
     void open(const Settings& settings, Observer& observer);
     void close();
     bool isOpen() const;
@@ -84,6 +91,8 @@ public:
                   const BlockMoved& moved) override;
 
 private:
+    void connect(Observer& observer);
+    void handshake(const Settings& settings, Observer& observer);
     void authenticate(const Settings& settings, Observer& observer);
     int tryAuth(int type, const Settings& settings);
     void checkBanner(Observer& observer);

@@ -350,5 +350,13 @@ void TSFTPClient::authenticationFailed(int authType) {
 void TSFTPClient::authenticationSuccess() {
     ClientAuthenticationSuccess();
 }
+bool TSFTPClient::keepGoing() {
+    return ClientMessageLoop();
+}
+void TSFTPClient::waiting() {
+    // Making the connection logs nothing for a while: the window's Abort
+    // button is looked at here, as at each log line.
+    MF().ProcessMessages();
+}
 
 } // namespace mb

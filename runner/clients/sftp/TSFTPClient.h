@@ -83,6 +83,8 @@ private:
     void authenticationAttempt(int authType) override;
     void authenticationFailed(int authType) override;
     void authenticationSuccess() override;
+    bool keepGoing() override;
+    void waiting() override;
 
     SshConnection Client;
     std::vector<SshPrivateKey> KS;
