@@ -11,15 +11,15 @@ namespace mb {
 
 namespace {
 
-bool runFileDialog(const Prompter::FileDialog& spec, bool save, QString* chosen) {
-    QFileDialog dialog(QApplication::activeWindow(), spec.caption, spec.folder, spec.filter);
+bool runFileDialog(const Prompter::FileDialog& request, bool save, QString* chosen) {
+    QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!spec.defaultSuffix.isEmpty())
+    if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(
-            spec.defaultSuffix.mid(spec.defaultSuffix.startsWith(QLatin1Char('.')) ? 1 : 0));
-    if (!spec.fileName.isEmpty())
-        dialog.selectFile(spec.fileName);
+            request.defaultSuffix.mid(request.defaultSuffix.startsWith(QLatin1Char('.')) ? 1 : 0));
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     *chosen = dialog.selectedFiles().constFirst();

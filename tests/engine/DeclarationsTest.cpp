@@ -473,12 +473,12 @@ TEST_F(Declarations, EveryScriptApiDeclaration) {
         const QStringList params = QString::fromLatin1(d.params).split(u' ', Qt::SkipEmptyParts);
         ASSERT_EQ(v->Count(), params.size());
         for (int i = 0; i < v->Count(); ++i) {
-            QString spec = params[i];
-            const bool isVar = spec.startsWith(u'&');
+            QString paramText = params[i];
+            const bool isVar = paramText.startsWith(u'&');
             if (isVar)
-                spec.remove(0, 1);
-            const QString name = spec.section(u':', 0, 0);
-            const QString rest = spec.section(u':', 1);
+                paramText.remove(0, 1);
+            const QString name = paramText.section(u':', 0, 0);
+            const QString rest = paramText.section(u':', 1);
             const QString def = rest.section(u'=', 1);
             TfsParamItem* p = v->GetParam(i);
             EXPECT_EQ(p->Name(), name);
