@@ -223,20 +223,57 @@ Variant TfsDesignator::compute(const Variant* assign) {
     return running;
 }
 
-Variant TfsProcCallDesignator::GetValue() {
-    if (FLateBinding)
-        return TfsDesignator::GetValue();
-    // evaluateStep for the one case of a script procedure: no helper
-    // context, no assignment, write-back only when it has var parameters.
+bool TfsProcCallDesignator::prepare() {
+    // Late binding, a macro or a parameter that refuses writes take the
+    // general step.
     auto* proc = static_cast<TfsProcVariable*>(FRefItem);
     TfsDesignatorItem* step = GetItem(0);
+    if (FLateBinding || proc == nullptr || proc->Kind() != EntityKind::Proc || proc->IsMacro())
+        return false;
+    const int params = std::min(proc->Count(), step->Count());
+    FArgs.clear();
+    FSlots.clear();
+    for (int j = 0; j < params; ++j) {
+        TfsParamItem* param = proc->GetParam(j);
+        if (param->IsReadOnly())
+            return false;
+        FArgs.push_back(step->Argument(j)->Evaluator());
+        FSlots.push_back(&param->PValue());
+    }
+    return true;
+}
+
+Variant TfsProcCallDesignator::call(TfsProcVariable* proc) {
     ReenteredLocals reentered(proc);
-    const int params = passArguments(step, proc);
+    // All arguments are evaluated before any is passed: an argument may read
+    // the parameter it replaces.
+    const int n = static_cast<int>(FArgs.size());
+    if (n == 1) {
+        Variant a = ValueOf(FArgs[0]);
+        *FSlots[0] = std::move(a);
+    } else if (n > 1) {
+        ArgumentBuffer args(n);
+        for (int j = 0; j < n; ++j)
+            args[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+        for (int j = 0; j < n; ++j)
+            *FSlots[static_cast<std::size_t>(j)] = std::move(args[j]);
+    }
     proc->SetNeedResult(FNeedResult);
-    Variant value = proc->GetValue();
-    if (params > 0 && proc->HasVarParams())
-        writeBackVarArguments(step, proc, params, reentered);
+    Variant value = proc->Run();
+    if (n > 0 && proc->HasVarParams())
+        writeBackVarArguments(GetItem(0), proc, n, reentered);
     return value;
+}
+
+Variant TfsProcCallDesignator::GetValue() {
+    if (FPath == Path::Direct)
+        return call(static_cast<TfsProcVariable*>(FRefItem));
+    if (FPath == Path::Unprepared) {
+        FPath = prepare() ? Path::Direct : Path::General;
+        if (FPath == Path::Direct)
+            return call(static_cast<TfsProcVariable*>(FRefItem));
+    }
+    return TfsDesignator::GetValue();
 }
 
 // ---- fast kinds -------------------------------------------------------------

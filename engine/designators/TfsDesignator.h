@@ -17,11 +17,13 @@
 #include "engine/items/TfsCustomVariable.h"
 
 #include <memory>
+#include <vector>
 
 namespace mb {
 
 class TfsScript;
 class TfsDesignator;
+class TfsProcVariable;
 
 // One step: the entity it names and its argument expressions.
 class TfsDesignatorItem : public TfsItemList {
@@ -122,6 +124,17 @@ class TfsProcCallDesignator : public TfsDesignator {
 public:
     explicit TfsProcCallDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
     Variant GetValue() override;
+
+private:
+    // What a call needs, looked up at its first run: the arguments'
+    // evaluators and the parameters' stored values they go to.
+    bool prepare();
+    Variant call(TfsProcVariable* proc);
+
+    enum class Path : std::uint8_t { Unprepared, Direct, General };
+    Path FPath = Path::Unprepared;
+    std::vector<TfsCustomVariable*> FArgs;
+    std::vector<Variant*> FSlots;
 };
 
 // Finalizes a designator and, for the fast kinds, moves it into an object of

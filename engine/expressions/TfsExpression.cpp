@@ -18,6 +18,7 @@ TfsExpressionNode::~TfsExpressionNode() {
 
 TfsOperandNode::TfsOperandNode(const Variant& AValue) {
     FValue = AValue;
+    FDirect = &FValue;
     if (AValue.isBool())
         FTyp = fvtBool;
     else if (AValue.varType() == varDouble || AValue.varType() == varSingle || AValue.isCurrency())
@@ -38,8 +39,9 @@ TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> ADesignator)
                                                                           : FDesignator.get();
     if (FVar == nullptr)
         FVar = FDesignator.get();
-    if (FVar->Kind() == EntityKind::Param)
-        FStored = &FVar->PValue();
+    // A parameter's value is its stored value (no hook, no conversion): it
+    // is read without the call.
+    FDirect = FVar->DirectValue();
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;
@@ -89,9 +91,30 @@ int TfsOperatorNode::Priority() const {
     return 7;
 }
 
+void TfsOperatorNode::bind(TfsExpressionNode* child, TfsExpressionNode*& bound, TfsCustomVariable*& operand) {
+    bound = child;
+    auto* designator = dynamic_cast<TfsDesignatorNode*>(child);
+    operand = designator != nullptr ? designator->Var() : child;
+}
+
 // ---- operator nodes ---------------------------------------------------------
 
 namespace {
+
+// Applies f to the values of two operands, left read first. Values that can
+// be read in place are passed as they stand; the left one is copied only
+// when reading the right one may run code that changes it.
+template <typename F> Variant withOperands(TfsCustomVariable* a, TfsCustomVariable* b, F f) {
+    if (const Variant* r = b->DirectValue()) {
+        if (const Variant* l = a->DirectValue())
+            return f(*l, *r);
+        const Variant l = a->GetValue();
+        return f(l, *r);
+    }
+    const Variant l = ValueOf(a);
+    const Variant r = b->GetValue();
+    return f(l, r);
+}
 
 class TNoneNode final : public TfsOperatorNode {
 public:
@@ -109,23 +132,23 @@ template <TfsOperatorType Code> class TCompareNode final : public TfsOperatorNod
 public:
     TCompareNode() : TfsOperatorNode(Code) {}
     Variant GetValue() override {
-        const Variant l = FLeft->GetValue();
-        const Variant r = FRight->GetValue();
-        const int c = varCompare(l, r);
-        switch (Code) {
-        case opGreat:
-            return Variant(c > 0);
-        case opLess:
-            return Variant(c < 0);
-        case opLessEq:
-            return Variant(c <= 0);
-        case opGreatEq:
-            return Variant(c >= 0);
-        case opNonEq:
-            return Variant(c != 0);
-        default:
-            return Variant(c == 0);
-        }
+        return withOperands(LeftOperand(), RightOperand(), [](const Variant& l, const Variant& r) {
+            const int c = varCompare(l, r);
+            switch (Code) {
+            case opGreat:
+                return Variant(c > 0);
+            case opLess:
+                return Variant(c < 0);
+            case opLessEq:
+                return Variant(c <= 0);
+            case opGreatEq:
+                return Variant(c >= 0);
+            case opNonEq:
+                return Variant(c != 0);
+            default:
+                return Variant(c == 0);
+            }
+        });
     }
 };
 
@@ -133,9 +156,8 @@ template <TfsOperatorType Code, VarOp Operation> class TArithNode final : public
 public:
     TArithNode() : TfsOperatorNode(Code) {}
     Variant GetValue() override {
-        const Variant l = FLeft->GetValue();
-        const Variant r = FRight->GetValue();
-        return varBinary(Operation, l, r);
+        return withOperands(LeftOperand(), RightOperand(),
+                            [](const Variant& l, const Variant& r) { return varBinary(Operation, l, r); });
     }
 };
 

@@ -86,16 +86,13 @@ class TfsDesignatorNode : public TfsOperandNode {
 public:
     explicit TfsDesignatorNode(std::unique_ptr<TfsDesignator> ADesignator);
     ~TfsDesignatorNode() override;
-    // A parameter's value is its stored value (no hook, no conversion): it
-    // is read without the call.
-    Variant GetValue() override { return FStored != nullptr ? *FStored : FVar->GetValue(); }
+    Variant GetValue() override { return ValueOf(FVar); }
     TfsDesignator* Designator() const { return FDesignator.get(); }
     TfsCustomVariable* Var() const { return FVar; }
 
 private:
     std::unique_ptr<TfsDesignator> FDesignator;
     TfsCustomVariable* FVar;
-    Variant* FStored = nullptr;
 };
 
 class TfsSetNode : public TfsOperandNode {
@@ -117,7 +114,28 @@ public:
     bool FOptimizeBool = false;
 
 protected:
+    // The operands as they are read: a designator node stands for what it
+    // reads, so the read skips the node. Bound again whenever a child changed.
+    TfsCustomVariable* LeftOperand() {
+        if (FBoundLeft != FLeft)
+            bind(FLeft, FBoundLeft, FLeftOperand);
+        return FLeftOperand;
+    }
+    TfsCustomVariable* RightOperand() {
+        if (FBoundRight != FRight)
+            bind(FRight, FBoundRight, FRightOperand);
+        return FRightOperand;
+    }
+
     TfsOperatorType FOp;
+
+private:
+    static void bind(TfsExpressionNode* child, TfsExpressionNode*& bound, TfsCustomVariable*& operand);
+
+    TfsExpressionNode* FBoundLeft = nullptr;
+    TfsExpressionNode* FBoundRight = nullptr;
+    TfsCustomVariable* FLeftOperand = nullptr;
+    TfsCustomVariable* FRightOperand = nullptr;
 };
 
 // The operator node for an operator text ("+", "strcat", "div", "unminus",
@@ -144,7 +162,7 @@ public:
     // The one variable, designator, constant or set of a one-item expression.
     TfsCustomVariable* SingleItem() const;
 
-    Variant GetValue() override { return FNode->GetValue(); }
+    Variant GetValue() override { return ValueOf(FNode); }
     // Writes through the designator of a single designator node; a read-only
     // expression ignores the write.
     void SetValue(Variant value) override;

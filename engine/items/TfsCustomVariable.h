@@ -81,6 +81,10 @@ public:
     void SetTypeName(const QString& n) { FTypeName = n; }
     // The stored value itself.
     Variant& PValue() { return FValue; }
+    // Where the value can be read without a call, for entities whose value
+    // is their stored value as it stands (constants, parameters); nullptr
+    // otherwise.
+    const Variant* DirectValue() const { return FDirect; }
     const TfsGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
     void SetOnGetVarValue(TfsGetVariableValueEvent e) { FOnGetVarValue = std::move(e); }
 
@@ -98,8 +102,15 @@ protected:
     QString FSourceUnit;
     QString FTypeName;
     Variant FValue;
+    const Variant* FDirect = nullptr;
     TfsGetVariableValueEvent FOnGetVarValue;
 };
+
+// The value of an entity, read in place when it can be.
+inline Variant ValueOf(TfsCustomVariable* v) {
+    const Variant* direct = v->DirectValue();
+    return direct != nullptr ? *direct : v->GetValue();
+}
 
 // Upper case of a name for the name tables and call-backs: Unicode rules,
 // independent of the locale (no Turkish dotted I).

@@ -7,6 +7,7 @@ TfsParamItem::TfsParamItem(const QString& AName, TfsVarType ATyp, const QString&
     : TfsCustomVariable(AName, ATyp, ATypeName), FDefValue(Variant::null()), FIsOptional(AIsOptional),
       FIsVarParam(AIsVarParam) {
     FKind = EntityKind::Param;
+    FDirect = &FValue;
 }
 
 } // namespace mb

@@ -56,6 +56,10 @@ void TfsProcVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
 }
 
 Variant TfsProcVariable::GetValue() {
+    return Run();
+}
+
+Variant TfsProcVariable::Run() {
     if (tCallDepth >= gMaxCallDepth)
         raiseError(ErrorKind::StackOverflow);
     TfsScript* local = FProgram.get();
@@ -98,62 +102,75 @@ Variant TfsProcVariable::GetValue() {
     }
     local->SetIsRunning(true);
     local->Statement()->Execute();
-    return FIsFunc ? FRefItem->GetValue() : Variant::null();
+    if (!FIsFunc)
+        return Variant::null();
+    // Result is a plain variable; only a host hook makes its read a call.
+    TfsCustomVariable* result = FRefItem;
+    return result->OnGetVarValue() ? result->GetValue() : result->PValue();
 }
 
 void TfsProcVariable::resetResult() {
-    // Result starts as Unassigned converted to its category.
+    // Result starts as Unassigned converted to its category; the start value
+    // is made again only when the category changed.
     TfsCustomVariable* r = FRefItem;
-    Variant& v = r->PValue();
-    switch (r->Typ()) {
-    case fvtInt:
-        v = Variant(0);
-        break;
-    case fvtBool:
-        v = Variant(false);
-        break;
-    case fvtFloat:
-        v = Variant(0.0);
-        break;
-    case fvtString:
-        v = Variant(QString());
-        break;
-    case fvtInt64:
-        v = Variant(0LL);
-        break;
-    default:
-        v = Variant();
-        break;
-    }
-}
-
-unsigned TfsProcVariable::localTableVersion() const {
-    return FProgram->TableVersion();
-}
-
-const TfsProcVariable::LocalList& TfsProcVariable::rebuildLocals() {
-    TfsScript* local = FProgram.get();
-    {
-        auto list = std::make_unique<LocalList>();
-        for (int i = 0; i < local->Count(); ++i) {
-            TfsCustomVariable* v = local->Items(i);
-            if (v != nullptr && (v->IsVariable() || v->Kind() == EntityKind::Param))
-                list->push_back(v);
+    if (r->Typ() != FResultStartTyp) {
+        FResultStartTyp = r->Typ();
+        switch (r->Typ()) {
+        case fvtInt:
+            FResultStart = Variant(0);
+            break;
+        case fvtBool:
+            FResultStart = Variant(false);
+            break;
+        case fvtFloat:
+            FResultStart = Variant(0.0);
+            break;
+        case fvtString:
+            FResultStart = Variant(QString());
+            break;
+        case fvtInt64:
+            FResultStart = Variant(0LL);
+            break;
+        default:
+            FResultStart = Variant();
+            break;
         }
-        FLocals = list.get();
-        FLocalLists.push_back(std::move(list));
-        FLocalsVersion = local->TableVersion();
     }
+    r->PValue() = FResultStart;
+}
+
+const Locals& TfsProcVariable::rebuildLocals() {
+    TfsScript* local = FProgram.get();
+    auto list = std::make_unique<Locals>();
+    for (int i = 0; i < local->Count(); ++i) {
+        TfsCustomVariable* v = local->Items(i);
+        if (v == nullptr)
+            continue;
+        if (v->Kind() == EntityKind::StringVariable)
+            list->texts.push_back(static_cast<TfsStringVariable*>(v));
+        else if (v->IsVariable() || v->Kind() == EntityKind::Param)
+            list->values.push_back(&v->PValue());
+    }
+    FLocals = list.get();
+    FLocalLists.push_back(std::move(list));
+    FLocalsVersion = local->TableVersion();
     return *FLocals;
 }
 
-Variant TfsProcVariable::savedText(TfsCustomVariable* v) {
-    return Variant(static_cast<TfsStringVariable*>(v)->Str());
+void TfsProcVariable::growSaved(std::size_t top) {
+    FSaved.resize(std::max(top, 2 * FSaved.size()));
 }
 
-void TfsProcVariable::restoreText(TfsCustomVariable* v, Variant& saved) {
-    static_cast<TfsStringVariable*>(v)->Str() = saved.rawString();
-    saved = Variant();
+void TfsProcVariable::saveTexts(const Locals& list, Variant* slot) {
+    for (TfsStringVariable* t : list.texts)
+        *slot++ = Variant(t->Str());
+}
+
+void TfsProcVariable::restoreTexts(const Locals& list, Variant* slot) {
+    for (TfsStringVariable* t : list.texts) {
+        t->Str() = slot->rawString();
+        *slot++ = Variant();
+    }
 }
 
 } // namespace mb

@@ -1,15 +1,26 @@
 #pragma once
 
 #include "engine/items/TfsCustomVariable.h"
+#include "engine/script/TfsScript.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace mb {
 
 class TfsScript;
+class TfsStringVariable;
+
+// The locals of a procedure that a re-entry saves: the stored values of its
+// variables and parameters, and its text variables (their text lives apart).
+struct Locals {
+    std::vector<Variant*> values;
+    std::vector<TfsStringVariable*> texts;
+    std::size_t size() const { return values.size() + texts.size(); }
+};
 
 // A procedure or function declared in a script. Its parameters are its
 // children; its locals, its Result and (by name, not owned) its parameters live
@@ -19,8 +30,6 @@ class TfsScript;
 // (SaveLocals/RestoreLocals).
 class TfsProcVariable : public TfsCustomVariable {
 public:
-    using LocalList = std::vector<TfsCustomVariable*>;
-
     TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName, TfsScript* AParent,
                     bool AIsFunc);
     ~TfsProcVariable() override;
@@ -38,37 +47,41 @@ public:
     bool IsFunc() const { return FIsFunc; }
     TfsScript* Prog() const { return FProgram.get(); }
 
+    // The call itself: the local script's statements run, and a function
+    // yields Result; the arguments are in the parameters already.
+    Variant Run();
+
     // Saving and restoring the locals of an executing procedure around a
     // re-entering call. Values are kept per entity on a stack, so nested
     // re-entries restore in order; a save is put back by its mark.
     struct SaveMark {
         std::size_t start = 0;
-        const std::vector<TfsCustomVariable*>* list = nullptr;
+        const Locals* list = nullptr;
     };
     SaveMark SaveLocals() {
         // Saved values go into slots that are reused, never freed: a
         // recursion saves and restores on every call.
-        const LocalList& vars = locals();
-        const SaveMark mark{FSavedTop, &vars};
-        if (FSaved.size() < FSavedTop + vars.size())
-            FSaved.resize(std::max(FSavedTop + vars.size(), 2 * FSaved.size()));
+        const Locals& list = locals();
+        const SaveMark mark{FSavedTop, &list};
+        const std::size_t top = FSavedTop + list.size();
+        if (FSaved.size() < top)
+            growSaved(top);
         Variant* slot = FSaved.data() + FSavedTop;
-        for (TfsCustomVariable* v : vars)
-            *slot++ = v->Kind() == EntityKind::StringVariable ? savedText(v) : v->PValue();
-        FSavedTop += vars.size();
+        for (Variant* v : list.values)
+            *slot++ = *v;
+        if (!list.texts.empty())
+            saveTexts(list, slot);
+        FSavedTop = top;
         return mark;
     }
     void RestoreLocals(const SaveMark& mark) {
         // The stored values go back as they were saved, past read-only flags
         // and conversions; the slots are left empty.
         Variant* slot = FSaved.data() + mark.start;
-        for (TfsCustomVariable* v : *mark.list) {
-            if (v->Kind() == EntityKind::StringVariable)
-                restoreText(v, *slot);
-            else
-                v->PValue() = std::move(*slot);
-            ++slot;
-        }
+        for (Variant* v : mark.list->values)
+            *v = std::move(*slot++);
+        if (!mark.list->texts.empty())
+            restoreTexts(*mark.list, slot);
         FSavedTop = mark.start;
     }
 
@@ -78,15 +91,15 @@ public:
     static void SetMaxCallDepth(int depth);
 
 private:
-    const LocalList& locals() {
-        if (FLocals != nullptr && FLocalsVersion == localTableVersion())
+    const Locals& locals() {
+        if (FLocals != nullptr && FLocalsVersion == FProgram->TableVersion())
             return *FLocals;
         return rebuildLocals();
     }
-    const LocalList& rebuildLocals();
-    unsigned localTableVersion() const;
-    static Variant savedText(TfsCustomVariable* v);
-    static void restoreText(TfsCustomVariable* v, Variant& saved);
+    const Locals& rebuildLocals();
+    void growSaved(std::size_t top);
+    static void saveTexts(const Locals& list, Variant* slot);
+    static void restoreTexts(const Locals& list, Variant* slot);
     void resetResult();
 
     std::unique_ptr<TfsScript> FProgram;
@@ -97,10 +110,12 @@ private:
     // The locals as listed at some moment of the local script's table; every
     // list stays alive, so a save can be restored by the entities it saved even
     // when the table changed in between.
-    std::vector<std::unique_ptr<LocalList>> FLocalLists;
-    const LocalList* FLocals = nullptr;
+    std::vector<std::unique_ptr<Locals>> FLocalLists;
+    const Locals* FLocals = nullptr;
     unsigned FLocalsVersion = ~0u;
     std::vector<Variant> FSaved;
+    Variant FResultStart;
+    std::optional<TfsVarType> FResultStartTyp;
     std::size_t FSavedTop = 0; // slots in use
 };
 
@@ -113,6 +128,12 @@ public:
         if (entity->Kind() == EntityKind::Proc && static_cast<TfsProcVariable*>(entity)->Executing()) {
             proc_ = static_cast<TfsProcVariable*>(entity);
             mark_ = proc_->SaveLocals();
+        }
+    }
+    explicit ReenteredLocals(TfsProcVariable* proc) {
+        if (proc->Executing()) {
+            proc_ = proc;
+            mark_ = proc->SaveLocals();
         }
     }
     ~ReenteredLocals() { restore(); }

@@ -6,6 +6,8 @@
 #include "engine/values/ScriptError.h"
 #include "engine/values/VariantOps.h"
 
+#include <typeinfo>
+
 namespace mb {
 
 namespace {
@@ -35,6 +37,7 @@ void TfsAssignmentStmt::SetParts(std::unique_ptr<TfsDesignator> designator,
     FExpression = std::move(expression);
     FVar = FDesignator.get();
     FExpr = FExpression.get();
+    FPlainTarget = false;
 }
 
 void TfsAssignmentStmt::Optimize() {
@@ -46,14 +49,19 @@ void TfsAssignmentStmt::Optimize() {
     if (auto* e = dynamic_cast<TfsExpression*>(FExpression.get()))
         if (TfsCustomVariable* single = e->SingleItem())
             FExpr = single;
+    // A variable of the plain class is assigned without the virtual call.
+    FPlainTarget = FVar->Kind() == EntityKind::Variable && typeid(*FVar) == typeid(TfsVariable);
 }
 
 void TfsAssignmentStmt::Execute() {
     RunLine();
     if (FProgram->FTerminated)
         return;
-    Variant v = FExpr->GetValue();
-    FVar->SetValue(std::move(v));
+    Variant v = ValueOf(FExpr);
+    if (FPlainTarget)
+        static_cast<TfsVariable*>(FVar)->TfsVariable::SetValue(std::move(v));
+    else
+        FVar->SetValue(std::move(v));
 }
 
 void TfsAssignPlusStmt::Execute() {

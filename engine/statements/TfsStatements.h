@@ -42,6 +42,7 @@ protected:
     std::unique_ptr<TfsCustomExpression> FExpression;
     TfsCustomVariable* FVar = nullptr;
     TfsCustomVariable* FExpr = nullptr;
+    bool FPlainTarget = false;
 };
 
 class TfsAssignPlusStmt : public TfsAssignmentStmt {
