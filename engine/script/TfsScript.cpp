@@ -274,6 +274,9 @@ void TfsScript::Clear() {
 }
 
 void TfsScript::Execute() {
+    FFailedException = nullptr;
+    FFailedPos.clear();
+    FFailedUnit.clear();
     FExitCalled = false;
     FTerminated = false;
     FIsRunning = true;
@@ -292,6 +295,17 @@ void TfsScript::Execute() {
         }
     } reset{this};
     FStatement->Execute();
+}
+
+void TfsScript::NoteFailure(const QString& UnitName, const QString& SourcePos) {
+    // The exception object tells whether an inner statement has spoken: a
+    // rethrown exception is the same object, a new one is another.
+    std::exception_ptr current = std::current_exception();
+    if (current == FFailedException)
+        return;
+    FFailedException = std::move(current);
+    FFailedUnit = UnitName;
+    FFailedPos = SourcePos;
 }
 
 void TfsScript::TerminateScriptTree(TfsScript* script) {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -119,6 +120,14 @@ public:
     void Clear();
     // Runs the root statement list; passes every exception on.
     void Execute();
+    // Where the last exception that left a statement of this run came from:
+    // the unit and position of the innermost statement it left (empty when
+    // none did). Cleared when Execute starts.
+    const QString& FailedPos() const { return FFailedPos; }
+    const QString& FailedUnit() const { return FFailedUnit; }
+    // Told by a statement while an exception leaves it; the first statement
+    // told of an exception, the innermost one, keeps its place.
+    void NoteFailure(const QString& UnitName, const QString& SourcePos);
     // Asks the script, and every procedure's local script below it, to stop
     // before its next statement.
     void Terminate();
@@ -218,6 +227,9 @@ private:
     QMap<QString, std::vector<int>> FUnitLines;
     TfsMethodHelper* FLastMethod = nullptr;
     TfsRunLineEvent FOnRunLine;
+    std::exception_ptr FFailedException;
+    QString FFailedPos;
+    QString FFailedUnit;
     static int sRunLineHandlers;
 };
 

@@ -15,17 +15,22 @@ void TfsStatement::Execute() {
     if (FItems.size() == 1) {
         pollScriptInterrupt(prog);
         if (!prog->FTerminated)
-            static_cast<TfsStatement*>(FItems.front().get())->Execute();
+            RunChild(static_cast<TfsStatement*>(FItems.front().get()));
         return;
     }
     for (const auto& item : FItems) {
         pollScriptInterrupt(prog);
         if (prog->FTerminated)
             break;
-        static_cast<TfsStatement*>(item.get())->Execute();
+        RunChild(static_cast<TfsStatement*>(item.get()));
         if (prog->FBreakCalled || prog->FContinueCalled || prog->FExitCalled)
             break;
     }
+}
+
+void TfsStatement::NoteFailure() const {
+    TfsScript* main = FProgram->FindMainProg();
+    (main != nullptr ? main : FProgram)->NoteFailure(FUnitName, FSourcePos);
 }
 
 void TfsStatement::RunLineSlow() const {

@@ -32,6 +32,17 @@ protected:
             RunLineSlow();
     }
     void RunLineSlow() const;
+    // Runs a child statement; an exception leaving it is noted, with the
+    // child's position, in the main script before it passes on.
+    static void RunChild(TfsStatement* child) {
+        try {
+            child->Execute();
+        } catch (...) {
+            child->NoteFailure();
+            throw;
+        }
+    }
+    void NoteFailure() const;
 
     TfsScript* FProgram;
     QString FSourcePos;

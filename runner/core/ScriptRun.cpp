@@ -144,19 +144,13 @@ void ScriptRun::run() {
 }
 
 void ScriptRun::execute() {
-    // The position of the statement being run, so that an error that ends
-    // the run can say where it happened.
-    const QString* position = nullptr;
-    fsScript_->SetOnRunLine([&position](TfsScript*, const QString&, const QString& pos) { position = &pos; });
     try {
         fsScript_->Execute();
     } catch (...) {
-        fsScript_->SetOnRunLine(nullptr);
-        if (position)
-            failedAt_ = *position;
+        // The engine knows which statement the error left first.
+        failedAt_ = fsScript_->FailedPos();
         throw;
     }
-    fsScript_->SetOnRunLine(nullptr);
 }
 
 void ScriptRun::finish() {

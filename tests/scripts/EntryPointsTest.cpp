@@ -427,3 +427,71 @@ TEST(Components, OwnedComponentsAreFoundByName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FailedPos, TheInnermostStatementThatTheErrorLeft) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* pos;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"inside a called routine",
+         "procedure Inner(D: Integer);\nvar X: Integer;\nbegin\n  X := 1;\n  X := 10 div D;\n  "
+         "Log('no')\nend;\n"
+         "begin\n  Inner(1);\n  Inner(0)\nend.",
+         "5:3", "no"},
+        {"inside a function called by an expression",
+         "function F(D: Integer): Integer;\nbegin\n  Result := 10 div D\nend;\nvar X: Integer;\n"
+         "begin\n  X := 1 + F(0)\nend.",
+         "3:3", ""},
+        {"re-raised after the finally part",
+         "var X, Z: Integer;\nbegin\n  Z := 0;\n  try\n    X := 1 div Z\n  finally\n    Log('cleanup')\n  "
+         "end\nend.",
+         "5:5", "cleanup"},
+        {"raised anew by the finally part",
+         "var X, Z: Integer;\nbegin\n  Z := 0;\n  try\n    X := 1 div Z\n  finally\n    X := 2 div Z\n  "
+         "end\nend.",
+         "7:5", ""},
+        {"after an error that was handled",
+         "var X, Z: Integer;\nbegin\n  Z := 0;\n  try\n    X := 1 div Z\n  except\n    Log('caught')\n  "
+         "end;\n"
+         "  X := 2 div Z\nend.",
+         "9:3", "caught"},
+        {"in the condition of a statement in a loop",
+         "var I, Z: Integer;\nbegin\n  Z := 0;\n  for I := 1 to 3 do\n    if I div Z > 0 then\n      "
+         "Log('no')\nend.",
+         "5:5", ""},
+    };
+    for (const Case& c : cases) {
+        ScriptHost host;
+        ASSERT_TRUE(host.compile(QString::fromUtf8(c.text)))
+            << c.what << ": " << compileError(host.script).toStdString();
+        EXPECT_EQ(host.run(), QStringLiteral("EDivByZero: Division by zero")) << c.what;
+        EXPECT_EQ(host.script.FailedPos(), QString::fromUtf8(c.pos)) << c.what;
+        EXPECT_EQ(host.script.FailedUnit(), QString()) << c.what;
+        EXPECT_EQ(host.log.join(QLatin1Char(',')), QString::fromUtf8(c.log)) << c.what;
+    }
+}
+
+TEST(FailedPos, NamesTheUnitAndIsClearedByTheNextRun) {
+    ScriptHost host;
+    host.units.insert(QStringLiteral("calc.pas"),
+                      QStringLiteral("function Ratio(A, B: Integer): Integer;\nbegin\n"
+                                     "  Result := A div B\nend;\nbegin\nend."));
+    ASSERT_TRUE(
+        host.compile(QStringLiteral("uses 'calc.pas';\nvar Z, X: Integer;\nbegin\n  X := Ratio(1, Z)\nend.")))
+        << compileError(host.script).toStdString();
+    EXPECT_EQ(host.run(), QStringLiteral("EDivByZero: Division by zero"));
+    EXPECT_EQ(host.script.FailedPos(), QStringLiteral("3:3"));
+    EXPECT_EQ(host.script.FailedUnit(), QStringLiteral("calc.pas"));
+
+    host.script.SetVariable(QStringLiteral("Z"), Variant(1));
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(host.script.FailedPos(), QString());
+    EXPECT_EQ(host.script.FailedUnit(), QString());
+}
+
+} // namespace
