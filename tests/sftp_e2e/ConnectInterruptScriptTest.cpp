@@ -1,0 +1,84 @@
+// Ctrl+C while a script's Open waits for a server that took the TCP
+// connection but never answers: the run ends at once, not at the time-out.
+#include "ScriptRun.h"
+
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace sftpe2e;
+
+namespace {
+
+// A listening socket on 127.0.0.1 that nobody serves: the system completes
+// the TCP connection, and then nothing is ever said.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd_, 4) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~SilentListener() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST(ConnectInterruptScript, CtrlCEndsAnOpenThatWaitsForTheServer) {
+    SilentListener server;
+    ASSERT_NE(server.port(), 0);
+    ScriptRunner ex;
+    const QString target = QStringLiteral("sftp://127.0.0.1:%1").arg(server.port());
+    const QByteArray script = "var c: TSFTPClient;\nbegin\n  c := TSFTPClient.Create;\n  c.ServerPort := " +
+                              QByteArray::number(server.port()) +
+                              ";\n  c.Username := 'nobody';\n"
+                              "  if not c.Open then Log('not opened');\n"
+                              "  Log('after the open');\n  c.Free;\nend.\n";
+    QProcess p;
+    ex.start(p, script);
+    ASSERT_TRUE(p.waitForStarted(60000));
+    QByteArray out;
+    const QByteArray connecting = QStringLiteral("Connecting to %1...\n").arg(target).toUtf8();
+    while (!out.contains(connecting) && p.waitForReadyRead(60000))
+        out += p.readAllStandardOutput();
+    ASSERT_TRUE(out.contains(connecting)) << out.toStdString();
+    // The connection itself is made at once; let the client settle into its wait.
+    p.waitForFinished(300);
+    ASSERT_EQ(p.state(), QProcess::Running) << "Open waits for the silent server";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGINT), 0);
+    const bool ended = p.waitForFinished(60000);
+    const qint64 took = clock.elapsed();
+    if (!ended)
+        p.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 15000) << "well before the 60-second connect time-out";
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    // The open fails as an aborted operation does; the script goes no further.
+    EXPECT_TRUE(linesMatch(lines.mid(lines.indexOf(QString::fromUtf8(connecting.chopped(1))) + 1),
+                           {exact(QStringLiteral("Could not connect to %1").arg(target)),
+                            QStringLiteral("Run time: \\d+\\.\\d{3} seconds"),
+                            exact(QStringLiteral("Script execution aborted"))}))
+        << out.toStdString();
+}
