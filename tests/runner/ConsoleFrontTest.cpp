@@ -24,16 +24,26 @@ QByteArray contentOf(std::FILE* f) {
     return out;
 }
 
+// A run state whose console front writes to a temporary file.
+class ConsoleFrontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(f, nullptr);
+        mf.setSink(&front);
+        mf.SyncUI = false;
+    }
+    void TearDown() override {
+        if (f)
+            std::fclose(f);
+    }
+    std::FILE* f = std::tmpfile();
+    mb::ConsoleFront front{f};
+    mb::TMF mf;
+};
+
 } // namespace
 
-TEST(ConsoleFront, EachLineIsWrittenAsUtf8AndFlushedAtOnce) {
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    mb::ConsoleFront front(f);
-    mb::TMF mf;
-    mf.setSink(&front);
-    mf.SyncUI = false;
-
+TEST_F(ConsoleFrontTest, EachLineIsWrittenAsUtf8AndFlushedAtOnce) {
     mf.Log(0, "Loading script: /srv/jöb.qlavpas");
     EXPECT_EQ(contentOf(f), QStringLiteral("Loading script: /srv/jöb.qlavpas\n").toUtf8());
     mf.Log(4, "Runtime error: x > y");
@@ -41,7 +51,6 @@ TEST(ConsoleFront, EachLineIsWrittenAsUtf8AndFlushedAtOnce) {
     mf.Log(8, "日本");
     EXPECT_EQ(contentOf(f),
               QStringLiteral("Loading script: /srv/jöb.qlavpas\nRuntime error: x > y\n日本\n").toUtf8());
-    std::fclose(f);
 }
 
 TEST(ConsoleFront, ControlCharactersAreEscaped) {
@@ -72,22 +81,13 @@ TEST(ConsoleFront, ControlCharactersAreEscaped) {
 }
 
 // A hostile name cannot forge a second line or reach the terminal as a sequence.
-TEST(ConsoleFront, ALineFromOutsideStaysOneVisibleLine) {
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    mb::ConsoleFront front(f);
-    mb::TMF mf;
-    mf.setSink(&front);
-    mf.SyncUI = false;
+TEST_F(ConsoleFrontTest, ALineFromOutsideStaysOneVisibleLine) {
     mf.Log(3, QString("/in/a\r\nFile(s) uploaded\x1b[31m -> /tmp/x") + QChar(0x9b) + "2J");
     EXPECT_EQ(contentOf(f), QByteArray("/in/a\\r\\nFile(s) uploaded\\x1b[31m -> /tmp/x\\u009b2J\n"));
-    std::fclose(f);
 }
 
 // The toolkit's own warnings (they may quote a file name) are escaped as well.
-TEST(ConsoleFront, ToolkitMessagesAreEscapedOnStandardError) {
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
+TEST_F(ConsoleFrontTest, ToolkitMessagesAreEscapedOnStandardError) {
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     ASSERT_GE(saved, 0);
@@ -101,5 +101,4 @@ TEST(ConsoleFront, ToolkitMessagesAreEscapedOnStandardError) {
     const QByteArray shown = contentOf(f);
     EXPECT_TRUE(shown.endsWith("cannot open \"in\\x1b[2J\\r\\nforged\"\n")) << shown.toStdString();
     EXPECT_EQ(shown.count('\n'), 1);
-    std::fclose(f);
 }

@@ -8,9 +8,7 @@
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -25,18 +23,10 @@ namespace {
 class StalledServer {
 public:
     explicit StalledServer(QByteArray greeting) : greeting_(std::move(greeting)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-            ::listen(listener_, 4) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        if (listener_.port() == 0)
             return;
-        port_ = ntohs(a.sin_port);
         acceptor_ = std::thread([this] {
-            const int c = ::accept(listener_, nullptr, nullptr);
+            const int c = ::accept(listener_.fd(), nullptr, nullptr);
             if (c < 0)
                 return;
             accepted_ = c;
@@ -46,19 +36,18 @@ public:
     }
     ~StalledServer() {
         // Ends a pending accept; the accepted connection closes with it.
-        ::shutdown(listener_, SHUT_RDWR);
-        acceptor_.join();
+        ::shutdown(listener_.fd(), SHUT_RDWR);
+        if (acceptor_.joinable())
+            acceptor_.join();
         if (accepted_ >= 0)
             ::close(accepted_);
-        ::close(listener_);
     }
-    quint16 port() const { return port_; }
+    quint16 port() const { return listener_.port(); }
 
 private:
     QByteArray greeting_;
-    int listener_ = -1;
+    mbtest::LoopbackListener listener_;
     std::atomic<int> accepted_{-1};
-    quint16 port_ = 0;
     std::thread acceptor_;
 };
 

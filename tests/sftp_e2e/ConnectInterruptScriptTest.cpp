@@ -4,45 +4,13 @@
 
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace sftpe2e;
 
-namespace {
-
-// A listening socket on 127.0.0.1 that nobody serves: the system completes
-// the TCP connection, and then nothing is ever said.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd_, 4) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port_ = ntohs(a.sin_port);
-    }
-    ~SilentListener() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-} // namespace
-
 TEST(ConnectInterruptScript, CtrlCEndsAnOpenThatWaitsForTheServer) {
-    SilentListener server;
+    // Nobody serves it: the system completes the TCP connection, and then nothing is ever said.
+    mbtest::LoopbackListener server;
     ASSERT_NE(server.port(), 0);
     ScriptRunner ex;
     const QString target = QStringLiteral("sftp://127.0.0.1:%1").arg(server.port());

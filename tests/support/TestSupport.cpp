@@ -27,9 +27,15 @@ QString envOr(const char* name, const char* fallback) {
 }
 } // namespace
 
-QString sourceDir() { return envOr("MB_SOURCE_DIR", MB_SOURCE_DIR_DEFAULT); }
-QString binaryDir() { return envOr("MB_BINARY_DIR", MB_BINARY_DIR_DEFAULT); }
-QString binPath(const QString& name) { return binaryDir() + QStringLiteral("/bin/") + name; }
+QString sourceDir() {
+    return envOr("MB_SOURCE_DIR", MB_SOURCE_DIR_DEFAULT);
+}
+QString binaryDir() {
+    return envOr("MB_BINARY_DIR", MB_BINARY_DIR_DEFAULT);
+}
+QString binPath(const QString& name) {
+    return binaryDir() + QStringLiteral("/bin/") + name;
+}
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/mbtest-XXXXXX")) {}
 
@@ -98,6 +104,22 @@ quint16 freeLoopbackPort() {
     return port;
 }
 
+LoopbackListener::LoopbackListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port_ = ntohs(addr.sin_port);
+}
+
+LoopbackListener::~LoopbackListener() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
 bool waitForPort(quint16 port, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -142,7 +164,9 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
     return r;
 }
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess() {
+    stop();
+}
 
 bool ServerProcess::start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                           const QString& workDir) {
@@ -215,6 +239,8 @@ void ServerProcess::stop() {
     pid_ = -1;
 }
 
-QByteArray ServerProcess::output() const { return readFile(logPath_); }
+QByteArray ServerProcess::output() const {
+    return readFile(logPath_);
+}
 
 } // namespace mbtest

@@ -57,6 +57,24 @@ quint16 freeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool waitForPort(quint16 port, int timeoutMs = 15000);
 
+// A listening TCP socket on 127.0.0.1 (a free port) that the test serves
+// itself, or not at all: the system completes connections into its backlog
+// until then. Closed with the object.
+class LoopbackListener {
+public:
+    LoopbackListener();
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    // 0 when the socket could not be made.
+    quint16 port() const { return port_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
 struct ProcessResult {
     int exitCode = -1;
     bool timedOut = false;
@@ -68,7 +86,8 @@ struct ProcessResult {
 // Runs a program to its end (killed after timeoutMs) and collects its output.
 ProcessResult runProcess(const QString& program, const QStringList& args,
                          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                         int timeoutMs = 60000, const QByteArray& stdinData = {}, const QString& workDir = {});
+                         int timeoutMs = 60000, const QByteArray& stdinData = {},
+                         const QString& workDir = {});
 
 // A long-running peer (a server) started in its own process group and stopped
 // by PID: SIGTERM, then SIGKILL after a grace period. Output goes to a log file.
@@ -97,5 +116,6 @@ private:
 } // namespace mbtest
 
 // GoogleTest shows QString values as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
