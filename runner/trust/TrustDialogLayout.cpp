@@ -22,6 +22,8 @@ TrustDialogRow trustRow(QGroupBox* group, int index, const QString& caption, boo
     auto* v = new QLabel(QStringLiteral("n/a"), group);
     v->setGeometry(kValueX, y, group->width() - kValueX - 8, kRowHeight);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Values come from the server: markup in them is shown, never rendered.
+    v->setTextFormat(Qt::PlainText);
     if (boldValue) {
         QFont f = v->font();
         f.setBold(true);

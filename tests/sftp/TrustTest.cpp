@@ -304,6 +304,29 @@ TEST(TrustDialogs, TheWindowFrontAsksThroughTheDialogs) {
     EXPECT_NE(dynamic_cast<ConsoleTrustPrompter*>(&trustPrompter()), nullptr);
 }
 
+// A server names its own software and certificate fields: markup there must
+// not dress up the question.
+TEST(TrustDialogs, ServerTextIsShownAsPlainText) {
+    KeyQuestion k = sampleKey();
+    k.srvName = QStringLiteral("<b>Verified</b><br><font color=green>trusted</font>");
+    TKeyDlg keyDlg;
+    keyDlg.fill(k);
+    EXPECT_EQ(keyDlg.lbSoftware->text(), k.srvName);
+    EXPECT_EQ(keyDlg.lbSoftware->textFormat(), Qt::PlainText);
+    CertQuestion c;
+    c.issuerOrg = QStringLiteral("<img src=x>Root CA");
+    TCertDlg certDlg;
+    certDlg.fill(c);
+    EXPECT_EQ(certDlg.lbIssuer->text(), c.issuerOrg);
+    for (const QDialog* dlg : {static_cast<QDialog*>(&keyDlg), static_cast<QDialog*>(&certDlg)}) {
+        for (const QLabel* l : dlg->findChildren<QLabel*>()) {
+            if (l->textInteractionFlags() & Qt::TextSelectableByMouse) {
+                EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST(TrustDialogs, CertificateDialogShowsEveryLabel) {
     CertQuestion q;
     q.srvHost = QStringLiteral("files.example");
