@@ -36,6 +36,7 @@ TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QS
     if (AParent != nullptr)
         FProgram->SetUseClassLateBinding(AParent->UseClassLateBinding());
     if (AIsFunc) {
+        makeResultStart(ATyp);
         auto result = std::make_unique<TfsVariable>(QStringLiteral("Result"), ATyp, ATypeName);
         FRefItem = result.get();
         FProgram->Add(QStringLiteral("Result"), std::move(result));
@@ -113,30 +114,33 @@ void TfsProcVariable::resetResult() {
     // Result starts as Unassigned converted to its category; the start value
     // is made again only when the category changed.
     TfsCustomVariable* r = FRefItem;
-    if (r->Typ() != FResultStartTyp) {
-        FResultStartTyp = r->Typ();
-        switch (r->Typ()) {
-        case fvtInt:
-            FResultStart = Variant(0);
-            break;
-        case fvtBool:
-            FResultStart = Variant(false);
-            break;
-        case fvtFloat:
-            FResultStart = Variant(0.0);
-            break;
-        case fvtString:
-            FResultStart = Variant(QString());
-            break;
-        case fvtInt64:
-            FResultStart = Variant(0LL);
-            break;
-        default:
-            FResultStart = Variant();
-            break;
-        }
-    }
+    if (r->Typ() != FResultStartTyp) [[unlikely]]
+        makeResultStart(r->Typ());
     r->PValue() = FResultStart;
+}
+
+void TfsProcVariable::makeResultStart(TfsVarType typ) {
+    FResultStartTyp = typ;
+    switch (typ) {
+    case fvtInt:
+        FResultStart = Variant(0);
+        break;
+    case fvtBool:
+        FResultStart = Variant(false);
+        break;
+    case fvtFloat:
+        FResultStart = Variant(0.0);
+        break;
+    case fvtString:
+        FResultStart = Variant(QString());
+        break;
+    case fvtInt64:
+        FResultStart = Variant(0LL);
+        break;
+    default:
+        FResultStart = Variant();
+        break;
+    }
 }
 
 const Locals& TfsProcVariable::rebuildLocals() {

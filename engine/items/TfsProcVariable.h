@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,7 +57,7 @@ public:
         std::size_t start = 0;
         const Locals* list = nullptr;
     };
-    SaveMark SaveLocals() {
+    [[gnu::always_inline]] SaveMark SaveLocals() {
         // Saved values go into slots that are reused, never freed: a
         // recursion saves and restores on every call.
         const Locals& list = locals();
@@ -74,7 +73,7 @@ public:
         FSavedTop = top;
         return mark;
     }
-    void RestoreLocals(const SaveMark& mark) {
+    [[gnu::always_inline]] void RestoreLocals(const SaveMark& mark) {
         // The stored values go back as they were saved, past read-only flags
         // and conversions; the slots are left empty.
         Variant* slot = FSaved.data() + mark.start;
@@ -101,6 +100,7 @@ private:
     static void saveTexts(const Locals& list, Variant* slot);
     static void restoreTexts(const Locals& list, Variant* slot);
     void resetResult();
+    void makeResultStart(TfsVarType typ);
 
     std::unique_ptr<TfsScript> FProgram;
     TfsScript* FMainProg = nullptr;
@@ -115,7 +115,7 @@ private:
     unsigned FLocalsVersion = ~0u;
     std::vector<Variant> FSaved;
     Variant FResultStart;
-    std::optional<TfsVarType> FResultStartTyp;
+    TfsVarType FResultStartTyp = fvtVariant;
     std::size_t FSavedTop = 0; // slots in use
 };
 

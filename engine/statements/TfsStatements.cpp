@@ -27,6 +27,18 @@ inline bool conditionTrue(TfsCustomExpression* condition, TfsCustomVariable*& ev
     return value.isBool() ? value.rawBool() : value.toBool();
 }
 
+// A plain variable's value and its assignment, inline for the usual case
+// (no host hook, a value of the variable's own category).
+[[gnu::always_inline]] inline Variant plainValue(TfsVariable* v) {
+    return v->OnGetVarValue() ? v->GetValue() : v->PValue();
+}
+[[gnu::always_inline]] inline void plainStore(TfsVariable* v, Variant&& value) {
+    if (!v->IsReadOnly() && TfsVariable::storesAsIs(v->Typ(), value.varType()))
+        v->PValue() = std::move(value);
+    else
+        v->TfsVariable::SetValue(std::move(value));
+}
+
 } // namespace
 
 // ---- assignments ------------------------------------------------------------
@@ -59,7 +71,7 @@ void TfsAssignmentStmt::Execute() {
         return;
     Variant v = ValueOf(FExpr);
     if (FPlainTarget)
-        static_cast<TfsVariable*>(FVar)->TfsVariable::SetValue(std::move(v));
+        plainStore(static_cast<TfsVariable*>(FVar), std::move(v));
     else
         FVar->SetValue(std::move(v));
 }
@@ -93,8 +105,15 @@ void TfsAssignmentStmt::ExecuteCompound(VarOp op) {
 
 void TfsAssignmentStmt::combine(VarOp op) {
     // The current value first, then the source, combined in that order.
+    if (FPlainTarget) {
+        auto* target = static_cast<TfsVariable*>(FVar);
+        const Variant current = plainValue(target);
+        const Variant r = ValueOf(FExpr);
+        plainStore(target, varBinary(op, current, r));
+        return;
+    }
     Variant current = FVar->GetValue();
-    Variant r = FExpr->GetValue();
+    Variant r = ValueOf(FExpr);
     FVar->SetValue(varBinary(op, current, r));
 }
 

@@ -10,6 +10,8 @@
 
 #include "engine/values/Variant.h"
 
+#include <cstdint>
+
 namespace mb {
 
 enum class VarOp : std::uint8_t { Add, Sub, Mul, DivFloat, DivInt, Mod, Shl, Shr, And, Or, Xor };
@@ -34,6 +36,22 @@ inline Variant varBinary(VarOp op, const Variant& a, const Variant& b) {
             if (!__builtin_mul_overflow(x, y, &r))
                 return Variant(r);
             break;
+        case VarOp::DivInt:
+            // A zero divisor and INT_MIN div -1 raise in the slow path.
+            if (y != 0 && !(x == INT32_MIN && y == -1))
+                return Variant(x / y);
+            break;
+        case VarOp::Mod:
+            // A zero divisor raises and -1 gives 0 in the slow path.
+            if (y > 0 || y < -1)
+                return Variant(x % y);
+            break;
+        case VarOp::Shl:
+            return Variant(static_cast<std::int32_t>(static_cast<std::uint32_t>(x)
+                                                     << (static_cast<std::uint32_t>(y) & 31)));
+        case VarOp::Shr:
+            return Variant(static_cast<std::int32_t>(static_cast<std::uint32_t>(x) >>
+                                                     (static_cast<std::uint32_t>(y) & 31)));
         case VarOp::And:
             return Variant(x & y);
         case VarOp::Or:
