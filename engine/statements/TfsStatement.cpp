@@ -1,6 +1,5 @@
 #include "engine/statements/TfsStatement.h"
 
-#include "engine/runtime/Interrupt.h"
 #include "engine/script/TfsScript.h"
 
 namespace mb {
@@ -9,15 +8,11 @@ TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, const Q
     : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName) {}
 
 void TfsStatement::Execute() {
+    ExecuteItems();
+}
+
+void TfsStatement::ExecuteList() {
     TfsScript* prog = FProgram;
-    // A list of one statement (a branch, a loop body, most routines): the
-    // flags after it do not matter, the list ends anyway.
-    if (FItems.size() == 1) {
-        pollScriptInterrupt(prog);
-        if (!prog->FTerminated)
-            RunChild(static_cast<TfsStatement*>(FItems.front().get()));
-        return;
-    }
     for (const auto& item : FItems) {
         pollScriptInterrupt(prog);
         if (prog->FTerminated)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/items/TfsItemList.h"
+#include "engine/runtime/Interrupt.h"
 #include "engine/script/TfsScript.h"
 
 #include <QString>
@@ -18,6 +19,18 @@ public:
     // Runs the children in order while the script is not terminated, stopping
     // after a child that set break, continue or exit.
     virtual void Execute();
+    // What Execute of a plain list does, inline for the list of one
+    // statement (a branch, a loop body, most routines): the flags after it do
+    // not matter, the list ends anyway.
+    void ExecuteItems() {
+        if (FItems.size() == 1) {
+            pollScriptInterrupt(FProgram);
+            if (!FProgram->FTerminated)
+                RunChild(static_cast<TfsStatement*>(FItems.front().get()));
+            return;
+        }
+        ExecuteList();
+    }
 
     TfsScript* Program() const { return FProgram; }
     const QString& SourcePos() const { return FSourcePos; }
@@ -43,6 +56,7 @@ protected:
         }
     }
     void NoteFailure() const;
+    void ExecuteList();
 
     TfsScript* FProgram;
     QString FSourcePos;

@@ -156,9 +156,9 @@ void TfsIfStmt::Execute() {
     if (FProgram->FTerminated)
         return;
     if (conditionTrue(Condition.get(), FCond))
-        TfsStatement::Execute();
+        ExecuteItems();
     else
-        FElseStmt->Execute();
+        FElseStmt->ExecuteItems();
 }
 
 TfsCaseStmt::TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
@@ -177,7 +177,7 @@ void TfsCaseStmt::Execute() {
             return;
         }
     }
-    FElseStmt->Execute();
+    FElseStmt->ExecuteItems();
 }
 
 // ---- loops ------------------------------------------------------------------
@@ -188,7 +188,7 @@ void TfsRepeatStmt::Execute() {
         return;
     TfsScript* prog = FProgram;
     for (;;) {
-        TfsStatement::Execute();
+        ExecuteItems();
         if (loopStops(prog))
             break;
         prog->FContinueCalled = false;
@@ -208,7 +208,7 @@ void TfsWhileStmt::Execute() {
             break;
         if (!conditionTrue(Condition.get(), FCond))
             break;
-        TfsStatement::Execute();
+        ExecuteItems();
         if (prog->FBreakCalled || prog->FExitCalled)
             break;
         prog->FContinueCalled = false;
@@ -231,7 +231,7 @@ void TfsForStmt::Execute() {
     Variant& stored = Variable->PValue();
     for (std::int64_t n = 0; n < count; ++n) {
         stored = Variant(static_cast<std::int32_t>(value));
-        TfsStatement::Execute();
+        ExecuteItems();
         if (loopStops(prog))
             break;
         prog->FContinueCalled = false;
@@ -256,7 +256,7 @@ void TfsVbForStmt::Execute() {
         if (negative ? c < 0 : c > 0)
             break;
         stored = counter;
-        TfsStatement::Execute();
+        ExecuteItems();
         if (loopStops(prog))
             break;
         prog->FContinueCalled = false;
@@ -283,7 +283,7 @@ void TfsCppForStmt::Execute() {
             break;
         if (Expression && !conditionTrue(Expression.get(), FCond))
             break;
-        TfsStatement::Execute();
+        ExecuteItems();
         if (prog->FBreakCalled || prog->FExitCalled)
             break;
         prog->FContinueCalled = false;
@@ -305,7 +305,7 @@ void TfsTryStmt::Execute() {
         return;
     if (IsExcept) {
         try {
-            TfsStatement::Execute();
+            ExecuteItems();
         } catch (const ScriptError& e) {
             prog->SetVariable(QStringLiteral("ExceptionClassName"), Variant(e.className()));
             prog->SetVariable(QStringLiteral("ExceptionMessage"), Variant(e.message()));
@@ -329,7 +329,7 @@ void TfsTryStmt::Execute() {
         prog->FContinueCalled = prog->FContinueCalled || continueCalled;
     };
     try {
-        TfsStatement::Execute();
+        ExecuteItems();
     } catch (...) {
         runFinally();
         throw;
@@ -352,7 +352,7 @@ void TfsExitStmt::Execute() {
 }
 
 void TfsWithStmt::Execute() {
-    TfsStatement::Execute();
+    ExecuteItems();
     Variable->SetValue(Designator->GetValue());
 }
 
