@@ -274,9 +274,7 @@ void TfsScript::Clear() {
 }
 
 void TfsScript::Execute() {
-    FFailedException = nullptr;
-    FFailedPos.clear();
-    FFailedUnit.clear();
+    forgetFailure();
     FExitCalled = false;
     FTerminated = false;
     FIsRunning = true;
@@ -294,7 +292,21 @@ void TfsScript::Execute() {
             RawInstance::destroyAll();
         }
     } reset{this};
-    FStatement->Execute();
+    try {
+        FStatement->Execute();
+    } catch (...) {
+        // What a handled error left behind does not describe this one.
+        if (std::current_exception() != FFailedException)
+            forgetFailure();
+        throw;
+    }
+    forgetFailure();
+}
+
+void TfsScript::forgetFailure() {
+    FFailedException = nullptr;
+    FFailedPos.clear();
+    FFailedUnit.clear();
 }
 
 void TfsScript::NoteFailure(const QString& UnitName, const QString& SourcePos) {

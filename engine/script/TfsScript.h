@@ -120,9 +120,9 @@ public:
     void Clear();
     // Runs the root statement list; passes every exception on.
     void Execute();
-    // Where the last exception that left a statement of this run came from:
-    // the unit and position of the innermost statement it left (empty when
-    // none did). Cleared when Execute starts.
+    // Where the exception that left Execute came from: the unit and position
+    // of the innermost statement it left (empty when it left none, and after
+    // a run that ended normally).
     const QString& FailedPos() const { return FFailedPos; }
     const QString& FailedUnit() const { return FFailedUnit; }
     // Told by a statement while an exception leaves it; the first statement
@@ -204,6 +204,7 @@ private:
                          const QString& Description);
     void eraseAt(std::size_t index);
     static void TerminateScriptTree(TfsScript* script);
+    void forgetFailure();
 
     std::vector<Entry> FItems;
     unsigned FTableVersion = 0;

@@ -494,4 +494,25 @@ TEST(FailedPos, NamesTheUnitAndIsClearedByTheNextRun) {
     EXPECT_EQ(host.script.FailedUnit(), QString());
 }
 
+TEST(FailedPos, AnErrorThatWasHandledLeavesNoPlace) {
+    ScriptHost host;
+    ASSERT_TRUE(host.compile(QStringLiteral("var X, Z: Integer;\nbegin\n  try\n    X := 1 div Z\n  except\n"
+                                            "    Log('caught')\n  end\nend.")));
+    EXPECT_EQ(host.run(), QString());
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("caught")});
+    EXPECT_EQ(host.script.FailedPos(), QString());
+
+    // A routine the host calls after the run (an event handler) names the
+    // statement where it failed, although that statement failed before.
+    ScriptHost direct;
+    ASSERT_TRUE(
+        direct.compile(QStringLiteral("procedure Boom;\nvar X, Z: Integer;\nbegin\n  X := 1 div Z\nend;\n"
+                                      "begin\n  try\n    Boom\n  except\n  end\nend.")));
+    EXPECT_EQ(direct.run(), QString());
+    TfsCustomVariable* boom = direct.script.Find(QStringLiteral("Boom"));
+    ASSERT_NE(boom, nullptr);
+    EXPECT_THROW(boom->GetValue(), ScriptError);
+    EXPECT_EQ(direct.script.FailedPos(), QStringLiteral("4:3"));
+}
+
 } // namespace
