@@ -250,13 +250,13 @@ Variant TfsProcCallDesignator::call(TfsProcVariable* proc) {
     const int n = static_cast<int>(FArgs.size());
     if (n == 1) {
         Variant a = ValueOf(FArgs[0]);
-        *FSlots[0] = std::move(a);
+        FSlots[0]->takeFrom(a);
     } else if (n > 1) {
         ArgumentBuffer args(n);
         for (int j = 0; j < n; ++j)
             args[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
         for (int j = 0; j < n; ++j)
-            *FSlots[static_cast<std::size_t>(j)] = std::move(args[j]);
+            FSlots[static_cast<std::size_t>(j)]->takeFrom(args[j]);
     }
     proc->SetNeedResult(FNeedResult);
     Variant value = proc->Run();

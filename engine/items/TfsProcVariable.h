@@ -65,9 +65,10 @@ public:
         const std::size_t top = FSavedTop + list.size();
         if (FSaved.size() < top)
             growSaved(top);
+        // Slots above the top are always Empty: a copy is made in place.
         Variant* slot = FSaved.data() + FSavedTop;
         for (Variant* v : list.values)
-            *slot++ = *v;
+            new (slot++) Variant(*v);
         if (!list.texts.empty())
             saveTexts(list, slot);
         FSavedTop = top;
@@ -78,7 +79,7 @@ public:
         // and conversions; the slots are left empty.
         Variant* slot = FSaved.data() + mark.start;
         for (Variant* v : mark.list->values)
-            *v = std::move(*slot++);
+            v->takeFrom(*slot++);
         if (!mark.list->texts.empty())
             restoreTexts(*mark.list, slot);
         FSavedTop = mark.start;

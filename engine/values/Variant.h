@@ -120,6 +120,18 @@ public:
         if (ownsStorage())
             releaseSlow();
     }
+    // Moves other's value here and leaves other Empty; other must be another
+    // object (the move without the test for self-assignment).
+    void takeFrom(Variant& other) noexcept {
+        if (ownsStorage())
+            releaseSlow();
+        type_ = other.type_;
+        mark_ = other.mark_;
+        movePayload(other);
+        other.type_ = varEmpty;
+        other.mark_ = false;
+        other.u_.i = 0;
+    }
 
     static Variant null() {
         Variant v;

@@ -161,6 +161,30 @@ TEST(Variant, GeneralConversionByTag) {
     EXPECT_TRUE(Variant(3).asType(varVariant).isInt32());
 }
 
+TEST(Variant, TakeFromMovesAndEmptiesTheSource) {
+    // Every pairing of stored kinds, owned storage on either side included.
+    const Variant values[] = {Variant(),
+                              Variant(42),
+                              Variant(2.5),
+                              Variant(QStringLiteral("text")),
+                              Variant::fromList({Variant(1), Variant(QStringLiteral("a"))}),
+                              Variant::null()};
+    for (const Variant& target : values) {
+        for (const Variant& source : values) {
+            Variant to = target;
+            Variant from = source;
+            to.takeFrom(from);
+            EXPECT_EQ(to.varType(), source.varType());
+            EXPECT_EQ(to.isArray() ? to.arrayElementCount() : 0,
+                      source.isArray() ? source.arrayElementCount() : 0);
+            if (!source.isArray()) {
+                EXPECT_EQ(varCompare(to, source), 0);
+            }
+            EXPECT_TRUE(from.isEmpty());
+        }
+    }
+}
+
 TEST(VariantOps, ArithmeticKindsAndOverflow) {
     struct Case {
         VarOp op;
