@@ -52,6 +52,11 @@ private:
     std::unique_ptr<QStringDecoder> decoder_;
 };
 
+// glibc's flags and modifiers between "%" and the conversion letter (%-d, %Ey).
+bool isStrftimeModifier(char16_t c) {
+    return c == u'-' || c == u'_' || c == u'0' || c == u'^' || c == u'#' || c == u'E' || c == u'O';
+}
+
 bool isPictureLetter(QChar c) {
     // Letters with a meaning in a date picture must be quoted when literal.
     return c.isLetter();
@@ -86,8 +91,7 @@ QString pictureFromStrftime(const QString& fmt, QChar dateSep, QChar timeSep, bo
         }
         QChar f = fmt[++i];
         // Skip glibc flag and width modifiers (%-d, %_H, %Ey, %Od).
-        while ((f == u'-' || f == u'_' || f == u'0' || f == u'^' || f == u'#' || f == u'E' || f == u'O') &&
-               i + 1 < fmt.size())
+        while (isStrftimeModifier(f.unicode()) && i + 1 < fmt.size())
             f = fmt[++i];
         switch (f.unicode()) {
         case 'd':
@@ -170,21 +174,16 @@ QString pictureFromStrftime(const QString& fmt, QChar dateSep, QChar timeSep, bo
     return out.trimmed();
 }
 
-} // namespace detail
-
-namespace {
-
-using detail::pictureFromStrftime;
-
-// The first character between two conversions that is not a blank.
 QChar separatorOf(const char* fmt, QChar fallback) {
     if (fmt == nullptr)
         return fallback;
     for (const char* p = fmt; *p != '\0'; ++p) {
         if (*p == '%') {
-            if (p[1] == '\0')
-                break;
             ++p;
+            while (isStrftimeModifier(static_cast<unsigned char>(*p)) && p[1] != '\0')
+                ++p;
+            if (*p == '\0')
+                break;
             continue;
         }
         if (*p != ' ' && static_cast<unsigned char>(*p) < 0x80)
@@ -192,6 +191,13 @@ QChar separatorOf(const char* fmt, QChar fallback) {
     }
     return fallback;
 }
+
+} // namespace detail
+
+namespace {
+
+using detail::pictureFromStrftime;
+using detail::separatorOf;
 
 // Expands a strftime format's composite conversions so the separator scan sees them.
 QByteArray expandComposite(const char* fmt) {

@@ -68,6 +68,9 @@ namespace detail {
 // How fromCurrentLocale() turns a strftime format (nl_langinfo's D_FMT, T_FMT)
 // into a picture: the separators become "/" and ":", literal letters are quoted.
 QString pictureFromStrftime(const QString& fmt, QChar dateSep, QChar timeSep, bool timePart);
+// The first character between two conversions of a strftime format that is
+// not a blank; `fallback` when there is none.
+QChar separatorOf(const char* fmt, QChar fallback);
 } // namespace detail
 
 } // namespace mb

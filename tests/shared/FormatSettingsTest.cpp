@@ -225,6 +225,7 @@ TEST(FormatSettings, StrftimeFormatsBecomePictures) {
         {"%Y-%m-%d", '-', false, "yyyy/mm/dd"},
         {"%H:%M:%S", '/', true, "hh:nn:ss"},
         {"%I:%M:%S %p", '/', true, "hh:nn:ss ampm"},
+        {"%-d.%-m.%Y", '.', false, "dd/mm/yyyy"},
         {"%Y\xEB\x85\x84 %m\xEC\x9B\x94 %d\xEC\x9D\xBC", ' ', false,
          "yyyy\"\xEB\x85\x84\"/mm\"\xEC\x9B\x94\"/dd\"\xEC\x9D\xBC\""},
     };
@@ -233,4 +234,19 @@ TEST(FormatSettings, StrftimeFormatsBecomePictures) {
                                               c.timePart),
                   QString::fromUtf8(c.picture))
             << c.fmt;
+}
+
+TEST(FormatSettings, SeparatorIsTakenBetweenConversionsAfterTheirFlags) {
+    struct Case {
+        const char* fmt;
+        char separator;
+    };
+    const Case cases[] = {
+        {"%m/%d/%y", '/'},  {"%d.%m.%Y", '.'},    {"%-d.%-m.%Y", '.'}, {"%Ey-%Om-%Od", '-'},
+        {"%_H:%M:%S", ':'}, {"%Y. %m. %d.", '.'}, {"%Y%m%d", '?'},     {"%", '?'},
+        {"%-", '?'},        {"%%d", 'd'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::separatorOf(c.fmt, u'?'), QChar(QLatin1Char(c.separator))) << c.fmt;
+    EXPECT_EQ(detail::separatorOf(nullptr, u'/'), u'/');
 }
