@@ -1,5 +1,7 @@
 #include "runner/library/MailMessage.h"
 
+#include <QUrl>
+
 namespace mb::library {
 
 namespace {
@@ -166,6 +168,12 @@ QByteArray FormatAddressHeader(const QList<MailAddress>& addresses) {
         lineLength = lastBreak < 0 ? lineLength + one.size() : one.size() - lastBreak - 1;
     }
     return out;
+}
+
+QByteArray AttachmentDisposition(const QString& fileName) {
+    if (isPlainAscii(fileName))
+        return {};
+    return "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(fileName);
 }
 
 } // namespace mb::library

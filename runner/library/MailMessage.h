@@ -26,4 +26,10 @@ QByteArray EncodeHeaderText(const QString& text);
 // needed, long lists folded.
 QByteArray FormatAddressHeader(const QList<MailAddress>& addresses);
 
+// The attachment's Content-Disposition header line when its file name is not
+// printable ASCII: the name as a UTF-8 parameter (percent-encoded), so the
+// message stays 7-bit and a line break in a name cannot start a header.
+// Empty when the name may stand as it is.
+QByteArray AttachmentDisposition(const QString& fileName);
+
 } // namespace mb::library

@@ -5,6 +5,7 @@
 #include "runner/library/MailMessage.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <curl/curl.h>
 
@@ -81,6 +82,14 @@ bool send(const QString& mFrom, const QString& mTo, const QString& mSubj, const 
         if (!att || curl_mime_filedata(att, mAtt.toUtf8().constData()) != CURLE_OK ||
             curl_mime_encoder(att, "base64") != CURLE_OK)
             return false;
+        // The transport would write such a name raw; a header of our own replaces its one.
+        if (const QByteArray disposition = AttachmentDisposition(QFileInfo(mAtt).fileName());
+            !disposition.isEmpty()) {
+            CurlPtr<curl_slist> partHeaders;
+            if (!append(partHeaders, disposition) || curl_mime_headers(att, partHeaders.get(), 1) != CURLE_OK)
+                return false;
+            partHeaders.release();
+        }
     }
 
     const QByteArray url = serverUrl(mServer, mPort);

@@ -170,6 +170,41 @@ TEST(SendMail, MissingAttachmentSendsWithoutOne) {
     EXPECT_TRUE(msgs[0]["attachments"].toArray().isEmpty());
 }
 
+TEST(SendMail, AttachmentNamesOutsidePlainAsciiArriveWholeInAnAsciiMessage) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started()) << peer.log().toStdString();
+    mbtest::TempDir tmp;
+    const QString names[] = {
+        QStringLiteral("report 2024.csv"),
+        QString::fromUtf8("Grüße – Bericht €.txt"),
+        QString::fromUtf8("日本語のファイル名がとても長い場合でも一つの名前として届くこと.bin"),
+        QStringLiteral("a\r\nX-Injected: yes.bin"),
+        QStringLiteral("quote\" and 100%.txt"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = tmp.filePath(name);
+        const QByteArray content = name.toUtf8() + "\n";
+        ASSERT_TRUE(mbtest::writeFile(path, content));
+        LogCapture log;
+        EXPECT_TRUE(
+            SendMail("a@example.org", "b@example.org", "s", "t", path, "127.0.0.1", peer.port(), "", ""));
+        expectLog(log, "b@example.org", "127.0.0.1", true);
+    }
+    const auto msgs = peer.messages();
+    ASSERT_EQ(msgs.size(), std::size(names));
+    for (std::size_t i = 0; i < msgs.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_TRUE(msgs[i]["ascii_only"].toBool());
+        EXPECT_LE(msgs[i]["max_line"].toInt(), 998);
+        const QJsonArray atts = msgs[i]["attachments"].toArray();
+        ASSERT_EQ(atts.size(), 1);
+        EXPECT_EQ(atts[0].toObject()["filename"].toString(), names[i]);
+        EXPECT_EQ(QByteArray::fromBase64(atts[0].toObject()["data"].toString().toLatin1()),
+                  names[i].toUtf8() + "\n");
+    }
+}
+
 TEST(SendMail, LogsInWithUserAndPassword) {
     SmtpPeer peer({"mailer", QString::fromUtf8("s3cret pässword")});
     ASSERT_TRUE(peer.started()) << peer.log().toStdString();
