@@ -97,6 +97,12 @@ void ScriptRun::run() {
             return;
         }
         fsScript_->SetLines(cl.builtScript() ? loadBuiltScriptFile(name) : loadScriptFile(name));
+        // Used units are looked for in the current folder first, then beside
+        // the script, so that a job started from another folder (cron, a
+        // service) still finds the units it ships with.
+        const QString scriptFolder = QFileInfo(name).absolutePath();
+        if (!fsScript_->IncludePath().contains(scriptFolder))
+            fsScript_->IncludePath().append(scriptFolder);
         parameters_->Clear();
         for (const QString& p : mf_.ParamsForScript)
             parameters_->Add(p);

@@ -283,6 +283,28 @@ TEST_F(MallowbrineEx, TheWindowClosesAfterQuit) {
     EXPECT_TRUE(mbtest::readFile(tmp_.filePath("config/Mallowbrine/MallowbrineEx.ini")).contains("[MF]"));
 }
 
+TEST_F(MallowbrineEx, UsedUnitsAreFoundInTheCurrentFolderThenBesideTheScript) {
+    // The script and one unit live in a folder of their own; the run starts in
+    // the test's folder, which holds a unit of the same name as another.
+    QDir(tmp_.path()).mkdir("job");
+    mbtest::writeFile(file("job/main.qlavpas"),
+                      "uses 'near.qlavpas', 'both.qlavpas';\nbegin\n  Log(Near + ' ' + Both);\nend.\n");
+    mbtest::writeFile(file("job/near.qlavpas"),
+                      "function Near: string;\nbegin\n  Result := 'beside';\nend;\nbegin\nend.\n");
+    mbtest::writeFile(file("job/both.qlavpas"),
+                      "function Both: string;\nbegin\n  Result := 'script folder';\nend;\nbegin\nend.\n");
+    mbtest::writeFile(file("both.qlavpas"),
+                      "function Both: string;\nbegin\n  Result := 'current folder';\nend;\nbegin\nend.\n");
+    const auto r = run({file("job/main.qlavpas")});
+    EXPECT_TRUE(lines(r).contains("beside current folder")) << r.out.toStdString();
+
+    // A unit that is nowhere still fails the compile, naming the file.
+    mbtest::writeFile(file("job/lost.qlavpas"), "uses 'missing.qlavpas';\nbegin\nend.\n");
+    const auto lost = run({file("job/lost.qlavpas")});
+    EXPECT_TRUE(QString::fromUtf8(lost.out).contains("missing.qlavpas")) << lost.out.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(lost.out).contains("Run time:")) << lost.out.toStdString();
+}
+
 TEST_F(MallowbrineEx, ShowMessageOnTheConsoleIsALineOfTheLog) {
     // SkipComments drops information lines only: the message is the script's own line.
     const QString name = script("msg.qlavpas", "begin\n  LogToFile(True);\n  SkipComments(True);\n"
