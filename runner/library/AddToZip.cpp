@@ -7,6 +7,7 @@
 #include "shared/paths/FilePaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -26,7 +27,8 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
         if (!MatchesWildcard(name, mask))
             continue;
         const platform::FileStatus st = platform::fileStatus(folder + name);
-        if (st.exists && !st.isDir && !st.sameFileAs(archive))
+        // Only regular files: reading a pipe or a device could block the run for good.
+        if (st.exists && !st.isDir && QFileInfo(folder + name).isFile() && !st.sameFileAs(archive))
             matches.append(name);
     }
 

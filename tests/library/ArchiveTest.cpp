@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 using namespace mb::library;
 using mbtest::readFile;
 using mbtest::runProcess;
@@ -91,6 +93,17 @@ TEST_F(AddToZipTest, NeverAddsTheArchiveToItself) {
     ASSERT_TRUE(AddToZip(p("in/*"), zip));
     ASSERT_TRUE(AddToZip(p("in/*"), zip));
     EXPECT_EQ(entries(zip), QStringList{"a.txt"});
+}
+
+TEST_F(AddToZipTest, OnlyRegularFilesAreAdded) {
+    // A pipe that no one writes to would never reach its end.
+    file("in/a.txt", "a");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(p("in/pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(p("in/a.txt"), p("in/link.txt")));
+    const QString zip = p("out.zip");
+    EXPECT_TRUE(AddToZip(p("in/*"), zip));
+    EXPECT_EQ(entries(zip), (QStringList{"a.txt", "link.txt"}));
+    EXPECT_EQ(entry(zip, "link.txt"), "a");
 }
 
 TEST_F(AddToZipTest, MaskWithoutFolderUsesTheCurrentFolder) {
