@@ -104,16 +104,8 @@ public:
         return assignSlow(other);
     }
     Variant& operator=(Variant&& other) noexcept {
-        if (this == &other)
-            return *this;
-        if (ownsStorage())
-            releaseSlow();
-        type_ = other.type_;
-        mark_ = other.mark_;
-        movePayload(other);
-        other.type_ = varEmpty;
-        other.mark_ = false;
-        other.u_.i = 0;
+        if (this != &other)
+            takeFrom(other);
         return *this;
     }
     ~Variant() {

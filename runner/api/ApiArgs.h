@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/objects/ObjectCast.h"
 #include "engine/objects/ScriptObject.h"
 #include "engine/values/ScriptError.h"
 #include "engine/values/Variant.h"
@@ -29,13 +30,7 @@ inline qint64 argInt64(const Variant& args, int i) {
 // An object argument: nullptr for nil; an object of another class raises
 // "Invalid class typecast".
 template <class T> T* argObject(const Variant& args, int i) {
-    ScriptObject* o = args.arrayElement(i).toObject();
-    if (o == nullptr)
-        return nullptr;
-    T* t = dynamic_cast<T*>(o);
-    if (t == nullptr)
-        raiseError(ErrorKind::InvalidCast);
-    return t;
+    return objectAs<T>(args.arrayElement(i).toObject());
 }
 
 // A constructor's result: a new object that the script owns from now on and

@@ -7,6 +7,7 @@
 
 #include "engine/builtins/BuiltinArgs.h"
 #include "engine/objects/HostClass.h"
+#include "engine/objects/ObjectCast.h"
 #include "engine/objects/ScriptObject.h"
 #include "engine/values/ScriptError.h"
 
@@ -78,13 +79,7 @@ inline int argInt(BuiltinArgs& a, int i) {
 }
 // An object argument; nil gives nullptr, an object of another class raises.
 template <class T = ScriptObject> T* argObject(BuiltinArgs& a, int i) {
-    ScriptObject* o = a.get(i).toObject();
-    if (o == nullptr)
-        return nullptr;
-    T* t = dynamic_cast<T*>(o);
-    if (t == nullptr)
-        raiseError(ErrorKind::InvalidCast);
-    return t;
+    return objectAs<T>(a.get(i).toObject());
 }
 // An object argument that must be there.
 template <class T> T& argRequired(BuiltinArgs& a, int i) {
