@@ -3,6 +3,7 @@
 #include "engine/grammars/BuiltInGrammars.h"
 #include "engine/modules/TfsSysFunctions.h"
 #include "engine/modules/core/ClassesModule.h"
+#include "engine/modules/ini/IniModule.h"
 #include "engine/script/TfsScript.h"
 
 namespace mb {
@@ -24,7 +25,7 @@ void initScriptEngine(GuiModulesHook guiModules) {
         registerBuiltInGrammars();
         gModules.clear();
         gModules.push_back(ScriptModuleClass::of<TfsSysFunctions>(QStringLiteral("TfsSysFunctions")));
-        // Ini files come here, before the core classes.
+        gModules.push_back(ScriptModuleClass::of<ini_rtti::TFunctions>(QStringLiteral("TfsIniRTTI")));
         gModules.push_back(ScriptModuleClass::of<classes_rtti::TFunctions>(QStringLiteral("TfsClassesRTTI")));
     }
     // The GUI modules follow, once, as long as the global script has not

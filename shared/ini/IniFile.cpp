@@ -58,11 +58,6 @@ bool parseHeader(const QString& trimmed, QString* name) {
     return true;
 }
 
-void checkName(const QString& name, const char* what) {
-    if (name.trimmed().isEmpty() || hasLineBreak(name))
-        throw std::invalid_argument(std::string("invalid ini ") + what + " name");
-}
-
 } // namespace
 
 bool IniFile::load(const QString& path, QString* error) {
@@ -189,14 +184,22 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    checkName(section, "section");
-    checkName(key, "key");
-    if (key.contains(QLatin1Char('=')) || key.trimmed().startsWith(QLatin1Char('[')) ||
-        key.trimmed().startsWith(QLatin1Char(';')))
-        throw std::invalid_argument("invalid ini key name");
+std::optional<QString> IniFile::invalidPart(const QString& section, const QString& key,
+                                            const QString& value) {
+    if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']')))
+        return section;
+    const QString k = key.trimmed();
+    if (k.isEmpty() || hasLineBreak(key) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
+        k.startsWith(QLatin1Char(';')))
+        return key;
     if (hasLineBreak(value))
-        throw std::invalid_argument("an ini value cannot hold a line break");
+        return value;
+    return std::nullopt;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (const auto bad = invalidPart(section, key, value))
+        throw std::invalid_argument("invalid ini entry: " + bad->toStdString());
 
     const QString k = key.trimmed();
     Line fresh{k + QLatin1Char('=') + quoteIfNeeded(value), k, value};
@@ -247,12 +250,8 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
 }
 
 void IniFile::eraseSection(const QString& section) {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (!it->header.isEmpty() && sameName(it->name, section.trimmed())) {
-            sections_.erase(it);
-            return;
-        }
-    }
+    const QString name = section.trimmed();
+    std::erase_if(sections_, [&](const Section& s) { return !s.header.isEmpty() && sameName(s.name, name); });
 }
 
 QStringList IniFile::sections() const {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace mb {
@@ -34,15 +35,24 @@ public:
     int readInteger(const QString& section, const QString& key, int def) const;
     bool readBool(const QString& section, const QString& key, bool def) const;
 
-    // Names and values cannot hold line breaks, a key cannot hold "=" and a
-    // name cannot be empty: such writes throw std::invalid_argument.
+    // Names and values cannot hold line breaks, a key cannot hold "=" or
+    // start with ";" or "[", a section name cannot hold "]" and no name can
+    // be empty: such writes would change the file's shape and throw
+    // std::invalid_argument.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
     // True when the key was there.
     bool deleteKey(const QString& section, const QString& key);
+    // Removes every section of that name, so that no duplicate's entries
+    // come to light afterwards.
     void eraseSection(const QString& section);
+
+    // The part of an entry that a write would refuse (the section name, the
+    // key or the value), or nothing when the entry can be written.
+    static std::optional<QString> invalidPart(const QString& section, const QString& key,
+                                              const QString& value);
 
     QStringList sections() const;
     QStringList keys(const QString& section) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/modules/core/ClassMember.h"
+#include "engine/modules/ClassMember.h"
 
 #include <vector>
 

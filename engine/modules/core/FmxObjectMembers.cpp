@@ -1,9 +1,25 @@
 // TFmxObject: registered here, answered by the framework's hooks.
 #include "engine/modules/core/CoreMembers.h"
+#include "engine/modules/core/TFmxObject.h"
 
 namespace mb {
 
 namespace {
+
+const char* const kHookProps[] = {"PARENT", "INDEX"};
+
+template <int N> Variant hookGet(ScriptObject* o) {
+    const FmxObjectHooks& hooks = fmxObjectHooks();
+    auto* object = dynamic_cast<TFmxObject*>(o);
+    return hooks.get && object != nullptr ? hooks.get(*object, QString::fromLatin1(kHookProps[N]))
+                                          : Variant(0);
+}
+
+template <int N> void hookSet(ScriptObject* o, const Variant& v) {
+    const FmxObjectHooks& hooks = fmxObjectHooks();
+    if (auto* object = dynamic_cast<TFmxObject*>(o); hooks.set && object != nullptr)
+        hooks.set(*object, QString::fromLatin1(kHookProps[N]), v);
+}
 
 const ClassMember kFmxObject[] = {
     method("function Clone(AOwner: TComponent): TFmxObject", nullptr),
@@ -45,8 +61,8 @@ const ClassMember kFmxObject[] = {
            "TAnimationType; AInterpolation: TInterpolationType)",
            nullptr),
     method("procedure StopPropertyAnimation(APropertyName: string)", nullptr),
-    property("Parent", "TFmxObject", nullptr, nullptr),
-    property("Index", "Integer", nullptr, nullptr),
+    property("Parent", "TFmxObject", hookGet<0>, hookSet<0>),
+    property("Index", "Integer", hookGet<1>, hookSet<1>),
 };
 
 } // namespace

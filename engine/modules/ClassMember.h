@@ -1,9 +1,10 @@
 #pragma once
 
-// How the core class module describes a class's members: one row per
-// constructor, method or property, in registration order, with the body its
-// dispatcher runs. Bodies receive the object (a raw instance for a
-// constructor called on a class) and the arguments in declaration order.
+// How a class module describes a class's members: one row per constructor,
+// method or property, in registration order, with the body its dispatcher
+// runs. Bodies receive the object (a raw instance for a constructor called on
+// a class) and the arguments in declaration order. ClassTable registers the
+// rows and dispatches to them.
 
 #include "engine/builtins/BuiltinArgs.h"
 #include "engine/objects/HostClass.h"

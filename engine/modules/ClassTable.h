@@ -1,0 +1,71 @@
+#pragma once
+
+// The classes of one class module with their members: registered into a
+// script in table order, and dispatched by the class a member was registered
+// on (by identity, never a descendant) and its upper-case name ("NAME.GET"
+// and "NAME.SET" for indexed properties, the assigned value last). A class or
+// name without a branch does nothing and gives 0.
+
+#include "engine/classes/TfsHelpers.h"
+#include "engine/modules/ClassMember.h"
+
+#include <QHash>
+#include <QString>
+
+#include <unordered_map>
+#include <vector>
+
+namespace mb {
+
+class TfsClassVariable;
+class TfsScript;
+
+// A module's method dispatcher in the form its bodies take the arguments.
+using ModuleMethod = Variant (*)(ScriptObject* Instance, const HostClass* ClassType,
+                                 const QString& MethodName, BuiltinArgs& args);
+
+// The module's three dispatchers, as the script's members call them.
+struct ModuleDispatchers {
+    TfsCallMethodNewEvent method;
+    TfsGetValueEvent get;
+    TfsSetValueEvent set;
+
+    ModuleDispatchers(ModuleMethod m, TfsGetValueEvent g, TfsSetValueEvent s);
+};
+
+class ClassTable {
+public:
+    explicit ClassTable(std::vector<ClassEntry> entries);
+
+    const std::vector<ClassEntry>& entries() const { return entries_; }
+
+    // Registers every class with its members, in table order. A class whose
+    // name is visible already is skipped with its members.
+    void registerInto(TfsScript* script, const ModuleDispatchers& d) const;
+    static TfsClassVariable* registerClass(TfsScript* script, const ClassEntry& entry,
+                                           const ModuleDispatchers& d);
+
+    Variant call(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,
+                 BuiltinArgs& args) const;
+    Variant get(ScriptObject* Instance, const HostClass* ClassType, const QString& PropName) const;
+    void set(ScriptObject* Instance, const HostClass* ClassType, const QString& PropName,
+             const Variant& Value) const;
+
+    // The upper-case name a declaration registers: the word after
+    // "constructor", "function" or "procedure".
+    static QString memberKey(const char* declaration);
+
+private:
+    struct Branch {
+        const ClassMember* member = nullptr;
+        bool assigning = false; // the ".SET" of an indexed property
+    };
+    using Branches = std::unordered_map<const HostClass*, QHash<QString, Branch>>;
+    const Branch* find(const Branches& table, const HostClass* cls, const QString& name) const;
+
+    std::vector<ClassEntry> entries_;
+    Branches methods_;
+    Branches properties_;
+};
+
+} // namespace mb

@@ -1,0 +1,52 @@
+#include "engine/modules/ini/TIniFile.h"
+
+#include "engine/modules/core/TStringList.h"
+#include "engine/values/ScriptError.h"
+#include "shared/platform/ReplaceFile.h"
+
+#include <QFileInfo>
+
+namespace mb {
+
+void TIniFile::load() {
+    QString error;
+    if (path().isEmpty())
+        doc_.clear();
+    else if (!doc_.load(path(), &error))
+        raiseError(ErrorKind::FileOpen, FileName(), error);
+}
+
+void TIniFile::save(const QByteArray& bytes) {
+    if (path().isEmpty() || !replaceFile(path(), bytes))
+        throw ScriptError(QStringLiteral("EIniFileException"),
+                          QStringLiteral("Unable to write to %1").arg(FileName()));
+}
+
+const IniFile* TIniFile::document() {
+    load();
+    return &doc_;
+}
+
+void TIniFile::change(const std::function<void(IniFile&)>& edit) {
+    load();
+    edit(doc_);
+    save(doc_.text().toUtf8());
+}
+
+QStringList TIniFile::lines() {
+    // The file's own lines, as they stand on disk.
+    if (path().isEmpty() || !QFileInfo::exists(path()))
+        return {};
+    TStringList list;
+    list.LoadFromFile(path());
+    return list.lines();
+}
+
+void TIniFile::setLines(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    save(text.toUtf8());
+}
+
+} // namespace mb
