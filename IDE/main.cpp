@@ -1,5 +1,6 @@
 #include "IDE/core/EditorTexts.h"
 #include "IDE/editor/EditorReferences.h"
+#include "IDE/platform/DesktopServices.h"
 #include "IDE/window/TWorkbookMainForm.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     mb::EditorFactory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MallowbrineEditor"));
+    mb::useDesktopIconTheme();
     int result = 0;
     {
         mb::TWorkbookMainForm window(QApplication::arguments().mid(1));

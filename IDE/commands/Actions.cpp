@@ -1,9 +1,15 @@
 #include "IDE/commands/Actions.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
+#include <QVariant>
 
 namespace mb {
+
+namespace {
+constexpr const char* kWithheld = "withheld";
+}
 
 QAction* makeAction(QObject* owner, const char* name, const char* caption, const char* shortcut,
                     const char* hint) {
@@ -16,6 +22,22 @@ QAction* makeAction(QObject* owner, const char* name, const char* caption, const
         action->setStatusTip(QString::fromUtf8(hint));
     }
     return action;
+}
+
+void setThemeIcon(QAction* action, const char* iconName) {
+    const QIcon icon = QIcon::fromTheme(QString::fromUtf8(iconName));
+    if (!icon.isNull())
+        action->setIcon(icon);
+}
+
+void withholdAction(QAction* action) {
+    action->setProperty(kWithheld, true);
+    action->setEnabled(false);
+    action->setVisible(false);
+}
+
+bool isWithheld(const QAction* action) {
+    return action->property(kWithheld).toBool();
 }
 
 } // namespace mb

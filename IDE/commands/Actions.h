@@ -10,4 +10,13 @@ namespace mb {
 QAction* makeAction(QObject* owner, const char* name, const char* caption, const char* shortcut,
                     const char* hint);
 
+// Shows the desktop icon theme's icon of that name on the command, when the
+// theme has one; menus and tool bars show the caption in any case.
+void setThemeIcon(QAction* action, const char* iconName);
+
+// A command whose dialog is not in the editor yet: hidden and disabled (its
+// shortcut does nothing), and the update rules leave it so.
+void withholdAction(QAction* action);
+bool isWithheld(const QAction* action);
+
 } // namespace mb

@@ -99,6 +99,22 @@ TCommandsDataModule::TCommandsDataModule(QObject* parent) : QObject(parent) {
     actScriptRun->setEnabled(true);
     actCompile->setEnabled(true);
 
+    const std::pair<QAction*, const char*> icons[] = {
+        {actFileSave, "document-save"},     {actFileSaveAs, "document-save-as"},
+        {actFileClose, "window-close"},
+        {actEditCut, "edit-cut"},           {actEditCopy, "edit-copy"},
+        {actEditPaste, "edit-paste"},       {actEditDelete, "edit-delete"},
+        {actEditUndo, "edit-undo"},         {actEditRedo, "edit-redo"},
+        {actEditSelectAll, "edit-select-all"}, {actSearchFind, "edit-find"},
+        {actSearchReplace, "edit-find-replace"}, {actScriptRun, "media-playback-start"},
+        {actCompile, "system-run"},
+    };
+    for (const auto& [action, icon] : icons)
+        setThemeIcon(action, icon);
+    // Search and replace wait for their dialogs.
+    for (QAction* action : {actSearchFind, actSearchFindNext, actSearchFindPrev, actSearchReplace})
+        withholdAction(action);
+
     ListHighlighters(fHighlighters, false);
     fOpenFilter = toDialogFilter(openDialogFilter(fHighlighters));
 
@@ -208,7 +224,7 @@ void TCommandsDataModule::addEditActions(QWidget* menu) const {
 
 void TCommandsDataModule::UpdateActions() {
     for (auto& [action, enabled] : fRules)
-        action->setEnabled(enabled());
+        action->setEnabled(!isWithheld(action) && enabled());
 }
 
 } // namespace mb

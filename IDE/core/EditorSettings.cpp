@@ -1,5 +1,6 @@
 #include "IDE/core/EditorSettings.h"
 
+#include "IDE/core/RecentFiles.h"
 #include "shared/ini/IniFile.h"
 #include "shared/platform/DataPaths.h"
 
@@ -36,13 +37,17 @@ void EditorSettings::write(IniFile& ini) const {
     ini.writeInteger(kMain, QStringLiteral("Height"), height);
     ini.writeInteger(kMain, QStringLiteral("Maximized"), maximized ? 1 : 0);
     ini.writeInteger(kMain, QStringLiteral("ShowStatusbar"), showStatusbar ? 1 : 0);
+    // A name an ini line cannot hold is left out rather than written broken,
+    // and the names after it move up: the keys stay consecutive.
+    QStringList files;
+    for (const QString& file : recentFiles)
+        if (RecentFiles::storable(file))
+            files << file;
     for (int n = 1; n <= kMruKeys; ++n) {
-        const QString file = n <= recentFiles.size() ? recentFiles.at(n - 1) : QString();
-        // A name an ini line cannot hold is left out rather than written broken.
-        if (file.isEmpty() || file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r')))
-            ini.deleteKey(kMru, mruKey(n));
+        if (n <= files.size())
+            ini.writeString(kMru, mruKey(n), files.at(n - 1));
         else
-            ini.writeString(kMru, mruKey(n), file);
+            ini.deleteKey(kMru, mruKey(n));
     }
 }
 

@@ -23,7 +23,9 @@ struct EditorSettings {
 
     // Absent keys and non-numeric values give the defaults.
     static EditorSettings read(const IniFile& ini);
-    // Writes every key; a recent file that is missing or empty deletes its key.
+    // Writes every key. The recent files go under consecutive keys from
+    // MRUFile1, empty names and names with line breaks left out; the keys
+    // without a file are deleted.
     void write(IniFile& ini) const;
     // The window's bounds are applied only when both sizes are positive.
     bool hasBounds() const { return width > 0 && height > 0; }

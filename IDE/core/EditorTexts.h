@@ -21,4 +21,17 @@ inline QString saveQuestionText(const QString& fileName) {
         .arg(fileName);
 }
 
+// What IEditor.GetEditModeText gives for text that cannot be changed.
+inline QString readOnlyModeText() {
+    return QStringLiteral("Read Only");
+}
+
+// The keyboard panel's text for a page's edit mode: "INS" or "OVR", or the
+// mode itself while the text is read-only.
+inline QString keyboardPanelText(const QString& editMode) {
+    if (editMode == readOnlyModeText())
+        return editMode;
+    return editMode == QLatin1String("Overwrite") ? QStringLiteral("OVR") : QStringLiteral("INS");
+}
+
 } // namespace mb

@@ -6,16 +6,13 @@
 
 namespace mb {
 
-namespace {
-
-bool storable(const QString& name) {
+bool RecentFiles::storable(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
 }
 
-} // namespace
-
 void RecentFiles::add(const QString& name) {
-    if (name.isEmpty())
+    // A name with a line break can be stored nowhere: not kept at all.
+    if (!storable(name))
         return;
     remove(name);
     entries_.prepend(name);

@@ -3,6 +3,7 @@
 #include "shared/platform/ReplaceFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -35,8 +36,16 @@ ScriptText readScriptFile(const QString& path) {
 
 void writeScriptFile(const QString& path, const QString& text) {
     QString reason;
-    if (!replaceFile(path, text.toUtf8(), &reason))
-        fail(QStringLiteral("Cannot save file \"%1\". %2"), path, reason);
+    if (replaceFile(path, text.toUtf8(), &reason))
+        return;
+    // The file is saved through a new file beside it, so a folder that takes
+    // no new files refuses even a script that may itself be written.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir() && !folder.isWritable())
+        reason = QStringLiteral("The folder \"%1\" is not writable: saving creates the new text beside "
+                                "the script and then puts it in the script's place (%2).")
+                     .arg(folder.filePath(), reason);
+    fail(QStringLiteral("Cannot save file \"%1\". %2"), path, reason);
 }
 
 bool isTextEmpty(const QString& text) {

@@ -1,8 +1,8 @@
 #include "IDE/editor/Lexers.h"
 
 #include "IDE/editor/BasicScriptLexer.h"
+#include "IDE/editor/PageStyle.h"
 
-#include <QFontDatabase>
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerpascal.h>
@@ -13,32 +13,39 @@ namespace mb {
 
 namespace {
 
-const QColor kComment(0, 128, 0);
-const QColor kKeyword(0, 0, 128);
-const QColor kNumber(255, 0, 255);
-const QColor kString(0, 0, 255);
-const QColor kPaper(250, 250, 250);
-
 void paint(QsciLexer* lexer, std::initializer_list<int> styles, const QColor& colour) {
     for (int style : styles)
         lexer->setColor(colour, style);
 }
 
-} // namespace
-
-QFont editorFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFixedPitch(true);
-    font.setPixelSize(12);
-    return font;
+// Every style of the lexer in the page's plain pair and font, before the
+// roles take their colours: the lexer's own defaults follow the desktop palette.
+template <class Lexer>
+Lexer* plain(Lexer* lexer) {
+    const PageColours& colours = pageColours();
+    const QFont font = editorFont();
+    lexer->setDefaultFont(font);
+    lexer->setDefaultColor(colours.plain.text);
+    lexer->setDefaultPaper(colours.plain.paper);
+    lexer->setFont(font, -1);
+    lexer->setColor(colours.plain.text, -1);
+    lexer->setPaper(colours.plain.paper, -1);
+    return lexer;
 }
 
+} // namespace
+
 QsciLexer* createLexer(HighlighterKind kind, QObject* parent) {
+    const PageColours& colours = pageColours();
+    const QColor& kComment = colours.comment;
+    const QColor& kKeyword = colours.keyword;
+    const QColor& kNumber = colours.number;
+    const QColor& kString = colours.string;
     QsciLexer* lexer = nullptr;
     switch (kind) {
     case HighlighterKind::Cpp:
     case HighlighterKind::JavaScript: {
-        auto* cpp = kind == HighlighterKind::Cpp ? new QsciLexerCPP(parent) : new QsciLexerJavaScript(parent);
+        auto* cpp = plain(kind == HighlighterKind::Cpp ? new QsciLexerCPP(parent) : new QsciLexerJavaScript(parent));
         paint(cpp,
               {QsciLexerCPP::Comment, QsciLexerCPP::CommentLine, QsciLexerCPP::CommentDoc,
                QsciLexerCPP::CommentLineDoc},
@@ -52,7 +59,7 @@ QsciLexer* createLexer(HighlighterKind kind, QObject* parent) {
         break;
     }
     case HighlighterKind::Pascal: {
-        auto* pas = new QsciLexerPascal(parent);
+        auto* pas = plain(new QsciLexerPascal(parent));
         paint(pas,
               {QsciLexerPascal::Comment, QsciLexerPascal::CommentParenthesis, QsciLexerPascal::CommentLine},
               kComment);
@@ -63,7 +70,7 @@ QsciLexer* createLexer(HighlighterKind kind, QObject* parent) {
         break;
     }
     case HighlighterKind::VBScript: {
-        auto* bas = new BasicScriptLexer(parent);
+        auto* bas = plain(new BasicScriptLexer(parent));
         paint(bas, {BasicScriptLexer::Comment}, kComment);
         paint(bas, {BasicScriptLexer::Keyword}, kKeyword);
         paint(bas, {BasicScriptLexer::Number, BasicScriptLexer::HexNumber, BasicScriptLexer::BinNumber},
@@ -73,10 +80,6 @@ QsciLexer* createLexer(HighlighterKind kind, QObject* parent) {
         break;
     }
     }
-    lexer->setDefaultFont(editorFont());
-    lexer->setFont(editorFont(), -1);
-    lexer->setDefaultPaper(kPaper);
-    lexer->setPaper(kPaper, -1);
     return lexer;
 }
 

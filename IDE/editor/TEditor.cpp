@@ -1,6 +1,7 @@
 #include "IDE/editor/TEditor.h"
 
 #include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/core/EditorTexts.h"
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/search/SearchState.h"
 
@@ -52,6 +53,11 @@ void TEditor::releaseUntitledNumber() {
     fNumberReleased = true;
 }
 
+void TEditor::StartNewScript(HighlighterKind language) {
+    if (fForm)
+        fForm->UseHighlighter(&highlighterInfo(language));
+}
+
 QPoint TEditor::GetCaretPoint() const {
     if (!fForm)
         return {-1, -1};
@@ -65,7 +71,7 @@ QString TEditor::GetEditModeText() const {
     if (!fForm)
         return {};
     if (fForm->SynEditor->isReadOnly())
-        return QStringLiteral("Read Only");
+        return readOnlyModeText();
     return fForm->SynEditor->overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDE/core/Highlighters.h"
 #include "IDE/editor/EditorInterfaces.h"
 #include "IDE/editor/EditorReferences.h"
 
@@ -73,6 +74,9 @@ public:
     void FindBackward() override;
     void StartReplace() override;
 
+    // Makes the untitled, empty page a new script of the language: its
+    // highlighting, and the save dialog's filter and default extension.
+    void StartNewScript(HighlighterKind language);
     // Takes a different name (compared exactly) and gives back a drawn untitled number.
     void SetFileName(const QString& fileName);
     // The page's four interfaces, as the active references hold them.

@@ -6,6 +6,7 @@
 #include "IDE/core/ScriptFile.h"
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/Lexers.h"
+#include "IDE/editor/PageStyle.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/editor/TEditorTabSheet.h"
 #include "IDE/platform/DesktopServices.h"
@@ -50,14 +51,11 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SynEditor);
 
+    // Focus given to the page goes to its text.
+    setFocusProxy(SynEditor);
+
     SynEditor->setUtf8(true);
-    SynEditor->setFont(editorFont());
-    SynEditor->setPaper(QColor(250, 250, 250));
-    SynEditor->setMarginType(0, QsciScintilla::NumberMargin);
-    SynEditor->setMarginLineNumbers(0, true);
-    SynEditor->setMarginsFont(editorFont());
-    SynEditor->setMarginsBackgroundColor(QColor(26, 94, 57));
-    SynEditor->setMarginsForegroundColor(QColor(192, 192, 192));
+    applyPageStyle(*SynEditor);
     SynEditor->setAutoIndent(true);
     SynEditor->setIndentationsUseTabs(false);
     SynEditor->setTabIndents(true);
@@ -67,10 +65,12 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
                                  QsciScintillaBase::SCVS_USERACCESSIBLE);
     SynEditor->SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONMODIFIER,
                              QsciScintillaBase::SCMOD_ALT);
+    // The horizontal scroll bar follows the longest line rather than a fixed width.
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Backspace).toCombined());
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Return).toCombined());
     removeKey(SynEditor, Qt::Key_F1);
-    sizeGutter();
 
     pmnuEditor = new QMenu(this);
     if (auto* commands = CommandsDataModule())
@@ -85,16 +85,20 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     connect(SynEditor, &QsciScintilla::textChanged, this, [this] { SynEditorChange(); });
     connect(SynEditor, &QsciScintilla::selectionChanged, this, [this] { SynEditorStatusChange(); });
     connect(SynEditor, &QsciScintilla::modificationChanged, this, [this] { SynEditorStatusChange(); });
-    connect(SynEditor, &QsciScintilla::linesChanged, this, [this] { sizeGutter(); });
-    // A page in a tab or a child window is activated by its holder; a
-    // borderless one, which has none, when its text control takes the focus.
-    if (fKind == TEditorKind::ekBorderless)
-        SynEditor->installEventFilter(this);
+    connect(SynEditor, &QsciScintilla::linesChanged, this, [this] { sizeGutter(*SynEditor); });
+    SynEditor->installEventFilter(this);
 }
 
 bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SynEditor && event->type() == QEvent::FocusIn)
-        SetActiveEditor(true);
+    if (watched == SynEditor) {
+        // A page in a tab or a child window is activated by its holder; a
+        // borderless one, which has none, when its text control takes the focus.
+        if (event->type() == QEvent::FocusIn && fKind == TEditorKind::ekBorderless)
+            SetActiveEditor(true);
+        // The control takes the palette's colours when it changes; the page keeps its own.
+        if (event->type() == QEvent::PaletteChange)
+            QMetaObject::invokeMethod(this, [this] { applyPageStyle(*SynEditor); }, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -106,11 +110,6 @@ TEditorForm::~TEditorForm() {
         if (auto& factory = EditorFactory())
             factory->UnregisterEditor(fEditor.get());
     }
-}
-
-void TEditorForm::sizeGutter() {
-    const QString digits(QString::number(SynEditor->lines()).size() + 1, QLatin1Char('0'));
-    SynEditor->setMarginWidth(0, digits);
 }
 
 void TEditorForm::SynEditorChange() {
@@ -147,6 +146,8 @@ void TEditorForm::loadFile(const QString& fileName, bool asUntitledCopy) {
     }
     SynEditorChange();
     SynEditorStatusChange();
+    if (fCaptionShown)
+        UpdateCaption();
 }
 
 void TEditorForm::clearText() {
@@ -157,6 +158,8 @@ void TEditorForm::clearText() {
     fUnfaithfulFile.clear();
     SynEditorChange();
     SynEditorStatusChange();
+    if (fCaptionShown)
+        UpdateCaption();
 }
 
 bool TEditorForm::AskSaveChanges() {
@@ -237,7 +240,7 @@ void TEditorForm::UpdateCaption() {
         if (auto* sheet = qobject_cast<TEditorTabSheet*>(parentWidget()))
             if (QTabWidget* tabs = sheet->pageControl()) {
                 const int index = tabs->indexOf(sheet);
-                tabs->setTabText(index, mnemonicSafe(fEditor->GetEditorTitle()));
+                tabs->setTabText(index, mnemonicSafe(tabTitle()));
                 tabs->setTabToolTip(index, fEditor->fFileName);
             }
         break;
@@ -248,6 +251,13 @@ void TEditorForm::UpdateCaption() {
     case TEditorKind::ekBorderless:
         break;
     }
+}
+
+QString TEditorForm::tabTitle() {
+    const QString title = fEditor ? fEditor->GetEditorTitle() : QString();
+    if (!SynEditor->isReadOnly())
+        return title;
+    return title + QStringLiteral(" (") + readOnlyModeText() + u')';
 }
 
 void TEditorForm::ensureCaption() {
@@ -290,18 +300,20 @@ void TEditorForm::SetActiveEditor(bool active) {
 
 void TEditorForm::RestartScanner(const QString& fileName) {
     const QString name = fileName.trimmed().isEmpty() ? (fEditor ? fEditor->fFileName : QString()) : fileName;
-    QsciLexer* old = SynEditor->lexer();
-    fHighlighter = nullptr;
+    const HighlighterInfo* highlighter = nullptr;
     if (!name.isEmpty())
         if (auto* commands = CommandsDataModule())
-            fHighlighter = commands->GetHighlighterForFile(name);
-    SynEditor->setLexer(fHighlighter ? createLexer(fHighlighter->kind, this) : nullptr);
-    if (!fHighlighter) {
-        SynEditor->setFont(editorFont());
-        SynEditor->setPaper(QColor(250, 250, 250));
-    }
-    delete old;
+            highlighter = commands->GetHighlighterForFile(name);
+    UseHighlighter(highlighter);
     // The page's keyword scanner starts here once completion is in place.
+}
+
+void TEditorForm::UseHighlighter(const HighlighterInfo* highlighter) {
+    QsciLexer* old = SynEditor->lexer();
+    fHighlighter = highlighter;
+    SynEditor->setLexer(fHighlighter ? createLexer(fHighlighter->kind, this) : nullptr);
+    applyPageStyle(*SynEditor);
+    delete old;
 }
 
 void TEditorForm::closeWithoutQuestion() {

@@ -33,6 +33,9 @@ public:
     // Picks the highlighter by the name given, or by the page's own file name
     // when the name is blank; without a name the page has no highlighter.
     void RestartScanner(const QString& fileName);
+    // Highlights the page as the language of the highlighter (none: plain
+    // text), in the page's whole style.
+    void UseHighlighter(const HighlighterInfo* highlighter);
     void RunScript();
     void BuildScript();
 
@@ -60,8 +63,9 @@ private:
     void clearText();
     void SynEditorChange();
     void SynEditorStatusChange();
-    void sizeGutter();
     void startRunner(bool build);
+    // The title on the page's tab, which also says when the text is read-only.
+    QString tabTitle();
     QWidget* container();
 
     TEditorKind fKind;

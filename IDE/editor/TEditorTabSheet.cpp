@@ -58,6 +58,9 @@ void TEditorTabSheet::followCurrentTab() {
         return;
     fCurrent = current;
     fForm->SetActiveEditor(current);
+    // Typing goes to the page that has just come forward.
+    if (current)
+        fForm->setFocus(Qt::OtherFocusReason);
 }
 
 bool TEditorTabSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QProcess>
 #include <QUrl>
 
@@ -50,6 +51,12 @@ bool openHelp(const QString& programFolder, QString* error) {
         return false;
     }
     return true;
+}
+
+void useDesktopIconTheme() {
+    const QString named = QIcon::themeName();
+    if (named.isEmpty() || named == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
 } // namespace mb

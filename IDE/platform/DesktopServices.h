@@ -6,7 +6,8 @@
 namespace mb {
 
 // The editor's few calls into the desktop: starting another program without
-// waiting for it, and showing the help page in the desktop's browser.
+// waiting for it, showing the help page in the desktop's browser, and the
+// icon theme.
 
 // Starts the program detached; false with the reason when it cannot be started.
 bool startDetachedProcess(const QString& program, const QStringList& arguments, QString* error);
@@ -16,5 +17,10 @@ bool startDetachedProcess(const QString& program, const QStringList& arguments, 
 QString helpFilePath(const QString& programFolder);
 // Opens the help page; false with the reason when it cannot be shown.
 bool openHelp(const QString& programFolder, QString* error);
+
+// A bare window manager names no icon theme, which leaves only the generic
+// one and hardly any command icons; the common desktop theme stands in then.
+// Call once the application object exists.
+void useDesktopIconTheme();
 
 } // namespace mb

@@ -11,6 +11,10 @@ namespace mb {
 
 namespace {
 
+// A status message goes after a while: what it says belongs to the moment
+// (and the page) it was shown for.
+constexpr int kStatusMessageMs = 15000;
+
 bool runFileDialog(const Prompter::FileDialog& request, bool save, QString* chosen) {
     QFileDialog dialog(QApplication::activeWindow(), request.caption, request.folder, request.filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -57,7 +61,7 @@ void WidgetPrompter::showError(const QString& text) {
 
 void WidgetPrompter::showStatus(const QString& text) {
     if (statusBar_)
-        statusBar_->showMessage(text);
+        statusBar_->showMessage(text, kStatusMessageMs);
     else
         qWarning("%s", qPrintable(text));
 }

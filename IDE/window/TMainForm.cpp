@@ -5,7 +5,9 @@
 #include "IDE/core/DocumentDispatch.h"
 #include "IDE/core/EditorSettings.h"
 #include "IDE/core/EditorTexts.h"
+#include "IDE/core/WindowPlacement.h"
 #include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/TEditor.h"
 #include "IDE/prompts/Prompter.h"
 #include "shared/ini/IniFile.h"
 #include "shared/platform/DataPaths.h"
@@ -13,8 +15,12 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace mb {
 
@@ -32,6 +38,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     actViewStatusbar->setCheckable(true);
     actNewImport = makeAction(this, "actNewImport", "Import script...", "", "");
     actNewTestCase = makeAction(this, "actNewTestCase", "Test-case Builder...", "", "");
+    setThemeIcon(actFileNew, "document-new");
+    setThemeIcon(actFileOpen, "document-open");
+    setThemeIcon(actFileExit, "application-exit");
+    // The import wizard and the test-case builder are not built yet.
+    withholdAction(actNewImport);
+    withholdAction(actNewTestCase);
 
     auto guarded = [this](QAction* action, std::function<void()> handler) {
         connect(action, &QAction::triggered, this, [handler] { runGuarded(handler); });
@@ -109,6 +121,12 @@ void TMainForm::OpenEditorFile(const QString& fileName, int kind) {
     auto page = CreateEditorPage(QString());
     if (!page)
         return;
+    // Until the template wizard is built, New gives an empty PascalScript page.
+    if (kind == dkNewScript) {
+        if (auto editor = std::dynamic_pointer_cast<TEditor>(page))
+            editor->StartNewScript(HighlighterKind::Pascal);
+        return;
+    }
     // A cancelled wizard leaves the new empty page open.
     QString output;
     if (!ExecuteWizard(kind, output))
@@ -129,8 +147,21 @@ void TMainForm::LoadWindowSettings() {
     if (!ini.load(EditorSettings::filePath(), &error))
         qWarning("Cannot read the editor settings: %s", qPrintable(error));
     const EditorSettings settings = EditorSettings::read(ini);
-    if (settings.hasBounds())
-        setGeometry(settings.left, settings.top, settings.width, settings.height);
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    // Before the window is shown its frame is not known; its title bar is
+    // what must not end up above the screen.
+    const QMargins frame(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    if (settings.hasBounds()) {
+        // Screens come and go: the window opens whole on one that is there now.
+        setGeometry(fitOnScreens(QRect(settings.left, settings.top, settings.width, settings.height), screens,
+                                 frame));
+    } else if (QScreen* here = openingScreen()) {
+        setGeometry(centredOn(kDesignedWindowSize, here->availableGeometry(), frame));
+    } else {
+        resize(kDesignedWindowSize);
+    }
     if (settings.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     statusBar()->setVisible(settings.showStatusbar);
@@ -139,6 +170,12 @@ void TMainForm::LoadWindowSettings() {
         if (!file.isEmpty() && fCommands)
             fCommands->AddMRUEntry(file);
     }
+}
+
+QScreen* TMainForm::openingScreen() {
+    if (QScreen* pointed = QGuiApplication::screenAt(QCursor::pos()))
+        return pointed;
+    return QGuiApplication::primaryScreen();
 }
 
 void TMainForm::SaveWindowSettings() {
@@ -176,7 +213,7 @@ void TMainForm::UpdateIdleState() {
     actFileNew->setEnabled(factory);
     actFileOpen->setEnabled(factory);
     actFileCloseAll->setEnabled(factory && EditorFactory()->GetEditorCount() > 0);
-    actNewImport->setEnabled(factory);
+    actNewImport->setEnabled(factory && !isWithheld(actNewImport));
     actViewStatusbar->setChecked(!statusBar()->isHidden());
     if (fCommands)
         fCommands->UpdateActions();

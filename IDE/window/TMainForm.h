@@ -8,6 +8,7 @@
 #include <memory>
 
 class QAction;
+class QScreen;
 
 namespace mb {
 
@@ -43,8 +44,10 @@ public:
     QAction* actNewTestCase;
 
 protected:
-    // The template, import and test-case wizards: true with the file that
-    // fills the new page. Until the wizards exist every wizard is cancelled.
+    // The import wizard and the test-case builder: true with the file that
+    // fills the new page. Until they exist every wizard is cancelled (and
+    // their commands withheld); New, whose template wizard is not built
+    // either, gives an empty PascalScript page.
     virtual bool ExecuteWizard(int kind, QString& outputFile);
     virtual void UpdateStatusBarPanels() {}
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +56,9 @@ protected:
     void finishSession();
 
 private:
+    // The screen a window opens on: the one under the mouse pointer, else the primary one.
+    static QScreen* openingScreen();
+
     std::unique_ptr<TCommandsDataModule> fCommands;
     bool fFinished = false;
 };

@@ -1,5 +1,6 @@
 #include "IDE/window/TWorkbookMainForm.h"
 
+#include "IDE/commands/Actions.h"
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/DocumentDispatch.h"
 #include "IDE/core/EditorTexts.h"
@@ -14,6 +15,7 @@
 #include "shared/version/Version.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +26,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mb {
 
@@ -66,9 +70,12 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
     actViewPM->setObjectName(QStringLiteral("actViewPM"));
     actViewPM->setToolTip(QStringLiteral("Profile Manager"));
     connect(actViewPM, &QAction::triggered, this, [this] { runGuarded([this] { showProfileManager(); }); });
+    // The profile manager is not built yet.
+    withholdAction(actViewPM);
     actHelpCtx = new QAction(QStringLiteral("Show Help"), this);
     actHelpCtx->setObjectName(QStringLiteral("actHelpCtx"));
     actHelpCtx->setToolTip(QStringLiteral("Show help contents"));
+    setThemeIcon(actHelpCtx, "help-contents");
     connect(actHelpCtx, &QAction::triggered, this, [] {
         runGuarded([] {
             QString error;
@@ -79,6 +86,7 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
     Ab = new AboutDialog(this);
     actHelpAbout = new QAction(QStringLiteral("&About..."), this);
     actHelpAbout->setObjectName(QStringLiteral("actHelpAbout"));
+    setThemeIcon(actHelpAbout, "help-about");
     connect(actHelpAbout, &QAction::triggered, this, [this] { Ab->exec(); });
 
     stCol = new QLabel(QStringLiteral("Col: 1"), this);
@@ -92,6 +100,7 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
     stCol->setObjectName(QStringLiteral("stCol"));
     stRow->setObjectName(QStringLiteral("stRow"));
     stModified->setObjectName(QStringLiteral("stModified"));
+    stKeyboard->setObjectName(QStringLiteral("stKeyboard"));
     if (auto* widgets = dynamic_cast<WidgetPrompter*>(&prompter()))
         widgets->setStatusBar(statusBar());
 
@@ -107,11 +116,10 @@ TWorkbookMainForm::~TWorkbookMainForm() {
 void TWorkbookMainForm::buildMenus() {
     auto* commands = CommandsDataModule();
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QMenu* newMenu = file->addMenu(QStringLiteral("&New"));
-    newMenu->addActions({actFileNew, actNewImport, actNewTestCase});
-    file->addAction(actFileOpen);
+    file->addActions({actFileNew, actFileOpen});
     mnuRecent = file->addMenu(QStringLiteral("Open &Recent"));
     mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+    mnuRecent->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
     connect(mnuRecent, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
     file->addSeparator();
     file->addActions(
@@ -134,10 +142,12 @@ void TWorkbookMainForm::buildMenus() {
     QMenu* more = menuBar()->addMenu(QStringLiteral("&More"));
     more->addAction(actViewPM);
     more->addSeparator();
-    QAction* importWizard = more->addAction(QStringLiteral("Import script"));
-    QAction* builderWizard = more->addAction(QStringLiteral("Test-case Builder"));
-    connect(importWizard, &QAction::triggered, actNewImport, &QAction::trigger);
-    connect(builderWizard, &QAction::triggered, actNewTestCase, &QAction::trigger);
+    more->addActions({actNewImport, actNewTestCase});
+    // A menu whose every command is withheld is not shown at all.
+    const QList<QAction*> moreActions = more->actions();
+    more->menuAction()->setVisible(std::any_of(moreActions.begin(), moreActions.end(), [](QAction* a) {
+        return !a->isSeparator() && !isWithheld(a);
+    }));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addActions({actHelpCtx, actHelpAbout});
@@ -145,6 +155,7 @@ void TWorkbookMainForm::buildMenus() {
     QToolBar* bar = addToolBar(QStringLiteral("Quick access"));
     bar->setObjectName(QStringLiteral("QuickAccess"));
     bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addActions({actFileNew, actFileOpen, commands->actFileSave});
     bar->addSeparator();
     bar->addActions({commands->actCompile, commands->actScriptRun});
@@ -210,13 +221,12 @@ void TWorkbookMainForm::UpdateStatusBarPanels() {
         const bool modified = editor->IsEditorModified();
         if (stModified->isHidden() == modified)
             stModified->setVisible(modified);
-        const QString mode = editor->GetEditModeText();
-        setTextIfChanged(stKeyboard,
-                         mode == QLatin1String("Overwrite") ? QStringLiteral("OVR") : QStringLiteral("INS"));
+        setTextIfChanged(stKeyboard, keyboardPanelText(editor->GetEditModeText()));
         return;
     }
     setTextIfChanged(stRow, QString());
     setTextIfChanged(stCol, QString());
+    setTextIfChanged(stKeyboard, keyboardPanelText(QString()));
     if (!stModified->isHidden())
         stModified->setVisible(false);
 }

@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
 
+#include "IDE/commands/Actions.h"
 #include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/core/DocumentDispatch.h"
+#include "IDE/core/WindowPlacement.h"
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/editor/TEditorForm.h"
@@ -13,12 +16,17 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
 
 using namespace mb;
@@ -221,15 +229,39 @@ TEST_F(MainWindow, ExitWritesTheSettingsWithTheFirstPageOnTop) {
 
 TEST_F(MainWindow, ACancelledWizardLeavesANewEmptyPage) {
     start();
-    for (QAction* action : {window->actFileNew, window->actNewImport, window->actNewTestCase})
-        action->trigger();
-    ASSERT_EQ(EditorFactory()->GetEditorCount(), 3);
-    for (int i = 0; i < 3; ++i) {
+    for (int kind : {dkImport, dkTestCase})
+        window->OpenEditorFile(QString(), kind);
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 2);
+    for (int i = 0; i < 2; ++i) {
         auto page = EditorFactory()->GetEditorAt(i);
         EXPECT_EQ(window->pctrlMain->tabText(i), QStringLiteral("Untitled%1").arg(i + 1));
         EXPECT_TRUE(page->GetEditorFileName().isEmpty());
         EXPECT_FALSE(page->IsEditorModified());
     }
+}
+
+TEST_F(MainWindow, NewGivesAnEmptyPascalScriptPage) {
+    start();
+    window->actFileNew->trigger();
+    auto page = ActiveEditor();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(window->pctrlMain->tabText(0), QStringLiteral("Untitled1"));
+    EXPECT_FALSE(page->IsEditorModified());
+    TEditorForm* form = dynamic_cast<TEditor*>(page.get())->form();
+    ASSERT_TRUE(form->highlighter());
+    EXPECT_EQ(form->highlighter()->kind, HighlighterKind::Pascal);
+    ASSERT_TRUE(controlOf(page)->lexer());
+
+    // Saved under a bare name, it becomes a script the runner takes.
+    controlOf(page)->setText(QStringLiteral("begin end."));
+    prompts->saveNames.push_back(scriptPath("job"));
+    window->UpdateIdleState();
+    CommandsDataModule()->actFileSave->trigger();
+    ASSERT_EQ(prompts->saveDialogs.size(), 1u);
+    EXPECT_EQ(prompts->saveDialogs[0].defaultSuffix, QStringLiteral(".qlavpas"));
+    EXPECT_TRUE(prompts->saveDialogs[0].filter.contains(QStringLiteral("*.qlavpas")));
+    EXPECT_EQ(page->GetEditorFileName(), scriptPath("job.qlavpas"));
+    EXPECT_EQ(mbtest::readFile(scriptPath("job.qlavpas")), QByteArray("begin end."));
 }
 
 TEST_F(MainWindow, RecentMenuEntriesOpenThroughTheDispatcher) {
@@ -357,11 +389,7 @@ TEST_F(MainWindow, ActionsAskTheActivePage) {
     controlOf(ActiveEditor())->selectAll();
     EXPECT_EQ(enabledActions(),
               (QStringList{"actCompile", "actEditCopy", "actEditCut", "actEditDelete", "actEditSelectAll",
-                           "actEditUndo", "actFileClose", "actFileSave", "actFileSaveAs", "actScriptRun",
-                           "actSearchFind", "actSearchReplace"}));
-    searchState().searchText = QStringLiteral("t");
-    EXPECT_TRUE(enabledActions().contains(QStringLiteral("actSearchFindNext")));
-    EXPECT_TRUE(enabledActions().contains(QStringLiteral("actSearchFindPrev")));
+                           "actEditUndo", "actFileClose", "actFileSave", "actFileSaveAs", "actScriptRun"}));
 
     commands->actEditCut->trigger();
     EXPECT_TRUE(controlOf(ActiveEditor())->text().isEmpty());
@@ -412,4 +440,151 @@ TEST_F(MainWindow, AboutShowsTheVersionAndHelpIsShipped) {
     ASSERT_FALSE(help.isEmpty());
     EXPECT_TRUE(mbtest::readFile(help).contains("Mallowbrine Editor"));
     EXPECT_TRUE(helpFilePath(files.path()).isEmpty());
+}
+
+TEST_F(MainWindow, AFirstStartOpensAtTheDesignedSizeCentred) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* ini : {"", "[Main]\nLeft=40\nTop=50\nWidth=0\nHeight=480\n"}) {
+        writeSettings(ini);
+        start();
+        // The screen here may be smaller than the designed size; then the window fills it.
+        EXPECT_EQ(window->width(), std::min(kDesignedWindowSize.width(), screen.width())) << ini;
+        EXPECT_GE(window->height(), std::min(kDesignedWindowSize.height(), screen.height() - 40)) << ini;
+        EXPECT_LE(std::abs(window->geometry().center().x() - screen.center().x()), 1) << ini;
+        EXPECT_TRUE(screen.contains(window->geometry())) << ini;
+        window.reset();
+    }
+}
+
+TEST_F(MainWindow, SavedGeometryOpensWholeOnAScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* ini;
+        QSize size;
+        Qt::Edges touches; // the screen edges the window ends up at
+    } cases[] = {
+        {"[Main]\nLeft=40\nTop=50\nWidth=640\nHeight=480\n", {640, 480}, {}},
+        {"[Main]\nLeft=5000\nTop=-4000\nWidth=640\nHeight=480\n", {640, 480}, Qt::RightEdge},
+        {"[Main]\nLeft=-300\nTop=60\nWidth=640\nHeight=480\n", {640, 480}, Qt::LeftEdge},
+        {"[Main]\nLeft=0\nTop=90\nWidth=3000\nHeight=400\n", {screen.width(), 400},
+         Qt::LeftEdge | Qt::RightEdge},
+    };
+    for (const Case& c : cases) {
+        writeSettings(c.ini);
+        start();
+        const QRect at = window->geometry();
+        EXPECT_EQ(at.size(), c.size) << c.ini;
+        EXPECT_TRUE(screen.contains(at)) << c.ini;
+        EXPECT_EQ(at.left() == screen.left(), c.touches.testFlag(Qt::LeftEdge)) << c.ini;
+        EXPECT_EQ(at.right() == screen.right(), c.touches.testFlag(Qt::RightEdge)) << c.ini;
+        if (!c.touches) {
+            EXPECT_EQ(at.topLeft(), QPoint(40, 50)) << c.ini; // on the screen: where it was
+        }
+        window.reset();
+    }
+    // Taller than the screen: shrunk to it, the title bar kept on it too.
+    writeSettings("[Main]\nLeft=0\nTop=0\nWidth=300\nHeight=5000\n");
+    start();
+    EXPECT_LT(window->height(), screen.height());
+    EXPECT_GE(window->height(), screen.height() - 60);
+    EXPECT_GT(window->geometry().top(), screen.top());
+}
+
+TEST_F(MainWindow, TypingGoesToThePageThatIsCurrent) {
+    const QString b = write("b.qlavpas", "begin end.");
+    start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // Keys as the window system delivers them: to whatever has the focus.
+    auto type = [this](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window->windowHandle(), *c);
+    };
+    auto textOf = [](int index) { return controlOf(EditorFactory()->GetEditorAt(index))->text(); };
+
+    window->actFileNew->trigger();
+    type("n");
+    EXPECT_EQ(textOf(0), QStringLiteral("n"));
+    EXPECT_TRUE(EditorFactory()->GetEditorAt(0)->IsEditorModified());
+
+    prompts->openNames.push_back(b);
+    window->actFileOpen->trigger();
+    type("o");
+    EXPECT_EQ(textOf(1), QStringLiteral("obegin end."));
+
+    QTabBar* tabs = window->pctrlMain->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(window->pctrlMain->currentIndex(), 0);
+    type("t");
+    EXPECT_EQ(textOf(0), QStringLiteral("nt"));
+
+    // Closing the current page brings the other forward, ready for typing.
+    prompts->answers.push_back(Answer::No);
+    window->UpdateIdleState();
+    CommandsDataModule()->actFileClose->trigger();
+    settle();
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 1);
+    type("c");
+    EXPECT_EQ(textOf(0), QStringLiteral("ocbegin end.")); // where its caret was
+}
+
+TEST_F(MainWindow, ReadOnlyTextIsShownInThePanelAndOnItsTab) {
+    const QString text = write("text.qlavpas", "begin end.");
+    const QString latin1 = write("latin1.qlavpas", "program caf\xE9;\n");
+    start({text, latin1});
+    window->pctrlMain->setCurrentIndex(1);
+    window->UpdateIdleState();
+    EXPECT_EQ(window->stKeyboard->text(), QStringLiteral("Read Only"));
+    EXPECT_EQ(window->pctrlMain->tabText(1), QStringLiteral("latin1.qlavpas (Read Only)"));
+    EXPECT_EQ(window->pctrlMain->tabText(0), QStringLiteral("text.qlavpas"));
+
+    window->pctrlMain->setCurrentIndex(0);
+    window->UpdateIdleState();
+    EXPECT_EQ(window->stKeyboard->text(), QStringLiteral("INS"));
+    controlOf(ActiveEditor())->setOverwriteMode(true);
+    window->UpdateIdleState();
+    EXPECT_EQ(window->stKeyboard->text(), QStringLiteral("OVR"));
+
+    // The read-only page loses its mark once it holds other text.
+    const QString good = write("good.qlavpas", "begin end.");
+    EditorFactory()->GetEditorAt(1)->OpenScriptFile(good);
+    EXPECT_EQ(window->pctrlMain->tabText(1), QStringLiteral("good.qlavpas"));
+}
+
+TEST_F(MainWindow, ARecentNameWithALineBreakIsNotKept) {
+    const QString a = scriptPath("a.qlavpas");
+    const QString b = scriptPath("b.qlavpas");
+    start();
+    CommandsDataModule()->AddMRUEntry(a);
+    CommandsDataModule()->AddMRUEntry(scriptPath("two\nlines.qlavpas"));
+    CommandsDataModule()->AddMRUEntry(b);
+    EXPECT_EQ(recentFiles(), (QStringList{b, a}));
+    ASSERT_TRUE(exitEditor());
+
+    IniFile ini;
+    ASSERT_TRUE(ini.load(settingsPath()));
+    EXPECT_EQ(ini.sectionValues("MRUFiles"), (QStringList{"MRUFile1=" + b, "MRUFile2=" + a}));
+}
+
+TEST_F(MainWindow, CommandsWhoseDialogsAreNotBuiltAreWithheld) {
+    start();
+    window->actFileNew->trigger();
+    controlOf(ActiveEditor())->setText(QStringLiteral("begin end."));
+    searchState().searchText = QStringLiteral("end");
+    window->UpdateIdleState();
+    TCommandsDataModule* commands = CommandsDataModule();
+    for (QAction* action : {commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
+                            commands->actSearchReplace, window->actViewPM, window->actNewImport,
+                            window->actNewTestCase}) {
+        EXPECT_TRUE(isWithheld(action)) << action->objectName().toStdString();
+        EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    }
+    // A menu with nothing but withheld commands is not shown; the others are.
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions())
+        if (menu->isVisible())
+            menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Script", "&View", "&Help"}));
+    EXPECT_TRUE(commands->actEditSelectAll->isEnabled());
 }
