@@ -5,6 +5,7 @@
 #include "IDE/core/RecentFiles.h"
 #include "IDE/core/RunnerCommand.h"
 #include "IDE/core/UntitledNumbers.h"
+#include "IDE/core/WindowPlacement.h"
 #include "shared/ini/IniFile.h"
 #include "shared/version/Version.h"
 #include "shared/version/VersionInfo.h"
@@ -237,6 +238,58 @@ TEST(EditorSettings, WritesEveryKeyAndDropsEmptyRecentFiles) {
     const EditorSettings back = EditorSettings::read(ini);
     EXPECT_EQ(back.recentFiles, (QStringList{"/a", "/b", "/c", "", ""}));
     EXPECT_FALSE(back.showStatusbar);
+}
+
+TEST(EditorSettings, RecentFileKeysStayConsecutive) {
+    IniFile ini;
+    ini.setText(QStringLiteral("[MRUFiles]\nMRUFile1=/x\nMRUFile2=/y\nMRUFile3=/z\nMRUFile4=/w\n"));
+    EditorSettings s;
+    s.recentFiles = {"/a", "/two\nlines", "", "/b\rc", "/d"};
+    s.write(ini);
+    EXPECT_EQ(ini.sectionValues("MRUFiles"), (QStringList{"MRUFile1=/a", "MRUFile2=/d"}));
+}
+
+TEST(RecentFiles, ANameWithALineBreakIsNotListed) {
+    mbtest::TempDir dir;
+    RecentFiles list;
+    for (const char* name : {"/a", "/b\nc", "/d\r", "", "/e"})
+        list.add(QString::fromUtf8(name));
+    EXPECT_EQ(list.entries(), (QStringList{"/e", "/a"}));
+    const QString path = dir.filePath("recent-files");
+    ASSERT_TRUE(list.save(path));
+    EXPECT_EQ(mbtest::readFile(path), QByteArray("/e\n/a\n"));
+}
+
+TEST(WindowPlacement, ASavedWindowOpensWholeOnAScreenThereIsNow) {
+    const QRect left(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 1024);
+    const QMargins titleBar(0, 30, 0, 0);
+    struct Case {
+        const char* what;
+        QRect saved;
+        QList<QRect> screens;
+        QRect expected;
+    } cases[] = {
+        {"on a screen", {100, 100, 800, 600}, {left, right}, {100, 100, 800, 600}},
+        {"on the second screen", {2000, 200, 800, 600}, {left, right}, {2000, 200, 800, 600}},
+        {"the second screen is gone", {2000, 200, 800, 600}, {left}, {1120, 200, 800, 600}},
+        {"mostly on the second screen", {1800, 100, 800, 600}, {left, right}, {1920, 100, 800, 600}},
+        {"mostly on the first screen", {1500, 100, 800, 600}, {left, right}, {1120, 100, 800, 600}},
+        {"far below every screen", {500, 5000, 800, 600}, {left, right}, {500, 480, 800, 600}},
+        {"larger than its screen", {-10, 0, 3000, 2000}, {left}, {0, 30, 1920, 1050}},
+        {"title bar above the screen", {100, 10, 800, 600}, {left}, {100, 30, 800, 600}},
+        {"no screens known", {-5000, 0, 800, 600}, {}, {-5000, 0, 800, 600}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitOnScreens(c.saved, c.screens, titleBar), c.expected) << c.what;
+}
+
+TEST(WindowPlacement, TheDesignedSizeIsCentredAndFitsTheScreen) {
+    const QMargins titleBar(0, 30, 0, 0);
+    EXPECT_EQ(centredOn(kDesignedWindowSize, QRect(0, 0, 1920, 1080), titleBar), QRect(460, 205, 1000, 700));
+    EXPECT_EQ(centredOn(kDesignedWindowSize, QRect(1920, 24, 1280, 1000), titleBar),
+              QRect(2060, 189, 1000, 700));
+    EXPECT_EQ(centredOn(kDesignedWindowSize, QRect(0, 0, 800, 600), titleBar), QRect(0, 30, 800, 570));
 }
 
 TEST(EditorSettings, LiveInTheConfigFolder) {

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mb;
 
@@ -98,6 +100,72 @@ TEST(ScriptFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(mbtest::readFile(path), QByteArray("original text"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.qlavpas"}); // no temporary file left
+}
+
+namespace {
+
+// The message of a failed save, empty when the save succeeded. Root may
+// create files in any folder, so under root the save runs in a child process
+// as the unprivileged user "nobody".
+QString saveFailure(const QString& path, const QString& text) {
+    auto attempt = [&]() -> QString {
+        try {
+            writeScriptFile(path, text);
+            return {};
+        } catch (const std::runtime_error& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    if (::geteuid() != 0)
+        return attempt();
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        const QByteArray message = attempt().toUtf8();
+        const bool written = ::write(pipeFds[1], message.constData(), size_t(message.size())) == message.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipeFds[1]);
+    QByteArray message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the save as another user did not run");
+    return QString::fromUtf8(message);
+}
+
+} // namespace
+
+TEST(ScriptFile, AFolderThatTakesNoNewFilesIsNamedAsTheReason) {
+    mbtest::TempDir dir;
+    const QString folder = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/job.qlavpas");
+    ASSERT_TRUE(mbtest::writeFile(path, "old text"));
+    constexpr auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    constexpr auto rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), rx | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(path, rw)); // the script itself may be written
+    ASSERT_TRUE(QFile::setPermissions(folder, rx));
+
+    const QString message = saveFailure(path, QStringLiteral("new text"));
+    QFile::setPermissions(folder, rx | QFileDevice::WriteOwner);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot save file \"%1\".").arg(path))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("The folder \"%1\" is not writable").arg(folder)))
+        << message.toStdString();
+    EXPECT_EQ(mbtest::readFile(path), QByteArray("old text"));
 }
 
 TEST(ScriptFile, EmptyMeansLineBreaksOnly) {
