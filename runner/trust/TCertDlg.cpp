@@ -11,38 +11,33 @@ namespace mb {
 
 TCertDlg::TCertDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Validate Server Certificate"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(574, 290);
-    QGroupBox* g1 = trustGroup(this, QStringLiteral(" Server Certificate to Validate "), 8, 8, 552, 105);
-    lbFingerprint = trustRow(g1, 0, QStringLiteral("Fingerprint (MD5):")).value;
-    lbFingerprint2 = trustRow(g1, 1, QStringLiteral("Fingerprint (SHA1):")).value;
-    lbAddress = trustRow(g1, 2, QStringLiteral("Host name/addr:")).value;
-    lbValid = trustRow(g1, 3, QStringLiteral("Formal validity:"), true).value;
-    QGroupBox* g3 = trustGroup(this, QStringLiteral(" Certificate Details "), 8, 119, 273, 105);
-    lbIssuer = trustRow(g3, 0, QStringLiteral("Issued by:"), true).value;
-    lbFrom = trustRow(g3, 1, QStringLiteral("Valid from:")).value;
-    lbTo = trustRow(g3, 2, QStringLiteral("Valid to:")).value;
-    const TrustDialogRow selfSigned = trustRow(g3, 3, QStringLiteral("Self signed:"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QGroupBox* g1 = trustGroup(this, QStringLiteral(" Server Certificate to Validate "));
+    lbFingerprint = trustRow(g1, QStringLiteral("Fingerprint (MD5):"), false, TrustValue::Fingerprint).value;
+    lbFingerprint2 = trustRow(g1, QStringLiteral("Fingerprint (SHA1):"), false, TrustValue::Fingerprint).value;
+    lbAddress = trustRow(g1, QStringLiteral("Host name/addr:")).value;
+    lbValid = trustRow(g1, QStringLiteral("Formal validity:"), true).value;
+    QGroupBox* g3 = trustGroup(this, QStringLiteral(" Certificate Details "));
+    lbIssuer = trustRow(g3, QStringLiteral("Issued by:"), true).value;
+    lbFrom = trustRow(g3, QStringLiteral("Valid from:")).value;
+    lbTo = trustRow(g3, QStringLiteral("Valid to:")).value;
+    const TrustDialogRow selfSigned = trustRow(g3, QStringLiteral("Self signed:"));
     lbSS1 = selfSigned.caption;
     lbSS2 = selfSigned.value;
     lbSS2->setText(QStringLiteral("YES"));
-    QGroupBox* g2 = trustGroup(this, QStringLiteral(" Certificate Contents "), 287, 119, 273, 105);
-    lbCN = trustRow(g2, 0, QStringLiteral("Common Name (CN):"), true).value;
-    lbOrg = trustRow(g2, 1, QStringLiteral("Organization:")).value;
-    lbOrgUnit = trustRow(g2, 2, QStringLiteral("Org. Unit:")).value;
-    lbLoc = trustRow(g2, 3, QStringLiteral("Location:")).value;
+    QGroupBox* g2 = trustGroup(this, QStringLiteral(" Certificate Contents "));
+    lbCN = trustRow(g2, QStringLiteral("Common Name (CN):"), true).value;
+    lbOrg = trustRow(g2, QStringLiteral("Organization:")).value;
+    lbOrgUnit = trustRow(g2, QStringLiteral("Org. Unit:")).value;
+    lbLoc = trustRow(g2, QStringLiteral("Location:")).value;
     cbSave = new QCheckBox(
         QStringLiteral(
             "Save this certificate in the trusted-servers storage (trust it upon future connections)"),
         this);
-    cbSave->move(8, 231);
-    cbSave->adjustSize();
     Button1 = new QPushButton(QStringLiteral("Accept Key"), this);
-    Button1->setGeometry(182, 256, 103, 25);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Refuse Key"), this);
-    Button2->setGeometry(291, 256, 100, 25);
+    layOutTrustDialog(this, {{g1}, {g3, g2}}, cbSave, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -61,6 +56,7 @@ void TCertDlg::fill(const CertQuestion& q) {
     lbOrg->setText(q.org);
     lbOrgUnit->setText(q.orgUnit);
     lbLoc->setText(q.locality + QStringLiteral(" (") + q.state + QStringLiteral(") - ") + q.country);
+    fitTrustDialog(this);
 }
 
 int TCertDlg::Execute(const CertQuestion& question, bool& keep) {

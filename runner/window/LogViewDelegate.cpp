@@ -6,16 +6,13 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyleOptionProgressBar>
 #include <QToolTip>
 
 namespace mb {
 
-namespace {
-constexpr int kHighFrom = 50; // percentages from here on use the bright bar
-}
-
-QColor LogViewDelegate::barColor(int percent) {
-    return percent >= kHighFrom ? QColor(0x6E, 0xB2, 0x8D) : Qt::black;
+QColor LogViewDelegate::barColor() {
+    return QColor(0x6E, 0xB2, 0x8D);
 }
 
 void LogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -27,26 +24,28 @@ void LogViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     opt.text.clear();
-    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
     const int percent = index.data(LogTableModel::ValueRole).toInt();
     if (percent <= 0)
         return;
-    const QRect area = option.rect.adjusted(2, 2, -2, -2);
-    const QRect bar(area.left(), area.top(), area.width() * percent / 100, area.height());
-    const QColor color = barColor(percent);
-    const QString number = QString::number(percent);
-    painter->save();
-    painter->fillRect(bar, color);
-    painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(area.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, number);
-    // The number stays readable where it crosses a dark bar.
-    if (color.lightness() < 128) {
-        painter->setClipRect(bar);
-        painter->setPen(Qt::white);
-        painter->drawText(area.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, number);
-    }
-    painter->restore();
+    QStyleOptionProgressBar bar;
+    if (opt.widget)
+        bar.initFrom(opt.widget);
+    bar.rect = option.rect.adjusted(2, 2, -2, -2);
+    bar.state = QStyle::State_Enabled | QStyle::State_Horizontal;
+    bar.minimum = 0;
+    bar.maximum = 100;
+    bar.progress = percent;
+    bar.text = QString::number(percent);
+    bar.textVisible = true;
+    bar.textAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    // The cell sits on the log's own light background, whatever the desktop's palette.
+    bar.palette = option.palette;
+    bar.palette.setColor(QPalette::Highlight, barColor());
+    bar.palette.setColor(QPalette::HighlightedText, option.palette.color(QPalette::Text));
+    style->drawControl(QStyle::CE_ProgressBar, &bar, painter, opt.widget);
 }
 
 bool LogViewDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

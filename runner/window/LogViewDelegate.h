@@ -4,15 +4,15 @@
 
 namespace mb {
 
-// Paints the log view's progress cells as a solid bar with the number, and
-// shows a text cell's whole text as a hint when it does not fit.
+// Paints the log view's progress cells as the style's progress bar with the
+// number, and shows a text cell's whole text as a hint when it does not fit.
 class LogViewDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The bar's colour for a percentage.
-    static QColor barColor(int percent);
+    // The colour the bar fills with.
+    static QColor barColor();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace mb {
 
 namespace {
@@ -33,7 +35,8 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
     toolbar->setFloatable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* logo = new QLabel(toolbar);
-    logo->setPixmap(RunIcons::logo(24));
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setPixmap(RunIcons::logo(24, toolbar->palette().color(toolbar->backgroundRole())));
     logo->setContentsMargins(4, 2, 4, 2);
     toolbar->addWidget(logo);
     auto* spacer = new QWidget(toolbar);
@@ -59,7 +62,8 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
     grid_->setTextElideMode(Qt::ElideRight);
     grid_->setIconSize(QSize(16, 16));
     grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(20);
+    // Rows fit the icons and the desktop's font, whichever is taller.
+    grid_->verticalHeader()->setDefaultSectionSize(std::max(20, grid_->fontMetrics().height() + 4));
     grid_->horizontalHeader()->hide();
     grid_->horizontalHeader()->setSectionsMovable(false);
     grid_->horizontalHeader()->setMinimumSectionSize(16);
@@ -69,10 +73,15 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
     grid_->setColumnWidth(LogTableModel::colLevel, 24);
     grid_->setColumnWidth(LogTableModel::colText, 349);
     grid_->setColumnWidth(LogTableModel::colProgress, 100);
+    // The log is always light: its text and background are set together, so
+    // a dark desktop palette cannot leave light text on the light background.
     QPalette pal = grid_->palette();
-    pal.setColor(QPalette::Base, QColor(0xFA, 0xFA, 0xFA));
-    pal.setColor(QPalette::Highlight, QColor(0xFF, 0xFA, 0xCD));
-    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::Text));
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, QColor(0xFA, 0xFA, 0xFA));
+        pal.setColor(group, QPalette::Text, QColor(0, 0, 0));
+        pal.setColor(group, QPalette::Highlight, QColor(0xFF, 0xFA, 0xCD));
+        pal.setColor(group, QPalette::HighlightedText, QColor(0, 0, 0));
+    }
     grid_->setPalette(pal);
     setCentralWidget(grid_);
 

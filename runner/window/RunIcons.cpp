@@ -173,7 +173,7 @@ QIcon statusIcon(int index) {
     return index >= 0 && index < kStatusCount ? statusIcons()[static_cast<size_t>(index)] : QIcon();
 }
 
-QPixmap logo(int height) {
+QPixmap logo(int height, const QColor& background) {
     QPixmap pm(height * 3, height);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -190,7 +190,8 @@ QPixmap logo(int height) {
     p.drawText(QRectF(0, 0, height, height), Qt::AlignCenter, QStringLiteral("M"));
     f.setPixelSize(height / 2);
     p.setFont(f);
-    p.setPen(brine);
+    const bool darkBackground = background.lightness() < 128;
+    p.setPen(darkBackground ? brine.lighter(220) : brine);
     p.drawText(QRectF(height * 1.15, 0, height * 1.85, height), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Ex"));
     return pm;

@@ -16,8 +16,9 @@ constexpr int kStatusCount = 7;
 QIcon levelIcon(int level);
 // The icon of a StatusIcon index; a null icon outside 0..6.
 QIcon statusIcon(int index);
-// The program's logo for the toolbar.
-QPixmap logo(int height);
+// The program's logo for a toolbar whose background is the colour given: its
+// lettering is darker or lighter so that it stays readable on it.
+QPixmap logo(int height, const QColor& background);
 
 } // namespace RunIcons
 

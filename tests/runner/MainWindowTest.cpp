@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -73,27 +75,89 @@ TEST_F(MainWindowTest, RowsShowLevelIconTextAndProgress) {
 }
 
 TEST_F(MainWindowTest, ProgressCellPaintsItsBar) {
-    EXPECT_EQ(mb::LogViewDelegate::barColor(100), QColor(0x6E, 0xB2, 0x8D));
-    EXPECT_EQ(mb::LogViewDelegate::barColor(10), QColor(Qt::black));
-
     MainWindow w("1.0.0.0");
     w.resize(600, 300);
     w.show();
     w.logLine(2, "a -> b");
     w.logLine(2, "c -> d");
     QTableView* grid = w.grid();
-    auto pixelAt = [&](int row, int xFraction) {
+    auto cellImage = [&](int row) {
         const QRect cell = grid->visualRect(w.model().index(row, 2));
-        const QImage shot = grid->viewport()->grab().toImage();
-        return shot.pixelColor(cell.left() + cell.width() * xFraction / 100, cell.center().y());
+        return grid->viewport()->grab(cell).toImage();
     };
-    EXPECT_NE(pixelAt(1, 10), QColor(0x6E, 0xB2, 0x8D));
+    // How much of the cell's width, along its middle, shows the bar's colour.
+    auto barShare = [&](int row) {
+        const QImage cell = cellImage(row);
+        const QColor bar = mb::LogViewDelegate::barColor();
+        int filled = 0;
+        for (int x = 0; x < cell.width(); ++x) {
+            const QColor c = cell.pixelColor(x, cell.height() / 2);
+            if (std::abs(c.hue() - bar.hue()) < 20 && c.saturation() > 60)
+                ++filled;
+        }
+        return 100 * filled / cell.width();
+    };
+    const QImage empty = cellImage(1);
+    EXPECT_EQ(barShare(1), 0);
     w.progress(100);
-    EXPECT_EQ(pixelAt(1, 10), QColor(0x6E, 0xB2, 0x8D));
-    EXPECT_NE(pixelAt(0, 10), QColor(0x6E, 0xB2, 0x8D)); // the earlier row keeps no bar
-    w.progress(20);
-    EXPECT_EQ(pixelAt(1, 10), QColor(Qt::black));
-    EXPECT_NE(pixelAt(1, 60), QColor(Qt::black)); // beyond 20 % the cell is empty
+    EXPECT_GE(barShare(1), 80);
+    EXPECT_EQ(barShare(0), 0); // the earlier row keeps no bar
+    w.progress(30);
+    EXPECT_GE(barShare(1), 15);
+    EXPECT_LE(barShare(1), 40);
+    EXPECT_NE(cellImage(1), empty);
+    // A drawn bar, not a filled box: the cell has a frame and the number, in more than two colours.
+    QSet<QRgb> colours;
+    const QImage cell = cellImage(1);
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            colours.insert(cell.pixel(x, y));
+    EXPECT_GT(colours.size(), 4);
+}
+
+TEST_F(MainWindowTest, ADarkDesktopLeavesTheLogReadable) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x35, 0x35, 0x35)},
+                                {QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE)},
+                                {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                                {QPalette::Text, QColor(0xEE, 0xEE, 0xEE)},
+                                {QPalette::Button, QColor(0x35, 0x35, 0x35)},
+                                {QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}})
+        dark.setColor(role, colour);
+    for (const QPalette& palette : {before, dark}) {
+        QApplication::setPalette(palette);
+        MainWindow w("1.0.0.0");
+        w.resize(600, 300);
+        w.show();
+        w.logLine(1, "WWWWWWWWWWWWWWWW");
+        QTableView* grid = w.grid();
+        // The text cell: dark letters on the light log, whatever the palette.
+        const QImage cell = grid->viewport()->grab(grid->visualRect(w.model().index(0, 1))).toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) {
+                darkest = std::min(darkest, cell.pixelColor(x, y).lightness());
+                lightest = std::max(lightest, cell.pixelColor(x, y).lightness());
+            }
+        EXPECT_GE(lightest, 240);
+        EXPECT_LE(darkest, 60);
+
+        // The logo's "Ex" stands out from the tool bar behind it.
+        auto* logo = w.findChild<QLabel*>(QStringLiteral("logo"));
+        ASSERT_TRUE(logo);
+        const QImage picture = logo->pixmap().toImage();
+        const QColor behind = logo->palette().color(logo->backgroundRole());
+        int best = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = picture.height() + 2; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() == 255)
+                    best = std::max(best, std::abs(c.lightness() - behind.lightness()));
+            }
+        EXPECT_GE(best, 90) << "behind " << behind.name().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(MainWindowTest, LayoutCaptionAndStatus) {
@@ -110,6 +174,7 @@ TEST_F(MainWindowTest, LayoutCaptionAndStatus) {
     EXPECT_FALSE(grid->horizontalHeader()->sectionsMovable());
     EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(0xFA, 0xFA, 0xFA));
     EXPECT_EQ(grid->palette().color(QPalette::Highlight), QColor(0xFF, 0xFA, 0xCD));
+    EXPECT_EQ(grid->palette().color(QPalette::Text), QColor(0, 0, 0));
 
     w.scriptCaption("Running: job.qlavpas");
     EXPECT_EQ(w.scriptCaptionText(), "Running: job.qlavpas");

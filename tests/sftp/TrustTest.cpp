@@ -224,7 +224,6 @@ TEST(TrustDialogs, KeyDialogShowsEveryLabel) {
         q.valid = valid;
         dlg.fill(q);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Validate Server Key"));
-        EXPECT_EQ(dlg.size(), QSize(441, 193));
         EXPECT_EQ(dlg.lbFingerprint->text(), q.md5);
         EXPECT_EQ(dlg.lbFingerprint2->text(), q.sha1);
         EXPECT_EQ(dlg.lbAddress->text(), q.srvIP);
@@ -349,7 +348,6 @@ TEST(TrustDialogs, CertificateDialogShowsEveryLabel) {
         dlg.fill(q);
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Validate Server Certificate"));
-        EXPECT_EQ(dlg.size(), QSize(574, 290));
         EXPECT_EQ(dlg.lbAddress->text(), QStringLiteral("files.example (127.0.0.1)"));
         EXPECT_EQ(dlg.lbValid->text(), selfSigned ? QStringLiteral("INVALID") : QStringLiteral("VALID"));
         EXPECT_EQ(dlg.lbFrom->text(), QStringLiteral("2024-01-02"));
