@@ -27,10 +27,11 @@ function(mb_add_library name folder)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# mb_add_test_suite(<name> SOURCES <files...> LIBS <targets...> [MAIN core|gui|gtest]
+# mb_add_test_suite(<name> SOURCES <files...> LIBS <targets...> [MAIN core|gui|x11|gtest]
 #                   [ENV <k=v>...] [TIMEOUT <s>] [SERIAL])
 # One GoogleTest executable whose tests CTest runs one by one. MAIN picks the
-# entry point: a QCoreApplication (default), a QApplication, or plain gtest_main.
+# entry point: a QCoreApplication (default), a QApplication (offscreen), one on an
+# Xvfb display of its own (x11), or plain gtest_main.
 function(mb_add_test_suite name)
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;MAIN" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_MAIN)

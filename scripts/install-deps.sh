@@ -20,6 +20,8 @@ packages=(
   libbenchmark-dev lua5.4
   # zip tool used by tests to read archives back
   unzip zip
+  # an X display of their own for the tests that look at windows, keys through it
+  xvfb xdotool
 )
 
 missing=()

@@ -1,0 +1,146 @@
+// The editor on a real X display (an Xvfb of the suite's own, 1600x1000): the
+// window as it opens, text as it reaches the screen, and keys and clicks as
+// the window system delivers them.
+#include "EditorTestSupport.h"
+
+#include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/core/WindowPlacement.h"
+#include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/TEditor.h"
+#include "IDE/editor/TEditorForm.h"
+#include "IDE/window/TWorkbookMainForm.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+using namespace mb;
+using Answer = mb::Prompter::Answer;
+
+namespace {
+
+class EditorOnDisplay : public mbtest::EditorFixture {
+protected:
+    void TearDown() override {
+        window.reset();
+        EditorFixture::TearDown();
+    }
+
+    void start(const QStringList& files = {}) {
+        window = std::make_unique<TWorkbookMainForm>(files);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString path = scriptPath(name);
+        EXPECT_TRUE(mbtest::writeFile(path, bytes));
+        return path;
+    }
+    static QsciScintilla* controlOf(int page) {
+        return dynamic_cast<TEditor*>(EditorFactory()->GetEditorAt(page).get())->form()->SynEditor;
+    }
+    // Keys and clicks through the X server, as a person makes them; the event
+    // loop runs meanwhile, so they arrive here.
+    static void xdo(const QStringList& args) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), args);
+        ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is not installed (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        QTest::qWait(150);
+    }
+    static void type(const QString& text) { xdo({QStringLiteral("type"), QStringLiteral("--delay"), "20", text}); }
+
+    std::unique_ptr<TWorkbookMainForm> window;
+};
+
+// Rows of the image, from the top, that hold a pixel darker than the limit
+// within the columns given.
+QList<int> inkedRows(const QImage& image, int fromX, int toX, int darkerThan) {
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = fromX; x < std::min(toX, image.width()); ++x)
+            if (image.pixelColor(x, y).lightness() < darkerThan) {
+                rows << y;
+                break;
+            }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(EditorOnDisplay, AFirstStartOpensAUsableWindowInTheMiddle) {
+    start();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(), kDesignedWindowSize);
+    EXPECT_LE(std::abs(window->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_TRUE(screen.contains(window->frameGeometry()));
+}
+
+TEST_F(EditorOnDisplay, KeysAndClicksReachThePageInFront) {
+    const QString b = write("b.qlavpas", "begin end.");
+    start();
+    auto textOf = [](int page) { return controlOf(page)->text(); };
+
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 1);
+    type(QStringLiteral("n"));
+    EXPECT_EQ(textOf(0), QStringLiteral("n"));
+
+    prompts->openNames.push_back(b);
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+o")});
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 2);
+    type(QStringLiteral("o"));
+    EXPECT_EQ(textOf(1), QStringLiteral("obegin end."));
+
+    QTabBar* tabs = window->pctrlMain->tabBar();
+    const QPoint first = tabs->mapToGlobal(tabs->tabRect(0).center());
+    xdo({QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_EQ(window->pctrlMain->currentIndex(), 0);
+    type(QStringLiteral("t"));
+    EXPECT_EQ(textOf(0), QStringLiteral("nt"));
+
+    prompts->answers.push_back(Answer::No);
+    window->UpdateIdleState(); // what the event loop does when it runs dry
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+F4")});
+    settle();
+    ASSERT_EQ(EditorFactory()->GetEditorCount(), 1);
+    type(QStringLiteral("c"));
+    EXPECT_EQ(textOf(0), QStringLiteral("ocbegin end."));
+}
+
+TEST_F(EditorOnDisplay, TextAndLineNumbersReachTheScreenReadably) {
+    QByteArray text;
+    for (int i = 0; i < 12; ++i)
+        text += "Hg Hg Hg\n";
+    start({write("a.qlavpas", text)});
+    QsciScintilla* control = controlOf(0);
+    EXPECT_GE(control->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul), 14);
+
+    // What the X server shows: the first line's glyphs and its line number.
+    const QPoint at = control->viewport()->mapToGlobal(QPoint(0, 0));
+    const int lineHeight = int(control->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul));
+    const QImage shot = window->screen()
+                            ->grabWindow(0, at.x(), at.y(), control->viewport()->width(), lineHeight)
+                            .toImage();
+    const int gutter = int(control->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul));
+    const QList<int> glyphs = inkedRows(shot, gutter + 20, shot.width(), 100);
+    ASSERT_FALSE(glyphs.isEmpty()) << "no text on the screen";
+    EXPECT_GE(glyphs.last() - glyphs.first() + 1, 10);
+    // The line numbers are light on the dark gutter.
+    QImage inverted = shot.copy(0, 0, gutter, shot.height());
+    inverted.invertPixels();
+    const QList<int> number = inkedRows(inverted, 0, gutter, 100);
+    ASSERT_FALSE(number.isEmpty()) << "no line number on the screen";
+    EXPECT_GE(number.last() - number.first() + 1, 7);
+}
