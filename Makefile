@@ -4,13 +4,20 @@
 #   make test                  install what is missing, build, run every test
 #   make sanitize              the same tests in an ASan+UBSan build (build-asan/)
 #   make bench                 build and run the benchmarks
+#   make fuzz                  build the fuzz targets with clang + libFuzzer (build-fuzz/) and run
+#                              each for FUZZ_SECONDS (60) over tests/fuzz/corpus/<target>/;
+#                              FUZZ_TARGETS picks some, FUZZ_JOBS (2) how many run at once
 
 BUILD_DIR ?= build
 JOBS ?= 8
 SCRIPT ?= examples/hello.qlavpas
 CMAKE_FLAGS ?=
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+FUZZ_TARGETS ?=
 
-.PHONY: all deps configure build run test sanitize bench clean
+.PHONY: all deps configure build run test sanitize bench fuzz clean
 
 all: build
 
@@ -37,5 +44,13 @@ sanitize:
 bench: build
 	bash bench/run.sh
 
+# The compiler is chosen once, when the folder is first configured.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@test -f $(FUZZ_DIR)/CMakeCache.txt || cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DMB_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan $(FUZZ_DIR)

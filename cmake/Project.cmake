@@ -3,7 +3,12 @@
 # Our own code builds without warnings.
 add_compile_options(-Wall -Wextra -Werror)
 
-if(MB_SANITIZE)
+if(MB_FUZZ)
+  # Coverage for libFuzzer in every library; the targets link the fuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

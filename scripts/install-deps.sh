@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
+# Installs every Debian package the project needs to build, run and test;
+# with the argument "fuzz" also clang and its libFuzzer runtime (`make fuzz`).
 # Idempotent: quiet when everything is present; refreshes the package index only
 # when something is missing.
 set -euo pipefail
@@ -23,6 +24,9 @@ packages=(
   # an X display of their own for the tests that look at windows, keys through it
   xvfb xdotool
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

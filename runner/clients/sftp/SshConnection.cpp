@@ -1,5 +1,7 @@
 #include "runner/clients/sftp/SshConnection.h"
 
+#include "runner/clients/sftp/SftpEntry.h"
+
 #include "runner/clients/LocalFile.h"
 #include "runner/clients/NetworkWatch.h"
 #include "runner/clients/TransferError.h"
@@ -47,35 +49,6 @@ int authTypesFrom(int methods) {
     if (methods & SSH_AUTH_METHOD_INTERACTIVE)
         t |= SshConnection::atKeyboard;
     return t;
-}
-
-RemoteEntry entryFrom(sftp_attributes a) {
-    RemoteEntry e;
-    e.name = QString::fromUtf8(a->name ? a->name : "");
-    switch (a->type) {
-    case SSH_FILEXFER_TYPE_REGULAR:
-        e.kind = RemoteEntry::Kind::File;
-        break;
-    case SSH_FILEXFER_TYPE_DIRECTORY:
-        e.kind = RemoteEntry::Kind::Directory;
-        break;
-    case SSH_FILEXFER_TYPE_SYMLINK:
-        e.kind = RemoteEntry::Kind::Link;
-        break;
-    default:
-        e.kind = RemoteEntry::Kind::Other;
-    }
-    if (a->flags & SSH_FILEXFER_ATTR_SIZE)
-        e.size = qint64(a->size);
-    if (a->flags & SSH_FILEXFER_ATTR_ACMODTIME)
-        e.modified = QDateTime::fromSecsSinceEpoch(qint64(a->mtime));
-    else if (a->flags & SSH_FILEXFER_ATTR_MODIFYTIME)
-        e.modified = QDateTime::fromSecsSinceEpoch(qint64(a->mtime64));
-    if (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
-        e.permissions = a->permissions & 0777;
-    e.owner = a->owner ? QString::fromUtf8(a->owner) : QString::number(a->uid);
-    e.group = a->group ? QString::fromUtf8(a->group) : QString::number(a->gid);
-    return e;
 }
 
 struct AttrFree {
@@ -360,7 +333,7 @@ std::vector<RemoteEntry> SshConnection::list(const QString& folder) {
         fail(folder);
     std::vector<RemoteEntry> entries;
     while (Attributes a{sftp_readdir(sftp_, dir)})
-        entries.push_back(entryFrom(a.get()));
+        entries.push_back(remoteEntryFrom(*a));
     const bool complete = sftp_dir_eof(dir);
     sftp_closedir(dir);
     if (!complete)
@@ -376,7 +349,7 @@ std::optional<RemoteEntry> SshConnection::stat(const QString& path) {
             return std::nullopt;
         fail(path);
     }
-    RemoteEntry e = entryFrom(a.get());
+    RemoteEntry e = remoteEntryFrom(*a);
     e.name = path.mid(path.lastIndexOf(u'/') + 1);
     return e;
 }

@@ -1,0 +1,13 @@
+// JScript text: compiled, then run with a statement budget.
+#include "FuzzSupport.h"
+#include "ScriptTarget.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::initScriptTarget("JScript");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::runScriptText("JScript", data, size);
+    return 0;
+}
