@@ -14,7 +14,10 @@ jobs=${3:-2}
 shift 3 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
 seeds=$root/tests/fuzz/corpus
-out=$build/fuzz
+bin=$(cd "$build/bin" && pwd)
+# Absolute: some targets change their current folder when they start.
+mkdir -p "$build/fuzz"
+out=$(cd "$build/fuzz" && pwd)
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -24,7 +27,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 run_one() {
-  local t=$1 exe=$build/bin/fuzz_$1 dir=$out/$1
+  local t=$1 exe=$bin/fuzz_$1 dir=$out/$1
   mkdir -p "$dir/corpus"
   rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*
   # -timeout: one input that runs longer is reported; -rss_limit_mb: the

@@ -16,15 +16,15 @@ Variant floatToStr(BuiltinArgs& a) {
 }
 
 Variant dateToStr(BuiltinArgs& a) {
-    return Variant(dateToText(a.get(0).toDouble()));
+    return Variant(dateToText(Variant::checkedDate(a.get(0).toDouble())));
 }
 
 Variant timeToStr(BuiltinArgs& a) {
-    return Variant(timeToText(a.get(0).toDouble()));
+    return Variant(timeToText(Variant::checkedDate(a.get(0).toDouble())));
 }
 
 Variant dateTimeToStr(BuiltinArgs& a) {
-    return Variant(dateTimeToText(a.get(0).toDouble()));
+    return Variant(dateTimeToText(Variant::checkedDate(a.get(0).toDouble())));
 }
 
 Variant boolToStr(BuiltinArgs& a) {

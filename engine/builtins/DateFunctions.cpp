@@ -29,7 +29,7 @@ Variant encodeDateFn(BuiltinArgs& a) {
 }
 
 Variant decodeDateFn(BuiltinArgs& a) {
-    const DateParts p = decodeDate(a.get(0).toDouble());
+    const DateParts p = decodeDate(Variant::checkedDate(a.get(0).toDouble()));
     return decoded(a, {p.year, p.month, p.day});
 }
 
@@ -70,7 +70,7 @@ Variant nowFn(BuiltinArgs&) {
 }
 
 Variant dayOfWeekFn(BuiltinArgs& a) {
-    return Variant(dayOfWeek(a.get(0).toDouble()));
+    return Variant(dayOfWeek(Variant::checkedDate(a.get(0).toDouble())));
 }
 
 Variant isLeapYearFn(BuiltinArgs& a) {

@@ -23,7 +23,7 @@ Variant formatFloat(BuiltinArgs& a) {
 
 Variant formatDateTimeFn(BuiltinArgs& a) {
     const QString picture = a.get(0).toString();
-    return Variant(formatDateTime(picture, a.get(1).toDouble()));
+    return Variant(formatDateTime(picture, Variant::checkedDate(a.get(1).toDouble())));
 }
 
 Variant formatMaskTextFn(BuiltinArgs& a) {

@@ -399,6 +399,12 @@ bool Variant::toBoolSlow() const {
     }
 }
 
+double Variant::checkedDate(double days) {
+    if (!isDateInRange(days))
+        raiseError(ErrorKind::InvalidDate, formatGeneral(days, 15));
+    return days;
+}
+
 QString Variant::toString() const {
     switch (kind()) {
     case ValueKind::Empty:
@@ -413,7 +419,7 @@ QString Variant::toString() const {
     case ValueKind::Currency:
         return currencyText(u_.i);
     case ValueKind::Date:
-        return dateTimeToText(u_.d);
+        return dateTimeToText(checkedDate(u_.d));
     case ValueKind::Text:
         return u_.s;
     default:

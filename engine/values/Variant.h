@@ -136,6 +136,9 @@ public:
     static Variant fromInteger(std::uint16_t tag, std::int64_t value);
     static Variant fromSingle(float f);
     static Variant fromDate(double days);
+    // days when it has a date in the years 1 to 9999; any other value (NaN
+    // and the infinities too) raises "'%1' is not a valid date and time".
+    static double checkedDate(double days);
     // Currency from a count of ten-thousandths, or from a float (rounded).
     static Variant fromCurrencyScaled(std::int64_t scaled);
     static Variant fromCurrency(double value);

@@ -22,6 +22,16 @@ std::optional<QByteArray> leadingString(const QByteArray& blob) {
     return blob.mid(4, qsizetype(len));
 }
 
+// An algorithm name: 1 to 64 printable ASCII characters, none of them blank.
+bool isAlgorithmName(const QByteArray& name) {
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (const char c : name)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
+
 std::optional<QByteArray> strictBase64(const QByteArray& text) {
     auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -72,7 +82,7 @@ QByteArray ServerKey::toOpenSshLine() const {
 
 std::optional<ServerKey> ServerKey::fromBlob(const QByteArray& blob) {
     const auto type = leadingString(blob);
-    if (!type)
+    if (!type || !isAlgorithmName(*type))
         return std::nullopt;
     return ServerKey{*type, blob};
 }

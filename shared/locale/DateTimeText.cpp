@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,12 +12,20 @@ namespace {
 
 constexpr qint64 kEpochJulianDay = 2415019; // 1899-12-30
 constexpr qint64 kMsPerDay = 86400000;
+constexpr double kFirstDay = -693593; // 0001-01-01
+constexpr double kLastDay = 2958465;  // 9999-12-31
+// Days beyond any calendar a caller can show; keeps the conversion defined.
+constexpr double kDayLimit = 1e12;
 
 qint64 dayOf(double dateTime) {
-    return static_cast<qint64>(std::trunc(dateTime));
+    if (!std::isfinite(dateTime))
+        return 0;
+    return static_cast<qint64>(std::clamp(std::trunc(dateTime), -kDayLimit, kDayLimit));
 }
 
 qint64 msOfDay(double dateTime) {
+    if (!std::isfinite(dateTime))
+        return 0;
     double frac = std::fabs(dateTime - std::trunc(dateTime));
     qint64 ms = std::llround(frac * static_cast<double>(kMsPerDay));
     return std::min(ms, kMsPerDay - 1);
@@ -53,6 +62,13 @@ std::optional<double> encodeTime(int hour, int minute, int second, int msec) {
     return static_cast<double>(ms) / static_cast<double>(kMsPerDay);
 }
 
+bool isDateInRange(double dateTime) {
+    if (!std::isfinite(dateTime))
+        return false;
+    const double day = std::trunc(dateTime);
+    return day >= kFirstDay && day <= kLastDay;
+}
+
 DateParts decodeDate(double dateTime) {
     QDate d = QDate::fromJulianDay(dayOf(dateTime) + kEpochJulianDay);
     return {d.year(), d.month(), d.day()};
@@ -77,6 +93,11 @@ int dayOfWeek(double dateTime) {
 }
 
 namespace {
+
+// A day beyond the calendar decodes to month 0: it has no name.
+template <class Names> QString monthName(const Names& names, int month) {
+    return month >= 1 && month <= 12 ? names[static_cast<std::size_t>(month - 1)] : QString();
+}
 
 bool startsWithCI(const QString& s, qsizetype at, QLatin1StringView what) {
     return s.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
@@ -186,9 +207,9 @@ void formatInto(QString& out, const QString& p, double dt, const FormatSettings&
             } else if (n == 2) {
                 out += pad(date.month, 2);
             } else if (n == 3) {
-                out += fs.ShortMonthNames[static_cast<std::size_t>(date.month - 1)];
+                out += monthName(fs.ShortMonthNames, date.month);
             } else {
-                out += fs.LongMonthNames[static_cast<std::size_t>(date.month - 1)];
+                out += monthName(fs.LongMonthNames, date.month);
             }
             afterHour = false;
             continue;

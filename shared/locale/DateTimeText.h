@@ -19,6 +19,10 @@ struct TimeParts {
 };
 
 std::optional<double> encodeDate(int year, int month, int day);
+// True when the value has a date in the years 1 to 9999 (the dates that can
+// be encoded). NaN, the infinities and values beyond have none: decoding them
+// gives no meaningful parts, so callers that show dates refuse them first.
+bool isDateInRange(double dateTime);
 std::optional<double> encodeTime(int hour, int minute, int second, int msec);
 DateParts decodeDate(double dateTime);
 TimeParts decodeTime(double dateTime);

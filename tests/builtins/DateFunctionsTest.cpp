@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 using mb::Variant;
 using namespace mbtest;
 
@@ -50,6 +52,38 @@ TEST_F(DateFunctionsTest, InvalidPartsRaise) {
         EXPECT_EQ(errorOf(QString::fromLatin1(c.fn), c.args, &cls), QString::fromLatin1(c.message)) << c.fn;
         EXPECT_FALSE(cls.isEmpty());
     }
+}
+
+// A value with no date in the years 1 to 9999 (NaN, the infinities, far
+// beyond) is refused by everything that decodes it, instead of being read
+// through month and day names that do not exist.
+TEST_F(DateFunctionsTest, ValuesWithoutADateRaise) {
+    const double outside[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), 2.0e174, -1e20, 2958466.0, -693594.0};
+    const struct {
+        const char* fn;
+        std::vector<Variant> (*args)(double);
+    } calls[] = {
+        {"FORMATDATETIME", [](double v) { return std::vector<Variant>{Variant("dddd d mmmm yyyy hh:nn"), Variant(v)}; }},
+        {"DATETOSTR", [](double v) { return std::vector<Variant>{Variant(v)}; }},
+        {"TIMETOSTR", [](double v) { return std::vector<Variant>{Variant(v)}; }},
+        {"DATETIMETOSTR", [](double v) { return std::vector<Variant>{Variant(v)}; }},
+        {"DECODEDATE", [](double v) { return std::vector<Variant>{Variant(v), Variant(0), Variant(0), Variant(0)}; }},
+        {"DAYOFWEEK", [](double v) { return std::vector<Variant>{Variant(v)}; }},
+    };
+    for (const double v : outside)
+        for (const auto& c : calls) {
+            QString cls;
+            EXPECT_TRUE(errorOf(QString::fromLatin1(c.fn), c.args(v), &cls).endsWith("is not a valid date and time"))
+                << c.fn << " " << v;
+            EXPECT_EQ(cls, "EConvertError") << c.fn << " " << v;
+        }
+    // A date value held in a variant is refused when it becomes text, too.
+    EXPECT_THROW(Variant::fromDate(1e300).toString(), mb::ScriptError);
+    // The first and the last moment that have a date still format.
+    EXPECT_EQ(callBuiltin("FORMATDATETIME", {Variant("yyyy-mm-dd"), Variant(-693593.0)}).toString(), "0001-01-01");
+    EXPECT_EQ(callBuiltin("FORMATDATETIME", {Variant("yyyy-mm-dd hh:nn"), Variant(2958465.999)}).toString(),
+              "9999-12-31 23:58");
 }
 
 TEST_F(DateFunctionsTest, DecodeWritesTheVarArguments) {

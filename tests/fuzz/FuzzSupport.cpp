@@ -15,16 +15,21 @@ std::uint8_t Input::byte() {
     return pos_ < size_ ? data_[pos_++] : 0;
 }
 
+// Low part first; each read is its own statement, so every compiler takes
+// the bytes in the same order.
 std::uint16_t Input::u16() {
-    return static_cast<std::uint16_t>(byte() | (byte() << 8));
+    const std::uint16_t low = byte();
+    return static_cast<std::uint16_t>(low | (byte() << 8));
 }
 
 std::uint32_t Input::u32() {
-    return u16() | (static_cast<std::uint32_t>(u16()) << 16);
+    const std::uint32_t low = u16();
+    return low | (static_cast<std::uint32_t>(u16()) << 16);
 }
 
 std::uint64_t Input::u64() {
-    return u32() | (static_cast<std::uint64_t>(u32()) << 32);
+    const std::uint64_t low = u32();
+    return low | (static_cast<std::uint64_t>(u32()) << 32);
 }
 
 std::size_t Input::below(std::size_t count) {

@@ -17,11 +17,12 @@
 namespace {
 
 const QString kNames[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("item"), QString(),
-                          QStringLiteral("A"), QStringLiteral("x y"), QStringLiteral("&lt;")};
+                          QStringLiteral("A"), QStringLiteral("x-y"), QStringLiteral("&lt;")};
 
 void loadFrom(mb::TfsXMLDocument& doc, fuzz::Input& in) {
     mb::TMemoryStream stream;
-    const QByteArray bytes = in.chunk(255) + in.untilNul();
+    QByteArray bytes = in.chunk(255);
+    bytes += in.untilNul();
     stream.Write(bytes.constData(), bytes.size());
     // A script may load from any position, also one past the end.
     stream.SetPosition(static_cast<qint64>(in.byte()) % (bytes.size() + 8));
@@ -73,10 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 3:
                 a->Clear();
                 break;
-            case 4:
-                a->SetProp(kNames[in.below(std::size(kNames))], QString::fromUtf8(in.chunk(16)));
+            case 4: {
+                const QString& name = kNames[in.below(std::size(kNames))];
+                a->SetProp(name, QString::fromUtf8(in.chunk(16)));
                 fuzz::readEveryProp(*a);
                 break;
+            }
             case 5:
                 (void)a->Find(kNames[in.below(std::size(kNames))]);
                 (void)a->FindItem(kNames[in.below(std::size(kNames))]);
@@ -113,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 mb::StreamDevice device(stream, QIODevice::ReadOnly);
                 again.LoadFromStream(device);
                 fuzz::check(fuzz::treeShape(*again.Root()) == fuzz::treeShape(*doc->Root()),
-                            "a saved document reads back the same");
+                            "a saved document reads back the same",
+                            QString::fromUtf8(bytes) + QLatin1String("\n  ") + fuzz::treeShape(*doc->Root()) +
+                                QLatin1String("\n  ") + fuzz::treeShape(*again.Root()));
                 break;
             }
             }

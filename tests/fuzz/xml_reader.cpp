@@ -14,8 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const mb::ScriptError&) {
         // "Invalid file format": what was read so far stays and is used below.
     }
-    for (mb::TfsXMLItem* item : fuzz::treeItems(*doc.Root()))
-        fuzz::readEveryProp(*item);
+    for (mb::TfsXMLItem* item : fuzz::treeItems(*doc.Root())) {
+        try {
+            fuzz::readEveryProp(*item);
+        } catch (const mb::ScriptError&) {
+            // A malformed character reference is an EConvertError for whoever reads it.
+        }
+    }
 
     const QString shape = fuzz::treeShape(*doc.Root());
     doc.SetAutoIndent(size % 2 == 1);

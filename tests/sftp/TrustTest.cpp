@@ -79,6 +79,41 @@ TEST(ServerKeys, ParseBothFormsAndFingerprints) {
         EXPECT_FALSE(ServerKey::parse(b)) << b.toStdString();
 }
 
+// A wire form is a key only when its type is an algorithm name (printable
+// ASCII, no blank): any other type could not be written to a trust file and
+// read back, so the key would be kept and then skipped at every start.
+TEST(ServerKeys, WireFormTypeMustBeAnAlgorithmName) {
+    const auto wire = [](const QByteArray& type) {
+        QByteArray blob;
+        const quint32 n = quint32(type.size());
+        blob.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+        blob.append(type);
+        blob.append("\0\0\0\x04"
+                    "abcd",
+                    8);
+        return blob;
+    };
+    const struct {
+        QByteArray type;
+        bool key;
+    } cases[] = {
+        {"ssh-ed25519", true},
+        {"sk-ssh-ed25519@openssh.com", true},
+        {QByteArray("ssh\0ed", 6), false},
+        {"ssh ed", false},
+        {"ssh\ted", false},
+        {"ssh-\xc3\xa9", false},
+        {QByteArray(65, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        const auto key = ServerKey::fromBlob(wire(c.type));
+        EXPECT_EQ(key.has_value(), c.key) << c.type.toStdString();
+        if (key) {
+            EXPECT_EQ(ServerKey::parse(key->toOpenSshLine()), key);
+        }
+    }
+}
+
 TEST(ServerKeys, StoreLoadsBindsAndSkips) {
     mbtest::TempDir dir;
     const GeneratedKey a = generate(dir, QStringLiteral("ed25519"));
