@@ -453,6 +453,17 @@ TfsTypeRec typeNode(TfsExpressionNode* node, const TfsScript* script, QString& f
     auto* op = dynamic_cast<TfsOperatorNode*>(node);
     if (op == nullptr)
         return {node->Typ(), node->TypeName()};
+    auto fail = [&] {
+        if (failPos.isEmpty())
+            failPos = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
+        node->SetTyp(fvtVariant);
+        return TfsTypeRec{fvtVariant, QString()};
+    };
+    // An intermediate form that no grammar wrote may leave an operator
+    // without an operand; such an expression cannot be evaluated.
+    const bool unary = op->Op() == opNot || op->Op() == opUnMinus || op->Op() == opLeftBracket;
+    if (node->FLeft == nullptr || (!unary && node->FRight == nullptr))
+        return fail();
     const TfsTypeRec L = typeNode(node->FLeft, script, failPos);
     const TfsTypeRec R = typeNode(node->FRight, script, failPos);
     if (L.Typ == fvtBool && R.Typ == fvtBool)
@@ -463,12 +474,8 @@ TfsTypeRec typeNode(TfsExpressionNode* node, const TfsScript* script, QString& f
         ok = true;
     else
         ok = TypeRecsCompatible(L, R, script) && allowedForLeft(L.Typ, code);
-    if (!ok) {
-        if (failPos.isEmpty())
-            failPos = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
-        node->SetTyp(fvtVariant);
-        return {fvtVariant, QString()};
-    }
+    if (!ok)
+        return fail();
     TfsTypeRec result = L;
     auto pair = [&](TfsVarType a, TfsVarType b) {
         return (L.Typ == a && R.Typ == b) || (L.Typ == b && R.Typ == a);

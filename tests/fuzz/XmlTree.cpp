@@ -9,8 +9,13 @@ QString treeShape(const mb::TfsXMLItem& root) {
     std::vector<std::pair<const mb::TfsXMLItem*, int>> stack{{&root, 0}};
     while (!stack.empty()) {
         auto& [item, next] = stack.back();
-        if (next == 0)
-            shape += QLatin1Char('<') + item->Name() + QLatin1Char('|') + item->Text() + QLatin1Char('>');
+        if (next == 0) {
+            // Blanks before the attributes are not kept: the writer puts one there.
+            QStringView text = item->Text();
+            while (text.startsWith(u' '))
+                text = text.sliced(1);
+            shape += QLatin1Char('<') + item->Name() + QLatin1Char('|') + text.toString() + QLatin1Char('>');
+        }
         if (next < item->Count()) {
             const mb::TfsXMLItem* child = item->GetItems(next++);
             stack.emplace_back(child, 0);
@@ -28,6 +33,13 @@ std::vector<mb::TfsXMLItem*> treeItems(mb::TfsXMLItem& root) {
         for (int c = 0; c < items[i]->Count(); ++c)
             items.push_back(items[i]->GetItems(c));
     return items;
+}
+
+bool everyElementNamed(mb::TfsXMLItem& root) {
+    for (const mb::TfsXMLItem* item : treeItems(root))
+        if (item->Name().isEmpty())
+            return false;
+    return true;
 }
 
 void readEveryProp(const mb::TfsXMLItem& item) {

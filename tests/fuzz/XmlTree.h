@@ -12,11 +12,15 @@
 namespace fuzz {
 
 // Names, attribute texts and nesting as one text; two trees with the same
-// shape give the same text. Iterative, so that deep trees cannot exhaust the stack.
+// shape give the same text. Blanks before the attribute text do not count. Iterative, so that deep trees cannot exhaust the stack.
 QString treeShape(const mb::TfsXMLItem& root);
 
 // The root and all its descendants, parents before children.
 std::vector<mb::TfsXMLItem*> treeItems(mb::TfsXMLItem& root);
+
+// An element without a name is written as "<>", which reads as the end of
+// the data: only a tree whose elements all have names can be saved and read back.
+bool everyElementNamed(mb::TfsXMLItem& root);
 
 // Reads each attribute of the element by name, the way scripts look them up.
 void readEveryProp(const mb::TfsXMLItem& item);

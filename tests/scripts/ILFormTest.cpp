@@ -210,3 +210,26 @@ TEST(ImplicitDeclarations, UnknownNamesBecomeVariantsOfTheScript) {
 }
 
 } // namespace
+
+namespace {
+
+// An operator whose operand is missing or unknown in a damaged intermediate
+// form fails the build instead of leaving an expression that cannot be read.
+// (A dangling operator at the end is dropped by design.)
+TEST(IntermediateFormBuilders, OperatorWithoutOperandIsACompileError) {
+    const QByteArray strange = "<strange text=\"2\" pos=\"1:1\"/>";
+    const QByteArray values[] = {
+        op("+") + number("1"),
+        number("1") + op("*") + strange,
+        op("not") + strange,
+        number("1") + op("+") + op("(") + strange,
+    };
+    for (const QByteArray& value : values) {
+        ScriptHost host;
+        const QByteArray body = "<var pos=\"1:1\"><ident text=\"a\" pos=\"1:1\"/></var><compoundstmt pos=\"2:1\">" +
+                                assign("a", value) + call("Log", expr(dsgn("a"))) + "</compoundstmt>";
+        EXPECT_FALSE(buildFromForm(host, body.constData())) << value.toStdString();
+    }
+}
+
+} // namespace
