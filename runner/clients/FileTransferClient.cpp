@@ -6,9 +6,7 @@
 #include "runner/core/TMF.h"
 #include "shared/locale/FormatSettings.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -104,6 +102,11 @@ bool FileTransferClient::transfer(Direction dir, const QString& localFolder, con
                                   const QString& firstLine) {
     const TransferMode mode = transferModeFor(fileExistsAction);
     Log(TMF::lvStart, firstLine);
+    // Cut short at the NUL (or with a stand-in for a broken character), such a path would name another file.
+    if (holdsNul({localFolder, remoteFolder, mask})) {
+        ClientError(teBadPath);
+        return false;
+    }
     doing = dir == Direction::Up ? doUpload : doDownload;
     bool ok = false;
     try {
@@ -150,17 +153,33 @@ void FileTransferClient::summary(Direction dir, qint64 elapsedMs) {
                               unit, formatFixed(seconds, 2, true), formatFixed(rate, 2, true), unit));
 }
 
-bool FileTransferClient::remoteOperation(const QString& startLine, const std::function<void()>& work,
-                                         const QString& doneLine, const QString& failLine) {
-    return remoteOperation(
-        startLine, work, [&] { return doneLine; }, failLine);
+bool FileTransferClient::holdsNul(std::initializer_list<QString> texts) {
+    for (const QString& t : texts)
+        if (t.contains(QChar(0)) || !t.isValidUtf16())
+            return true;
+    return false;
 }
 
-bool FileTransferClient::remoteOperation(const QString& startLine, const std::function<void()>& work,
+bool FileTransferClient::remoteOperation(const QString& startLine, std::initializer_list<QString> paths,
+                                         const std::function<void()>& work, const QString& doneLine,
+                                         const QString& failLine) {
+    return remoteOperation(
+        startLine, paths, work, [&] { return doneLine; }, failLine);
+}
+
+bool FileTransferClient::remoteOperation(const QString& startLine, std::initializer_list<QString> paths,
+                                         const std::function<void()>& work,
                                          const std::function<QString()>& doneLine, const QString& failLine) {
     Log(TMF::lvStart, startLine);
     try {
+        if (holdsNul(paths))
+            throw TransferError(teBadPath, QStringLiteral("a path holds NUL"));
         withConnection(work);
+    } catch (const TransferError& e) {
+        if (e.code() == teBadPath || e.code() == teTimeout)
+            ClientError(e.code());
+        Log(TMF::lvError, failLine);
+        return false;
     } catch (const std::exception&) {
         Log(TMF::lvError, failLine);
         return false;
@@ -177,10 +196,9 @@ void FileTransferClient::ClientFileOperation(const QString& RemotePath, const QS
     if (doing == doUpload) {
         Log(TMF::lvUploaded, local + QStringLiteral(" -> ") + remote);
     } else if (doing == doDownload) {
+        // The file's folder is made by the transfer once the remote file is
+        // open, without following links below the target folder.
         Log(TMF::lvDownloaded, remote + QStringLiteral(" -> ") + local);
-        const QString folder = QFileInfo(local).path();
-        if (!QFileInfo::exists(folder))
-            QDir().mkpath(folder);
     }
     if (MF().Aborted)
         Cancel = true;
@@ -228,6 +246,10 @@ bool FileTransferClient::messageLoop() {
 
 void FileTransferClient::warning(const QString& text) {
     Log(TMF::lvWarning, text);
+}
+
+void FileTransferClient::failure(const QString& text) {
+    Log(TMF::lvError, text);
 }
 
 } // namespace mb

@@ -53,13 +53,19 @@ public:
 protected:
     // Empty (after trimming codes up to 32) arguments log the mandatory message for method.
     bool mandatory(const char* method, std::initializer_list<QString> args);
-    // A file or folder operation: startLine (level 0), work, then doneLine
-    // (level 1) and True; any exception logs failLine (level 4) and gives False.
-    bool remoteOperation(const QString& startLine, const std::function<void()>& work, const QString& doneLine,
-                         const QString& failLine);
+    // A file or folder operation on paths: startLine (level 0), work, then
+    // doneLine (level 1) and True; any exception logs failLine (level 4) and
+    // gives False. A path holding NUL (or half of a surrogate pair) is refused
+    // before anything is done; it and a time-out are also reported by the
+    // error event.
+    bool remoteOperation(const QString& startLine, std::initializer_list<QString> paths,
+                         const std::function<void()>& work, const QString& doneLine, const QString& failLine);
     // The same with a done line that is formed after the work.
-    bool remoteOperation(const QString& startLine, const std::function<void()>& work,
-                         const std::function<QString()>& doneLine, const QString& failLine);
+    bool remoteOperation(const QString& startLine, std::initializer_list<QString> paths,
+                         const std::function<void()>& work, const std::function<QString()>& doneLine,
+                         const QString& failLine);
+    // Whether any of the texts holds NUL or half of a surrogate pair (error 10).
+    static bool holdsNul(std::initializer_list<QString> texts);
 
     // The protocol's remote side; throws TransferError(teConnectionLost) when not connected.
     virtual RemoteFileSystem& remote() = 0;
@@ -83,6 +89,7 @@ private:
     void progress(qint64 total, qint64 current, bool& cancel) override;
     bool messageLoop() override;
     void warning(const QString& text) override;
+    void failure(const QString& text) override;
 };
 
 } // namespace mb

@@ -10,7 +10,6 @@
 namespace mb {
 
 class LocalReader;
-class LocalWriter;
 
 // One entry of a remote folder as the protocol reports it.
 struct RemoteEntry {
@@ -21,11 +20,23 @@ struct RemoteEntry {
     QDateTime modified; // invalid when the server gives none
     QString owner;
     QString group;
-    unsigned permissions = 0; // the nine rwx bits as in a POSIX mode
+    unsigned permissions = 0;    // the nine rwx bits as in a POSIX mode
+    bool hasPermissions = false; // whether the server gave them
 };
 
 // Called after each block moved with its size; may throw to stop the file.
 using BlockMoved = std::function<void(qint64 bytes)>;
+
+// Where the bytes of a download go.
+class DownloadSink {
+public:
+    virtual ~DownloadSink() = default;
+    // The remote file is open: called once, before the first write, and only
+    // then may anything local be created or changed.
+    virtual void opened() = 0;
+    // len bytes that stand at position pos of the remote file.
+    virtual void write(qint64 pos, const char* data, qint64 len) = 0;
+};
 
 // What a protocol supplies to the transfer engine: the remote side's file
 // access. Every call throws TransferError on failure.
@@ -35,19 +46,22 @@ public:
 
     // The folder's entries as the server lists them ("." and ".." included if sent).
     virtual std::vector<RemoteEntry> list(const QString& folder) = 0;
-    // The entry at path, links followed; empty when nothing is there.
+    // The entry at path, links followed; empty when nothing is there. (The
+    // entries of a listing are not followed: a link there is a Link.)
     virtual std::optional<RemoteEntry> stat(const QString& path) = 0;
     virtual void makeDirectory(const QString& path) = 0;
     virtual void removeFile(const QString& path) = 0;
     virtual void removeDirectory(const QString& path) = 0;
     // Renames; fails when the target exists.
     virtual void rename(const QString& from, const QString& to) = 0;
-    // Sends the rest of source to path from remote offset on; truncate empties the file first.
+    // Sends the rest of source to path from remote offset on; truncate empties
+    // the file first. A file that the call creates gets the permission bits.
     virtual void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
-                        const BlockMoved& moved) = 0;
-    // Fetches path (size as listed) from remote offset on into target, writing at targetOffset on.
-    virtual void download(const QString& path, qint64 offset, qint64 size, LocalWriter& target,
-                          qint64 targetOffset, const BlockMoved& moved) = 0;
+                        unsigned permissions, const BlockMoved& moved) = 0;
+    // Fetches path (size as listed) from remote offset on into target: opens
+    // the remote file, then tells target, then writes to it.
+    virtual void download(const QString& path, qint64 offset, qint64 size, DownloadSink& target,
+                          const BlockMoved& moved) = 0;
 };
 
 } // namespace mb

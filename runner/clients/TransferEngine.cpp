@@ -1,10 +1,10 @@
 #include "runner/clients/TransferEngine.h"
 
 #include "runner/clients/FileMask.h"
-#include "runner/clients/LocalFile.h"
+#include "runner/clients/LocalSource.h"
+#include "runner/clients/LocalTarget.h"
 #include "runner/clients/TransferEvents.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -84,8 +84,21 @@ template <class F> void TransferEngine::item(F&& work) {
     } catch (const TransferError& e) {
         if (e.fatal())
             throw;
-        if (!firstError_)
-            firstError_ = e;
+        events_.failure(QString::fromStdString(e.what()));
+        remember(e);
+    }
+}
+
+void TransferEngine::remember(const TransferError& e) {
+    if (!firstError_)
+        firstError_ = e;
+}
+
+void TransferEngine::throwRemembered() {
+    if (firstError_) {
+        const TransferError e = *firstError_;
+        firstError_.reset();
+        throw e;
     }
 }
 
@@ -126,51 +139,82 @@ void TransferEngine::blockMoved(qint64 total, qint64& current, qint64 bytes, int
 void TransferEngine::uploadFiles(const QString& localFolder, const QString& mask, const QString& remoteFolder,
                                  TransferMode mode, bool caseSensitive, bool recursive) {
     firstError_.reset();
-    uploadFolder(localFolder, mask, remoteFolder, mode, caseSensitive, recursive);
-    if (firstError_)
-        throw *firstError_;
+    uploadFolder(localFolder, mask, remoteFolder, RemoteFolder::Unknown, mode, caseSensitive, recursive);
+    throwRemembered();
 }
 
 void TransferEngine::uploadFolder(const QString& localFolder, const QString& mask,
-                                  const QString& remoteFolder, TransferMode mode, bool caseSensitive,
-                                  bool recursive) {
-    const QDir dir(localFolder.isEmpty() ? QStringLiteral(".") : localFolder);
-    if (!dir.exists())
-        throw TransferError(teLocalNotFound, localFolder);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+                                  const QString& remoteFolder, RemoteFolder known, TransferMode mode,
+                                  bool caseSensitive, bool recursive) {
+    const std::vector<LocalEntry> entries = listLocalFolder(localFolder);
 
-    // One listing of the target instead of a look-up per file.
+    // One listing of the target instead of a look-up per file. The folder the
+    // script named is taken as it is (a link there is the user's choice);
+    // folders below it were checked in their parent's listing.
     std::map<QString, RemoteEntry> existing;
-    std::optional<RemoteEntry> target = remote_.stat(listable(remoteFolder));
-    if (!target)
-        makePath(remoteFolder);
-    else if (!isFolder(*target))
-        throw TransferError(teRemoteFailure, remoteFolder + QStringLiteral(" is not a folder"));
-    else
+    if (known == RemoteFolder::Unknown) {
+        const std::optional<RemoteEntry> target = remote_.stat(listable(remoteFolder));
+        if (target && !isFolder(*target))
+            throw TransferError(teRemoteFailure, remoteFolder + QStringLiteral(": not a folder"));
+        known = target ? RemoteFolder::Present : RemoteFolder::Missing;
+        if (!target)
+            makePath(remoteFolder);
+    } else if (known == RemoteFolder::Missing) {
+        remote_.makeDirectory(remoteFolder.endsWith(u'/') ? remoteFolder.chopped(1) : remoteFolder);
+    }
+    if (known == RemoteFolder::Present)
         for (RemoteEntry& e : remote_.list(listable(remoteFolder)))
             if (isSafeEntryName(e.name))
                 existing.emplace(e.name, std::move(e));
 
-    for (const QFileInfo& info : entries) {
-        if (!info.isFile() || !matchesFileMask(info.fileName(), mask, caseSensitive))
+    // A name that is not UTF-8 has no text that could name it on the server
+    // or in the script: it is skipped, and the transfer counts it as failed.
+    const auto unnamed = [&](const LocalEntry& e) {
+        events_.warning(QStringLiteral("Skipped %1: the name is not valid UTF-8")
+                            .arg(join(localFolder, escapedLocalName(e.raw))));
+        remember(TransferError(teLocalRead, join(localFolder, escapedLocalName(e.raw))));
+    };
+
+    for (const LocalEntry& e : entries) {
+        if (e.kind != LocalEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
             continue;
+        if (!e.validName) {
+            unnamed(e);
+            continue;
+        }
+        const QString remotePath = join(remoteFolder, e.name);
         std::optional<qint64> remoteSize;
-        if (auto it = existing.find(info.fileName()); it != existing.end())
-            remoteSize = it->second.size;
+        const auto there = existing.find(e.name);
         item([&] {
-            uploadOne(join(localFolder, info.fileName()), join(remoteFolder, info.fileName()), remoteSize,
-                      mode);
+            if (there != existing.end()) {
+                // Never written through: a link, a folder or anything else stays as it is.
+                if (there->second.kind != RemoteEntry::Kind::File)
+                    throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": not a plain file"));
+                remoteSize = there->second.size;
+            }
+            uploadOne(join(localFolder, e.name), remotePath, remoteSize, mode);
         });
     }
     if (!recursive)
         return;
-    for (const QFileInfo& info : entries) {
-        if (!info.isDir() || info.isSymLink())
+    for (const LocalEntry& e : entries) {
+        if (e.kind != LocalEntry::Kind::Folder)
             continue;
+        if (!e.validName) {
+            unnamed(e);
+            continue;
+        }
+        const QString remoteSub = join(remoteFolder, e.name) + u'/';
+        const auto there = existing.find(e.name);
         item([&] {
-            uploadFolder(join(localFolder, info.fileName()) + u'/', mask,
-                         join(remoteFolder, info.fileName()) + u'/', mode, caseSensitive, recursive);
+            RemoteFolder sub = RemoteFolder::Missing;
+            if (there != existing.end()) {
+                if (!isFolder(there->second))
+                    throw TransferError(teRemoteFailure, remoteSub + QStringLiteral(": not a plain folder"));
+                sub = RemoteFolder::Present;
+            }
+            uploadFolder(join(localFolder, e.name) + u'/', mask, remoteSub, sub, mode, caseSensitive,
+                         recursive);
         });
     }
 }
@@ -184,8 +228,9 @@ void TransferEngine::uploadOne(const QString& localPath, const QString& remotePa
     LocalReader source(localPath, p.sourceOffset);
     const qint64 total = source.size();
     qint64 current = p.sourceOffset;
-    remote_.upload(source, remotePath, p.targetOffset, p.truncate,
+    remote_.upload(source, remotePath, p.targetOffset, p.truncate, source.permissions(),
                    [&](qint64 bytes) { blockMoved(total, current, bytes, upLimit_); });
+    source.checkUnchanged();
     bool cancel = false;
     events_.progress(total, total, cancel);
     if (cancel)
@@ -214,9 +259,16 @@ void TransferEngine::downloadFiles(const QString& remoteFolder, const QString& m
                                    const QString& localFolder, TransferMode mode, bool caseSensitive,
                                    bool recursive) {
     firstError_.reset();
-    downloadFolder(remoteFolder, mask, localFolder, mode, caseSensitive, recursive);
-    if (firstError_)
-        throw *firstError_;
+    LocalTree tree(localFolder);
+    tree_ = &tree;
+    try {
+        downloadFolder(remoteFolder, mask, localFolder, mode, caseSensitive, recursive);
+    } catch (...) {
+        tree_ = nullptr;
+        throw;
+    }
+    tree_ = nullptr;
+    throwRemembered();
 }
 
 void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& mask,
@@ -228,11 +280,11 @@ void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& 
         const QString remotePath = join(remoteFolder, e.name);
         if (e.kind == RemoteEntry::Kind::Link) {
             // A linked file is fetched; a linked folder is not entered (it may loop).
-            const std::optional<RemoteEntry> target = remote_.stat(remotePath);
+            std::optional<RemoteEntry> target = remote_.stat(remotePath);
             if (!target || target->kind != RemoteEntry::Kind::File)
                 continue;
-            e.kind = RemoteEntry::Kind::File;
-            e.size = target->size;
+            target->name = e.name;
+            e = std::move(*target);
         }
         if (isFolder(e)) {
             folders.push_back(e.name);
@@ -240,34 +292,34 @@ void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& 
         }
         if (e.kind != RemoteEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
             continue;
-        item([&] { downloadOne(remotePath, e.size, join(localFolder, e.name), mode); });
+        item([&] { downloadOne(remotePath, e, join(localFolder, e.name), mode); });
     }
     if (!recursive)
         return;
-    for (const QString& name : folders) {
-        const QString localSub = join(localFolder, name) + u'/';
+    // A local folder is made only when a file goes into it (LocalTree).
+    for (const QString& name : folders)
         item([&] {
-            if (!QDir().mkpath(localSub))
-                throw TransferError(teLocalWrite, localSub);
-            downloadFolder(join(remoteFolder, name) + u'/', mask, localSub, mode, caseSensitive, recursive);
+            downloadFolder(join(remoteFolder, name) + u'/', mask, join(localFolder, name) + u'/', mode,
+                           caseSensitive, recursive);
         });
-    }
 }
 
-void TransferEngine::downloadOne(const QString& remotePath, qint64 remoteSize, const QString& localPath,
-                                 TransferMode mode) {
-    const qint64 localSize = localFileSize(localPath);
+void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& entry,
+                                 const QString& localPath, TransferMode mode) {
+    const qint64 localSize = tree_->fileSize(localPath);
     if (localSize == -2)
-        throw TransferError(teLocalWrite, localPath + QStringLiteral(" is not a regular file"));
-    const Plan p = plan(mode, remoteSize, localSize);
+        throw TransferError(teLocalWrite, localPath + QStringLiteral(": not a regular file"));
+    const Plan p = plan(mode, entry.size, localSize);
     if (p.skip || !announce(remotePath, localPath))
         return;
-    LocalWriter target(localPath, p.truncate ? LocalWriter::Open::Truncate : LocalWriter::Open::Keep);
+    LocalTarget target(*tree_, localPath, !p.truncate, p.sourceOffset, p.targetOffset,
+                       entry.hasPermissions ? int(entry.permissions) : -1);
     qint64 current = p.sourceOffset;
-    remote_.download(remotePath, p.sourceOffset, remoteSize, target, p.targetOffset,
-                     [&](qint64 bytes) { blockMoved(remoteSize, current, bytes, downLimit_); });
+    remote_.download(remotePath, p.sourceOffset, entry.size, target,
+                     [&](qint64 bytes) { blockMoved(entry.size, current, bytes, downLimit_); });
+    target.commit();
     bool cancel = false;
-    events_.progress(remoteSize, std::max(remoteSize, current), cancel);
+    events_.progress(entry.size, std::max(entry.size, current), cancel);
     if (cancel)
         throw TransferError(teAborted, QStringLiteral("transfer cancelled"));
 }
@@ -276,27 +328,44 @@ void TransferEngine::downloadOne(const QString& remotePath, qint64 remoteSize, c
 
 void TransferEngine::removeFiles(const QString& remoteFolder, const QString& mask, bool caseSensitive,
                                  bool recursive) {
+    firstError_.reset();
+    removeMatching(remoteFolder, mask, caseSensitive, recursive);
+    throwRemembered();
+}
+
+void TransferEngine::removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive,
+                                    bool recursive) {
     for (const RemoteEntry& e : safeEntries(remoteFolder)) {
         const QString path = join(remoteFolder, e.name);
         if (isFolder(e)) {
             if (recursive)
-                removeFiles(path, mask, caseSensitive, recursive);
+                item([&] { removeMatching(path, mask, caseSensitive, recursive); });
         } else if (matchesFileMask(e.name, mask, caseSensitive)) {
-            remote_.removeFile(path);
+            item([&] { remote_.removeFile(path); });
         }
     }
 }
 
 void TransferEngine::removeDirectory(const QString& path, bool recursive) {
+    firstError_.reset();
     if (recursive)
-        for (const RemoteEntry& e : safeEntries(path)) {
-            const QString sub = join(path, e.name);
-            if (isFolder(e))
-                removeDirectory(sub, true);
-            else
-                remote_.removeFile(sub);
-        }
+        removeContents(path);
+    throwRemembered();
     remote_.removeDirectory(path);
+}
+
+void TransferEngine::removeContents(const QString& path) {
+    for (const RemoteEntry& e : safeEntries(path)) {
+        const QString sub = join(path, e.name);
+        item([&] {
+            if (isFolder(e)) {
+                removeContents(sub);
+                remote_.removeDirectory(sub);
+            } else {
+                remote_.removeFile(sub);
+            }
+        });
+    }
 }
 
 void TransferEngine::makePath(const QString& path) {

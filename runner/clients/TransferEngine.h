@@ -10,6 +10,7 @@
 
 namespace mb {
 
+class LocalTree;
 class TransferEvents;
 
 // The one transfer engine every file-transfer client uses: it walks folders,
@@ -17,10 +18,18 @@ class TransferEvents;
 // block, throttles, and moves the bytes through the protocol's RemoteFileSystem.
 // Folder paths passed in end in "/" (or are empty for the current folder).
 //
+// On the side being written no link is ever followed: a remote link or other
+// entry that is not a plain file where a file goes fails that file, and a
+// local file is written only into folders entered without following links
+// (LocalTree). A download replaces a local file only once the whole new file
+// has arrived (LocalTarget). On the side being read, links are the user's own
+// choice: a linked file is sent or fetched as the file it points to, a linked
+// folder is not entered.
+//
 // Errors: a failure that leaves the connection usable (one file cannot be read
-// or written) is remembered and the walk goes on with the next item; the first
-// such error is thrown at the end. Connection loss, time-outs and cancellation
-// are thrown at once.
+// or written) is reported through TransferEvents::failure and remembered, and
+// the walk goes on with the next item; the first such error is thrown at the
+// end. Connection loss, time-outs and cancellation are thrown at once.
 class TransferEngine {
 public:
     TransferEngine(RemoteFileSystem& remote, TransferEvents& events);
@@ -57,25 +66,33 @@ private:
     };
     static Plan plan(TransferMode mode, qint64 sourceSize, qint64 targetSize);
 
+    // What the walk knows of a remote folder before it enters it.
+    enum class RemoteFolder { Unknown, Missing, Present };
     void uploadFolder(const QString& localFolder, const QString& mask, const QString& remoteFolder,
-                      TransferMode mode, bool caseSensitive, bool recursive);
+                      RemoteFolder known, TransferMode mode, bool caseSensitive, bool recursive);
     void uploadOne(const QString& localPath, const QString& remotePath, std::optional<qint64> remoteSize,
                    TransferMode mode);
     void downloadFolder(const QString& remoteFolder, const QString& mask, const QString& localFolder,
                         TransferMode mode, bool caseSensitive, bool recursive);
-    void downloadOne(const QString& remotePath, qint64 remoteSize, const QString& localPath,
+    void downloadOne(const QString& remotePath, const RemoteEntry& entry, const QString& localPath,
                      TransferMode mode);
+    void removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive, bool recursive);
+    void removeContents(const QString& path);
     // Entries of a remote folder that are safe to use, sorted by name; unsafe ones are reported.
     std::vector<RemoteEntry> safeEntries(const QString& folder);
 
     bool announce(const QString& remotePath, const QString& localPath);
     void blockMoved(qint64 total, qint64& current, qint64 bytes, int limitKiBs);
     void throttle(int limitKiBs);
-    // Runs one item; remembers a non-fatal error and rethrows fatal ones.
+    // Runs one item; reports and remembers a non-fatal error and rethrows fatal ones.
     template <class F> void item(F&& work);
+    // Remembers an error to be thrown at the end of the walk.
+    void remember(const TransferError& e);
+    void throwRemembered();
 
     RemoteFileSystem& remote_;
     TransferEvents& events_;
+    LocalTree* tree_ = nullptr; // the local side of the running download
     int upLimit_ = 0;
     int downLimit_ = 0;
     qint64 moved_ = 0;

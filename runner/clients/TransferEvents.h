@@ -18,6 +18,9 @@ public:
     virtual bool messageLoop() = 0;
     // A remark for the log (a name the engine refused to use).
     virtual void warning(const QString& text) = 0;
+    // One item failed and the work goes on with the next (the file or folder
+    // and why, as the error tells it).
+    virtual void failure(const QString& text) = 0;
 };
 
 } // namespace mb

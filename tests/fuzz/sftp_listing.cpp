@@ -6,7 +6,6 @@
 #include "FuzzSupport.h"
 
 #include "runner/clients/FileTransferClient.h"
-#include "runner/clients/LocalFile.h"
 #include "runner/clients/RemoteFileSystem.h"
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
@@ -72,13 +71,14 @@ public:
     void removeFile(const QString& path) override { removed << path; }
     void removeDirectory(const QString& path) override { removed << path; }
     void rename(const QString&, const QString&) override {}
-    void upload(mb::LocalReader&, const QString&, qint64, bool, const mb::BlockMoved&) override {}
-    void download(const QString&, qint64 offset, qint64 size, mb::LocalWriter& target, qint64 targetOffset,
+    void upload(mb::LocalReader&, const QString&, qint64, bool, unsigned, const mb::BlockMoved&) override {}
+    void download(const QString&, qint64 offset, qint64 size, mb::DownloadSink& target,
                   const mb::BlockMoved& moved) override {
+        target.opened();
         const qint64 n = std::min<qint64>(size - offset, 16);
         if (n <= 0)
             return;
-        target.writeAt(targetOffset, "0123456789abcdef", n);
+        target.write(offset, "0123456789abcdef", n);
         moved(n);
     }
 };

@@ -561,7 +561,8 @@ TEST_F(SshdTest, FileAndFolderOperations) {
     log.clear();
     EXPECT_FALSE(c->Rename(remote(QStringLiteral("in/y.txt")),
                            remote(QStringLiteral("in/z")) + QChar(0) + QStringLiteral("evil")));
-    EXPECT_EQ(log.count(TMF::lvError), 1);
+    EXPECT_EQ(log.count(TMF::lvError), 2);
+    EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("Error 10")));
     EXPECT_TRUE(QFileInfo::exists(remote(QStringLiteral("in/y.txt"))));
     EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("in/z"))));
 }

@@ -123,7 +123,7 @@ TEST(TransferRules, ProgressCancelsOnlyAtFullUpdatesOnceAborted) {
     EXPECT_TRUE(cancel);
 }
 
-TEST(TransferRules, FileOperationLogsByDirectionAndCreatesFolders) {
+TEST(TransferRules, FileOperationLogsByDirection) {
     LogCapture log;
     mbtest::TempDir tmp;
     TSFTPClient client;
@@ -141,7 +141,8 @@ TEST(TransferRules, FileOperationLogsByDirectionAndCreatesFolders) {
     const QString target = tmp.path() + QStringLiteral("/new/deeper/b.txt");
     client.ClientFileOperation(QStringLiteral("/r/b.txt"), target, skip, cancel);
     EXPECT_TRUE(log.has(TMF::lvDownloaded, QStringLiteral("/r/b.txt -> ") + target));
-    EXPECT_TRUE(QDir(tmp.path() + QStringLiteral("/new/deeper")).exists());
+    // The transfer makes the folder once the remote file is open, not the line before it.
+    EXPECT_FALSE(QDir(tmp.path() + QStringLiteral("/new")).exists());
     EXPECT_FALSE(cancel);
     EXPECT_FALSE(skip);
     EXPECT_EQ(client.batchNumFiles, 3);

@@ -184,9 +184,7 @@ TEST_F(ScriptedServerScript, ADroppedConnectionFailsTheTransferAndWritesNothingO
                                exact(local(QStringLiteral("up/big.bin")) + " -> /u/big.bin"),
                                exact("Error 1"), exact("after the upload"), kRunTime}))
         << r.err.toStdString();
-    // The partial download stays in the target; nothing else was written.
-    EXPECT_EQ(mbtest::filesUnder(localDir.path()),
-              (QStringList{QStringLiteral("t/big.bin"), QStringLiteral("up/big.bin")}));
-    EXPECT_LT(QFileInfo(t + QStringLiteral("/big.bin")).size(), big.size());
+    // Nothing partial stays under the file's name, nor anywhere else.
+    EXPECT_EQ(mbtest::filesUnder(localDir.path()), QStringList{QStringLiteral("up/big.bin")});
     EXPECT_FALSE(QFileInfo::exists(root(QStringLiteral("later"))));
 }

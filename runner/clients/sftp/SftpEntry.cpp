@@ -27,8 +27,10 @@ RemoteEntry remoteEntryFrom(const sftp_attributes_struct& a) {
         e.modified = QDateTime::fromSecsSinceEpoch(qint64(a.mtime));
     else if (a.flags & SSH_FILEXFER_ATTR_MODIFYTIME)
         e.modified = QDateTime::fromSecsSinceEpoch(qint64(a.mtime64));
-    if (a.flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+    if (a.flags & SSH_FILEXFER_ATTR_PERMISSIONS) {
         e.permissions = a.permissions & 0777;
+        e.hasPermissions = true;
+    }
     e.owner = a.owner ? QString::fromUtf8(a.owner) : QString::number(a.uid);
     e.group = a.group ? QString::fromUtf8(a.group) : QString::number(a.gid);
     return e;

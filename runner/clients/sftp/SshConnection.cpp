@@ -2,9 +2,11 @@
 
 #include "runner/clients/sftp/SftpEntry.h"
 
-#include "runner/clients/LocalFile.h"
+#include "runner/clients/LocalSource.h"
+#include "runner/clients/NetworkTimeout.h"
 #include "runner/clients/NetworkWatch.h"
 #include "runner/clients/TransferError.h"
+#include "runner/clients/sftp/SftpWritePipeline.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -13,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,10 +25,8 @@ namespace mb {
 
 namespace {
 
-constexpr long kTimeoutSeconds = 60;
 // How long one wait lasts while connecting before the abort flag is looked at again.
 constexpr qint64 kSliceMs = 50;
-constexpr qint64 kWriteBlock = 128 * 1024;
 constexpr uint32_t kReadBlock = 64 * 1024;
 constexpr size_t kReadsInFlight = 32;
 constexpr int kMaxKbdIntRounds = 16;
@@ -61,17 +62,32 @@ struct FileClose {
 };
 using RemoteFile = std::unique_ptr<sftp_file_struct, FileClose>;
 
+// Answers a key's request for its pass phrase with the one given: without an
+// answer of ours, the key library would ask on the terminal.
+int givenPassPhrase(const char* /*prompt*/, char* buf, size_t len, int /*echo*/, int /*verify*/,
+                    void* userdata) {
+    const QByteArray& pass = *static_cast<const QByteArray*>(userdata);
+    if (pass.isEmpty() || size_t(pass.size()) >= len)
+        return -1;
+    std::memcpy(buf, pass.constData(), size_t(pass.size()));
+    buf[pass.size()] = '\0';
+    return 0;
+}
+
 } // namespace
 
 SshPrivateKey loadPrivateKey(const QString& fileName, const QString& passPhrase) {
     SshPrivateKey none(nullptr, ssh_key_free);
-    if (fileName.isEmpty() || !QFile::exists(fileName))
+    if (fileName.isEmpty() || fileName.contains(QChar(0)) || !QFile::exists(fileName))
         return none;
     ssh_key key = nullptr;
     const QByteArray file = QFile::encodeName(fileName);
-    const QByteArray pass = passPhrase.toUtf8();
-    if (ssh_pki_import_privkey_file(file.constData(), pass.isEmpty() ? nullptr : pass.constData(), nullptr,
-                                    nullptr, &key) != SSH_OK)
+    QByteArray pass = passPhrase.toUtf8();
+    if (pass.contains('\0'))
+        return none;
+    const int rc = ssh_pki_import_privkey_file(file.constData(), nullptr, givenPassPhrase, &pass, &key);
+    pass.fill('\0');
+    if (rc != SSH_OK)
         return none;
     return SshPrivateKey(key, ssh_key_free);
 }
@@ -87,13 +103,22 @@ bool SshConnection::isOpen() const {
 }
 
 void SshConnection::close() {
-    if (sftp_) {
-        sftp_free(sftp_);
-        sftp_ = nullptr;
-    }
-    if (session_) {
-        if (ssh_is_connected(session_))
+    // Saying goodbye is a network wait of its own; a server that stalls it is left.
+    std::optional<NetworkWatch> watch;
+    if (session_ && ssh_is_connected(session_) && !watch_)
+        watch.emplace(
+            ssh_get_fd(session_), [] { return true; }, networkTimeout());
+    {
+        const NetworkWatch::Wait wait(watch ? &*watch : nullptr);
+        if (sftp_) {
+            sftp_free(sftp_);
+            sftp_ = nullptr;
+        }
+        if (session_ && ssh_is_connected(session_))
             ssh_disconnect(session_);
+    }
+    watch.reset();
+    if (session_) {
         ssh_free(session_);
         session_ = nullptr;
     }
@@ -104,14 +129,16 @@ void SshConnection::close() {
 void SshConnection::open(const Settings& settings, Observer& observer) {
     close();
     bannerSeen_ = false;
-    aborted_ = false;
     session_ = ssh_new();
     if (!session_)
         throw std::runtime_error("out of memory");
     const QByteArray host = settings.host.toUtf8();
     const QByteArray user = settings.user.toUtf8();
     const unsigned int port = unsigned(settings.port);
-    const long timeout = kTimeoutSeconds;
+    // The watch ends a stalled wait at the time-out; libssh's own limit lies
+    // beyond it, so that libssh never gives up on a wait first and goes on.
+    const long libsshTimeout =
+        long(std::chrono::duration_cast<std::chrono::seconds>(networkTimeout()).count()) * 2;
     const int nodelay = 1;
     const bool processConfig = false;
     // Trust comes from our own store alone; no file of the account is read.
@@ -122,7 +149,7 @@ void SshConnection::open(const Settings& settings, Observer& observer) {
     ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
     if (!user.isEmpty())
         ssh_options_set(session_, SSH_OPTIONS_USER, user.constData());
-    ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+    ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &libsshTimeout);
     // Without it each small request waits for the peer's delayed acknowledgement.
     ssh_options_set(session_, SSH_OPTIONS_NODELAY, &nodelay);
     ssh_options_set(session_, SSH_OPTIONS_COMPRESSION, settings.compression ? "yes" : "no");
@@ -132,17 +159,27 @@ void SshConnection::open(const Settings& settings, Observer& observer) {
     ssh_options_set(session_, SSH_OPTIONS_CIPHERS_S_C, kCiphers);
     try {
         connect(observer);
-        // From here on the calls block; the watch ends them when the run is aborted.
-        NetworkWatch watch(ssh_get_fd(session_), [&observer] { return observer.keepGoing(); });
+        // From here on the calls block; the watch ends them when the run is
+        // aborted or the server stalls.
+        std::optional<NetworkWatch> watch;
+        watch.emplace(
+            ssh_get_fd(session_), [&observer] { return observer.keepGoing(); }, networkTimeout());
+        watch_ = &*watch;
         try {
             handshake(settings, observer);
-        } catch (const std::exception&) {
-            if (watch.tripped())
+        } catch (const std::exception& e) {
+            watch_ = nullptr;
+            if (watch->tripped())
                 throw TransferError(teAborted, QStringLiteral("aborted"));
+            if (watch->timedOut())
+                throw TransferError(teTimeout, QStringLiteral("the server did not answer in time"));
             throw;
         }
-        if (watch.tripped())
+        watch_ = nullptr;
+        if (watch->tripped())
             throw TransferError(teAborted, QStringLiteral("aborted"));
+        if (watch->timedOut())
+            throw TransferError(teTimeout, QStringLiteral("the server did not answer in time"));
     } catch (...) {
         close();
         throw;
@@ -153,14 +190,14 @@ void SshConnection::connect(Observer& observer) {
     // Without blocking, so that an abort is seen within a short slice rather
     // than after the connect time-out; the slices wait for what libssh waits for.
     ssh_set_blocking(session_, 0);
-    const QDeadlineTimer deadline{std::chrono::seconds(kTimeoutSeconds)};
+    const QDeadlineTimer deadline{networkTimeout()};
     int rc = SSH_AGAIN;
     while ((rc = ssh_connect(session_)) == SSH_AGAIN) {
         observer.waiting();
         if (!observer.keepGoing())
             throw TransferError(teAborted, QStringLiteral("aborted"));
         if (deadline.hasExpired())
-            throw TransferError(teTimeout, QStringLiteral("connect: timed out"));
+            throw TransferError(teTimeout, QStringLiteral("the server did not answer in time"));
         const int flags = ssh_get_poll_flags(session_);
         short events = (flags & SSH_WRITE_PENDING) ? POLLOUT : 0;
         if ((flags & SSH_READ_PENDING) || !events)
@@ -193,9 +230,11 @@ void SshConnection::handshake(const Settings& settings, Observer& observer) {
         key = ServerKey::fromBlob(QByteArray::fromBase64(QByteArray(b64)));
         ssh_string_free_char(b64);
     }
+    // The question may wait for the user as long as it takes: it is not a network wait.
     if (!key || !observer.keyValidate(*key, exported))
         throw std::runtime_error("server key refused");
     authenticate(settings, observer);
+    const NetworkWatch::Wait wait(watch_);
     sftp_ = sftp_new(session_);
     if (!sftp_)
         throw sshFailure(session_, "sftp");
@@ -224,7 +263,11 @@ void SshConnection::authenticate(const Settings& settings, Observer& observer) {
             observer.authenticationSuccess();
         return rc == SSH_AUTH_SUCCESS;
     };
-    if (settled(ssh_userauth_none(session_, nullptr)))
+    const auto none = [&] {
+        const NetworkWatch::Wait wait(watch_);
+        return ssh_userauth_none(session_, nullptr);
+    };
+    if (settled(none()))
         return;
     const int supported = authTypesFrom(ssh_userauth_list(session_, nullptr));
     observer.authenticationStart(supported);
@@ -241,6 +284,7 @@ void SshConnection::authenticate(const Settings& settings, Observer& observer) {
 }
 
 int SshConnection::tryAuth(int type, const Settings& settings) {
+    const NetworkWatch::Wait wait(watch_);
     const QByteArray password = settings.password.toUtf8();
     switch (type) {
     case atPublicKey: {
@@ -274,20 +318,40 @@ int SshConnection::tryAuth(int type, const Settings& settings) {
 }
 
 void SshConnection::watched(const std::function<bool()>& keepGoing, const std::function<void()>& work) {
-    if (!isOpen()) {
+    if (!isOpen() || watch_) {
         work();
         return;
     }
-    NetworkWatch watch(ssh_get_fd(session_), keepGoing);
+    std::optional<NetworkWatch> watch;
+    watch.emplace(ssh_get_fd(session_), keepGoing, networkTimeout());
+    watch_ = &*watch;
+    int ended = 0; // the kind of error that ends the connection, if one did
+    std::exception_ptr error;
     try {
         work();
-    } catch (const TransferError&) {
-        if (watch.tripped())
-            throw TransferError(teAborted, QStringLiteral("aborted"));
-        throw;
+    } catch (const TransferError& e) {
+        if (e.fatal())
+            ended = e.code();
+        error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
     }
-    if (watch.tripped())
-        aborted_ = true;
+    watch_ = nullptr;
+    // What the watch did explains the failure that followed it.
+    if (watch->tripped())
+        ended = teAborted;
+    else if (watch->timedOut())
+        ended = teTimeout;
+    watch.reset();
+    if (ended != 0)
+        close();
+    if (!error)
+        return;
+    if (ended == teAborted)
+        throw TransferError(teAborted, QStringLiteral("aborted"));
+    if (ended == teTimeout)
+        throw TransferError(teTimeout, QStringLiteral("the server did not answer in time"));
+    std::rethrow_exception(error);
 }
 
 void SshConnection::requireOpen() const {
@@ -296,8 +360,10 @@ void SshConnection::requireOpen() const {
 }
 
 QByteArray SshConnection::remotePath(const QString& path) const {
-    if (path.contains(QChar(0)))
-        throw TransferError(teBadPath, QStringLiteral("a remote path holds NUL"));
+    // Cut short at the NUL or with a stand-in for the broken character, such a path would name another file.
+    if (path.contains(QChar(0)) || !path.isValidUtf16())
+        throw TransferError(teBadPath,
+                            path + QStringLiteral(": a remote path holds NUL or a broken character"));
     requireOpen();
     return path.toUtf8();
 }
@@ -306,6 +372,11 @@ bool SshConnection::missing() const {
     const int e = sftp_get_error(sftp_);
     return ssh_is_connected(session_) && ssh_get_error_code(session_) != SSH_FATAL &&
            (e == SSH_FX_NO_SUCH_FILE || e == SSH_FX_NO_SUCH_PATH);
+}
+
+void SshConnection::progressed() {
+    if (watch_)
+        watch_->progress();
 }
 
 void SshConnection::fail(const QString& what) {
@@ -317,23 +388,26 @@ void SshConnection::fail(const QString& what) {
     switch (sftp_get_error(sftp_)) {
     case SSH_FX_NO_SUCH_FILE:
     case SSH_FX_NO_SUCH_PATH:
-        throw TransferError(teRemoteNotFound, what);
+        throw TransferError(teRemoteNotFound, what + QStringLiteral(": no such file or folder"));
     case SSH_FX_PERMISSION_DENIED:
     case SSH_FX_WRITE_PROTECT:
-        throw TransferError(teRemoteDenied, what);
+        throw TransferError(teRemoteDenied, what + QStringLiteral(": permission denied"));
     default:
-        throw TransferError(teRemoteFailure, what);
+        throw TransferError(teRemoteFailure, what + QStringLiteral(": the server could not do it"));
     }
 }
 
 std::vector<RemoteEntry> SshConnection::list(const QString& folder) {
     const QByteArray p = remotePath(folder);
+    const NetworkWatch::Wait wait(watch_);
     sftp_dir dir = sftp_opendir(sftp_, p.constData());
     if (!dir)
         fail(folder);
     std::vector<RemoteEntry> entries;
-    while (Attributes a{sftp_readdir(sftp_, dir)})
+    while (Attributes a{sftp_readdir(sftp_, dir)}) {
+        progressed();
         entries.push_back(remoteEntryFrom(*a));
+    }
     const bool complete = sftp_dir_eof(dir);
     sftp_closedir(dir);
     if (!complete)
@@ -343,6 +417,7 @@ std::vector<RemoteEntry> SshConnection::list(const QString& folder) {
 
 std::optional<RemoteEntry> SshConnection::stat(const QString& path) {
     const QByteArray p = remotePath(path);
+    const NetworkWatch::Wait wait(watch_);
     Attributes a{sftp_stat(sftp_, p.constData())};
     if (!a) {
         if (missing())
@@ -355,25 +430,32 @@ std::optional<RemoteEntry> SshConnection::stat(const QString& path) {
 }
 
 void SshConnection::makeDirectory(const QString& path) {
-    if (sftp_mkdir(sftp_, remotePath(path).constData(), 0777) != SSH_OK)
+    const QByteArray p = remotePath(path);
+    const NetworkWatch::Wait wait(watch_);
+    if (sftp_mkdir(sftp_, p.constData(), 0777) != SSH_OK)
         fail(path);
 }
 
 void SshConnection::removeFile(const QString& path) {
-    if (sftp_unlink(sftp_, remotePath(path).constData()) != SSH_OK)
+    const QByteArray p = remotePath(path);
+    const NetworkWatch::Wait wait(watch_);
+    if (sftp_unlink(sftp_, p.constData()) != SSH_OK)
         fail(path);
 }
 
 void SshConnection::removeDirectory(const QString& path) {
-    if (sftp_rmdir(sftp_, remotePath(path).constData()) != SSH_OK)
+    const QByteArray p = remotePath(path);
+    const NetworkWatch::Wait wait(watch_);
+    if (sftp_rmdir(sftp_, p.constData()) != SSH_OK)
         fail(path);
 }
 
 void SshConnection::rename(const QString& from, const QString& to) {
     const QByteArray f = remotePath(from), t = remotePath(to);
+    const NetworkWatch::Wait wait(watch_);
     // The server's rename may replace an existing target; an existing one is never replaced here.
     if (Attributes there{sftp_lstat(sftp_, t.constData())})
-        throw TransferError(teRemoteFailure, to + QStringLiteral(" exists"));
+        throw TransferError(teRemoteFailure, to + QStringLiteral(": exists"));
     if (!missing())
         fail(to);
     if (sftp_rename(sftp_, f.constData(), t.constData()) != SSH_OK)
@@ -381,33 +463,22 @@ void SshConnection::rename(const QString& from, const QString& to) {
 }
 
 void SshConnection::upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
-                           const BlockMoved& moved) {
+                           unsigned permissions, const BlockMoved& moved) {
     const QByteArray p = remotePath(path);
-    RemoteFile file{sftp_open(sftp_, p.constData(), O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0), 0644)};
+    const NetworkWatch::Wait wait(watch_);
+    RemoteFile file{sftp_open(sftp_, p.constData(), O_WRONLY | O_CREAT | (truncate ? O_TRUNC : 0),
+                              mode_t(permissions & 0777))};
     if (!file)
         fail(path);
-    if (offset > 0 && sftp_seek64(file.get(), uint64_t(offset)) != 0)
-        fail(path);
-    std::vector<char> buf(kWriteBlock);
-    for (;;) {
-        const qint64 n = source.read(buf.data(), kWriteBlock);
-        if (n == 0)
-            break;
-        for (qint64 done = 0; done < n;) {
-            const ssize_t w = sftp_write(file.get(), buf.data() + done, size_t(n - done));
-            if (w <= 0)
-                fail(path);
-            done += w;
-        }
-        moved(n);
-    }
+    SftpWritePipeline(file.get(), watch_, path).send(source, offset, moved);
     if (sftp_close(file.release()) != SSH_OK)
         fail(path);
 }
 
-void SshConnection::download(const QString& path, qint64 offset, qint64 size, LocalWriter& target,
-                             qint64 targetOffset, const BlockMoved& moved) {
+void SshConnection::download(const QString& path, qint64 offset, qint64 size, DownloadSink& target,
+                             const BlockMoved& moved) {
     const QByteArray p = remotePath(path);
+    const NetworkWatch::Wait wait(watch_);
     RemoteFile file{sftp_open(sftp_, p.constData(), O_RDONLY, 0)};
     if (!file)
         fail(path);
@@ -438,6 +509,7 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Lo
     qint64 next = offset;
     bool eof = false;
     try {
+        target.opened();
         for (;;) {
             // Requests cover the listed size; past it one at a time until the end shows.
             while (!eof && pending.size() < kReadsInFlight && (next < size || pending.empty())) {
@@ -454,11 +526,12 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Lo
             const int n = sftp_async_read(f, buf.data(), r.len, uint32_t(r.id));
             if (n < 0)
                 fail(path);
+            progressed();
             if (n == 0) {
                 eof = true;
                 continue;
             }
-            target.writeAt(targetOffset + (r.at - offset), buf.data(), n);
+            target.write(r.at, buf.data(), n);
             if (uint32_t(n) < r.len)
                 issue(r.at + n, r.len - uint32_t(n));
             moved(n);

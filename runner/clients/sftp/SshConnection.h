@@ -16,9 +16,13 @@ struct ssh_key_struct;
 
 namespace mb {
 
+class NetworkWatch;
+
 // A private key for public-key login, owned.
 using SshPrivateKey = std::unique_ptr<ssh_key_struct, void (*)(ssh_key_struct*)>;
-// Loads a private key file (OpenSSH or PEM form); empty when it does not load.
+// Loads a private key file (OpenSSH or PEM form) with passPhrase; empty when
+// it does not load. Never asks anyone for a pass phrase: an encrypted key
+// with a wrong or empty one does not load.
 SshPrivateKey loadPrivateKey(const QString& fileName, const QString& passPhrase);
 
 // An SSH connection with its SFTP session, over libssh. Reads no ssh
@@ -65,7 +69,9 @@ public:
 
     // Connects, checks the server key, logs in and starts SFTP. Throws
     // std::runtime_error with libssh's reason on failure, TransferError
-    // (teAborted) once the observer says not to go on (nothing stays open).
+    // (teAborted) once the observer says not to go on, TransferError
+    // (teTimeout) when a step waits for the server longer than the network
+    // time-out (nothing stays open).
     void open(const Settings& settings, Observer& observer);
     void close();
     bool isOpen() const;
@@ -75,7 +81,9 @@ public:
     int sftpVersion() const { return sftpVersion_; }
 
     // Runs work while a watch ends blocked network waits once keepGoing says
-    // no; errors then surface as TransferError(teAborted).
+    // no (errors then surface as TransferError(teAborted)) or once one waits
+    // for the server longer than the network time-out (teTimeout). After
+    // such an error, and after a lost connection, the connection is closed.
     void watched(const std::function<bool()>& keepGoing, const std::function<void()>& work);
 
     // RemoteFileSystem
@@ -85,9 +93,9 @@ public:
     void removeFile(const QString& path) override;
     void removeDirectory(const QString& path) override;
     void rename(const QString& from, const QString& to) override;
-    void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
+    void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate, unsigned permissions,
                 const BlockMoved& moved) override;
-    void download(const QString& path, qint64 offset, qint64 size, LocalWriter& target, qint64 targetOffset,
+    void download(const QString& path, qint64 offset, qint64 size, DownloadSink& target,
                   const BlockMoved& moved) override;
 
 private:
@@ -99,14 +107,15 @@ private:
     QByteArray remotePath(const QString& path) const;
     void requireOpen() const;
     [[noreturn]] void fail(const QString& what);
+    void progressed();    // a reply arrived: the watch's clock starts over
     bool missing() const; // the last SFTP failure was "no such file"
 
     ssh_session_struct* session_ = nullptr;
     sftp_session_struct* sftp_ = nullptr;
+    NetworkWatch* watch_ = nullptr; // times the network waits while one watches
     QString software_;
     int sftpVersion_ = 0;
     bool bannerSeen_ = false;
-    bool aborted_ = false;
 };
 
 } // namespace mb

@@ -137,6 +137,11 @@ bool TSFTPClient::Open() {
         Log(TMF::lvInfo, QStringLiteral("Server: %1 (%2)")
                              .arg(Client.serverSoftware(), sftpVersionName(Client.sftpVersion())));
         return true;
+    } catch (const TransferError& e) {
+        if (e.code() == teTimeout)
+            ClientError(teTimeout);
+        Log(TMF::lvError, QStringLiteral("Could not connect to %1").arg(target()));
+        return false;
     } catch (const std::exception&) {
         Log(TMF::lvError, QStringLiteral("Could not connect to %1").arg(target()));
         return false;
@@ -167,7 +172,7 @@ bool TSFTPClient::Delete(const QString& RemotePath, bool Recursive) {
         return false;
     }
     return remoteOperation(
-        QStringLiteral("Deleting remote file(s) %1...").arg(RemotePath),
+        QStringLiteral("Deleting remote file(s) %1...").arg(RemotePath), {RemotePath},
         [&] {
             TransferEngine(remote(), *this)
                 .removeFiles(RemotePath.left(slash + 1), RemotePath.mid(slash + 1), fCaseSens, Recursive);
@@ -181,7 +186,7 @@ bool TSFTPClient::DeleteFiles(const QString& RemotePath, const QString& FileMask
         return false;
     const QString shown = RemotePath + u'/' + FileMask;
     return remoteOperation(
-        QStringLiteral("Deleting remote file(s) %1...").arg(shown),
+        QStringLiteral("Deleting remote file(s) %1...").arg(shown), {RemotePath, FileMask},
         [&] { TransferEngine(remote(), *this).removeFiles(RemotePath, FileMask, fCaseSens, Recursive); },
         QStringLiteral("Remote file(s) %1 deleted").arg(shown),
         QStringLiteral("Failed to delete file(s) %1").arg(shown));
@@ -191,7 +196,7 @@ bool TSFTPClient::Rename(const QString& OldFileName, const QString& NewFileName)
     if (!mandatory("Rename", {OldFileName, NewFileName}))
         return false;
     return remoteOperation(
-        QStringLiteral("Renaming remote file %1...").arg(OldFileName),
+        QStringLiteral("Renaming remote file %1...").arg(OldFileName), {OldFileName, NewFileName},
         [&] { remote().rename(OldFileName, NewFileName); },
         QStringLiteral("Remote file %1 renamed to %2").arg(OldFileName, NewFileName),
         QStringLiteral("Failed to rename file %1 -> %2").arg(OldFileName, NewFileName));
@@ -201,7 +206,7 @@ bool TSFTPClient::RenameDir(const QString& OldDirName, const QString& NewDirName
     if (!mandatory("RenameDir", {OldDirName, NewDirName}))
         return false;
     return remoteOperation(
-        QStringLiteral("Renaming remote directory %1...").arg(OldDirName),
+        QStringLiteral("Renaming remote directory %1...").arg(OldDirName), {OldDirName, NewDirName},
         [&] { remote().rename(OldDirName, NewDirName); },
         QStringLiteral("Remote directory %1 renamed to %2").arg(OldDirName, NewDirName),
         QStringLiteral("Failed to rename directory %1 -> %2").arg(OldDirName, NewDirName));
@@ -211,7 +216,7 @@ bool TSFTPClient::MakeDir(const QString& RemDir) {
     if (!mandatory("MakeDir", {RemDir}))
         return false;
     return remoteOperation(
-        QStringLiteral("Creating remote directory %1...").arg(RemDir),
+        QStringLiteral("Creating remote directory %1...").arg(RemDir), {RemDir},
         [&] { TransferEngine(remote(), *this).makePath(RemDir); },
         QStringLiteral("Remote directory %1 created").arg(RemDir),
         QStringLiteral("Failed to create directory %1").arg(RemDir));
@@ -221,7 +226,7 @@ bool TSFTPClient::DeleteDir(const QString& RemDir, bool ForceDelete) {
     if (!mandatory("DeleteDir", {RemDir}))
         return false;
     return remoteOperation(
-        QStringLiteral("Deleting remote directory %1...").arg(RemDir),
+        QStringLiteral("Deleting remote directory %1...").arg(RemDir), {RemDir},
         [&] {
             TransferEngine engine(remote(), *this);
             if (ForceDelete)
@@ -239,7 +244,7 @@ bool TSFTPClient::ListDir(const QString& RemDir, TDirList* DirObj) {
     if (dir.endsWith(u'/'))
         dir.chop(1);
     return remoteOperation(
-        QStringLiteral("Listing remote directory %1...").arg(RemDir),
+        QStringLiteral("Listing remote directory %1...").arg(RemDir), {RemDir},
         [&] {
             DirObj->Clear();
             // The root stripped to nothing is still the root.

@@ -1,0 +1,229 @@
+#include "runner/clients/LocalTarget.h"
+
+#include "runner/clients/LocalSource.h"
+#include "runner/clients/TransferError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mb {
+
+namespace {
+
+constexpr int kTemporaryTries = 16;
+// Longer names get a temporary name of their own, within the 255 bytes a name may have.
+constexpr qsizetype kLongestNameInTemporary = 200;
+
+QString because(const QString& path) {
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The process's umask without changing it for other threads even for a moment.
+mode_t readCreationMask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line; !(line = status.readLine()).isEmpty();)
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+    return 022;
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+// ---- LocalTree
+
+LocalTree::LocalTree(QString root) : root_(std::move(root)), umask_(readCreationMask()) {}
+
+LocalTree::~LocalTree() {
+    closeFd(cachedFd_);
+    closeFd(rootFd_);
+}
+
+int LocalTree::openRoot(bool create) {
+    if (rootFd_ >= 0)
+        return rootFd_;
+    const QByteArray path = localPathBytes(root_.isEmpty() ? QStringLiteral(".") : root_);
+    rootFd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd_ < 0 && errno == ENOENT && create) {
+        if (!QDir().mkpath(root_))
+            throw TransferError(teLocalWrite, root_ + QStringLiteral(": the folder could not be created"));
+        rootFd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (rootFd_ < 0 && !(errno == ENOENT && !create))
+        throw TransferError(teLocalWrite, because(root_));
+    return rootFd_;
+}
+
+int LocalTree::folderOf(const QString& path, bool create, QByteArray& name) {
+    if (!path.startsWith(root_))
+        throw TransferError(teLocalWrite, path + QStringLiteral(": outside the target folder"));
+    const QString rest = path.mid(root_.size());
+    const qsizetype slash = rest.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QString() : rest.left(slash);
+    name = localPathBytes(rest.mid(slash + 1));
+    if (cachedFd_ >= 0 && folder == cachedFolder_)
+        return cachedFd_;
+    int fd = openRoot(create);
+    if (fd < 0)
+        return -1;
+    bool owned = false;
+    for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
+        const QByteArray component = localPathBytes(part);
+        if (component == "." || component == "..")
+            throw TransferError(teLocalWrite,
+                                path + QStringLiteral(": a folder name on the way is not usable"));
+        int next = ::openat(fd, component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (!create) {
+                if (owned)
+                    ::close(fd);
+                return -1;
+            }
+            if (::mkdirat(fd, component.constData(), 0777) != 0 && errno != EEXIST) {
+                const QString why = because(path);
+                if (owned)
+                    ::close(fd);
+                throw TransferError(teLocalWrite, why);
+            }
+            next = ::openat(fd, component.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            const bool notFolder = errno == ELOOP || errno == ENOTDIR;
+            const QString why = notFolder ? path + QStringLiteral(": the folder ") + part +
+                                                QStringLiteral(" on the way is a link or not a folder")
+                                          : because(path);
+            if (owned)
+                ::close(fd);
+            throw TransferError(teLocalWrite, why);
+        }
+        if (owned)
+            ::close(fd);
+        fd = next;
+        owned = true;
+    }
+    if (!owned)
+        return fd; // the root itself
+    closeFd(cachedFd_);
+    cachedFd_ = fd;
+    cachedFolder_ = folder;
+    return fd;
+}
+
+qint64 LocalTree::fileSize(const QString& path) {
+    QByteArray name;
+    const int folder = folderOf(path, false, name);
+    if (folder < 0)
+        return -1;
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    return S_ISREG(st.st_mode) ? qint64(st.st_size) : -2;
+}
+
+// ---- LocalTarget
+
+LocalTarget::LocalTarget(LocalTree& tree, QString path, bool inPlace, qint64 sourceOffset,
+                         qint64 targetOffset, int remotePermissions)
+    : tree_(tree), path_(std::move(path)), inPlace_(inPlace), sourceOffset_(sourceOffset),
+      targetOffset_(targetOffset), remotePermissions_(remotePermissions) {}
+
+LocalTarget::~LocalTarget() {
+    closeFd(fd_);
+    if (!temporary_.isEmpty())
+        ::unlinkat(folderFd_, temporary_.constData(), 0);
+    closeFd(folderFd_);
+}
+
+void LocalTarget::failed(const char* what) const {
+    if (what)
+        throw TransferError(teLocalWrite, path_ + QStringLiteral(": ") + QLatin1String(what));
+    throw TransferError(teLocalWrite, because(path_));
+}
+
+void LocalTarget::opened() {
+    if (fd_ >= 0)
+        return;
+    const int folder = tree_.folderOf(path_, !inPlace_, name_);
+    if (folder < 0)
+        failed("its folder is gone");
+    folderFd_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folderFd_ < 0)
+        failed();
+    if (inPlace_) {
+        fd_ = ::openat(folderFd_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            failed();
+        if (!S_ISREG(st.st_mode))
+            failed("not a regular file");
+        return;
+    }
+    const QByteArray stem = name_.size() <= kLongestNameInTemporary ? name_ : QByteArray("download");
+    for (int i = 0; i < kTemporaryTries && fd_ < 0; ++i) {
+        const QByteArray candidate =
+            '.' + stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        fd_ = ::openat(folderFd_, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0600);
+        if (fd_ >= 0)
+            temporary_ = candidate;
+        else if (errno != EEXIST)
+            failed();
+    }
+    if (fd_ < 0)
+        failed("no temporary name was free");
+}
+
+void LocalTarget::write(qint64 pos, const char* data, qint64 len) {
+    if (fd_ < 0)
+        opened();
+    qint64 at = (inPlace_ ? targetOffset_ : 0) + (pos - sourceOffset_);
+    while (len > 0) {
+        const ssize_t n = ::pwrite(fd_, data, size_t(len), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failed();
+        data += n;
+        at += n;
+        len -= n;
+    }
+}
+
+void LocalTarget::commit() {
+    if (fd_ < 0)
+        opened();
+    if (!temporary_.isEmpty()) {
+        const mode_t wanted = remotePermissions_ >= 0 ? (mode_t(remotePermissions_) & 0777) | S_IWUSR : 0666;
+        if (::fchmod(fd_, wanted & ~tree_.creationMask()) != 0)
+            failed();
+    }
+    // A full disk may show only now, on file systems that write late.
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        failed();
+    if (temporary_.isEmpty())
+        return;
+    if (::renameat(folderFd_, temporary_.constData(), folderFd_, name_.constData()) != 0)
+        failed();
+    temporary_.clear();
+}
+
+} // namespace mb
