@@ -4,6 +4,8 @@
 #include "runner/core/TMF.h"
 #include "runner/trust/TerminalDevice.h"
 
+#include <QStringList>
+
 namespace mb {
 
 namespace {
@@ -43,6 +45,14 @@ bool ConsoleTrustPrompter::ask(const QByteArray& text, QByteArray& answer) const
 
 TrustAnswer ConsoleTrustPrompter::askKey(const KeyQuestion& q) {
     QByteArray text = "\nValidate Server Key\n";
+    if (!q.trusted.empty()) {
+        text += "  WARNING: " + changedKeyWarning().toUtf8() + "\n";
+        for (const KeyFingerprints& k : q.trusted) {
+            text += row("Trusted key (MD5):", k.md5);
+            text += row("Trusted key (SHA1):", k.sha1);
+        }
+        text += "  The key the server shows now:\n";
+    }
     text += row("Fingerprint (MD5):", q.md5);
     text += row("Fingerprint (SHA1):", q.sha1);
     text += row("Server address:", q.srvIP);
@@ -52,10 +62,23 @@ TrustAnswer ConsoleTrustPrompter::askKey(const KeyQuestion& q) {
     QByteArray reply;
     if (ask(text, reply))
         return answerFrom(reply);
+    const QString keyLine = QString::fromUtf8(q.keyLine.trimmed());
+    if (q.trusted.empty()) {
+        MF().Log(TMF::lvWarning,
+                 QStringLiteral("Server key of %1 refused: no terminal to ask (fingerprint MD5 %2, SHA1 %3). "
+                                "To trust it, create the file %4 holding the line: %5")
+                     .arg(q.srvIP, q.md5, q.sha1, q.trustFile, keyLine));
+        return {};
+    }
+    QStringList trusted;
+    for (const KeyFingerprints& k : q.trusted)
+        trusted << QStringLiteral("MD5 %1, SHA1 %2").arg(k.md5, k.sha1);
     MF().Log(TMF::lvWarning,
-             QStringLiteral("Server key of %1 refused: no terminal to ask (fingerprint MD5 %2, SHA1 %3). "
-                            "To trust it, create the file %4 holding the line: %5")
-                 .arg(q.srvIP, q.md5, q.sha1, q.trustFile, QString::fromUtf8(q.keyLine.trimmed())));
+             QStringLiteral("Server key of %1 refused: a different key is trusted for this server (%2), and it "
+                            "now shows MD5 %3, SHA1 %4; there is no terminal to ask. Only if the server's key "
+                            "was changed on purpose, trust the new one by creating the file %5 holding the "
+                            "line: %6")
+                 .arg(q.srvIP, trusted.join(QStringLiteral("; ")), q.md5, q.sha1, q.trustFile, keyLine));
     return {};
 }
 

@@ -68,6 +68,14 @@ bool SshTrustStore::trusts(const QString& address, int port, const ServerKey& ke
     return false;
 }
 
+std::vector<ServerKey> SshTrustStore::keysFor(const QString& address, int port) const {
+    std::vector<ServerKey> keys;
+    for (const Entry& e : entries_)
+        if (e.port == port && e.address == address)
+            keys.push_back(e.key);
+    return keys;
+}
+
 void SshTrustStore::add(const QString& address, int port, const ServerKey& key) {
     if (!trusts(address, port, key))
         entries_.push_back({address, port, key});

@@ -23,6 +23,8 @@ public:
     void load(const QString& folder, const std::function<void(const QString& path)>& skipped);
 
     bool trusts(const QString& address, int port, const ServerKey& key) const;
+    // The keys trusted for address and port.
+    std::vector<ServerKey> keysFor(const QString& address, int port) const;
     void add(const QString& address, int port, const ServerKey& key);
     // Writes the key's file into folder (0600). False when the address cannot
     // be part of a file name or the file cannot be written.

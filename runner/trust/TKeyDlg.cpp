@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace mb {
 
@@ -25,6 +26,15 @@ TKeyDlg::TKeyDlg(QWidget* parent) : QDialog(parent) {
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Refuse Key"), this);
     layOutTrustDialog(this, {{g}}, cbSave, Button1, Button2);
+    // Between the key and the choices; shown only when a different key is trusted for the server.
+    lbChanged = new QLabel(this);
+    lbChanged->setTextFormat(Qt::PlainText);
+    lbChanged->setWordWrap(true);
+    lbChanged->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lbChanged->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    lbChanged->hide();
+    auto* rows = static_cast<QVBoxLayout*>(layout());
+    rows->insertWidget(rows->indexOf(cbSave), lbChanged);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -39,6 +49,13 @@ void TKeyDlg::fill(const KeyQuestion& q) {
     } else {
         lbValid->setText(QStringLiteral("INVALID"));
         lbValid->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    }
+    if (!q.trusted.empty()) {
+        QString text = changedKeyWarning();
+        for (const KeyFingerprints& k : q.trusted)
+            text += QStringLiteral("\nTrusted key (MD5): %1\nTrusted key (SHA1): %2").arg(k.md5, k.sha1);
+        lbChanged->setText(text);
+        lbChanged->show();
     }
     fitTrustDialog(this);
 }

@@ -26,6 +26,8 @@ public:
     QLabel* lbAddress = nullptr;
     QLabel* lbSoftware = nullptr;
     QLabel* lbValid = nullptr;
+    // Shown only when a different key is trusted for the server.
+    QLabel* lbChanged = nullptr;
     QCheckBox* cbSave = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;

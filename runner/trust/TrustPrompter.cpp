@@ -17,4 +17,9 @@ void setTrustPrompter(TrustPrompter* prompter) {
     installed = prompter;
 }
 
+QString changedKeyWarning() {
+    return QStringLiteral("A different key is trusted for this server. Its key may have been changed, or "
+                          "another machine may be answering in its place.");
+}
+
 } // namespace mb

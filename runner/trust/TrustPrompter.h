@@ -4,7 +4,15 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 namespace mb {
+
+// Both fingerprints of a key, in lower-case hex.
+struct KeyFingerprints {
+    QString md5;
+    QString sha1;
+};
 
 // What the user is asked about an SSH server key that no trust file covers.
 struct KeyQuestion {
@@ -15,6 +23,9 @@ struct KeyQuestion {
     bool valid = false;
     QString trustFile;  // the file that trusts the key when it is kept
     QByteArray keyLine; // the key in OpenSSH's one-line form
+    // The keys trusted for this address and port, when the server shows
+    // another one: the question then says plainly that its key changed.
+    std::vector<KeyFingerprints> trusted;
 };
 
 // What the user is asked about a TLS server certificate that no trust file covers.
@@ -50,6 +61,9 @@ public:
     virtual TrustAnswer askKey(const KeyQuestion& question) = 0;
     virtual TrustAnswer askCertificate(const CertQuestion& question) = 0;
 };
+
+// What the key question says when a different key is trusted for the server.
+QString changedKeyWarning();
 
 // The prompter the clients ask: the console one until a front installs its own.
 TrustPrompter& trustPrompter();

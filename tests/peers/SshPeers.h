@@ -23,6 +23,8 @@ public:
     QString hostKeyFile() const { return dir_.filePath(QStringLiteral("host_ed25519.pub")); }
     // The account the server logs in.
     QString user() const;
+    // The processes that serve the connections made so far (the listener's descendants).
+    QList<pid_t> sessionProcesses() const { return descendantsOf(server_.pid()); }
 
 private:
     TempDir dir_;
@@ -39,6 +41,8 @@ public:
     QByteArray hostKeyLine() const;
     QString hostKeyFile() const { return dir_.filePath(QStringLiteral("host_ed25519.pub")); }
     QByteArray output() const { return server_.output(); }
+    // The one process that serves every connection.
+    pid_t pid() const { return server_.pid(); }
 
 private:
     TempDir dir_;

@@ -3,7 +3,9 @@
 
 Serves the folder given by --root (as "/") and can offer password and
 keyboard-interactive login, send a banner, add hostile names to the listing of
-one folder and drop the connection after a number of bytes have moved.
+one folder, drop the connection after a number of bytes have moved, refuse
+access to files of a given name, fail writes from an offset on, and never
+answer a login.
 Prints "READY <port>" on standard output once it listens.
 """
 import argparse
@@ -30,6 +32,12 @@ def parse_args():
                    help="folder (as the client sees it) whose listing gets hostile names")
     p.add_argument("--drop-after", type=int, default=0,
                    help="close the connection once this many bytes were read or written")
+    p.add_argument("--deny", action="append", default=[],
+                   help="file name whose opening and removal are refused (permission denied)")
+    p.add_argument("--fail-writes-from", type=int, default=-1,
+                   help="writes at or past this offset fail with a status of failure")
+    p.add_argument("--stall-login", action="store_true",
+                   help="never answer a password")
     return p.parse_args()
 
 
@@ -49,7 +57,9 @@ class Server(asyncssh.SSHServer):
     def password_auth_supported(self):
         return ARGS.password is not None
 
-    def validate_password(self, username, password):
+    async def validate_password(self, username, password):
+        if ARGS.stall_login:
+            await asyncio.Event().wait()
         return username == ARGS.user and password == ARGS.password
 
     def kbdint_auth_supported(self):
@@ -81,12 +91,27 @@ class SFTPServer(asyncssh.SFTPServer):
             names = list(names) + [asyncssh.SFTPName(n, attrs=attrs) for n in HOSTILE]
         return names
 
+    @staticmethod
+    def _denied(path):
+        if os.path.basename(path.rstrip(b"/")).decode(errors="replace") in ARGS.deny:
+            raise asyncssh.SFTPPermissionDenied("denied by the test server")
+
+    def open(self, path, pflags, attrs):
+        self._denied(path)
+        return super().open(path, pflags, attrs)
+
+    def remove(self, path):
+        self._denied(path)
+        return super().remove(path)
+
     def read(self, file_obj, offset, size):
         data = super().read(file_obj, offset, size)
         self._count(len(data))
         return data
 
     def write(self, file_obj, offset, data):
+        if 0 <= ARGS.fail_writes_from <= offset:
+            raise asyncssh.SFTPFailure("no space left on the test server")
         n = super().write(file_obj, offset, data)
         self._count(len(data))
         return n

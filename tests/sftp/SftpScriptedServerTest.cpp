@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mb;
 using namespace sftptest;
 
@@ -129,16 +131,18 @@ TEST_F(ScriptedTest, DroppedConnectionMidTransfer) {
     writeText(root(QStringLiteral("d/small.txt")), "small");
     const QString outside = localDir.path();
     const QString target = outside + QStringLiteral("/t");
+    writeText(target + QStringLiteral("/big.bin"), "the copy that was there");
     {
         auto c = opened();
         ASSERT_TRUE(c);
         log.clear();
-        EXPECT_FALSE(c->Download(QStringLiteral("/d/*"), target));
+        EXPECT_FALSE(c->Download(QStringLiteral("/d/*"), target, false, feaOverwrite));
         EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("Error 1"))) << log.dump().toStdString();
         EXPECT_FALSE(log.hasMatch(TMF::lvInfo, QStringLiteral(".*file\\(s\\).*")));
-        for (const QString& f : filesUnder(outside))
-            EXPECT_TRUE(f.startsWith(QStringLiteral("t/"))) << f.toStdString();
-        EXPECT_LT(QFileInfo(target + QStringLiteral("/big.bin")).size(), body.size());
+        // The copy that was there is whole, and nothing partial is left beside it.
+        EXPECT_EQ(readText(target + QStringLiteral("/big.bin")), "the copy that was there");
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.bin")});
+        EXPECT_EQ(filesUnder(outside), QStringList{QStringLiteral("t/big.bin")});
         // The connection is gone: later operations fail cleanly.
         log.clear();
         EXPECT_FALSE(c->MakeDir(QStringLiteral("/later")));
@@ -174,4 +178,93 @@ TEST_F(ScriptedTest, MakeDirWalksRelativePathsFromTheirFirstComponent) {
         EXPECT_EQ(log.texts(), (QStringList{QStringLiteral("Creating remote directory %1...").arg(k.path),
                                             QStringLiteral("Remote directory %1 created").arg(k.path)}));
     }
+}
+
+TEST_F(ScriptedTest, ARefusedFileFailsAloneAndTheLocalCopyStays) {
+    ASSERT_TRUE(start({QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--deny"),
+                       QStringLiteral("secret.txt")}));
+    writeText(root(QStringLiteral("d/open.txt")), "open");
+    writeText(root(QStringLiteral("d/secret.txt")), "the server's secret, longer than the local copy");
+    auto c = opened();
+    ASSERT_TRUE(c);
+    const QString target = localDir.path() + QStringLiteral("/t");
+    const struct {
+        const char* what;
+        QString remote;
+        int action;
+        QByteArray open; // what the other file's download gives
+    } cases[] = {
+        {"overwrite", QStringLiteral("/d/*"), feaOverwrite, "open"},
+        {"resume", QStringLiteral("/d/secret.txt"), feaResume, {}},
+        {"append", QStringLiteral("/d/secret.txt"), feaAppendToEnd, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QDir(target).removeRecursively();
+        writeText(target + QStringLiteral("/secret.txt"), "the copy");
+        log.clear();
+        EXPECT_FALSE(c->Download(k.remote, target, false, k.action));
+        EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("Error 5"))) << log.dump().toStdString();
+        EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("/d/secret.txt: permission denied")))
+            << log.dump().toStdString();
+        EXPECT_EQ(readText(target + QStringLiteral("/secret.txt")), "the copy");
+        EXPECT_EQ(readText(target + QStringLiteral("/open.txt")), k.open) << "the walk goes on";
+    }
+}
+
+TEST_F(ScriptedTest, DeleteGoesOnPastAFileItCannotRemove) {
+    ASSERT_TRUE(start({QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--deny"),
+                       QStringLiteral("b.txt")}));
+    auto c = opened();
+    ASSERT_TRUE(c);
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        QString shown;
+        QStringList left;
+    } cases[] = {
+        {"Delete with a mask",
+         [&] { return c->Delete(QStringLiteral("/del/*.txt")); },
+         QStringLiteral("/del/*.txt"),
+         {QStringLiteral("del/b.txt"), QStringLiteral("del/sub/b.txt"), QStringLiteral("del/sub/d.txt")}},
+        {"DeleteFiles, recursive",
+         [&] { return c->DeleteFiles(QStringLiteral("/del"), QStringLiteral("*"), true); },
+         QStringLiteral("/del/*"),
+         {QStringLiteral("del/b.txt"), QStringLiteral("del/sub/b.txt")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* f : {"a.txt", "b.txt", "c.txt", "sub/b.txt", "sub/d.txt"})
+            writeText(root(QStringLiteral("del/")) + QLatin1String(f), "x");
+        log.clear();
+        EXPECT_FALSE(k.call());
+        EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("/del/b.txt: permission denied")))
+            << log.dump().toStdString();
+        EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("Failed to delete file(s) %1").arg(k.shown)));
+        EXPECT_EQ(filesUnder(peer.root()), k.left);
+        QDir(root(QStringLiteral("del"))).removeRecursively();
+    }
+}
+
+// The server fails a write in the middle of the requests in flight: the file
+// fails, the replies still due are read, and the connection serves on.
+TEST_F(ScriptedTest, AFailedWriteEndsTheFileAndTheConnectionServesOn) {
+    ASSERT_TRUE(start({QStringLiteral("--password"), QStringLiteral("pw"),
+                       QStringLiteral("--fail-writes-from"), QString::number(1024 * 1024)}));
+    const QString src = localDir.path() + QStringLiteral("/src");
+    writeText(src + QStringLiteral("/big.bin"), pattern(8 * 1024 * 1024, 6));
+    writeText(src + QStringLiteral("/small.txt"), "small");
+    auto c = opened();
+    ASSERT_TRUE(c);
+    log.clear();
+    EXPECT_FALSE(c->Upload(src + QStringLiteral("/big.bin"), QStringLiteral("/u")));
+    EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("Error 6"))) << log.dump().toStdString();
+    EXPECT_TRUE(log.has(TMF::lvError, QStringLiteral("/u/big.bin: no space left on the test server")))
+        << log.dump().toStdString();
+    log.clear();
+    EXPECT_TRUE(c->Upload(src + QStringLiteral("/small.txt"), QStringLiteral("/u")))
+        << log.dump().toStdString();
+    EXPECT_EQ(readText(root(QStringLiteral("u/small.txt"))), "small");
+    EXPECT_TRUE(c->MakeDir(QStringLiteral("/u/later")));
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("u/later"))).isDir());
 }

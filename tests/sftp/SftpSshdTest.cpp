@@ -93,6 +93,15 @@ TEST_F(SshdTest, AddPKRules) {
                             QStringLiteral("-N"), QStringLiteral("s3cret"), QStringLiteral("-f"), locked})
             .exitCode,
         0);
+    // An encrypted key in the PEM form: with an empty pass phrase the key
+    // library would ask on the terminal unless it is answered for it.
+    const QString pem = keys.filePath(QStringLiteral("pem"));
+    ASSERT_EQ(mbtest::runProcess(QStringLiteral("ssh-keygen"),
+                                 {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ecdsa"),
+                                  QStringLiteral("-m"), QStringLiteral("PEM"), QStringLiteral("-N"),
+                                  QStringLiteral("s3cret"), QStringLiteral("-f"), pem})
+                  .exitCode,
+              0);
     mbtest::writeFile(keys.filePath(QStringLiteral("garbage")), "not a key");
     TSFTPClient c;
     const struct {
@@ -104,6 +113,10 @@ TEST_F(SshdTest, AddPKRules) {
         {keys.filePath(QStringLiteral("missing")), {}, false, 4 | 16},
         {locked, QStringLiteral("wrong"), false, 4 | 16},
         {locked, QStringLiteral("s3cret"), true, 2 | 4 | 16},
+        {pem, {}, false, 4 | 16},
+        {pem, QStringLiteral("wrong"), false, 4 | 16},
+        {pem, QStringLiteral("s3cret"), true, 2 | 4 | 16},
+        {locked, {}, false, 4 | 16},
         {keys.filePath(QStringLiteral("garbage")), {}, false, 4 | 16},
     };
     for (const auto& s : steps) {
@@ -226,7 +239,8 @@ TEST_F(SshdTest, KeyTrustIsBoundToAddressAndPort) {
     c.setUsername(peer.user());
     c.AddPK(peer.clientKey());
     EXPECT_FALSE(c.Open()) << "the key is pinned for other servers only";
-    EXPECT_EQ(prompter.keys.size(), 1u);
+    ASSERT_EQ(prompter.keys.size(), 1u);
+    EXPECT_TRUE(prompter.keys[0].trusted.empty()) << "no key is trusted for this server";
     // A file written by hand in the RFC 4716 form for this server is trusted.
     const mbtest::ProcessResult rfc =
         mbtest::runProcess(QStringLiteral("ssh-keygen"),
@@ -242,6 +256,31 @@ TEST_F(SshdTest, KeyTrustIsBoundToAddressAndPort) {
     d.AddPK(peer.clientKey());
     EXPECT_TRUE(d.Open()) << log.dump().toStdString();
     EXPECT_TRUE(prompter.keys.empty());
+}
+
+// Another key trusted for this very address and port: the question says so.
+TEST_F(SshdTest, AChangedKeyIsAskedAboutAsChanged) {
+    mbtest::TempDir keys;
+    const QString other = keys.filePath(QStringLiteral("other"));
+    ASSERT_EQ(mbtest::runProcess(QStringLiteral("ssh-keygen"),
+                                 {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                                  QStringLiteral("-N"), QString(), QStringLiteral("-f"), other})
+                  .exitCode,
+              0);
+    const auto old = ServerKey::parse(readText(other + QStringLiteral(".pub")));
+    ASSERT_TRUE(old);
+    pinKey(data, old->toOpenSshLine(), peer.port());
+    TSFTPClient c;
+    c.setServerPort(peer.port());
+    c.setUsername(peer.user());
+    c.AddPK(peer.clientKey());
+    EXPECT_FALSE(c.Open());
+    ASSERT_EQ(prompter.keys.size(), 1u);
+    const KeyQuestion& q = prompter.keys[0];
+    ASSERT_EQ(q.trusted.size(), 1u);
+    EXPECT_EQ(q.trusted[0].md5, old->md5Hex());
+    EXPECT_EQ(q.trusted[0].sha1, old->sha1Hex());
+    EXPECT_EQ(q.md5, ServerKey::parse(peer.hostKeyLine())->md5Hex());
 }
 
 // ---- transfers

@@ -300,6 +300,52 @@ TEST(ConsoleTrust, RefusesWithoutTerminal) {
     }
 }
 
+// A server that shows another key than the one trusted for it is told apart
+// from an unknown server: on the terminal, in the refusal without one, and in
+// the dialog, with the fingerprints of both keys.
+TEST(ChangedKey, IsSaidPlainlyWhereverTheQuestionIsAsked) {
+    LogCapture log;
+    KeyQuestion changed = sampleKey();
+    const KeyFingerprints trusted{QStringLiteral("fedcba9876543210fedcba9876543210"),
+                                  QStringLiteral("fedcba9876543210fedcba9876543210fedcba98")};
+    changed.trusted = {trusted};
+    const auto all = [&](const QString& text) {
+        return text.contains(trusted.md5) && text.contains(trusted.sha1) && text.contains(changed.md5) &&
+               text.contains(changed.sha1);
+    };
+
+    const auto [answer, shown] = askOnPty("r\n", changed);
+    EXPECT_FALSE(answer.accept);
+    EXPECT_TRUE(shown.contains("A different key is trusted for this server")) << shown.toStdString();
+    EXPECT_TRUE(all(QString::fromUtf8(shown))) << shown.toStdString();
+    const auto [plainAnswer, plain] = askOnPty("r\n");
+    EXPECT_FALSE(plain.contains("different key")) << "an unknown server is not called changed";
+
+    mbtest::TempDir dir;
+    ConsoleTrustPrompter noTerminal(dir.filePath(QStringLiteral("none")));
+    log.clear();
+    EXPECT_FALSE(noTerminal.askKey(changed).accept);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines[0].text.contains(QStringLiteral("a different key is trusted for this server")))
+        << log.lines[0].text.toStdString();
+    EXPECT_TRUE(all(log.lines[0].text)) << log.lines[0].text.toStdString();
+    EXPECT_TRUE(log.lines[0].text.contains(changed.trustFile));
+
+    TKeyDlg dlg;
+    dlg.fill(changed);
+    EXPECT_TRUE(dlg.lbChanged->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.lbChanged->text().startsWith(changedKeyWarning()));
+    EXPECT_TRUE(dlg.lbChanged->text().contains(trusted.md5) && dlg.lbChanged->text().contains(trusted.sha1));
+    // The warning sits between the key and the choices, and the dialog holds them all.
+    EXPECT_LE(dlg.lbChanged->geometry().bottom(), dlg.cbSave->geometry().top());
+    EXPECT_LE(dlg.cbSave->geometry().bottom(), dlg.Button1->geometry().top());
+    EXPECT_LE(dlg.Button1->geometry().bottom(), dlg.height());
+    TKeyDlg unknown;
+    unknown.fill(sampleKey());
+    EXPECT_FALSE(unknown.lbChanged->isVisibleTo(&unknown));
+    EXPECT_GT(dlg.height(), unknown.height()) << "the dialog grew to hold the warning";
+}
+
 TEST(TrustDialogs, KeyDialogShowsEveryLabel) {
     for (const bool valid : {true, false}) {
         TKeyDlg dlg;

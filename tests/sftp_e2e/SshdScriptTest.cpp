@@ -534,3 +534,68 @@ TEST_F(SshdScript, InterruptStopsATransferMidway) {
         EXPECT_LT(QFileInfo(k.partial).size(), size) << "stopped before the end";
     }
 }
+
+// A server that stalls mid-transfer: the transfer ends with "Error 3" once the
+// time-out passes (shortened for the test through the environment), the
+// connection is closed, and the script goes on.
+TEST_F(SshdScript, AStalledServerEndsTheTransferAtTheTimeOutAndTheScriptGoesOn) {
+    pinPeer();
+    const mbtest::EnvGuard limit("MALLOWBRINE_NETWORK_TIMEOUT", "2");
+    const QByteArray body = mbtest::pattern(64 * 1024 * 1024, 12);
+    ASSERT_TRUE(put(remote(QStringLiteral("r/big.bin")), body));
+    const QString fileLine =
+        remote(QStringLiteral("r/big.bin")) + " -> " + local(QStringLiteral("down/big.bin"));
+    QProcess p;
+    // Slowed down so that the transfer is surely still running when the server stalls.
+    ex.start(p, job(statements({"c.DLSpeedLimit := 8192",
+                                "c.Download(" + pas(remote(QStringLiteral("r/big.bin"))) + ", " +
+                                    pas(local(QStringLiteral("down"))) + ")",
+                                "Log('after the transfer')",
+                                "c.MakeDir(" + pas(remote(QStringLiteral("later"))) + ")"})));
+    ASSERT_TRUE(p.waitForStarted(60000));
+    QByteArray out;
+    while (!out.contains(fileLine.toUtf8() + '\n') && p.waitForReadyRead(240000))
+        out += p.readAllStandardOutput();
+    ASSERT_TRUE(out.contains(fileLine.toUtf8())) << out.toStdString();
+    bool ended = false;
+    {
+        const mbtest::Stall stall(peer.sessionProcesses());
+        ended = p.waitForFinished(240000);
+    }
+    if (!ended)
+        p.kill();
+    ASSERT_TRUE(ended);
+    out += p.readAllStandardOutput();
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(linesMatch(
+        lines.mid(lines.indexOf(fileLine) + 1),
+        {exact(QStringLiteral("Error 3")), exact(QStringLiteral("after the transfer")),
+         exact(QStringLiteral("Creating remote directory %1...").arg(remote(QStringLiteral("later")))),
+         exact(QStringLiteral("Failed to create directory %1").arg(remote(QStringLiteral("later")))),
+         exact(QStringLiteral("Connection closed")), kRunTime}));
+    EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("down/big.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("later"))));
+}
+
+// An encrypted key asked for without its pass phrase does not load, and
+// nothing asks for the pass phrase on the terminal (a job would wait there for good).
+TEST_F(SshdScript, AnEncryptedKeyWithoutItsPassPhraseIsRefusedWithoutAskingTheTerminal) {
+    const QString pem = local(QStringLiteral("pem_key"));
+    ASSERT_EQ(mbtest::runProcess(QStringLiteral("ssh-keygen"),
+                                 {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ecdsa"),
+                                  QStringLiteral("-m"), QStringLiteral("PEM"), QStringLiteral("-N"),
+                                  QStringLiteral("s3cret"), QStringLiteral("-f"), pem})
+                  .exitCode,
+              0);
+    const QByteArray script =
+        "var c: TSFTPClient;\nbegin\n" +
+        statements({"c := TSFTPClient.Create",
+                    "if c.AddPK(" + pas(pem) + ", '') then Log('loaded') else Log('refused')",
+                    "if c.AddPK(" + pas(pem) + ", 's3cret') then Log('loaded with it')", "c.Free"}) +
+        "end.\n";
+    const RunResult r = ex.runOnTerminal(script, {});
+    ASSERT_TRUE(r.ended);
+    EXPECT_FALSE(r.terminal.contains("pass phrase")) << r.terminal.toStdString();
+    EXPECT_TRUE(linesMatch(r.lines(), {kLoading, exact(QStringLiteral("refused")),
+                                       exact(QStringLiteral("loaded with it")), kRunTime}));
+}

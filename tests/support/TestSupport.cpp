@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 
 #include <arpa/inet.h>
@@ -241,6 +242,47 @@ void ServerProcess::stop() {
 
 QByteArray ServerProcess::output() const {
     return readFile(logPath_);
+}
+
+QList<pid_t> descendantsOf(pid_t pid) {
+    // Parent of each process: the field after the parenthesised name in /proc/N/stat.
+    QMap<pid_t, pid_t> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t p = pid_t(entry.toInt(&ok));
+        if (!ok)
+            continue;
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(p));
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(p, pid_t(fields[1].toInt()));
+    }
+    QList<pid_t> found;
+    QList<pid_t> todo{pid};
+    while (!todo.isEmpty()) {
+        const pid_t parent = todo.takeFirst();
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+            if (it.value() == parent && !found.contains(it.key())) {
+                found << it.key();
+                todo << it.key();
+            }
+    }
+    return found;
+}
+
+Stall::Stall(QList<pid_t> pids) : pids_(std::move(pids)) {
+    for (pid_t p : pids_)
+        if (p > 0)
+            ::kill(p, SIGSTOP);
+}
+
+Stall::~Stall() {
+    for (pid_t p : pids_)
+        if (p > 0)
+            ::kill(p, SIGCONT);
 }
 
 } // namespace mbtest

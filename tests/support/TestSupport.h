@@ -113,6 +113,22 @@ private:
     QTemporaryDir logDir_;
 };
 
+// Every process below pid (its children, their children and so on), as /proc shows them now.
+QList<pid_t> descendantsOf(pid_t pid);
+
+// Stops processes of a server the test started with SIGSTOP, as if the
+// server's machine hung, and lets them go on with SIGCONT when it ends.
+class Stall {
+public:
+    explicit Stall(QList<pid_t> pids);
+    ~Stall();
+    Stall(const Stall&) = delete;
+    Stall& operator=(const Stall&) = delete;
+
+private:
+    QList<pid_t> pids_;
+};
+
 } // namespace mbtest
 
 // GoogleTest shows QString values as text.

@@ -324,6 +324,8 @@ bool TSFTPClient::ClientKeyValidate(const ServerKey& key, bool formallyValid) {
     q.valid = formallyValid;
     q.trustFile = folder + u'/' + SshTrustStore::fileName(addr_, port_, key);
     q.keyLine = key.toOpenSshLine();
+    for (const ServerKey& known : TKS.keysFor(addr_, port_))
+        q.trusted.push_back({known.md5Hex(), known.sha1Hex()});
     const TrustAnswer answer = trustPrompter().askKey(q);
     if (!answer.accept) {
         Log(TMF::lvError, QStringLiteral("Server Key was refused, connection will not be established"));
