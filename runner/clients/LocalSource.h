@@ -44,6 +44,8 @@ public:
 
     // Size when opened.
     qint64 size() const { return size_; }
+    // Where the next read starts.
+    qint64 position() const { return position_; }
     // Permission bits when opened (the nine rwx bits).
     unsigned permissions() const { return permissions_; }
     // Up to max bytes into buf; 0 once the size seen at the open is reached.

@@ -167,12 +167,13 @@ void LocalTarget::opened() {
     if (folderFd_ < 0)
         failed();
     if (inPlace_) {
-        fd_ = ::openat(folderFd_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = ::openat(folderFd_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0)
             failed();
         if (!S_ISREG(st.st_mode))
             failed("not a regular file");
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         return;
     }
     const QByteArray stem = name_.size() <= kLongestNameInTemporary ? name_ : QByteArray("download");

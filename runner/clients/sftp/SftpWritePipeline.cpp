@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -78,9 +79,12 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
     const quint32 handleLength = quint32(ssh_string_len(file_->handle));
     // length, type, id, handle, offset, data length
     const qsizetype header = 4 + 1 + 4 + 4 + handleLength + 8 + 4;
-    std::vector<char> out(size_t(header + kBlock));
-    putU32(out.data() + 9, handleLength);
-    std::memcpy(out.data() + 13, ssh_string_data(file_->handle), handleLength);
+    // No larger than the file needs: most files of a folder are small.
+    const qint64 block = std::clamp<qint64>(source.size() - source.position(), 1, kBlock);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(header + block));
+    char* const out = buffer.get();
+    putU32(out + 9, handleLength);
+    std::memcpy(out + 13, ssh_string_data(file_->handle), handleLength);
 
     struct Request {
         quint32 id;
@@ -181,7 +185,7 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
         while (!failure && !sourceDone && inFlight.size() < size_t(kDepth)) {
             qint64 n = 0;
             try {
-                n = source.read(out.data() + header, kBlock);
+                n = source.read(out + header, block);
             } catch (const TransferError& e) {
                 failure = e;
                 break;
@@ -191,13 +195,13 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
                 break;
             }
             const quint32 id = ++sftp->id_counter;
-            putU32(out.data(), quint32(header - 4 + n));
+            putU32(out, quint32(header - 4 + n));
             out[4] = char(kFxpWrite);
-            putU32(out.data() + 5, id);
-            putU64(out.data() + 13 + handleLength, quint64(offset));
-            putU32(out.data() + 21 + handleLength, quint32(n));
+            putU32(out + 5, id);
+            putU64(out + 13 + handleLength, quint64(offset));
+            putU32(out + 21 + handleLength, quint32(n));
             const qsizetype total = header + n;
-            if (ssh_channel_write(channel, out.data(), quint32(total)) != int(total))
+            if (ssh_channel_write(channel, out, quint32(total)) != int(total))
                 throw TransferError(teConnectionLost, path_ + QStringLiteral(": the connection was closed"));
             progressed();
             inFlight.push_back({id, n});
