@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
     }
     for (const QString& path : server.removed)
-        fuzz::check(insideFolder(path, QStringLiteral("/srv/in/")) || insideFolder(path, QStringLiteral("/srv/old")),
+        fuzz::check(insideFolder(path, QStringLiteral("/srv/in/")) ||
+                        insideFolder(path, QStringLiteral("/srv/old")),
                     "only the named folder's entries are deleted", path);
     return 0;
 }

@@ -337,9 +337,9 @@ TEST(ChangedKey, IsSaidPlainlyWhereverTheQuestionIsAsked) {
     EXPECT_TRUE(dlg.lbChanged->text().startsWith(changedKeyWarning()));
     EXPECT_TRUE(dlg.lbChanged->text().contains(trusted.md5) && dlg.lbChanged->text().contains(trusted.sha1));
     // The warning sits between the key and the choices, and the dialog holds them all.
+    expectEverythingFits(dlg);
+    EXPECT_LE(dlg.lbFingerprint->mapTo(&dlg, QPoint(0, dlg.lbFingerprint->height())).y(), dlg.lbChanged->y());
     EXPECT_LE(dlg.lbChanged->geometry().bottom(), dlg.cbSave->geometry().top());
-    EXPECT_LE(dlg.cbSave->geometry().bottom(), dlg.Button1->geometry().top());
-    EXPECT_LE(dlg.Button1->geometry().bottom(), dlg.height());
     TKeyDlg unknown;
     unknown.fill(sampleKey());
     EXPECT_FALSE(unknown.lbChanged->isVisibleTo(&unknown));
