@@ -86,19 +86,15 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     connect(SynEditor, &QsciScintilla::selectionChanged, this, [this] { SynEditorStatusChange(); });
     connect(SynEditor, &QsciScintilla::modificationChanged, this, [this] { SynEditorStatusChange(); });
     connect(SynEditor, &QsciScintilla::linesChanged, this, [this] { sizeGutter(*SynEditor); });
-    SynEditor->installEventFilter(this);
+    // A page in a tab or a child window is activated by its holder; a
+    // borderless one, which has none, when its text control takes the focus.
+    if (fKind == TEditorKind::ekBorderless)
+        SynEditor->installEventFilter(this);
 }
 
 bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SynEditor) {
-        // A page in a tab or a child window is activated by its holder; a
-        // borderless one, which has none, when its text control takes the focus.
-        if (event->type() == QEvent::FocusIn && fKind == TEditorKind::ekBorderless)
-            SetActiveEditor(true);
-        // The control takes the palette's colours when it changes; the page keeps its own.
-        if (event->type() == QEvent::PaletteChange)
-            QMetaObject::invokeMethod(this, [this] { applyPageStyle(*SynEditor); }, Qt::QueuedConnection);
-    }
+    if (watched == SynEditor && event->type() == QEvent::FocusIn)
+        SetActiveEditor(true);
     return QWidget::eventFilter(watched, event);
 }
 

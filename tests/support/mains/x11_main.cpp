@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     }
     qputenv("DISPLAY", display.name().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // No desktop bus either: the tests talk to nothing they did not start
+    // (a path under /dev/null can never be a bus).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
     int result = 0;
     {
         QApplication app(argc, argv);
