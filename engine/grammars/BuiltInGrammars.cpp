@@ -22,16 +22,23 @@ QString grammarText(const QString& fileName) {
 
 void registerBuiltInGrammars() {
     // In the order BasicScript, JScript, C++Script, PascalScript: a grammar is
-    // its document under grammars/ and one line here.
+    // its document under grammars/ and one line here. PascalScript ends with
+    // "end." and C++Script with its main block, so whatever follows is not
+    // theirs to read; JScript and BasicScript programs are their statements,
+    // and text after the last one that could be read is an error.
     const struct {
         const char* name;
         const char* file;
+        TextAfterProgram after;
     } grammars[] = {
-        {"PascalScript", "PascalScript.xml"},
+        {"BasicScript", "BasicScript.xml", TextAfterProgram::Refused},
+        {"JScript", "JScript.xml", TextAfterProgram::Refused},
+        {"C++Script", "CppScript.xml", TextAfterProgram::Ignored},
+        {"PascalScript", "PascalScript.xml", TextAfterProgram::Ignored},
     };
     for (const auto& grammar : grammars)
         RegisterScriptLanguage(QString::fromLatin1(grammar.name),
-                               grammarText(QString::fromLatin1(grammar.file)));
+                               grammarText(QString::fromLatin1(grammar.file)), grammar.after);
 }
 
 } // namespace mb

@@ -2,45 +2,60 @@
 
 #include "engine/language/EngineMessages.h"
 
-#include <utility>
 #include <vector>
 
 namespace mb {
 
 namespace {
 
-std::vector<std::pair<QString, QString>>& registry() {
-    static std::vector<std::pair<QString, QString>> entries;
+struct Entry {
+    QString name;
+    QString grammar;
+    TextAfterProgram after;
+};
+
+std::vector<Entry>& registry() {
+    static std::vector<Entry> entries;
     return entries;
 }
 
-std::pair<QString, QString>* findEntry(const QString& name) {
+Entry* findEntry(const QString& name) {
     for (auto& entry : registry()) {
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
             return &entry;
     }
     return nullptr;
 }
 
+const Entry& requireEntry(const QString& name) {
+    if (const Entry* entry = findEntry(name))
+        return *entry;
+    raiseEngineError(EngineMessage::LanguageNotFound, name);
+}
+
 } // namespace
 
-void RegisterScriptLanguage(const QString& name, const QString& grammar) {
-    if (auto* entry = findEntry(name))
-        entry->second = grammar;
-    else
-        registry().emplace_back(name, grammar);
+void RegisterScriptLanguage(const QString& name, const QString& grammar, TextAfterProgram after) {
+    if (auto* entry = findEntry(name)) {
+        entry->grammar = grammar;
+        entry->after = after;
+    } else {
+        registry().push_back(Entry{name, grammar, after});
+    }
 }
 
 QString GetScriptLanguage(const QString& name) {
-    if (const auto* entry = findEntry(name))
-        return entry->second;
-    raiseEngineError(EngineMessage::LanguageNotFound, name);
+    return requireEntry(name).grammar;
+}
+
+TextAfterProgram ScriptLanguageTextAfterProgram(const QString& name) {
+    return requireEntry(name).after;
 }
 
 QStringList registeredScriptLanguages() {
     QStringList names;
     for (const auto& entry : registry())
-        names.append(entry.first);
+        names.append(entry.name);
     return names;
 }
 

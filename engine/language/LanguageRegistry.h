@@ -9,10 +9,20 @@ namespace mb {
 // document text. Names compare without regard to case. Written at engine
 // initialisation only, so it is not locked.
 
+// What a language makes of text after the part of a script that its start
+// rule read. A syntax whose program ends with a marker (a final "end." or
+// main block) ignores it; one whose program is just its statements refuses
+// it, since the statements stopped at something they could not read.
+enum class TextAfterProgram { Ignored, Refused };
+
 // Replaces the grammar of an existing entry of that name, or adds an entry.
-void RegisterScriptLanguage(const QString& name, const QString& grammar);
+void RegisterScriptLanguage(const QString& name, const QString& grammar,
+                            TextAfterProgram after = TextAfterProgram::Ignored);
 // The grammar registered under the name; raises "Language '%s' not found".
 QString GetScriptLanguage(const QString& name);
+// The rule for text after the program of the language registered under the
+// name; raises "Language '%s' not found".
+TextAfterProgram ScriptLanguageTextAfterProgram(const QString& name);
 // Names in the order of registration.
 QStringList registeredScriptLanguages();
 

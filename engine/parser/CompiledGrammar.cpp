@@ -35,6 +35,7 @@ Kind kindOfName(const QString& lowerName) {
 
 std::shared_ptr<const CompiledGrammar> CompiledGrammar::forLanguage(const QString& name) {
     const QString text = GetScriptLanguage(name);
+    const TextAfterProgram after = ScriptLanguageTextAfterProgram(name);
     // Process-wide like the registry; locked because compilations may run on
     // more than one thread (the editor, for instance).
     static std::mutex lock;
@@ -43,16 +44,17 @@ std::shared_ptr<const CompiledGrammar> CompiledGrammar::forLanguage(const QStrin
     {
         std::lock_guard<std::mutex> guard(lock);
         const auto it = cache.constFind(key);
-        if (it != cache.cend() && it.value()->grammarText_ == text)
+        if (it != cache.cend() && it.value()->grammarText_ == text && it.value()->after_ == after)
             return it.value();
     }
-    auto compiled = std::make_shared<const CompiledGrammar>(text);
+    auto compiled = std::make_shared<const CompiledGrammar>(text, after);
     std::lock_guard<std::mutex> guard(lock);
     cache.insert(key, compiled);
     return compiled;
 }
 
-CompiledGrammar::CompiledGrammar(const QString& grammarText) : grammarText_(grammarText) {
+CompiledGrammar::CompiledGrammar(const QString& grammarText, TextAfterProgram after)
+    : grammarText_(grammarText), after_(after) {
     document_.loadFromBytes(grammarText.toUtf8());
     TfsXMLItem* root = document_.Root();
     // A section the grammar lacks behaves as an empty one.

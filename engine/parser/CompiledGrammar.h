@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/language/LanguageRegistry.h"
 #include "engine/xml/TfsXMLDocument.h"
 
 #include <QString>
@@ -60,7 +61,8 @@ public:
     // "Language '%s' not found" for an unregistered name.
     static std::shared_ptr<const CompiledGrammar> forLanguage(const QString& name);
 
-    explicit CompiledGrammar(const QString& grammarText);
+    explicit CompiledGrammar(const QString& grammarText,
+                             TextAfterProgram after = TextAfterProgram::Ignored);
 
     const TfsXMLDocument& document() const { return document_; }
     const TfsXMLItem& types() const { return *types_; }
@@ -70,11 +72,13 @@ public:
     const GrammarElement& element(int index) const { return elements_[size_t(index)]; }
     int child(const GrammarElement& e, int i) const { return children_[size_t(e.firstChild + i)]; }
     int programRule() const { return programRule_; }
+    TextAfterProgram textAfterProgram() const { return after_; }
 
 private:
     int compileElement(const TfsXMLItem& item, bool definition);
 
     QString grammarText_;
+    TextAfterProgram after_;
     TfsXMLDocument document_;
     const TfsXMLItem* types_ = nullptr;
     const TfsXMLItem* errors_ = nullptr;

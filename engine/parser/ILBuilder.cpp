@@ -314,6 +314,11 @@ void ILBuilder::BuildStatement(const TfsXMLItem& e, TfsScript* script, TfsStatem
 
 void ILBuilder::buildAssignStatement(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
     setErrorPos(e);
+    // "Set x = e" wraps the assignment it introduces.
+    if (e.Count() == 1 && is(*e.GetItems(0), QLatin1StringView("assignstmt"))) {
+        buildAssignStatement(*e.GetItems(0), script, list);
+        return;
+    }
     if (e.Count() < 2)
         return;
     const bool withModificator = e.Count() > 2 && is(*e.GetItems(1), QLatin1StringView("modificator"));
@@ -394,10 +399,15 @@ void ILBuilder::buildCall(const TfsXMLItem& e, TfsScript* script, TfsStatement* 
 
 void ILBuilder::buildIf(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
     std::unique_ptr<TfsIfStmt> statement = conditional<TfsIfStmt>(e, script);
-    if (e.Count() > 1)
-        BuildStatementList(*e.GetItems(1), script, statement.get());
-    if (e.Count() > 2)
-        BuildStatementList(*e.GetItems(2), script, statement->ElseStmt());
+    // The branches go by name: a then part without statements may be left
+    // out, and the else part is then second.
+    for (int i = 1; i < e.Count(); ++i) {
+        const TfsXMLItem& c = *e.GetItems(i);
+        if (is(c, QLatin1StringView("thenstmt")))
+            BuildStatementList(c, script, statement.get());
+        else if (is(c, QLatin1StringView("elsestmt")))
+            BuildStatementList(c, script, statement->ElseStmt());
+    }
     append(list, std::move(statement));
 }
 
@@ -483,14 +493,21 @@ void ILBuilder::buildVbFor(const TfsXMLItem& e, TfsScript* script, TfsStatement*
 void ILBuilder::buildCppFor(const TfsXMLItem& e, TfsScript* script, TfsStatement* list) {
     setErrorPos(e);
     auto statement = std::make_unique<TfsCppForStmt>(script, FUnitName, posOf(e));
-    if (e.Count() > 0)
-        BuildStatement(*e.GetItems(0), script, statement->FirstStmt());
-    if (e.Count() > 1)
-        statement->Expression = BuildExpression(*e.GetItems(1), script);
-    if (e.Count() > 2)
-        BuildStatement(*e.GetItems(2), script, statement->SecondStmt());
-    if (e.Count() > 3)
-        BuildStatement(*e.GetItems(3), script, statement.get());
+    // The parts are not always one element each (a declaration of two names
+    // is two elements, in the first part as in the body): everything before
+    // the condition is the first part, the element after it the step, and
+    // all later ones the body.
+    int condition = 0;
+    while (condition < e.Count() && !is(*e.GetItems(condition), QLatin1StringView("expr")))
+        ++condition;
+    for (int i = 0; i < condition; ++i)
+        BuildStatement(*e.GetItems(i), script, statement->FirstStmt());
+    if (condition < e.Count())
+        statement->Expression = BuildExpression(*e.GetItems(condition), script);
+    if (condition + 1 < e.Count())
+        BuildStatement(*e.GetItems(condition + 1), script, statement->SecondStmt());
+    for (int i = condition + 2; i < e.Count(); ++i)
+        BuildStatement(*e.GetItems(i), script, statement.get());
     append(list, std::move(statement));
 }
 

@@ -134,6 +134,14 @@ bool TfsILParser::MakeILScript(const QString& text) {
     bool success = walked && state_.errorMsg.isEmpty() && !state_.unitFailed;
     QString message;
     QString position;
+    if (success && grammar_->textAfterProgram() == TextAfterProgram::Refused) {
+        // The statements stopped at something they could not read.
+        if (const int rest = firstTokenFrom(parser_.Position())) {
+            success = false;
+            state_.errorMsg = QStringLiteral("Statement expected");
+            state_.errorPos = parser_.positionText(rest);
+        }
+    }
     if (success) {
         TfsXMLItem* root = ilScript_->Root();
         root->Clear();
@@ -150,17 +158,11 @@ bool TfsILParser::MakeILScript(const QString& text) {
     } else if (!state_.errorMsg.isEmpty()) {
         message = state_.errorMsg;
         position = state_.errorPos;
-    } else {
+    } else if (const int first = firstTokenFrom(start)) {
         // A walk that failed without a message: a text with anything in it
         // is reported rather than compiled into nothing.
-        parser_.JumpTo(start);
-        do {
-            parser_.SkipSpaces();
-        } while (parser_.GetEOL());
-        if (parser_.Position() <= parser_.Size()) {
-            message = QStringLiteral("Statement expected");
-            position = parser_.positionText(parser_.Position());
-        }
+        message = QStringLiteral("Statement expected");
+        position = parser_.positionText(first);
     }
     state_.out.clear();
     script_.ErrorPos = position;
@@ -174,6 +176,14 @@ bool TfsILParser::tokenMatches(QStringView token, const GrammarElement& e) const
     if (!e.hasText)
         return true;
     return TfsParser::sameText(token, e.text, parser_.CaseSensitive());
+}
+
+int TfsILParser::firstTokenFrom(int position) {
+    parser_.JumpTo(position);
+    do {
+        parser_.SkipSpaces();
+    } while (parser_.GetEOL());
+    return parser_.Position() <= parser_.Size() ? parser_.Position() : 0;
 }
 
 int TfsILParser::skippedFrom(int position) {

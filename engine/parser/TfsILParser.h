@@ -76,6 +76,9 @@ private:
     void emitGetCall(QStringView inner);
     bool tokenMatches(QStringView token, const GrammarElement& e) const;
     int skippedFrom(int position);
+    // Where the first token at or after the position starts (spaces, comments
+    // and line ends skipped); 0 when only those follow.
+    int firstTokenFrom(int position);
     QString positionAfterSpaces(int position);
     static QString unitText(CompileContext& script, const QString& name);
 

@@ -1,7 +1,9 @@
-// Whole PascalScript programs, each with the lines it must log: every file
-// programs/NAME.qlavpas runs in a fresh host and its Log lines are compared
-// with programs/NAME.out. A last line "!! Class: message" in the .out file
-// is an error that must leave the script uncaught.
+// Whole programs, each with the lines it must log: every script in programs/
+// (and programs/shared/) runs in a fresh host, in the syntax its extension
+// names, and its Log lines are compared with NAME.out beside it. The shared
+// programs are written once in each syntax and share one .out, so the four
+// syntaxes must behave alike. A last line "!! Class: message" in the .out
+// file is an error that must leave the script uncaught.
 
 #include "ScriptHost.h"
 
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -16,17 +19,43 @@ namespace {
 
 using namespace scripttest;
 
+struct Syntax {
+    const char* extension;
+    const char* name;
+};
+
+const Syntax kSyntaxes[] = {
+    {"qlavpas", "PascalScript"},
+    {"qlavcpp", "C++Script"},
+    {"qlavjs", "JScript"},
+    {"qlavbas", "BasicScript"},
+};
+
 QString programsDir() {
     return mbtest::sourceDir() + QStringLiteral("/tests/scripts/programs");
 }
 
-std::vector<std::string> programNames() {
-    std::vector<std::string> names;
-    const QStringList files =
-        QDir(programsDir()).entryList({QStringLiteral("*.qlavpas")}, QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        names.push_back(file.chopped(8).toStdString());
-    return names;
+// Paths relative to programsDir().
+std::vector<std::string> programFiles() {
+    QStringList patterns;
+    for (const Syntax& s : kSyntaxes)
+        patterns << QStringLiteral("*.") + QLatin1String(s.extension);
+    std::vector<std::string> files;
+    for (const QString& folder : {QString(), QStringLiteral("shared/")}) {
+        const QStringList names = QDir(programsDir() + QLatin1Char('/') + folder)
+                                      .entryList(patterns, QDir::Files, QDir::Name);
+        for (const QString& name : names)
+            files.push_back((folder + name).toStdString());
+    }
+    return files;
+}
+
+QString syntaxOf(const QString& file) {
+    const QString extension = QFileInfo(file).suffix();
+    for (const Syntax& s : kSyntaxes)
+        if (extension == QLatin1String(s.extension))
+            return QLatin1String(s.name);
+    return QString();
 }
 
 QString readText(const QString& path) {
@@ -46,15 +75,16 @@ QStringList expectedLines(const QString& path) {
 class Program : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Program, LogsWhatItShould) {
-    const QString name = QString::fromStdString(GetParam());
-    const QString source = readText(programsDir() + QLatin1Char('/') + name + QStringLiteral(".qlavpas"));
-    ASSERT_FALSE(source.isEmpty()) << name.toStdString();
+    const QFileInfo file(programsDir() + QLatin1Char('/') + QString::fromStdString(GetParam()));
+    const QString source = readText(file.filePath());
+    ASSERT_FALSE(source.isEmpty()) << GetParam();
     const QStringList expected =
-        expectedLines(programsDir() + QLatin1Char('/') + name + QStringLiteral(".out"));
-    ASSERT_FALSE(expected.isEmpty()) << "no expected output for " << name.toStdString();
+        expectedLines(file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".out"));
+    ASSERT_FALSE(expected.isEmpty()) << "no expected output for " << GetParam();
 
     ScriptHost host;
-    host.script.IncludePath() = QStringList{programsDir()};
+    host.script.SetSyntaxType(syntaxOf(file.fileName()));
+    host.script.IncludePath() = QStringList{file.path()};
     ASSERT_TRUE(host.compile(source)) << compileError(host.script).toStdString();
     const QString error = host.run();
     QStringList actual = host.log;
@@ -63,7 +93,12 @@ TEST_P(Program, LogsWhatItShould) {
     EXPECT_EQ(actual.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Program, ::testing::ValuesIn(programNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Scripts, Program, ::testing::ValuesIn(programFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 } // namespace
