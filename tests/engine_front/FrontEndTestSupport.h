@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/grammars/BuiltInGrammars.h"
+#include "engine/language/LanguageRegistry.h"
 #include "engine/parser/TfsILParser.h"
 #include "engine/values/ScriptError.h"
+#include "engine/xml/TfsXMLDocument.h"
 #include "engine/xml/TfsXMLItem.h"
 
 #include "support/TestSupport.h" // shows QString values readably in failures
@@ -92,6 +94,51 @@ inline Compiled compile(const QString& text, const QString& syntax = QStringLite
         result.xml = parser.ILScript().saveToBytes();
     }
     return result;
+}
+
+// The sections of a registered grammar document, read from its text.
+struct GrammarSections {
+    QString rootText;
+    QStringList keywords;
+    QStringList errors; // "errN=text", the text as the document stores it
+    QStringList aliases; // "alias=type"
+    QStringList rules; // rule definitions, in order
+    QStringList settings; // "name=text"
+};
+
+inline GrammarSections grammarSections(const QString& language) {
+    mb::registerBuiltInGrammars();
+    mb::TfsXMLDocument grammar;
+    grammar.loadFromBytes(mb::GetScriptLanguage(language).toUtf8());
+    const mb::TfsXMLItem* root = grammar.Root();
+    GrammarSections g;
+    g.rootText = root->GetProp(u"text");
+    for (int i = 0; i < root->Count(); ++i) {
+        const mb::TfsXMLItem* section = root->GetItems(i);
+        if (section->Name() == "types") {
+            for (int j = 0; j < section->Count(); ++j)
+                g.aliases << section->GetItems(j)->Name() + "=" + section->GetItems(j)->GetProp(u"type");
+        } else if (section->Name() == "parser") {
+            for (int j = 0; j < section->Count(); ++j) {
+                const mb::TfsXMLItem* item = section->GetItems(j);
+                if (item->Name() == "keywords") {
+                    for (int k = 0; k < item->Count(); ++k)
+                        g.keywords << item->GetItems(k)->Name();
+                } else if (item->Name() == "errors") {
+                    for (int k = 0; k < item->Count(); ++k) {
+                        const QString raw = item->GetItems(k)->Text();
+                        // text="..." as stored, so escapes show.
+                        g.errors << item->GetItems(k)->Name() + "=" + raw.mid(6, raw.size() - 7);
+                    }
+                } else {
+                    g.settings << item->Name() + "=" + item->GetProp(u"text");
+                }
+            }
+        } else {
+            g.rules << section->Name();
+        }
+    }
+    return g;
 }
 
 // One-line PascalScript program.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(LanguageRegistry, NamesCompareWithoutCase) {
     mb::RegisterScriptLanguage("TestLangA", "<a/>");
     mb::RegisterScriptLanguage("TestLangB", "<b/>");
@@ -26,6 +25,23 @@ TEST(LanguageRegistry, UnknownNameRaises) {
 
 TEST(LanguageRegistry, EngineInitialisationRegistersTheGrammars) {
     mb::initScriptEngine();
-    EXPECT_TRUE(mb::registeredScriptLanguages().contains("PascalScript"));
-    EXPECT_TRUE(mb::GetScriptLanguage("PascalScript").contains(R"(<language text="PascalScript">)"));
+    // In this order, whatever else the tests registered around them.
+    QStringList builtIn;
+    for (const QString& name : mb::registeredScriptLanguages())
+        if (QStringList{"BasicScript", "JScript", "C++Script", "PascalScript"}.contains(name))
+            builtIn << name;
+    EXPECT_EQ(builtIn, (QStringList{"BasicScript", "JScript", "C++Script", "PascalScript"}));
+    for (const QString& name : builtIn) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(mb::GetScriptLanguage(name).contains(R"(<language text=")" + name + R"(">)"));
+    }
+    // Programs that are just statements refuse what they could not read.
+    using mb::TextAfterProgram;
+    EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("basicscript"), TextAfterProgram::Refused);
+    EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("JScript"), TextAfterProgram::Refused);
+    EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("C++Script"), TextAfterProgram::Ignored);
+    EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("PascalScript"), TextAfterProgram::Ignored);
+    // A language registered without a rule ignores it.
+    mb::RegisterScriptLanguage("TestLangC", "<c/>");
+    EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("TestLangC"), TextAfterProgram::Ignored);
 }

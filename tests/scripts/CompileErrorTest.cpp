@@ -1,5 +1,5 @@
 // Programs that must not compile: the message and the "line:col" position
-// of the first error, also inside a used unit.
+// of the first error, in each syntax.
 
 #include "ScriptHost.h"
 
@@ -15,6 +15,7 @@ struct Case {
     const char* name;
     std::vector<const char*> lines;
     const char* expected; // "message @ line:col"
+    const char* syntax = "PascalScript";
 };
 
 QString joined(const std::vector<const char*>& lines) {
@@ -109,6 +110,46 @@ const Case kCases[] = {
     {"with on an integer",
      {"var i: Integer;", "begin", "  with i do ;", "end."},
      "Class type required @ 3:9"},
+
+    // C++Script: declarations are needed, keywords are lower case.
+    {"cpp missing semicolon", {"{ x = 1 }"}, "';' expected @ 1:9", "C++Script"},
+    {"cpp capital If", {"{ int x = 1;", "  If (x) x = 2;", "}"}, "';' expected @ 2:10", "C++Script"},
+    {"cpp break after a case",
+     {"{ int x;", "  switch (x) {", "    case 1: x = 2; break;", "  }", "}"},
+     "'}' expected @ 3:20",
+     "C++Script"},
+    {"cpp empty dimension", {"int b[];", "{ }"}, "Expression expected @ 1:7", "C++Script"},
+    {"cpp undeclared", {"{", "  x = 1;", "}"}, "Undeclared identifier: 'x' @ 2:4", "C++Script"},
+    {"cpp loop variable twice",
+     {"{", "  for (int i = 0; i < 2; i++) ;", "  for (int i = 0; i < 2; i++) ;", "}"},
+     "Identifier redeclared: 'i' @ 3:13",
+     "C++Script"},
+    {"cpp alias keeps its category",
+     {"{", "  bool b = 1;", "}"},
+     "Incompatible types: 'Boolean', 'Integer' @ 2:13",
+     "C++Script"},
+    {"cpp string to int", {"int n;", "{ n = \"a\"; }", ""}, "Incompatible types: 'Integer', 'String' @ 2:10", "C++Script"},
+    // JScript: no declarations; what the statements cannot read is an error.
+    {"js catch", {"try { x = 1; } catch (e) { }"}, "'FINALLY' or 'EXCEPT' expected @ 1:16", "JScript"},
+    {"js empty statement", {"x = 1;; Log(\"b\");"}, "Statement expected @ 1:7", "JScript"},
+    {"js delete is a keyword", {"s = \"abc\";", "Delete(s, 1, 1);"}, "Expression expected @ 2:7", "JScript"},
+    {"js function twice",
+     {"function f() { }", "function f() { }"},
+     "Identifier redeclared: 'f' @ 2:11",
+     "JScript"},
+    // BasicScript: lines end statements.
+    {"bas one-line If with Else", {"If x > 1 Then y = 2 Else y = 3"}, "End of line expected @ 1:21", "BasicScript"},
+    {"bas REM line", {"Log(\"a\")", "REM note"}, "Statement expected @ 2:1", "BasicScript"},
+    {"bas stray End If", {"Log(\"a\")", "End If"}, "Statement expected @ 2:1", "BasicScript"},
+    {"bas Dim twice", {"Dim a", "Dim b, a"}, "Identifier redeclared: 'a' @ 2:9", "BasicScript"},
+    {"bas text loop variable",
+     {"Dim s As String", "For s = 1 To 3", "Next"},
+     "For loop variable must be numeric variable @ 2:6",
+     "BasicScript"},
+    {"bas text to integer",
+     {"Dim n As Integer", "n = \"a\""},
+     "Incompatible types: 'Integer', 'String' @ 2:8",
+     "BasicScript"},
 };
 
 class CompileError : public ::testing::TestWithParam<Case> {};
@@ -116,6 +157,7 @@ class CompileError : public ::testing::TestWithParam<Case> {};
 TEST_P(CompileError, ReportsMessageAndPosition) {
     const Case& c = GetParam();
     ScriptHost host;
+    host.script.SetSyntaxType(QString::fromLatin1(c.syntax));
     EXPECT_FALSE(host.compile(joined(c.lines)));
     EXPECT_EQ(compileError(host.script), QString::fromUtf8(c.expected));
     EXPECT_TRUE(host.script.ErrorUnit().isEmpty());
