@@ -61,8 +61,7 @@ public:
     // "Language '%s' not found" for an unregistered name.
     static std::shared_ptr<const CompiledGrammar> forLanguage(const QString& name);
 
-    explicit CompiledGrammar(const QString& grammarText,
-                             TextAfterProgram after = TextAfterProgram::Ignored);
+    explicit CompiledGrammar(const QString& grammarText, TextAfterProgram after = TextAfterProgram::Ignored);
 
     const TfsXMLDocument& document() const { return document_; }
     const TfsXMLItem& types() const { return *types_; }

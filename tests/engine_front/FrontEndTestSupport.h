@@ -12,8 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace fronttest {
 
@@ -100,9 +103,9 @@ inline Compiled compile(const QString& text, const QString& syntax = QStringLite
 struct GrammarSections {
     QString rootText;
     QStringList keywords;
-    QStringList errors; // "errN=text", the text as the document stores it
-    QStringList aliases; // "alias=type"
-    QStringList rules; // rule definitions, in order
+    QStringList errors;   // "errN=text", the text as the document stores it
+    QStringList aliases;  // "alias=type"
+    QStringList rules;    // rule definitions, in order
     QStringList settings; // "name=text"
 };
 
@@ -139,6 +142,44 @@ inline GrammarSections grammarSections(const QString& language) {
         }
     }
     return g;
+}
+
+// A program in the syntax, given with "\r\n" between its lines.
+inline Compiled compileIn(const QString& syntax, const QString& source, mb::CompileContext context = {}) {
+    return compile(scriptText(source.split("\r\n")), syntax, std::move(context));
+}
+
+struct FormCase {
+    QString source;
+    QString shape; // without positions
+};
+
+// Each source, put into `program` at "%1", compiles; its form, put into
+// `form` at "%1", is the shape.
+inline void expectForms(const QString& syntax, const std::vector<FormCase>& cases,
+                        const QString& program = "%1", const QString& form = "compoundstmt(%1)") {
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const auto r = compileIn(syntax, program.arg(c.source));
+        ASSERT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.shape, form.arg(c.shape));
+    }
+}
+
+struct ErrorCase {
+    QString source;
+    QString message;
+    QString position;
+};
+
+inline void expectSyntaxErrors(const QString& syntax, const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const auto r = compileIn(syntax, c.source);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorMsg, c.message);
+        EXPECT_EQ(r.errorPos, c.position);
+    }
 }
 
 // One-line PascalScript program.

@@ -128,7 +128,10 @@ const Case kCases[] = {
      {"{", "  bool b = 1;", "}"},
      "Incompatible types: 'Boolean', 'Integer' @ 2:13",
      "C++Script"},
-    {"cpp string to int", {"int n;", "{ n = \"a\"; }", ""}, "Incompatible types: 'Integer', 'String' @ 2:10", "C++Script"},
+    {"cpp string to int",
+     {"int n;", "{ n = \"a\"; }", ""},
+     "Incompatible types: 'Integer', 'String' @ 2:10",
+     "C++Script"},
     // JScript: no declarations; what the statements cannot read is an error.
     {"js catch", {"try { x = 1; } catch (e) { }"}, "'FINALLY' or 'EXCEPT' expected @ 1:16", "JScript"},
     {"js empty statement", {"x = 1;; Log(\"b\");"}, "Statement expected @ 1:7", "JScript"},
@@ -138,7 +141,10 @@ const Case kCases[] = {
      "Identifier redeclared: 'f' @ 2:11",
      "JScript"},
     // BasicScript: lines end statements.
-    {"bas one-line If with Else", {"If x > 1 Then y = 2 Else y = 3"}, "End of line expected @ 1:21", "BasicScript"},
+    {"bas one-line If with Else",
+     {"If x > 1 Then y = 2 Else y = 3"},
+     "End of line expected @ 1:21",
+     "BasicScript"},
     {"bas REM line", {"Log(\"a\")", "REM note"}, "Statement expected @ 2:1", "BasicScript"},
     {"bas stray End If", {"Log(\"a\")", "End If"}, "Statement expected @ 2:1", "BasicScript"},
     {"bas Dim twice", {"Dim a", "Dim b, a"}, "Identifier redeclared: 'a' @ 2:9", "BasicScript"},

@@ -42,8 +42,8 @@ std::vector<std::string> programFiles() {
         patterns << QStringLiteral("*.") + QLatin1String(s.extension);
     std::vector<std::string> files;
     for (const QString& folder : {QString(), QStringLiteral("shared/")}) {
-        const QStringList names = QDir(programsDir() + QLatin1Char('/') + folder)
-                                      .entryList(patterns, QDir::Files, QDir::Name);
+        const QStringList names =
+            QDir(programsDir() + QLatin1Char('/') + folder).entryList(patterns, QDir::Files, QDir::Name);
         for (const QString& name : names)
             files.push_back((folder + name).toStdString());
     }

@@ -18,7 +18,7 @@ using namespace mb;
 TEST(Syntaxes, EvaluateInEachSyntax) {
     struct Case {
         const char* syntax;
-        const char* program; // declares A = 20
+        const char* program;    // declares A = 20
         const char* expression; // an operator of that syntax: 6
         const char* broken;
         const char* message;
@@ -63,7 +63,8 @@ TEST(Syntaxes, LanguageDirectiveSelectsEachSyntax) {
             SCOPED_TRACE(std::string(syntax) + " <- " + c.directive);
             ScriptHost host;
             host.script.SetSyntaxType(QString::fromLatin1(syntax));
-            ASSERT_TRUE(host.compile(QString::fromLatin1(c.directive) + "\n" + QString::fromLatin1(c.program)))
+            ASSERT_TRUE(
+                host.compile(QString::fromLatin1(c.directive) + "\n" + QString::fromLatin1(c.program)))
                 << compileError(host.script).toStdString();
             EXPECT_EQ(host.run(), QString());
             EXPECT_EQ(host.log.size(), 1);
@@ -94,7 +95,7 @@ TEST(Syntaxes, AliasesGiveTheCategoryAndKeepTheWrittenName) {
         const char* typeName;
     };
     const Expected expected[] = {
-        {"i", fvtInt, "int"}, {"l", fvtInt, "long"}, {"b", fvtBool, "bool"},
+        {"i", fvtInt, "int"},     {"l", fvtInt, "long"},      {"b", fvtBool, "bool"},
         {"f", fvtFloat, "float"}, {"s", fvtString, "string"}, {"q", fvtBool, "bool"},
     };
     for (const Expected& e : expected) {
