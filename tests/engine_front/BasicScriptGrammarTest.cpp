@@ -217,6 +217,8 @@ TEST(BasicScriptGrammar, SyntaxErrors) {
                            {"Do\r\nLoop Whilst x", "'WHILE' expected", "2:6"},
                            {"Dim 1", "Identifier expected", "1:5"},
                            {"Set 1", "Expression expected", "1:5"},
+                           // "delete" is a keyword: the library's Delete is out of reach.
+                           {"Delete(s, 1, 7)", "Expression expected", "1:7"},
                            {"x = (1", "')' expected", "1:7"},
                        });
     // An empty text is no program and no error; comments and blank lines
