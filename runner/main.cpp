@@ -10,6 +10,7 @@
 #include "runner/library/RunControl.h"
 #include "runner/platform/AbortSignals.h"
 #include "runner/platform/ConsoleMode.h"
+#include "runner/platform/DisplayProbe.h"
 #include "runner/platform/ProgramArgs.h"
 #include "runner/window/MainWindow.h"
 #include "shared/platform/DataPaths.h"
@@ -28,10 +29,12 @@ void abortFromSignal() {
     mb::requestScriptInterrupt();
 }
 
-int runOnConsole(mb::TMF& mf, mb::ScriptRun& run) {
+int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
     mb::platform::ignoreBrokenPipe();
     mb::ConsoleFront front;
     mf.setSink(&front);
+    if (!notice.isEmpty())
+        mf.Log(mb::TMF::lvWarning, notice);
     // No window to show a message box in: the script's message is a line of its log.
     mb::setShowMessageHook([&mf](const QString& text) { mf.Log(mb::TMF::lvScript, text); });
     mb::ConsoleFront::installMessageHandler();
@@ -61,11 +64,20 @@ int main(int argc, char** argv) {
     // Every argument is the script's: copy them before Qt reads options such
     // as -style or -platform out of argv.
     const QStringList args = mb::platform::programArguments(argc, argv);
-    const bool console = mb::platform::consoleModeSelected();
+    bool console = mb::platform::consoleModeSelected();
 
     // Jobs started by cron or a service have no runtime folder; the toolkit
     // would complain on standard error, which in console mode holds only the log.
     mb::provideRuntimeDir();
+
+    // A display that cannot be opened would end the program before the
+    // script runs: the script runs on the console instead.
+    QString notice;
+    if (!console && !mb::platform::displayCanBeOpened(argv[0])) {
+        console = true;
+        notice = QStringLiteral("The display cannot be opened (%1): running in console mode")
+                     .arg(mb::platform::displayVariables());
+    }
 
     std::vector<char*> qtArgv{argv[0]};
     char platformOption[] = "-platform";
@@ -86,7 +98,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         mb::ScriptRun run(mf);
-        code = console ? runOnConsole(mf, run) : runInWindow(app, mf, run);
+        code = console ? runOnConsole(mf, run, notice) : runInWindow(app, mf, run);
     }
     mb::finalizeScriptEngine();
     return code;

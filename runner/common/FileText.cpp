@@ -21,9 +21,10 @@ std::mutex& FileTextLock() {
     return lock;
 }
 
-void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName) {
+void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName, const std::atomic<bool>* abort) {
     std::lock_guard guard(FileTextLock());
     FileHandle f;
+    f.watchAbort(abort);
     // Emptied only once the lock is held, so a file that another program is
     // writing keeps its content.
     if (!f.open(fileName, FileHandle::Access::WriteOrCreate) || !f.tryLockForWriting() || !f.truncate(0))
@@ -32,9 +33,10 @@ void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName) {
         raiseWrite(fileName, f);
 }
 
-bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName) {
+bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName, const std::atomic<bool>* abort) {
     std::lock_guard guard(FileTextLock());
     FileHandle f;
+    f.watchAbort(abort);
     if (!f.open(fileName, FileHandle::Access::AppendOrCreate) || !f.tryLockForWriting())
         return false;
     if (!f.writeAll(bytes) || !f.close())
@@ -42,11 +44,12 @@ bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName) {
     return true;
 }
 
-QByteArray ReadFileAnsi(const QString& fileName) {
+QByteArray ReadFileAnsi(const QString& fileName, const std::atomic<bool>* abort) {
     const platform::FileStatus st = platform::fileStatus(fileName);
     if (!st.exists || st.isDir)
         return {};
     FileHandle f;
+    f.watchAbort(abort);
     if (!f.open(fileName, FileHandle::Access::Read))
         raiseError(ErrorKind::FileOpen, fileName, f.errorText());
     QByteArray bytes;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace mb {
 
 namespace {
@@ -46,6 +48,30 @@ void skipLine(const QString& text, qsizetype& pos) {
     pos = nl < 0 ? text.size() : nl + 1;
 }
 
+constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
+
+void appendRecord(QByteArray& out, const QString& time, const QString& severity, const QString& title,
+                  const QString& description) {
+    QString doubled = title;
+    doubled.replace(QLatin1Char('>'), QStringLiteral(">>"));
+    out += '[';
+    out += time.toUtf8();
+    out += ']';
+    out += severity.toUtf8();
+    out += '>';
+    out += doubled.toUtf8();
+    out += '>';
+    out += description.toUtf8();
+    out += "\r\n";
+}
+
+QByteArray formatBytes(const std::vector<LogRecord>& records) {
+    QByteArray out;
+    for (const LogRecord& r : records)
+        appendRecord(out, r.time, r.severity, r.title, r.description);
+    return out;
+}
+
 } // namespace
 
 QString logFileNameFor(const QString& logsDir, const QString& scriptName, const QDateTime& start) {
@@ -62,30 +88,47 @@ QString LogFile::timeText(const QDateTime& when) {
 
 void LogFile::setFileName(const QString& fileName) {
     fileName_ = fileName;
-    if (QFileInfo(fileName).isFile()) {
-        std::vector<LogRecord> earlier = parse(readText(fileName));
-        records_.insert(records_.begin(), earlier.begin(), earlier.end());
+    if (!QFileInfo(fileName).isFile())
+        return;
+    const std::vector<LogRecord> earlier = parse(readText(fileName));
+    if (earlier.empty())
+        return;
+    blocks_.insert(blocks_.begin(), formatBytes(earlier));
+    count_ += static_cast<qsizetype>(earlier.size());
+}
+
+QByteArray& LogFile::blockFor(qsizetype bytes) {
+    if (blocks_.empty() || blocks_.back().size() + bytes > kBlockBytes) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(bytes, kBlockBytes));
     }
+    return blocks_.back();
 }
 
 void LogFile::add(const QDateTime& when, const QString& text) {
-    LogRecord r;
-    r.time = timeText(when);
+    static const QString severity = QStringLiteral("Information");
+    QByteArray record;
     // The file is read line by line (and shown on terminals): a line break or
     // an escape sequence in a text must not make a record of its own.
-    r.title = escapeControls(text);
-    records_.push_back(std::move(r));
+    appendRecord(record, timeText(when), severity, escapeControls(text), QString());
+    blockFor(record.size()) += record;
+    ++count_;
+}
+
+std::vector<LogRecord> LogFile::records() const {
+    QByteArray all;
+    for (const QByteArray& b : blocks_)
+        all += b;
+    return parse(QString::fromUtf8(all));
+}
+
+void LogFile::clear() {
+    blocks_.clear();
+    count_ = 0;
 }
 
 QString LogFile::format(const std::vector<LogRecord>& records) {
-    QString out;
-    for (const LogRecord& r : records) {
-        QString title = r.title;
-        title.replace(QLatin1Char('>'), QStringLiteral(">>"));
-        out += QLatin1Char('[') + r.time + QLatin1Char(']') + r.severity + QLatin1Char('>') + title +
-               QLatin1Char('>') + r.description + QStringLiteral("\r\n");
-    }
-    return out;
+    return QString::fromUtf8(formatBytes(records));
 }
 
 std::vector<LogRecord> LogFile::parse(const QString& text) {
@@ -138,7 +181,7 @@ std::vector<LogRecord> LogFile::parse(const QString& text) {
 }
 
 bool LogFile::save(QString* error) const {
-    return writePrivateFile(fileName_, format(records_).toUtf8(), error);
+    return writePrivateFile(fileName_, blocks_, error);
 }
 
 } // namespace mb

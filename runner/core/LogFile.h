@@ -20,7 +20,9 @@ struct LogRecord {
 // The run's log file: records collected in memory while the script wants a
 // log file, written once at the end of the run. Each record is
 //   "[" time "]" severity ">" title ">" description CR LF
-// with every ">" of the title doubled; the file is UTF-8.
+// with every ">" of the title doubled; the file is UTF-8. The records are kept
+// as the file's bytes (in blocks of about a megabyte), so a long run needs
+// little more memory than the file will take on disk.
 class LogFile {
 public:
     // Names the file; when a file of that name exists, its records are read in
@@ -30,8 +32,10 @@ public:
 
     // A record of this run; control characters in text are written escaped.
     void add(const QDateTime& when, const QString& text);
-    const std::vector<LogRecord>& records() const { return records_; }
-    void clear() { records_.clear(); }
+    // The records collected so far, read back from their bytes.
+    std::vector<LogRecord> records() const;
+    qsizetype recordCount() const { return count_; }
+    void clear();
 
     // Creates (or empties) the file and writes every record. False with the
     // system's reason in `error` when the file cannot be written.
@@ -45,8 +49,12 @@ public:
     static std::vector<LogRecord> parse(const QString& text);
 
 private:
+    // The block that the next record of `bytes` bytes goes into.
+    QByteArray& blockFor(qsizetype bytes);
+
     QString fileName_;
-    std::vector<LogRecord> records_;
+    std::vector<QByteArray> blocks_;
+    qsizetype count_ = 0;
 };
 
 // The log file's name for a run of `scriptName` started at `start`:

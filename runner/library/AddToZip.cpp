@@ -1,7 +1,7 @@
 #include "runner/library/AddToZip.h"
 
-#include "runner/common/Wildcard.h"
 #include "runner/core/TMF.h"
+#include "runner/library/FileMatch.h"
 #include "runner/platform/FileStatus.h"
 #include "runner/platform/FileSystem.h"
 #include "shared/paths/FilePaths.h"
@@ -15,17 +15,20 @@ namespace mb::library {
 
 namespace {
 
+// The archive is written at its close; a run that is aborted meanwhile stops
+// it there, and the archive stays as it was.
+int cancelWhenAborted(zip_t*, void*) {
+    return MF().Aborted.load() ? 1 : 0;
+}
+
 bool addFiles(const QString& fileMask, const QString& zipFile) {
     const QString folder = ExtractFilePath(fileMask);
     const QString mask = ExtractFileName(fileMask);
     const platform::FileStatus archive = platform::fileStatus(zipFile);
 
-    QStringList names = platform::directoryNames(folder);
-    names.sort();
+    int skipped = 0;
     QStringList matches;
-    for (const QString& name : names) {
-        if (!MatchesWildcard(name, mask))
-            continue;
+    for (const QString& name : MatchingNames(folder, mask, &skipped)) {
         const platform::FileStatus st = platform::fileStatus(folder + name);
         // Only regular files: reading a pipe or a device could block the run for good.
         if (st.exists && !st.isDir && QFileInfo(folder + name).isFile() && !st.sameFileAs(archive))
@@ -41,6 +44,7 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
     zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE, &error);
     if (!za)
         return false;
+    zip_register_cancel_callback_with_state(za, &cancelWhenAborted, nullptr, nullptr);
     for (const QString& name : matches) {
         zip_source_t* src = zip_source_file(za, QFile::encodeName(folder + name).constData(), 0, -1);
         const QByteArray entry = name.toUtf8();
@@ -56,7 +60,8 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
         zip_discard(za);
         return false;
     }
-    return true;
+    // The files that could be named are in; a name left out makes it no success.
+    return skipped == 0;
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "runner/library/FileMatch.h"
 
+#include "runner/common/ControlEscapes.h"
 #include "runner/common/Wildcard.h"
+#include "runner/core/TMF.h"
 #include "runner/platform/FileSystem.h"
 #include "shared/paths/FilePaths.h"
+
+#include <QFile>
 
 namespace mb::library {
 
@@ -13,6 +17,29 @@ platform::FileStatus entryStatus(const QString& path) {
 }
 } // namespace
 
+QStringList MatchingNames(const QString& folder, const QString& mask, int* skipped) {
+    QList<QByteArray> untextable;
+    QStringList names = platform::directoryNames(folder, &untextable);
+    names.sort();
+    QStringList matches;
+    for (const QString& name : names)
+        if (MatchesWildcard(name, mask))
+            matches.append(name);
+    int left = 0;
+    for (const QByteArray& raw : untextable) {
+        // Matched as it reads, each undecodable byte standing for one character.
+        if (!MatchesWildcard(QFile::decodeName(raw), mask))
+            continue;
+        ++left;
+        MF().Log(
+            TMF::lvWarning,
+            QStringLiteral("Skipped %1: the name is not valid UTF-8").arg(folder + escapeNameBytes(raw)));
+    }
+    if (skipped)
+        *skipped = left;
+    return matches;
+}
+
 platform::FileStatus FirstMatchingEntry(const QString& pattern, QString* path) {
     const QString folder = ExtractFilePath(pattern);
     const QString mask = ExtractFileName(pattern);
@@ -20,14 +47,9 @@ platform::FileStatus FirstMatchingEntry(const QString& pattern, QString* path) {
     if (!HasWildcards(mask)) {
         found = pattern;
     } else {
-        QStringList names = platform::directoryNames(folder);
-        names.sort();
-        for (const QString& name : names) {
-            if (MatchesWildcard(name, mask)) {
-                found = folder + name;
-                break;
-            }
-        }
+        const QStringList names = MatchingNames(folder, mask);
+        if (!names.isEmpty())
+            found = folder + names.first();
     }
     if (path)
         *path = found;

@@ -1,6 +1,7 @@
 #include "runner/library/FileOperations.h"
 
 #include "engine/values/ScriptError.h"
+#include "runner/core/TMF.h"
 #include "runner/library/FileMatch.h"
 #include "runner/platform/FileHandle.h"
 #include "runner/platform/FileSystem.h"
@@ -53,12 +54,14 @@ bool FileDelete(const QString& fileName) {
 
 bool FileCopy(const QString& src, const QString& dst) {
     FileHandle in;
+    in.watchAbort(&MF().Aborted);
     if (!in.open(src, FileHandle::Access::Read))
         raiseError(ErrorKind::FileOpen, src, in.errorText());
     const FileStatus from = in.status();
     if (from.isDir)
         raiseError(ErrorKind::FileOpen, src, platform::systemErrorText(EISDIR));
     FileHandle out;
+    out.watchAbort(&MF().Aborted);
     if (!out.open(dst, FileHandle::Access::WriteOrCreate))
         raiseError(ErrorKind::FileCreate, dst, out.errorText());
     // Emptying the target first would destroy the source when both are one file.
@@ -94,6 +97,7 @@ qint64 FileSize(const QString& fileName) {
 
 QString FileReadAsHex(const QString& fileName, qint64 offset, int count) {
     FileHandle f;
+    f.watchAbort(&MF().Aborted);
     QByteArray bytes;
     if (!f.open(fileName, FileHandle::Access::Read) || !f.seek(offset) || !f.read(count, bytes))
         return {};
@@ -101,7 +105,12 @@ QString FileReadAsHex(const QString& fileName, qint64 offset, int count) {
 }
 
 bool DelTree(const QString& dirName) {
-    return platform::moveToTrash(dirName);
+    QString why;
+    if (platform::moveToTrash(dirName, &why))
+        return true;
+    if (!why.isEmpty())
+        MF().Log(TMF::lvError, QStringLiteral("Could not move %1 to the trash: %2").arg(dirName, why));
+    return false;
 }
 
 } // namespace mb::library

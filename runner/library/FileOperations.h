@@ -6,7 +6,9 @@
 
 // The script functions on local files and folders. Those that take a
 // FileName "pattern" accept "*" and "?" in its name part and use the first
-// matching entry (FirstMatchingEntry).
+// matching entry (FirstMatchingEntry). Only regular files are read or written:
+// a pipe or a device fails as an unreadable or unwritable file does. Long
+// reads and copies stop once the run is aborted.
 namespace mb::library {
 
 // An existing file or link to one; a folder does not count.
@@ -32,6 +34,7 @@ qint64 FileSize(const QString& fileName);
 // At most count bytes from offset as upper-case hexadecimal digits; empty on any failure.
 QString FileReadAsHex(const QString& fileName, qint64 offset, int count);
 // Moves a folder (or file) with its content to the trash; true when it was moved.
+// An item that exists but cannot be moved gives a level-4 line saying why.
 bool DelTree(const QString& dirName);
 
 } // namespace mb::library

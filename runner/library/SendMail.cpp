@@ -17,7 +17,13 @@ namespace {
 
 constexpr long kConnectTimeoutSeconds = 60;
 // A server that stops answering ends the attempt instead of holding the run forever.
-constexpr long kStallSeconds = 300;
+constexpr long kStallSeconds = 60;
+
+// Called by the transfer at least about once a second, also while it waits:
+// an aborted run ends the attempt there.
+int stopWhenAborted(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return MF().Aborted.load() ? 1 : 0;
+}
 
 struct CurlDeleter {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -103,6 +109,9 @@ bool send(const QString& mFrom, const QString& mTo, const QString& mSubj, const 
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &stopWhenAborted);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, envelopeFrom.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());

@@ -26,8 +26,10 @@ QString TempName(double dateTime) {
 }
 
 QString CreateTempDir(const TempClock& clock) {
+    // The name is predictable in a shared folder: only a private folder of
+    // our own will do, never one that someone else put there first.
     const QString path = platform::tempDir() + u'/' + TempName(reading(clock));
-    if (!platform::makePath(path) || !platform::isOwnedDirectory(path))
+    if (!platform::ensureOwnedPrivateDir(path))
         return {};
     return path;
 }

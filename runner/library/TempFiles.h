@@ -15,9 +15,9 @@ QString TempName(double dateTime);
 // caller supplies its own readings.
 using TempClock = std::function<double()>;
 
-// tempDir + "/" + the name of now, created with its parents (an existing
-// folder of this user is used as it is). Empty on failure, also when the
-// name is a link or another user's folder.
+// tempDir + "/" + the name of now, created with mode 0700 (its parents as
+// needed; an existing folder of this user is used as it is). Empty on
+// failure, also when the name is a link or another user's folder.
 QString CreateTempDir(const TempClock& clock = {});
 
 // A new file of aSize bytes in tempDir + "/Quillborough" (a folder of mode

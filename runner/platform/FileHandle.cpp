@@ -15,8 +15,9 @@ namespace mb::platform {
 
 namespace {
 constexpr std::int64_t kChunk = 1 << 20;
-// Per call of the kernel's copy; large, so that big files take few calls.
-constexpr size_t kKernelChunk = size_t(1) << 30;
+// Per call of the kernel's copy: large, so that big files take few calls, and
+// small enough that an abort is seen soon on slow media too.
+constexpr size_t kKernelChunk = size_t(16) << 20;
 } // namespace
 
 FileHandle::~FileHandle() {
@@ -25,7 +26,7 @@ FileHandle::~FileHandle() {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), abort_(other.abort_) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
@@ -33,6 +34,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
+        abort_ = other.abort_;
     }
     return *this;
 }
@@ -68,22 +70,64 @@ bool FileHandle::open(const QString& path, Access access, unsigned createMode) {
         flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
     }
+    // Opened without waiting: a named pipe would otherwise hold the open until
+    // a peer comes (for ever, in a script). Only regular files are used.
+    flags |= O_NONBLOCK;
+    const QByteArray native = QFile::encodeName(path);
     do {
-        fd_ = ::open(QFile::encodeName(path).constData(), flags, static_cast<mode_t>(createMode));
+        fd_ = ::open(native.constData(), flags, static_cast<mode_t>(createMode));
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0)
-        return fail();
-    if (access != Access::Read) {
-        // Writing into a folder is refused by open itself; a device or pipe is not a file to write.
+    if (fd_ < 0) {
+        const int err = errno;
+        // A pipe without a reader refuses a writer with "no such device".
         struct stat st {};
-        if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
-            error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (err == ENXIO && ::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            error_ = kNotARegularFile;
             return false;
         }
+        errno = err;
+        return fail();
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        errno = err;
+        return fail();
+    }
+    // Writing into a folder is refused by open itself; a folder may be opened
+    // for reading (reads then fail). A pipe, device or socket is no file.
+    if (!S_ISREG(st.st_mode) && !(access == Access::Read && S_ISDIR(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+        return false;
+    }
+    const int fl = ::fcntl(fd_, F_GETFL);
+    if (fl < 0 || ::fcntl(fd_, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        errno = err;
+        return fail();
     }
     error_ = 0;
+    return true;
+}
+
+QString FileHandle::errorText() const {
+    if (error_ == kNotARegularFile)
+        return QStringLiteral("Not a regular file");
+    if (error_ == kAborted)
+        return QStringLiteral("The run was aborted");
+    return systemErrorText(error_);
+}
+
+bool FileHandle::aborted() {
+    if (!abort_ || !abort_->load())
+        return false;
+    error_ = kAborted;
     return true;
 }
 
@@ -138,6 +182,8 @@ bool FileHandle::read(std::int64_t maxBytes, QByteArray& out) {
     out.clear();
     std::int64_t left = std::max<std::int64_t>(maxBytes, 0);
     while (left > 0) {
+        if (aborted())
+            return false;
         // Grow as data arrives, so that a large count on a small file costs nothing.
         const std::int64_t want = std::min(left, kChunk);
         const qsizetype old = out.size();
@@ -163,6 +209,8 @@ bool FileHandle::readAll(QByteArray& out) {
 
 bool FileHandle::writeAll(const char* data, std::int64_t size) {
     while (size > 0) {
+        if (aborted())
+            return false;
         const ssize_t n = ::write(fd_, data, static_cast<size_t>(std::min(size, kChunk)));
         if (n < 0) {
             if (errno == EINTR)
@@ -178,6 +226,8 @@ bool FileHandle::writeAll(const char* data, std::int64_t size) {
 bool FileHandle::copyFrom(FileHandle& source) {
     // The kernel copies without a round trip through user space where it can.
     for (;;) {
+        if (aborted())
+            return false;
         const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, kKernelChunk, 0);
         if (n == 0)
             return true;
@@ -193,6 +243,8 @@ bool FileHandle::copyFrom(FileHandle& source) {
     }
     std::vector<char> buf(static_cast<size_t>(kChunk));
     for (;;) {
+        if (aborted())
+            return false;
         const ssize_t n = ::read(source.fd_, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR)

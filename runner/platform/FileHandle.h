@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 namespace mb::platform {
 
-// An open file: a descriptor closed with the object. Every operation returns
-// false on failure and keeps the system error number for error().
+// An open file: a descriptor closed with the object. Only regular files are
+// opened (never waiting on a pipe). Every operation returns false on failure
+// and keeps the system error number for error().
 class FileHandle {
 public:
     enum class Access {
@@ -32,7 +34,15 @@ public:
     bool open(const QString& path, Access access, unsigned createMode = 0666);
     bool isOpen() const { return fd_ >= 0; }
     int error() const { return error_; }
-    QString errorText() const { return systemErrorText(error_); }
+    QString errorText() const;
+
+    // Reads, writes and copies check this flag between blocks and fail once
+    // it is set (the run was aborted), so a long copy on slow media ends soon.
+    void watchAbort(const std::atomic<bool>* flag) { abort_ = flag; }
+
+    // error() values of our own, beside the system's error numbers.
+    static constexpr int kNotARegularFile = -1; // a pipe, a device or a socket
+    static constexpr int kAborted = -2;
 
     // Takes a write lock on the whole file without waiting. Such locks stand for
     // "another program has this file open for writing": a second writer that
@@ -55,9 +65,11 @@ public:
 
 private:
     bool fail();
+    bool aborted();
 
     int fd_ = -1;
     int error_ = 0;
+    const std::atomic<bool>* abort_ = nullptr;
 };
 
 } // namespace mb::platform

@@ -21,7 +21,7 @@ QByteArray encoded(const QString& path) {
 }
 } // namespace
 
-QStringList directoryNames(const QString& dir) {
+QStringList directoryNames(const QString& dir, QList<QByteArray>* untextable) {
     QStringList names;
     DIR* d = ::opendir(encoded(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
     if (!d)
@@ -30,7 +30,11 @@ QStringList directoryNames(const QString& dir) {
         const char* n = e->d_name;
         if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
             continue;
-        names.append(QFile::decodeName(n));
+        const QString name = QFile::decodeName(n);
+        if (encoded(name) == QByteArrayView(n))
+            names.append(name);
+        else if (untextable)
+            untextable->append(QByteArray(n));
     }
     ::closedir(d);
     return names;

@@ -6,8 +6,10 @@
 namespace mb::platform {
 
 // The names in a folder, "." and ".." left out, in the order the system gives
-// them. Empty when the folder cannot be read.
-QStringList directoryNames(const QString& dir);
+// them. Empty when the folder cannot be read. A name that text cannot hold
+// (bytes that are not valid UTF-8) would name another file once converted:
+// such names are left out, and given as bytes in `untextable` when asked for.
+QStringList directoryNames(const QString& dir, QList<QByteArray>* untextable = nullptr);
 
 // Renames from to to; never replaces an existing to (also not a link or a
 // folder). False when the name is taken, the two are on different file

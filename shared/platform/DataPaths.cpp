@@ -88,34 +88,46 @@ bool ensurePrivateDir(const QString& path) {
     return QFileInfo(clean).isDir();
 }
 
-bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error) {
+bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QString* error) {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // A short temporary name, so that any name that fits in the folder can be
+    // written (a suffix on the target's own name could pass the name limit).
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + ".mb-XXXXXX";
     auto fail = [&](int err) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(err));
         return false;
     };
+    if (target.isEmpty() || target.endsWith('/'))
+        return fail(ENOENT);
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
-    ::fchmod(fd, 0600);
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.constData());
-            return fail(err);
+    auto discard = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return fail(err);
+    };
+    if (::fchmod(fd, 0600) != 0)
+        return discard(errno);
+    for (const QByteArray& bytes : parts) {
+        const char* p = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return discard(errno);
+            }
+            p += n;
+            left -= n;
         }
-        p += n;
-        left -= n;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0)
+        return discard(errno);
+    if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.constData());
         return fail(err);
@@ -126,6 +138,10 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* err
         return fail(err);
     }
     return true;
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error) {
+    return writePrivateFile(path, std::span<const QByteArray>(&bytes, 1), error);
 }
 
 } // namespace mb

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <span>
+
 // Where the programs keep their data and settings on Linux, and the private
 // folder and file helpers that go with them. The only place that reads the
 // XDG variables.
@@ -25,8 +27,11 @@ QString provideRuntimeDir();
 // True when the folder exists afterwards.
 bool ensurePrivateDir(const QString& path);
 
-// Writes the file through a temporary file in the same folder renamed into place,
-// mode 0600 whatever the umask. False (and the old file untouched) on failure.
+// Writes the file through a temporary file in the same folder (".mb-XXXXXX")
+// renamed into place, mode 0600 whatever the umask. False (and the old file
+// untouched) on failure.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same with the content given in parts, written one after the other.
+bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QString* error = nullptr);
 
 } // namespace mb

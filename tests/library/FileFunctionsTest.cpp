@@ -460,4 +460,10 @@ TEST_F(FileFunctions, CreateTempDirSameReadingSameFolder) {
     folder("elsewhere");
     link(p("elsewhere"), "t/" + TempName(45001.0));
     EXPECT_EQ(CreateTempDir(readings({45001.0})), QString());
+    // Nor a folder that another account put there first.
+    if (::geteuid() == 0) {
+        folder("t/" + TempName(45002.0));
+        ASSERT_EQ(::chown(QFile::encodeName(p("t/" + TempName(45002.0))).constData(), 65534, 65534), 0);
+        EXPECT_EQ(CreateTempDir(readings({45002.0})), QString());
+    }
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiMap>
 
 #include <bit>
 #include <fcntl.h>
@@ -266,6 +267,8 @@ TEST_F(LibraryScript, FileReadAsHex) {
 
 TEST_F(LibraryScript, TemporaryFoldersAndFiles) {
     const double before = dateTimeValue(QDateTime::currentDateTime());
+    // The folders are private whatever the umask.
+    const mode_t umask = ::umask(0);
     const QStringList got =
         lines(withHelpers("var t1, t2, t3, big: string; n: Int64;\n",
                           "  Log(CreateTempDir);\n"
@@ -277,6 +280,7 @@ TEST_F(LibraryScript, TemporaryFoldersAndFiles) {
                           "  Log(t1);\n  Log(t2);\n  Log(t3);\n  Log(big);\n"
                           "  Log(IntToStr(FileSize(t1)) + ' ' + IntToStr(FileSize(big)));\n"
                           "  Log('[' + CreateTempFile(-1) + ']');\n"));
+    ::umask(umask);
     const double after = dateTimeValue(QDateTime::currentDateTime());
     ASSERT_EQ(got.size(), 7) << got.join('\n').toStdString();
 
@@ -298,7 +302,10 @@ TEST_F(LibraryScript, TemporaryFoldersAndFiles) {
         return value;
     };
     stamp(got[0], temp(), {});
-    EXPECT_TRUE(QFileInfo(got[0]).isDir());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(got[0]).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
     const QString q = temp("Quillborough");
     const double ta = stamp(got[1], q, ".temp");
     const double tb = stamp(got[2], q, ".temp");
@@ -360,4 +367,80 @@ TEST_F(LibraryScript, DelTreeMovesToTheTrash) {
             QString::fromUtf8(mbtest::readFile(trash(QStringLiteral("info/%1.trashinfo").arg(name))));
         EXPECT_TRUE(info.contains(QStringLiteral("Path=") + work("d/") + name)) << info.toStdString();
     }
+}
+
+// Names near the 255-byte limit: the trash record takes a shortened unique name
+// (its original path is in the record), and the run goes on.
+TEST_F(LibraryScript, DelTreeOfLongNames) {
+    const QString wide = QString(125, QChar(0xe9)); // 250 bytes in UTF-8
+    const QString longest = QString(255, u'n');     // the longest name there is
+    put(QStringLiteral("d/") + wide, "first");
+    put(QStringLiteral("d/") + longest + QStringLiteral("/inside.txt"), "inside");
+    const QStringList got = lines(withHelpers({}, "  Log(B(DelTree(" + lit("d/" + wide) +
+                                                      ")));\n"
+                                                      "  StringToFile('second', " +
+                                                      lit("d/" + wide) +
+                                                      ");\n"
+                                                      "  Log(B(DelTree(" +
+                                                      lit("d/" + wide) +
+                                                      ")));\n"
+                                                      "  Log(B(DelTree(" +
+                                                      lit("d/" + longest) +
+                                                      ")));\n"
+                                                      "  Log('after');\n"));
+    EXPECT_EQ(got, (QStringList{"T", "T", "T", "after"}));
+    EXPECT_TRUE(QDir(work("d")).isEmpty());
+
+    // Each record: a name in files/ and that name + ".trashinfo" in info/,
+    // both within the limit, the original path in the record.
+    QMultiMap<QString, QByteArray> byPath; // original path -> content of what is in files/
+    const QStringList infos = QDir(trash("info")).entryList(QDir::Files);
+    ASSERT_EQ(infos.size(), 3) << infos.join('\n').toStdString();
+    for (const QString& info : infos) {
+        EXPECT_LE(QFile::encodeName(info).size(), 255);
+        ASSERT_TRUE(info.endsWith(".trashinfo"));
+        const QString record = info.chopped(10);
+        const QByteArray text = mbtest::readFile(trash("info/" + info));
+        const qsizetype at = text.indexOf("\nPath=");
+        ASSERT_GE(at, 0) << text.constData();
+        const QByteArray encoded = text.mid(at + 6, text.indexOf('\n', at + 1) - at - 6);
+        const QString original = QFile::decodeName(QByteArray::fromPercentEncoding(encoded));
+        const QFileInfo item(trash("files/" + record));
+        ASSERT_TRUE(item.exists() || item.isSymLink()) << record.toStdString();
+        byPath.insert(original, item.isDir() ? mbtest::readFile(item.filePath() + "/inside.txt")
+                                             : mbtest::readFile(item.filePath()));
+    }
+    EXPECT_EQ(byPath.values(work("d/") + wide).size(), 2);
+    EXPECT_TRUE(byPath.values(work("d/") + wide).contains("first"));
+    EXPECT_TRUE(byPath.values(work("d/") + wide).contains("second"));
+    EXPECT_EQ(byPath.value(work("d/") + longest), "inside");
+    EXPECT_EQ(QDir(trash("files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              3);
+}
+
+// A move the trash cannot take fails with a reason and leaves no half record.
+TEST_F(LibraryScript, DelTreeFailsCleanly) {
+    put("d/kept.txt", "kept");
+    ASSERT_TRUE(lines(withHelpers({}, "  Log(B(DelTree('d/kept.txt')));\n")) == QStringList{"T"});
+    put("d/second.txt", "second");
+    // The folder that holds the trash cannot go into it.
+    const QString holder = home(".local");
+    QStringList expected{"Could not move " + holder + " to the trash: Invalid argument", "F"};
+    QByteArray body = "  Log(B(DelTree(" + lit(holder) + ")));\n";
+    if (::geteuid() != 0) {
+        // An info folder that cannot be written.
+        ASSERT_TRUE(QFile::setPermissions(trash("info"), QFile::ReadOwner | QFile::ExeOwner));
+        body += "  Log(B(DelTree('d/second.txt')));\n";
+        expected << "Could not move d/second.txt to the trash: Permission denied"
+                 << "F";
+    }
+    body += "  Log('after');\n";
+    expected << "after";
+    const QStringList got = lines(withHelpers({}, body));
+    QFile::setPermissions(trash("info"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(QFileInfo(holder).isDir());
+    EXPECT_EQ(mbtest::readFile(work("d/second.txt")), "second");
+    EXPECT_EQ(QDir(trash("info")).entryList(QDir::Files), QStringList{"kept.txt.trashinfo"});
+    EXPECT_EQ(QDir(trash("files")).entryList(QDir::Files), QStringList{"kept.txt"});
 }

@@ -3,11 +3,13 @@
 #include "library/peers/SmtpPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 
+#include <csignal>
 #include <zip.h>
 
 using namespace libe2e;
@@ -144,4 +146,69 @@ TEST_F(LibraryScript, AddToZip) {
     EXPECT_EQ(all.value("c.log"), "not matched");
     EXPECT_FALSE(QFileInfo::exists(work("z/nofolder")));
     EXPECT_EQ(mbtest::readFile(work("z/notazip.zip")), "this is no archive");
+}
+
+// A mail server that accepts the connection and never answers: Ctrl+C or
+// SIGTERM ends the run at once instead of after the transfer's time-out.
+TEST_F(LibraryScript, SignalsEndAWaitOnASilentMailServer) {
+    mbtest::LoopbackListener silent;
+    ASSERT_NE(silent.port(), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QProcess p;
+        start(p, "begin\n  SetExitCode(7);\n  SendMail('a@example.org', 'b@example.org', 's', 't', '', "
+                 "'127.0.0.1', " +
+                     QByteArray::number(silent.port()) +
+                     ", '', '');\n"
+                     "  Log('not reached');\nend.\n");
+        ASSERT_TRUE(p.waitForStarted(30000));
+        QByteArray out;
+        const QByteArray sending = "Sending email to b@example.org via 127.0.0.1\n";
+        while (!out.contains(sending) && p.waitForReadyRead(30000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains(sending)) << out.constData();
+        p.waitForFinished(300);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the mail waits for the silent server";
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(::kill(pid_t(p.processId()), sig), 0);
+        const bool ended = p.waitForFinished(60000);
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_LT(took, 15000) << "well before the 60-second time-out";
+        out += p.readAllStandardOutput();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 7);
+        QStringList ls = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(ls.size(), 5) << out.constData();
+        EXPECT_TRUE(ls[3].startsWith("Run time: "));
+        ls.removeAt(3);
+        EXPECT_EQ(ls,
+                  (QStringList{"Loading script: job.qlavpas", "Sending email to b@example.org via 127.0.0.1",
+                               "Error while trying to send email", "Script execution aborted"}));
+    }
+}
+
+// Names that script text cannot hold are never dropped silently: each one
+// that matches is named, escaped, and the archive is no success.
+TEST_F(LibraryScript, NamesThatAreNotUtf8) {
+    put("u/good.txt", "good");
+    putRaw("u/bad\xff\xfe.txt", "bad");
+    putRaw("u/other\xc3(.log", "not matched");
+    const QByteArray body = "  Log(B(AddToZip('u/*.txt', 'u.zip')));\n"
+                            "  Log(IntToStr(FileSize('u/b*')));\n"
+                            "  Log(IntToStr(FileSize('u/*.txt')));\n"
+                            "  Log(B(AddToZip('u/good.txt', 'u2.zip')));\n";
+    const QString skipped = "Skipped u/bad\\xff\\xfe.txt: the name is not valid UTF-8";
+    EXPECT_EQ(lines(withHelpers({}, body)),
+              (QStringList{"Adding file(s) u/*.txt to archive u.zip", skipped,
+                           "Error while adding file(s) to zip archive", "F", skipped, "-1", skipped, "4",
+                           "Adding file(s) u/good.txt to archive u2.zip",
+                           "File(s) successfully added to zip archive", "T"}));
+    // What could be named is in the archive.
+    EXPECT_EQ(readZip(work("u.zip")).keys(), QStringList{"good.txt"});
 }

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace libe2e {
 
 LibraryScript::LibraryScript() {
@@ -33,9 +36,18 @@ void LibraryScript::put(const QString& relative, const QByteArray& bytes) {
     ASSERT_TRUE(mbtest::writeFile(path, bytes)) << path.toStdString();
 }
 
-ScriptResult LibraryScript::run(const QByteArray& script, const QStringList& params) {
-    const QString name = QStringLiteral("job.qlavpas");
-    EXPECT_TRUE(mbtest::writeFile(work(name), script));
+void LibraryScript::putRaw(const QByteArray& relative, const QByteArray& bytes) {
+    const QByteArray path = QFile::encodeName(work()) + '/' + relative;
+    const qsizetype slash = path.lastIndexOf('/');
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path.left(slash))));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    ASSERT_TRUE(written);
+}
+
+QProcessEnvironment LibraryScript::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MALLOWBRINE_HEADLESS", "1");
     env.insert("MALLOWBRINE_DATA_DIR", data());
@@ -43,8 +55,22 @@ ScriptResult LibraryScript::run(const QByteArray& script, const QStringList& par
     env.insert("XDG_DATA_HOME", home(".local/share"));
     env.insert("XDG_CONFIG_HOME", home(".config"));
     env.insert("TMPDIR", temp());
-    const mbtest::ProcessResult p = mbtest::runProcess(mbtest::binPath("MallowbrineEx"),
-                                                       QStringList{name} + params, env, 120000, {}, work());
+    return env;
+}
+
+void LibraryScript::start(QProcess& p, const QByteArray& script) {
+    const QString name = QStringLiteral("job.qlavpas");
+    EXPECT_TRUE(mbtest::writeFile(work(name), script));
+    p.setProcessEnvironment(environment());
+    p.setWorkingDirectory(work());
+    p.start(mbtest::binPath("MallowbrineEx"), {name});
+}
+
+ScriptResult LibraryScript::run(const QByteArray& script, const QStringList& params) {
+    const QString name = QStringLiteral("job.qlavpas");
+    EXPECT_TRUE(mbtest::writeFile(work(name), script));
+    const mbtest::ProcessResult p = mbtest::runProcess(
+        mbtest::binPath("MallowbrineEx"), QStringList{name} + params, environment(), 120000, {}, work());
     ScriptResult r;
     r.exitCode = p.exitCode;
     r.crashed = p.crashed;

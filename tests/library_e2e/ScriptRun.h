@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ protected:
 
     // Writes the script into the working folder and runs it there.
     ScriptResult run(const QByteArray& script, const QStringList& params = {});
+    // Writes the script and starts the run without waiting for it (the test
+    // stops it by its PID).
+    void start(QProcess& p, const QByteArray& script);
     // run() that must complete with exit code 0; the lines it logged.
     QStringList lines(const QByteArray& script);
 
@@ -45,8 +49,13 @@ protected:
 
     // Creates a file (and its folder) in the working folder with these bytes.
     void put(const QString& relative, const QByteArray& bytes);
+    // The same for a name given as bytes (one that need not be valid UTF-8).
+    void putRaw(const QByteArray& relative, const QByteArray& bytes);
 
     mbtest::TempDir root_;
+
+private:
+    QProcessEnvironment environment() const;
 };
 
 // A PascalScript string expression of s (quotes doubled, CR LF as CRLF).

@@ -2,8 +2,11 @@
 // disk, byte-order marks kept, and the failures that end a run or do not.
 #include "ScriptRun.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 using namespace libe2e;
 
@@ -123,4 +126,33 @@ TEST_F(LibraryScript, AFileThatAnotherProgramWrites) {
         << r.lines[4].toStdString();
     // Neither write touched the file.
     EXPECT_EQ(mbtest::readFile(work("l/held.txt")), "owned by the other program");
+}
+
+// A named pipe is no file: no function waits for a peer on it, each fails as it
+// does for a file it cannot read or write, and the run goes on.
+TEST_F(LibraryScript, FileFunctionsOnANamedPipe) {
+    put("p/a.txt", "source");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(work("p/fifo")).constData(), 0600), 0);
+    const QByteArray body = "  try\n    FileToString('p/fifo');\n  except\n"
+                            "    Log('read: ' + ExceptionMessage);\n  end;\n"
+                            "  Log('hex [' + FileReadAsHex('p/fifo', 0, 4) + ']');\n"
+                            "  try\n    StringToFile('x', 'p/fifo');\n  except\n"
+                            "    Log('write: ' + ExceptionMessage);\n  end;\n"
+                            "  AppendStringToFile('x', 'p/fifo');\n"
+                            "  try\n    FileCopy('p/fifo', 'p/copy.txt');\n  except\n"
+                            "    Log('copy from: ' + ExceptionMessage);\n  end;\n"
+                            "  try\n    FileCopy('p/a.txt', 'p/fifo');\n  except\n"
+                            "    Log('copy to: ' + ExceptionMessage);\n  end;\n"
+                            "  Log('after');\n";
+    EXPECT_EQ(lines(withHelpers({}, body)), (QStringList{
+                                                "read: Cannot open file \"p/fifo\". Not a regular file",
+                                                "hex []",
+                                                "write: Cannot create file \"p/fifo\". Not a regular file",
+                                                "Could not append to p/fifo",
+                                                "copy from: Cannot open file \"p/fifo\". Not a regular file",
+                                                "copy to: Cannot create file \"p/fifo\". Not a regular file",
+                                                "after",
+                                            }));
+    EXPECT_FALSE(QFileInfo::exists(work("p/copy.txt")));
+    EXPECT_EQ(mbtest::readFile(work("p/a.txt")), "source");
 }

@@ -71,6 +71,14 @@ TEST(ConsoleFront, ControlCharactersAreEscaped) {
         // Printable neighbours of the ranges and the backslash itself stay.
         {QString(" ~") + QChar(0xa0) + QChar(0xff) + "\\n" + QString::fromUtf8("日本ü"),
          QString(" ~") + QChar(0xa0) + QChar(0xff) + "\\n" + QString::fromUtf8("日本ü")},
+        // Separators and direction controls that make a line read as something else.
+        {QString("a") + QChar(0x2028) + "b" + QChar(0x2029), "a\\u2028b\\u2029"},
+        {QString("x") + QChar(0x202a) + QChar(0x202b) + QChar(0x202c) + QChar(0x202d) + QChar(0x202e),
+         "x\\u202a\\u202b\\u202c\\u202d\\u202e"},
+        {QString("y") + QChar(0x2066) + QChar(0x2067) + QChar(0x2068) + QChar(0x2069),
+         "y\\u2066\\u2067\\u2068\\u2069"},
+        {QString() + QChar(0x2027) + QChar(0x202f) + QChar(0x2065) + QChar(0x206a),
+         QString() + QChar(0x2027) + QChar(0x202f) + QChar(0x2065) + QChar(0x206a)},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -78,6 +86,27 @@ TEST(ConsoleFront, ControlCharactersAreEscaped) {
         for (const QChar ch : mb::escapeControls(c.text))
             EXPECT_FALSE(mb::isEscapedControl(ch.unicode()));
     }
+}
+
+// Names the system gives as bytes: valid UTF-8 reads as text, every other byte as \xhh.
+TEST(ConsoleFront, NameBytesOutsideUtf8AreEscaped) {
+    struct Case {
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80", QString::fromUtf8("\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80")},
+        {"a\xff\xfe", "a\\xff\\xfe"},
+        {"cut\xc3", "cut\\xc3"},                      // a sequence without its end
+        {"\xc3(", "\\xc3("},                          // a lead byte before ASCII
+        {"\x80x", "\\x80x"},                          // a stray continuation byte
+        {"\xc0\xaf", "\\xc0\\xaf"},                   // an overlong "/"
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // beyond U+10FFFF
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mb::escapeNameBytes(c.bytes), c.shown) << c.bytes.toHex().constData();
 }
 
 // A hostile name cannot forge a second line or reach the terminal as a sequence.

@@ -328,29 +328,38 @@ TEST_F(MallowbrineEx, ControlCharactersInLoggedTextsAreEscaped) {
         "esc.qlavpas",
         "begin\n  LogToFile(True);\n"
         "  Log('/in/a'#13#10'Run time: 0.001 seconds'#27'[2J'#27']0;t'#7' x'#127#$85#$9B'6n'#9'tab\\n');\n"
+        "  Log('C:\\in\\' + Chr($202E) + 'txt.exe' + Chr($2028) + Chr($2029) + Chr($202A) + Chr($202B) +\n"
+        "      Chr($202C) + Chr($202D) + Chr($2066) + Chr($2067) + Chr($2068) + Chr($2069) + Chr($2027) +\n"
+        "      Chr($202F) + Chr($2065) + Chr($206A));\n"
         "  FileCopy('/nonexistent/in'#10'Script execution aborted', 'out.txt');\nend.\n");
     const mbtest::ProcessResult r = run({name});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, QByteArray());
     const QString logged = QStringLiteral("/in/a\\r\\nRun time: 0.001 seconds\\x1b[2J\\x1b]0;t\\x07 "
                                           "x\\x7f\\u0085\\u009b6n\ttab\\n");
+    // Separators and direction overrides are written out too; their neighbours
+    // and the backslashes of a Windows path stay.
+    const QString reordering = QStringLiteral("C:\\in\\\\u202etxt.exe\\u2028\\u2029\\u202a\\u202b\\u202c"
+                                              "\\u202d\\u2066\\u2067\\u2068\\u2069") +
+                               QChar(0x2027) + QChar(0x202f) + QChar(0x2065) + QChar(0x206a);
     const QString error =
         QStringLiteral("Runtime error: Cannot open file \"/nonexistent/in\\nScript execution "
-                       "aborted\". No such file or directory [4:3]");
+                       "aborted\". No such file or directory [7:3]");
     EXPECT_EQ(QString::fromUtf8(r.out).split('\n'),
-              (QStringList{"Loading script: esc.qlavpas", logged, error, ""}));
+              (QStringList{"Loading script: esc.qlavpas", logged, reordering, error, ""}));
     for (const char c : r.out)
         EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << int(c);
     EXPECT_FALSE(r.out.contains("\xc2\x85") || r.out.contains("\xc2\x9b"));
 
     const QString text = logText();
     const QStringList records = text.split("\r\n");
-    ASSERT_EQ(records.size(), 3) << text.toStdString();
+    ASSERT_EQ(records.size(), 4) << text.toStdString();
     EXPECT_TRUE(records[0].endsWith("]Information>" + logged + ">")) << records[0].toStdString();
-    EXPECT_TRUE(records[1].endsWith("]Information>" + error + ">")) << records[1].toStdString();
-    EXPECT_EQ(records[2], "");
-    EXPECT_EQ(text.count('\n'), 2);
-    EXPECT_EQ(text.count('\r'), 2);
+    EXPECT_TRUE(records[1].endsWith("]Information>" + reordering + ">")) << records[1].toStdString();
+    EXPECT_TRUE(records[2].endsWith("]Information>" + error + ">")) << records[2].toStdString();
+    EXPECT_EQ(records[3], "");
+    EXPECT_EQ(text.count('\n'), 3);
+    EXPECT_EQ(text.count('\r'), 3);
 }
 
 TEST_F(MallowbrineEx, StandardErrorStaysEmptyWithoutASessionRuntimeFolder) {
@@ -428,5 +437,64 @@ TEST_F(MallowbrineEx, SignalsAbortTheRun) {
         const QStringList ls = stable(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts));
         EXPECT_EQ(ls.mid(ls.size() - 2),
                   (QStringList{"Run time: #.### seconds", "Script execution aborted"}));
+    }
+}
+
+// A display variable left over in a cron job or an ssh session names a display
+// that is gone: the script runs on the console, and one warning says so.
+TEST_F(MallowbrineEx, AStaleDisplayRunsTheScriptOnTheConsole) {
+    const QString name = script("stale.qlavpas", "begin\n  SetExitCode(3);\n  Log('ran');\nend.\n");
+    // Display numbers and sockets that nothing serves.
+    const QString x = QStringLiteral(":%1").arg(9000 + ::getpid() % 900);
+    const QString wayland = tmp_.filePath("no-compositor");
+    struct Case {
+        QString display, waylandDisplay, named;
+    } cases[] = {
+        {x, {}, "DISPLAY=" + x},
+        {{}, wayland, "WAYLAND_DISPLAY=" + wayland},
+        {x, wayland, "DISPLAY=" + x + ", WAYLAND_DISPLAY=" + wayland},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MALLOWBRINE_DATA_DIR", data());
+        env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
+        for (const char* v : {"MALLOWBRINE_HEADLESS", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(v);
+        if (!c.display.isEmpty())
+            env.insert("DISPLAY", c.display);
+        if (!c.waylandDisplay.isEmpty())
+            env.insert("WAYLAND_DISPLAY", c.waylandDisplay);
+        const mbtest::ProcessResult r =
+            mbtest::runProcess(mbtest::binPath("MallowbrineEx"), {name}, env, 60000, {}, tmp_.path());
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(stable(lines(r)),
+                  (QStringList{"The display cannot be opened (" + c.named + "): running in console mode",
+                               "Loading script: stale.qlavpas", "ran", "Run time: #.### seconds"}));
+    }
+}
+
+// The log file's name is the script's name and 20 characters more: it is
+// written up to the longest name a folder can hold.
+TEST_F(MallowbrineEx, LongScriptNamesGetTheirLogFile) {
+    for (int length : {228, 230, 235}) {
+        SCOPED_TRACE(length);
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        const QString name = QString(length - 8, u'j') + ".qlavpas";
+        const mbtest::ProcessResult r =
+            run({script(name, "begin\n  LogToFile(True);\n  Log('kept');\nend.\n")});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_FALSE(QString::fromUtf8(r.out).contains("Could not write log file")) << r.out.toStdString();
+        ASSERT_EQ(logFiles().size(), 1) << r.out.toStdString();
+        EXPECT_EQ(logFiles()[0].size(), length + 20);
+        EXPECT_TRUE(logFiles()[0].startsWith(name + '.'));
+        EXPECT_TRUE(logText().contains("Information>kept>\r\n"));
+        // Nothing of the write is left behind.
+        EXPECT_EQ(
+            QDir(data() + "/Logs").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+            1);
     }
 }

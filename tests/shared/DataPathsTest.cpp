@@ -56,6 +56,29 @@ TEST(DataPaths, PrivateFoldersAndFilesIgnoreUmask) {
     EXPECT_EQ(mbtest::readFile(file), QByteArray("two"));
 }
 
+// The temporary name is short, so every name a folder can hold can be written,
+// and nothing of the write stays behind.
+TEST(DataPaths, PrivateFilesUpToTheLongestName) {
+    mbtest::TempDir tmp;
+    for (int length : {1, 230, 248, 255}) {
+        SCOPED_TRACE(length);
+        const QString file = tmp.filePath(QString(length, u'n'));
+        QString error;
+        ASSERT_TRUE(mb::writePrivateFile(file, "content", &error)) << error.toStdString();
+        const QByteArray parts[] = {"con", "", "tent"};
+        ASSERT_TRUE(mb::writePrivateFile(file, std::span<const QByteArray>(parts), &error))
+            << error.toStdString();
+        EXPECT_EQ(mbtest::readFile(file), QByteArray("content"));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QString(length, u'n')});
+        QFile::remove(file);
+    }
+    QString error;
+    EXPECT_FALSE(mb::writePrivateFile(tmp.filePath(QString(256, u'n')), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+}
+
 TEST(DataPaths, FailedWriteLeavesOldFile) {
     mbtest::TempDir tmp;
     const QString file = tmp.filePath(QStringLiteral("keep.txt"));
