@@ -3,6 +3,7 @@
 
 #include "engine/builtins/ShowMessageHook.h"
 #include "engine/modules/ScriptModules.h"
+#include "runner/core/RunnerEngine.h"
 #include "engine/runtime/Interrupt.h"
 #include "runner/console/ConsoleFront.h"
 #include "runner/core/ScriptRun.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Mallowbrine"));
 
-    mb::initScriptEngine();
+    mb::initRunnerScriptEngine();
     mb::TMF& mf = mb::MF();
     mf.FormCreate(args);
     int code = 0;

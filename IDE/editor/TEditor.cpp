@@ -268,13 +268,24 @@ bool TEditor::CanStartReplace() const {
     return fForm && !fIsReadOnly && !fIsEmpty;
 }
 
-// The search and replace dialogs plug in here.
-void TEditor::StartFind() {}
+void TEditor::StartFind() {
+    if (fForm)
+        fForm->ShowSearchDialog(false);
+}
 
-void TEditor::FindForward() {}
+void TEditor::FindForward() {
+    if (CanFindForward())
+        fForm->RunSearch(false, false);
+}
 
-void TEditor::FindBackward() {}
+void TEditor::FindBackward() {
+    if (CanFindBackward())
+        fForm->RunSearch(false, true);
+}
 
-void TEditor::StartReplace() {}
+void TEditor::StartReplace() {
+    if (fForm)
+        fForm->ShowSearchDialog(true);
+}
 
 } // namespace mb

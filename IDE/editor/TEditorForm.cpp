@@ -1,7 +1,10 @@
 #include "IDE/editor/TEditorForm.h"
 
 #include "IDE/commands/TCommandsDataModule.h"
+#include "IDE/completion/PageCompletion.h"
+#include "IDE/completion/TScanKeywordThread.h"
 #include "IDE/core/EditorTexts.h"
+#include "IDE/core/InstalledData.h"
 #include "IDE/core/RunnerCommand.h"
 #include "IDE/core/ScriptFile.h"
 #include "IDE/editor/EditorReferences.h"
@@ -11,6 +14,8 @@
 #include "IDE/editor/TEditorTabSheet.h"
 #include "IDE/platform/DesktopServices.h"
 #include "IDE/prompts/Prompter.h"
+#include "IDE/search/SearchState.h"
+#include "IDE/search/TextSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +76,7 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Backspace).toCombined());
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Return).toCombined());
     removeKey(SynEditor, Qt::Key_F1);
+    fCompletion = new PageCompletion(SynEditor, metaDataFolder(QCoreApplication::applicationDirPath()), this);
 
     pmnuEditor = new QMenu(this);
     if (auto* commands = CommandsDataModule())
@@ -99,7 +105,8 @@ bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TEditorForm::~TEditorForm() {
-    // The page's keyword scanner, once there is one, is stopped and waited for here.
+    // The keyword scanner goes first: it reads the page's lists.
+    fScanThread.reset();
     if (fEditor) {
         SetActiveEditor(false);
         fEditor->fForm = nullptr;
@@ -109,6 +116,8 @@ TEditorForm::~TEditorForm() {
 }
 
 void TEditorForm::SynEditorChange() {
+    if (fScanThread)
+        fScanThread->SetModified();
     if (!fEditor)
         return;
     // Text longer than two characters per line cannot be line breaks only.
@@ -162,7 +171,7 @@ bool TEditorForm::AskSaveChanges() {
     if (!SynEditor->isModified())
         return true;
     DoActivate();
-    QApplication::beep();
+    prompter().beep(Prompter::Beep::Question);
     const QString title = fEditor ? fEditor->GetEditorTitle() : QString();
     switch (prompter().askSaveChanges(editorTitle(), saveQuestionText(QFileInfo(title).fileName()))) {
     case Prompter::Answer::Yes:
@@ -295,13 +304,23 @@ void TEditorForm::SetActiveEditor(bool active) {
 }
 
 void TEditorForm::RestartScanner(const QString& fileName) {
+    fScanThread.reset();
     const QString name = fileName.trimmed().isEmpty() ? (fEditor ? fEditor->fFileName : QString()) : fileName;
     const HighlighterInfo* highlighter = nullptr;
     if (!name.isEmpty())
         if (auto* commands = CommandsDataModule())
             highlighter = commands->GetHighlighterForFile(name);
     UseHighlighter(highlighter);
-    // The page's keyword scanner starts here once completion is in place.
+    if (name.isEmpty())
+        return;
+    // A page without a highlighter still gets its scanner, which has nothing to do.
+    const ScanLanguage language = fHighlighter ? scanLanguageOf(fHighlighter->kind) : ScanLanguage::None;
+    const char* words = SynEditor->lexer() ? SynEditor->lexer()->keywords(1) : nullptr;
+    fScanThread = std::make_unique<TScanKeywordThread>(
+        language, makeScanKeywords(QString::fromLatin1(words ? words : ""), language),
+        fCompletion->lists().ObjLookupList, [this] { return SynEditor->text(); });
+    connect(fScanThread.get(), &TScanKeywordThread::scanned, fCompletion, &PageCompletion::setAssocList);
+    fScanThread->SetModified();
 }
 
 void TEditorForm::UseHighlighter(const HighlighterInfo* highlighter) {
@@ -346,6 +365,23 @@ void TEditorForm::RunScript() {
 
 void TEditorForm::BuildScript() {
     startRunner(true);
+}
+
+void TEditorForm::ShowSearchDialog(bool replace) {
+    SearchState chosen = searchState();
+    if (!prompter().askSearchText(this, replace, chosen))
+        return;
+    searchState() = chosen;
+    fSearchFromCaret = chosen.fromCaret;
+    if (!chosen.searchText.isEmpty())
+        RunSearch(replace, chosen.backwards);
+}
+
+void TEditorForm::RunSearch(bool replace, bool backwards) {
+    runTextSearch(*SynEditor, *this, searchState(), replace, backwards, fSearchFromCaret);
+    // Later repeats on this page go on from the caret, also when the first
+    // one came from Find Next on a page whose dialog was never used.
+    fSearchFromCaret = true;
 }
 
 void TEditorForm::startRunner(bool build) {

@@ -12,7 +12,9 @@ class QMenu;
 
 namespace mb {
 
+class PageCompletion;
 class TEditor;
+class TScanKeywordThread;
 
 // The window of one editor page: the text control and what the page does
 // with it (open, save, the save question, close, run and build).
@@ -38,6 +40,10 @@ public:
     void UseHighlighter(const HighlighterInfo* highlighter);
     void RunScript();
     void BuildScript();
+    // The search or replace dialog, then the first pass with what was chosen.
+    void ShowSearchDialog(bool replace);
+    // One search or replace pass with the shared search state.
+    void RunSearch(bool replace, bool backwards);
 
     // Closes the window without the save question (the program is ending).
     void closeWithoutQuestion();
@@ -45,6 +51,8 @@ public:
     void ensureCaption();
     const HighlighterInfo* highlighter() const { return fHighlighter; }
     TEditorKind kind() const { return fKind; }
+    PageCompletion* completion() const { return fCompletion; }
+    TScanKeywordThread* scanner() const { return fScanThread.get(); }
 
     QsciScintilla* SynEditor;
     std::shared_ptr<TEditor> fEditor;
@@ -69,6 +77,10 @@ private:
     QWidget* container();
 
     TEditorKind fKind;
+    PageCompletion* fCompletion;
+    std::unique_ptr<TScanKeywordThread> fScanThread;
+    // Whether the page's next search starts at the caret.
+    bool fSearchFromCaret = false;
     const HighlighterInfo* fHighlighter = nullptr;
     QMenu* pmnuEditor;
     bool fAskOnClose = true;

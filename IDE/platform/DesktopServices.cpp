@@ -1,5 +1,7 @@
 #include "IDE/platform/DesktopServices.h"
 
+#include "IDE/core/InstalledData.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -28,14 +30,8 @@ bool startDetachedProcess(const QString& program, const QStringList& arguments, 
 }
 
 QString helpFilePath(const QString& programFolder) {
-    const QStringList candidates = {
-        programFolder + QStringLiteral("/help/Mallowbrine.html"),
-        programFolder + QStringLiteral("/../share/mallowbrine/help/Mallowbrine.html"),
-    };
-    for (const QString& path : candidates)
-        if (QFileInfo(path).isFile())
-            return QDir::cleanPath(path);
-    return {};
+    const QString path = installedDataPath(QStringLiteral("help/Mallowbrine.html"), programFolder);
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 bool openHelp(const QString& programFolder, QString* error) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace mb {
+
+struct SearchState;
 
 // Every question, dialog and report the editor puts to the user goes through
 // the one prompter, so that another one (a test's) can answer instead.
@@ -29,6 +34,28 @@ public:
     virtual bool getSaveFileName(const FileDialog& dialog, QString* chosen) = 0;
     virtual void showError(const QString& text) = 0;
     virtual void showStatus(const QString& text) = 0;
+
+    // The system's beeps: before the save question, and when a search finds nothing.
+    enum class Beep { Question, Information };
+    virtual void beep(Beep kind) = 0;
+
+    // The search dialog ("Search Text") or, with replace, the replace dialog
+    // ("Replace text"), owned by the page window and filled from values; on
+    // OK true with what was chosen (the histories updated), else false with
+    // values untouched.
+    virtual bool askSearchText(QWidget* owner, bool replace, SearchState& values) = 0;
+
+    // The confirmation of one replacement: the match at x, between y1 and y2
+    // (screen coordinates), in the page window at editorRect.
+    enum class ReplaceAnswer { Yes, No, Cancel, All };
+    struct ReplaceQuestion {
+        QRect editorRect;
+        int x = 0;
+        int y1 = 0;
+        int y2 = 0;
+        QString searchText;
+    };
+    virtual ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) = 0;
 };
 
 // The prompter in use: the widget prompter unless another was installed.

@@ -1,11 +1,16 @@
 #include "IDE/prompts/WidgetPrompter.h"
 
 #include "IDE/core/EditorTexts.h"
+#include "IDE/search/SearchState.h"
+#include "IDE/search/TConfirmReplaceDialog.h"
+#include "IDE/search/TTextReplaceDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStatusBar>
+
+#include <memory>
 
 namespace mb {
 
@@ -64,6 +69,36 @@ void WidgetPrompter::showStatus(const QString& text) {
         statusBar_->showMessage(text, kStatusMessageMs);
     else
         qWarning("%s", qPrintable(text));
+}
+
+void WidgetPrompter::beep(Beep) {
+    QApplication::beep();
+}
+
+bool WidgetPrompter::askSearchText(QWidget* owner, bool replace, SearchState& values) {
+    // The dialog is made for this one question and goes with it.
+    std::unique_ptr<TTextSearchDialog> dialog =
+        replace ? std::make_unique<TTextReplaceDialog>(owner) : std::make_unique<TTextSearchDialog>(owner);
+    dialog->setValues(values);
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    dialog->takeValues(values);
+    return true;
+}
+
+Prompter::ReplaceAnswer WidgetPrompter::askReplaceOccurrence(const ReplaceQuestion& question) {
+    TConfirmReplaceDialog dialog;
+    dialog.PrepareShow(question.editorRect, question.x, question.y1, question.y2, question.searchText);
+    switch (dialog.exec()) {
+    case TConfirmReplaceDialog::mrYes:
+        return ReplaceAnswer::Yes;
+    case TConfirmReplaceDialog::mrNo:
+        return ReplaceAnswer::No;
+    case TConfirmReplaceDialog::mrYesToAll:
+        return ReplaceAnswer::All;
+    default:
+        return ReplaceAnswer::Cancel;
+    }
 }
 
 } // namespace mb

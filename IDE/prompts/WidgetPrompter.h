@@ -17,6 +17,9 @@ public:
     bool getSaveFileName(const FileDialog& dialog, QString* chosen) override;
     void showError(const QString& text) override;
     void showStatus(const QString& text) override;
+    void beep(Beep kind) override;
+    bool askSearchText(QWidget* owner, bool replace, SearchState& values) override;
+    ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) override;
 
     // Where status reports go; without one they go to the program's log output.
     void setStatusBar(QStatusBar* bar) { statusBar_ = bar; }

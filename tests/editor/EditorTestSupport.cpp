@@ -48,6 +48,31 @@ bool ScriptedPrompter::getSaveFileName(const FileDialog& dialog, QString* chosen
     return answerDialog(saveNames, "save", chosen);
 }
 
+bool ScriptedPrompter::askSearchText(QWidget*, bool replace, mb::SearchState& values) {
+    if (searchAnswers.empty()) {
+        ADD_FAILURE() << "unexpected search dialog";
+        return false;
+    }
+    const SearchAnswer answer = searchAnswers.front();
+    searchAnswers.pop_front();
+    mb::SearchState chosen = values;
+    if (!answer(replace, chosen))
+        return false;
+    values = chosen;
+    return true;
+}
+
+mb::Prompter::ReplaceAnswer ScriptedPrompter::askReplaceOccurrence(const ReplaceQuestion& question) {
+    replaceQuestions.push_back(question);
+    if (replaceAnswers.empty()) {
+        ADD_FAILURE() << "unexpected replace question about " << question.searchText.toStdString();
+        return ReplaceAnswer::Cancel;
+    }
+    const ReplaceAnswer answer = replaceAnswers.front();
+    replaceAnswers.pop_front();
+    return answer;
+}
+
 void EditorFixture::SetUp() {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("MALLOWBRINE_DATA_DIR", data.path().toUtf8());
@@ -65,6 +90,8 @@ void EditorFixture::TearDown() {
     mb::setActivePage({});
     EXPECT_TRUE(prompts->answers.empty()) << "save answers left unused";
     EXPECT_TRUE(prompts->saveNames.empty()) << "save dialog answers left unused";
+    EXPECT_TRUE(prompts->searchAnswers.empty()) << "search dialog answers left unused";
+    EXPECT_TRUE(prompts->replaceAnswers.empty()) << "replace answers left unused";
     mb::setPrompter(nullptr);
     prompts = nullptr;
 }

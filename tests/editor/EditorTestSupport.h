@@ -1,12 +1,14 @@
 #pragma once
 
 #include "IDE/prompts/Prompter.h"
+#include "IDE/search/SearchState.h"
 
 #include "support/TestSupport.h"
 
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,17 +32,27 @@ public:
     // A name answers the save dialog; nullopt cancels it.
     std::deque<std::optional<QString>> saveNames;
     std::deque<std::optional<QString>> openNames;
+    // Each answers one search or replace dialog: it gets the values the
+    // dialog shows and changes them as the user would; false cancels.
+    using SearchAnswer = std::function<bool(bool replace, mb::SearchState& values)>;
+    std::deque<SearchAnswer> searchAnswers;
+    std::deque<ReplaceAnswer> replaceAnswers;
 
     std::vector<Question> questions;
     std::vector<FileDialog> saveDialogs;
     QStringList errors;
     QStringList statuses;
+    std::vector<Beep> beeps;
+    std::vector<ReplaceQuestion> replaceQuestions;
 
     Answer askSaveChanges(const QString& caption, const QString& text) override;
     bool getOpenFileName(const FileDialog& dialog, QString* chosen) override;
     bool getSaveFileName(const FileDialog& dialog, QString* chosen) override;
     void showError(const QString& text) override { errors << text; }
     void showStatus(const QString& text) override { statuses << text; }
+    void beep(Beep kind) override { beeps.push_back(kind); }
+    bool askSearchText(QWidget* owner, bool replace, mb::SearchState& values) override;
+    ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) override;
 };
 
 // Every editor test runs with its own settings and data folders, a fresh

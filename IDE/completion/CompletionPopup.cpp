@@ -1,0 +1,191 @@
+#include "IDE/completion/CompletionPopup.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace mb {
+
+namespace {
+
+constexpr int kWidth = 262;
+constexpr int kVisibleRows = 10;
+
+// An item as declared: the leading word ("procedure", "property") in grey,
+// the member's name in bold, the rest as it is.
+class DeclarationDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+        const qsizetype blank = text.indexOf(u' ');
+        qsizetype nameEnd = blank + 1;
+        while (nameEnd < text.size() && (text[nameEnd].isLetterOrNumber() || text[nameEnd] == u'_'))
+            ++nameEnd;
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QColor plain = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor quiet = selected ? plain : opt.palette.color(QPalette::PlaceholderText);
+
+        QRect r = opt.rect.adjusted(4, 0, -2, 0);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        auto draw = [&](const QString& part, const QColor& colour, bool bold) {
+            QFont font = opt.font;
+            font.setBold(bold);
+            painter->setFont(font);
+            painter->setPen(colour);
+            painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, part);
+            r.setLeft(r.left() + QFontMetrics(font).horizontalAdvance(part));
+        };
+        if (blank > 0) {
+            draw(text.left(blank + 1), quiet, false);
+            draw(text.mid(blank + 1, nameEnd - blank - 1), plain, true);
+            draw(text.mid(nameEnd), plain, false);
+        } else {
+            draw(text, plain, true);
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+CompletionPopup::CompletionPopup(QWidget* parent) : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("scpDemo"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+
+    title_ = new QLabel(QStringLiteral("Methods"), this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setMargin(3);
+    title_->setAutoFillBackground(true);
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::Window, palette().color(QPalette::Button));
+    title_->setPalette(titlePalette);
+    QFont titleFont = title_->font();
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+
+    list_ = new QListWidget(this);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->setItemDelegate(new DeclarationDelegate(list_));
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { emit chosen(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(title_);
+    layout->addWidget(list_);
+    setFixedWidth(kWidth);
+}
+
+void CompletionPopup::setTitle(const QString& title) {
+    title_->setText(title);
+    title_->setToolTip(title);
+}
+
+QString CompletionPopup::title() const {
+    return title_->text();
+}
+
+void CompletionPopup::setItems(const QStringList& items, const QStringList& inserts) {
+    list_->clear();
+    inserts_.clear();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(items[i], list_);
+        item->setToolTip(items[i]);
+        inserts_ << (i < inserts.size() ? inserts[i] : QString());
+    }
+}
+
+int CompletionPopup::setFilter(const QString& typed) {
+    int shown = 0;
+    QListWidgetItem* first = nullptr;
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem* item = list_->item(i);
+        const bool match = inserts_[i].startsWith(typed, Qt::CaseInsensitive);
+        item->setHidden(!match);
+        if (match) {
+            ++shown;
+            if (!first)
+                first = item;
+        }
+    }
+    list_->setCurrentItem(first);
+    if (first)
+        list_->scrollToItem(first, QAbstractItemView::PositionAtTop);
+    return shown;
+}
+
+QStringList CompletionPopup::visibleItems() const {
+    QStringList items;
+    for (int i = 0; i < list_->count(); ++i)
+        if (!list_->item(i)->isHidden())
+            items << list_->item(i)->text();
+    return items;
+}
+
+QString CompletionPopup::currentInsert() const {
+    const int row = list_->currentRow();
+    if (row < 0 || list_->item(row)->isHidden())
+        return {};
+    return inserts_[row];
+}
+
+void CompletionPopup::moveSelection(int steps) {
+    int row = list_->currentRow();
+    const int direction = steps < 0 ? -1 : 1;
+    for (int remaining = std::abs(steps); remaining > 0;) {
+        int next = row + direction;
+        while (next >= 0 && next < list_->count() && list_->item(next)->isHidden())
+            next += direction;
+        if (next < 0 || next >= list_->count())
+            break;
+        row = next;
+        --remaining;
+    }
+    if (row >= 0)
+        list_->setCurrentRow(row);
+}
+
+int CompletionPopup::pageSteps() const {
+    return kVisibleRows - 1;
+}
+
+void CompletionPopup::showAt(const QPoint& globalTopLeft, int lineHeight) {
+    const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
+    const int rows = std::max(1, std::min(kVisibleRows, static_cast<int>(visibleItems().size())));
+    list_->setFixedHeight(rows * rowHeight + 2);
+    adjustSize();
+    QPoint at = globalTopLeft;
+    // Below the caret's line when it fits on the screen, else above it.
+    if (const QScreen* screen = QGuiApplication::screenAt(globalTopLeft)) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + height() > area.bottom())
+            at.setY(globalTopLeft.y() - lineHeight - height());
+        at.setX(std::min(at.x(), area.right() - width()));
+        at.setX(std::max(at.x(), area.left()));
+    }
+    move(at);
+    show();
+    raise();
+}
+
+} // namespace mb

@@ -1,0 +1,11 @@
+#include "runner/core/RunnerEngine.h"
+
+#include "engine/modules/ScriptModules.h"
+
+namespace mb {
+
+void initRunnerScriptEngine() {
+    initScriptEngine();
+}
+
+} // namespace mb
