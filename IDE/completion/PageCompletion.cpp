@@ -42,12 +42,38 @@ PageCompletion::PageCompletion(QsciScintilla* editor, const QString& metaDataFol
     memberTimer_.setInterval(kPopupDelayMs);
     hintTimer_.setSingleShot(true);
     hintTimer_.setInterval(kPopupDelayMs);
-    connect(&memberTimer_, &QTimer::timeout, this, [this] { scpDemoExecute(); });
-    connect(&hintTimer_, &QTimer::timeout, this, [this] { scpParamsExecute(); });
+    // A pop-up whose time comes after the editor lost the focus (a dialog
+    // opened meanwhile) stays away.
+    connect(&memberTimer_, &QTimer::timeout, this, [this] {
+        if (editor_->hasFocus())
+            scpDemoExecute();
+    });
+    connect(&hintTimer_, &QTimer::timeout, this, [this] {
+        if (editor_->hasFocus())
+            scpParamsExecute();
+    });
 
     connect(editor_, &QsciScintillaBase::SCN_CHARADDED, this, &PageCompletion::charAdded);
-    connect(editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { caretMoved(); });
-    connect(editor_, &QsciScintillaBase::SCN_FOCUSOUT, this, [this] { closePopup(); });
+    // Typing follows at once; caret moves once drawn; other edits (deleting,
+    // pasting) once the control has placed its caret.
+    connect(editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { follow(); });
+    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+        if (followQueued_ || (!scpDemo_->isVisible() && !isHintShown()))
+            return;
+        followQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                followQueued_ = false;
+                follow();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(editor_, &QsciScintillaBase::SCN_FOCUSOUT, this, [this] {
+        memberTimer_.stop();
+        hintTimer_.stop();
+        closePopup();
+    });
     connect(scpDemo_, &CompletionPopup::chosen, this, &PageCompletion::complete);
     editor_->installEventFilter(this);
     reportMissingLists();
@@ -163,11 +189,12 @@ void PageCompletion::charAdded(int ch) {
         memberTimer_.start();
     else if (ch == '(')
         hintTimer_.start();
+    follow();
 }
 
 // While the pop-up is up the typed part filters it; while the hint is up the
 // call is walked again.
-void PageCompletion::caretMoved() {
+void PageCompletion::follow() {
     if (scpDemo_->isVisible()) {
         const CaretLine line = caretLine();
         bool keep = line.caret >= filterStart_ && filterStart_ >= line.lineStart;

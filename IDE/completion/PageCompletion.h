@@ -57,7 +57,7 @@ private:
     QString textRange(long start, long end) const;
     long bytePosition(const CaretLine& line, qsizetype index) const;
     void charAdded(int ch);
-    void caretMoved();
+    void follow();
     void complete();
     void closePopup();
     void reportMissingLists() const;
@@ -73,6 +73,7 @@ private:
     QString hintText_;
     std::pair<int, int> hintHighlight_{0, 0};
     bool walking_ = false;
+    bool followQueued_ = false;
 };
 
 } // namespace mb

@@ -1,5 +1,7 @@
 #include "IDE/search/TextSearch.h"
 
+#include "IDE/core/IdentifierTokenizer.h"
+#include "IDE/core/SearchPattern.h"
 #include "IDE/prompts/Prompter.h"
 #include "IDE/search/SearchState.h"
 
@@ -13,14 +15,38 @@ using Sci = QsciScintillaBase;
 
 struct Control {
     QsciScintilla& editor;
+    QByteArray needle;
+    // A needle searched as a pattern leaves whole words to us.
+    bool checkWords = false;
 
     long send(unsigned int message, unsigned long w = 0, long l = 0) const {
         return editor.SendScintilla(message, w, l);
     }
-    long find(long start, long end, const QByteArray& needle) const {
-        send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-        return editor.SendScintilla(Sci::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()),
-                                    needle.constData());
+    // The first match between start and end (start > end searches
+    // backwards); the target then holds it. -1 when there is none.
+    long find(long start, long end) const {
+        for (;;) {
+            send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+            const long found = editor.SendScintilla(Sci::SCI_SEARCHINTARGET,
+                                                    static_cast<unsigned long>(needle.size()), needle.constData());
+            if (found < 0 || !checkWords || isWholeWord(targetStart(), targetEnd()))
+                return found;
+            start = start <= end ? send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(targetStart()))
+                                 : send(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(targetEnd()));
+        }
+    }
+    QChar charAt(long position) const {
+        const long end = send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
+        QByteArray bytes(static_cast<qsizetype>(end - position) + 1, '\0');
+        editor.SendScintilla(Sci::SCI_GETTEXTRANGE, position, end, bytes.data());
+        const QString text = QString::fromUtf8(bytes.constData());
+        return text.isEmpty() ? QChar() : text.front();
+    }
+    bool isWholeWord(long start, long end) const {
+        const bool wordBefore =
+            start > 0 && isIdentifierChar(charAt(send(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start))));
+        const bool wordAfter = end < send(Sci::SCI_GETLENGTH) && isIdentifierChar(charAt(end));
+        return !wordBefore && !wordAfter;
     }
     long targetStart() const { return send(Sci::SCI_GETTARGETSTART); }
     long targetEnd() const { return send(Sci::SCI_GETTARGETEND); }
@@ -53,15 +79,21 @@ Prompter::ReplaceQuestion questionFor(const Control& c, QWidget& page, long posi
 
 bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& state, bool replace, bool backwards,
                    bool fromCaret) {
-    const Control c{editor};
-    const QByteArray needle = state.searchText.toUtf8();
+    Control c{editor, state.searchText.toUtf8()};
+    const bool empty = state.searchText.isEmpty();
     const long selStart = c.send(Sci::SCI_GETSELECTIONSTART);
     const long selEnd = c.send(Sci::SCI_GETSELECTIONEND);
     int flags = 0;
-    if (state.caseSensitive)
-        flags |= Sci::SCFIND_MATCHCASE;
-    if (state.wholeWords)
-        flags |= Sci::SCFIND_WHOLEWORD;
+    if (!state.caseSensitive && needsCaseClasses(state.searchText)) {
+        c.needle = caseClassPattern(state.searchText).toUtf8();
+        c.checkWords = state.wholeWords;
+        flags = Sci::SCFIND_REGEXP | Sci::SCFIND_CXX11REGEX | Sci::SCFIND_MATCHCASE;
+    } else {
+        if (state.caseSensitive)
+            flags |= Sci::SCFIND_MATCHCASE;
+        if (state.wholeWords)
+            flags |= Sci::SCFIND_WHOLEWORD;
+    }
     c.send(Sci::SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
 
     long scopeStart = 0;
@@ -70,25 +102,29 @@ bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& stat
         scopeStart = selStart;
         scopeEnd = selEnd;
     } else if (fromCaret) {
-        const long caret = c.send(Sci::SCI_GETCURRENTPOS);
-        (backwards ? scopeEnd : scopeStart) = caret;
+        // From the caret, past a selected match: Find Previous after Find
+        // Next goes to the match before, not to the one just found.
+        if (backwards)
+            scopeEnd = selStart;
+        else
+            scopeStart = selEnd;
     }
 
     long found = 0;
-    if (!needle.isEmpty() && !replace) {
-        if (c.find(backwards ? scopeEnd : scopeStart, backwards ? scopeStart : scopeEnd, needle) >= 0) {
+    if (!empty && !replace) {
+        if (c.find(backwards ? scopeEnd : scopeStart, backwards ? scopeStart : scopeEnd) >= 0) {
             const long start = c.targetStart();
             const long end = c.targetEnd();
             backwards ? c.select(end, start) : c.select(start, end);
             found = 1;
         }
-    } else if (!needle.isEmpty()) {
+    } else if (!empty) {
         const QByteArray replacement = state.replaceText.toUtf8();
         const bool same = state.searchText == state.replaceText;
         bool askEach = true;
         long caret = -1;
         editor.beginUndoAction();
-        while (c.find(backwards ? scopeEnd : scopeStart, backwards ? scopeStart : scopeEnd, needle) >= 0) {
+        while (c.find(backwards ? scopeEnd : scopeStart, backwards ? scopeStart : scopeEnd) >= 0) {
             const long start = c.targetStart();
             const long end = c.targetEnd();
             ++found;
