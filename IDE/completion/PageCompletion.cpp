@@ -10,6 +10,9 @@
 #include <QToolTip>
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace mb {
 
 namespace {
@@ -103,6 +106,22 @@ QString PageCompletion::textRange(long start, long end) const {
     editor_->SendScintilla(Sci::SCI_GETTEXTRANGE, start, end, bytes.data());
     bytes.chop(1);
     return QString::fromUtf8(bytes);
+}
+
+QByteArray PageCompletion::textBytes() const {
+    const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
+    const long gap = std::clamp(editor_->SendScintilla(Sci::SCI_GETGAPPOSITION), 0L, length);
+    QByteArray bytes(length, Qt::Uninitialized);
+    auto copy = [&](long start, long count) {
+        if (count <= 0)
+            return;
+        const auto* range = reinterpret_cast<const char*>(
+            editor_->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), count));
+        std::memcpy(bytes.data() + start, range, static_cast<size_t>(count));
+    };
+    copy(0, gap);
+    copy(gap, length - gap);
+    return bytes;
 }
 
 PageCompletion::CaretLine PageCompletion::caretLine() const {

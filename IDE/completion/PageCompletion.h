@@ -37,6 +37,10 @@ public:
     // away when the caret is in no listed call.
     bool scpParamsExecute();
 
+    // The control's whole text as UTF-8: two plain copies around its gap,
+    // without moving it.
+    QByteArray textBytes() const;
+
     CompletionPopup* scpDemo() const { return scpDemo_; }
     bool isHintShown() const;
     // The hint's text and its highlighted part (byte offsets, as the control has them).

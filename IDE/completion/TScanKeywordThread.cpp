@@ -1,11 +1,13 @@
 #include "IDE/completion/TScanKeywordThread.h"
 
+#include "IDE/platform/ThreadPriority.h"
+
 #include <QMetaObject>
 
 namespace mb {
 
 TScanKeywordThread::TScanKeywordThread(ScanLanguage language, ScanKeywords keywords,
-                                       std::shared_ptr<const TypeNames> types, std::function<QString()> snapshot,
+                                       std::shared_ptr<const TypeNames> types, std::function<QByteArray()> snapshot,
                                        QObject* parent)
     : QObject(parent), language_(language), keywords_(std::move(keywords)), types_(std::move(types)),
       snapshot_(std::move(snapshot)) {
@@ -58,6 +60,7 @@ void TScanKeywordThread::handOver() {
 }
 
 void TScanKeywordThread::run() {
+    lowerCurrentThreadPriority();
     for (;;) {
         Copy copy;
         {
@@ -71,7 +74,9 @@ void TScanKeywordThread::run() {
         const auto started = std::chrono::steady_clock::now();
         KeywordPairs pairs;
         const quint64 mine = copy.generation;
-        const bool complete = scanKeywordPairs(copy.text, language_, keywords_, *types_, pairs, [this, mine] {
+        const QString text = QString::fromUtf8(copy.text);
+        copy.text.clear();
+        const bool complete = scanKeywordPairs(text, language_, keywords_, *types_, pairs, [this, mine] {
             return stopping_.load(std::memory_order_relaxed) ||
                    generation_.load(std::memory_order_relaxed) != mine;
         });

@@ -2,6 +2,7 @@
 
 #include "IDE/core/KeywordScanner.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -22,7 +23,8 @@ namespace mb {
 //
 // The worker never touches the editor control: each change bumps a
 // generation, and once per turn of the event loop the page's text is copied
-// on the GUI thread and handed over. The worker scans that copy, gives the
+// on the GUI thread (as the control's UTF-8 bytes, a plain copy; the worker
+// decodes it) and handed over. The worker scans that copy, gives the
 // round up as soon as the generation moves on (checked between tokens), and
 // sends a finished round back by a queued signal with its generation; only a
 // round of the newest generation is taken. Nothing ever waits for the GUI
@@ -30,10 +32,10 @@ namespace mb {
 class TScanKeywordThread final : public QObject {
     Q_OBJECT
 public:
-    // snapshot gives the page's whole text (called on the GUI thread only).
+    // snapshot gives the page's whole text as UTF-8 (called on the GUI thread only).
     // Without a language the scanner has nothing to do and ends at once.
     TScanKeywordThread(ScanLanguage language, ScanKeywords keywords, std::shared_ptr<const TypeNames> types,
-                       std::function<QString()> snapshot, QObject* parent = nullptr);
+                       std::function<QByteArray()> snapshot, QObject* parent = nullptr);
     ~TScanKeywordThread() override;
 
     // The text changed: a new generation; its copy follows this event-loop turn.
@@ -64,7 +66,7 @@ private:
     const ScanLanguage language_;
     const ScanKeywords keywords_;
     const std::shared_ptr<const TypeNames> types_;
-    const std::function<QString()> snapshot_;
+    const std::function<QByteArray()> snapshot_;
 
     std::atomic<quint64> generation_{0};
     std::atomic<bool> stopping_{false};
@@ -77,7 +79,7 @@ private:
     std::condition_variable wake_;
     struct Copy {
         quint64 generation;
-        QString text;
+        QByteArray text;
     };
     std::optional<Copy> pending_; // guarded by mutex_
     std::thread worker_;

@@ -318,7 +318,7 @@ void TEditorForm::RestartScanner(const QString& fileName) {
     const char* words = SynEditor->lexer() ? SynEditor->lexer()->keywords(1) : nullptr;
     fScanThread = std::make_unique<TScanKeywordThread>(
         language, makeScanKeywords(QString::fromLatin1(words ? words : ""), language),
-        fCompletion->lists().ObjLookupList, [this] { return SynEditor->text(); });
+        fCompletion->lists().ObjLookupList, [this] { return fCompletion->textBytes(); });
     connect(fScanThread.get(), &TScanKeywordThread::scanned, fCompletion, &PageCompletion::setAssocList);
     fScanThread->SetModified();
 }
