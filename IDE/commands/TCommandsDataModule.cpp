@@ -111,9 +111,6 @@ TCommandsDataModule::TCommandsDataModule(QObject* parent) : QObject(parent) {
     };
     for (const auto& [action, icon] : icons)
         setThemeIcon(action, icon);
-    // Search and replace wait for their dialogs.
-    for (QAction* action : {actSearchFind, actSearchFindNext, actSearchFindPrev, actSearchReplace})
-        withholdAction(action);
 
     ListHighlighters(fHighlighters, false);
     fOpenFilter = toDialogFilter(openDialogFilter(fHighlighters));

@@ -389,7 +389,8 @@ TEST_F(MainWindow, ActionsAskTheActivePage) {
     controlOf(ActiveEditor())->selectAll();
     EXPECT_EQ(enabledActions(),
               (QStringList{"actCompile", "actEditCopy", "actEditCut", "actEditDelete", "actEditSelectAll",
-                           "actEditUndo", "actFileClose", "actFileSave", "actFileSaveAs", "actScriptRun"}));
+                           "actEditUndo", "actFileClose", "actFileSave", "actFileSaveAs", "actScriptRun",
+                           "actSearchFind", "actSearchReplace"}));
 
     commands->actEditCut->trigger();
     EXPECT_TRUE(controlOf(ActiveEditor())->text().isEmpty());
@@ -573,12 +574,17 @@ TEST_F(MainWindow, CommandsWhoseDialogsAreNotBuiltAreWithheld) {
     searchState().searchText = QStringLiteral("end");
     window->UpdateIdleState();
     TCommandsDataModule* commands = CommandsDataModule();
-    for (QAction* action : {commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
-                            commands->actSearchReplace, window->actViewPM, window->actNewImport,
-                            window->actNewTestCase}) {
+    for (QAction* action : {window->actViewPM, window->actNewImport, window->actNewTestCase}) {
         EXPECT_TRUE(isWithheld(action)) << action->objectName().toStdString();
         EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    }
+    // Search and replace are there.
+    for (QAction* action : {commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
+                            commands->actSearchReplace}) {
+        EXPECT_FALSE(isWithheld(action)) << action->objectName().toStdString();
+        EXPECT_TRUE(action->isVisible()) << action->objectName().toStdString();
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     }
     // A menu with nothing but withheld commands is not shown; the others are.
     QStringList menus;
