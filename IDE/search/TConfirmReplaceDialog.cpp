@@ -2,6 +2,7 @@
 
 #include "IDE/core/ReplacePlacement.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -53,7 +54,14 @@ TConfirmReplaceDialog::TConfirmReplaceDialog(QWidget* parent) : QDialog(parent) 
 void TConfirmReplaceDialog::PrepareShow(const QRect& AEditorRect, int X, int Y1, int Y2,
                                         const QString& AReplaceText) {
     lblConfirmation->setText(replaceQuestionText(AReplaceText));
-    setGeometry(confirmReplaceBounds(AEditorRect, X, Y1, Y2, size()));
+    // The bounds are the window's outer ones, frame included, so that the
+    // title bar does not cover the match. The frame is not known before the
+    // dialog is shown; the editor's window has the same one.
+    QSize frame(0, 0);
+    if (const QWidget* main = QApplication::activeWindow())
+        frame = main->frameGeometry().size() - main->geometry().size();
+    const QRect bounds = confirmReplaceBounds(AEditorRect, X, Y1, Y2, size() + frame);
+    move(bounds.topLeft());
 }
 
 } // namespace mb

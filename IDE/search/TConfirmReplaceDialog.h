@@ -17,7 +17,8 @@ public:
     explicit TConfirmReplaceDialog(QWidget* parent = nullptr);
 
     // The question about AReplaceText (the search text), and the dialog's
-    // place by the match (see confirmReplaceBounds).
+    // place by the match (see confirmReplaceBounds); the window manager may
+    // not let a program place its windows (Wayland).
     void PrepareShow(const QRect& AEditorRect, int X, int Y1, int Y2, const QString& AReplaceText);
 
     QLabel* Image1;

@@ -2,6 +2,7 @@
 
 #include "IDE/search/SearchState.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +17,9 @@ TTextReplaceDialog::TTextReplaceDialog(QWidget* parent) : TTextSearchDialog(pare
     replaceLabel->setBuddy(cbReplaceText);
     textRows->addWidget(replaceLabel, 1, 0);
     textRows->addWidget(cbReplaceText, 1, 1);
+    // Tab goes from the search text to the replacement, then to the options.
+    setTabOrder(cbSearchText, cbReplaceText);
+    setTabOrder(cbReplaceText, cbSearchCaseSensitive);
 }
 
 QString TTextReplaceDialog::ReplaceText() const {

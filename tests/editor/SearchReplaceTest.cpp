@@ -298,7 +298,10 @@ TEST_F(Search, TheWidgetPrompterRunsTheDialogAndTheConfirmation) {
             auto* dialog = qobject_cast<TConfirmReplaceDialog*>(QApplication::activeModalWidget());
             ASSERT_TRUE(dialog);
             EXPECT_EQ(dialog->lblConfirmation->text(), "Replace this occurence of \"foo\"?");
-            EXPECT_EQ(dialog->geometry(), confirmReplaceBounds(QRect(0, 0, 900, 600), 100, 500, 514, dialog->size()));
+            // A match low in the editor has the whole window above its line.
+            EXPECT_EQ(dialog->frameGeometry().left(), 100);
+            EXPECT_LT(dialog->frameGeometry().bottom(), 500);
+            EXPECT_GT(dialog->frameGeometry().bottom(), 500 - 20);
             dialog->findChild<QPushButton*>(name)->click();
         });
         EXPECT_EQ(widgets.askReplaceOccurrence(question), reply) << button;
