@@ -3,9 +3,9 @@
 
 #include "engine/builtins/ShowMessageHook.h"
 #include "engine/modules/ScriptModules.h"
-#include "runner/core/RunnerEngine.h"
 #include "engine/runtime/Interrupt.h"
 #include "runner/console/ConsoleFront.h"
+#include "runner/core/RunnerEngine.h"
 #include "runner/core/ScriptRun.h"
 #include "runner/core/TMF.h"
 #include "runner/library/RunControl.h"

@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace mb {
@@ -22,7 +22,8 @@ class DeclarationDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const QString text = opt.text;
@@ -170,7 +171,8 @@ int CompletionPopup::pageSteps() const {
 }
 
 void CompletionPopup::showAt(const QPoint& globalTopLeft, int lineHeight) {
-    const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
+    const int rowHeight =
+        list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
     const int rows = std::max(1, std::min(kVisibleRows, static_cast<int>(visibleItems().size())));
     list_->setFixedHeight(rows * rowHeight + 2);
     adjustSize();

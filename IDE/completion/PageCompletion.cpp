@@ -88,8 +88,10 @@ void PageCompletion::reportMissingLists() const {
     QStringList report;
     if (lists_.folder.isEmpty()) {
         if (firstReportOfMissingList(QStringLiteral("MetaData")))
-            report << QStringLiteral("The completion lists (MetaData) are found neither in \"%1\" nor beside the program.")
-                          .arg(dataDir());
+            report
+                << QStringLiteral(
+                       "The completion lists (MetaData) are found neither in \"%1\" nor beside the program.")
+                       .arg(dataDir());
     } else {
         for (const QString& path : lists_.missing)
             if (firstReportOfMissingList(path))
@@ -127,7 +129,8 @@ QByteArray PageCompletion::textBytes() const {
 PageCompletion::CaretLine PageCompletion::caretLine() const {
     CaretLine line;
     line.caret = editor_->SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long number = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(line.caret));
+    const long number =
+        editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(line.caret));
     line.lineStart = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(number));
     line.left = textRange(line.lineStart, line.caret);
     return line;
@@ -189,7 +192,8 @@ bool PageCompletion::scpParamsExecute() {
         editor_->SendScintilla(Sci::SCI_CALLTIPSETBACK, colourOf(tips.color(QPalette::ToolTipBase)));
         editor_->SendScintilla(Sci::SCI_CALLTIPSETFORE, colourOf(tips.color(QPalette::ToolTipText)));
         editor_->SendScintilla(Sci::SCI_CALLTIPSETFOREHLT, colourOf(QColor(0, 0, 160)));
-        editor_->SendScintilla(Sci::SCI_CALLTIPSHOW, static_cast<unsigned long>(bytePosition(line, call->nameStart)),
+        editor_->SendScintilla(Sci::SCI_CALLTIPSHOW,
+                               static_cast<unsigned long>(bytePosition(line, call->nameStart)),
                                hint.text.toUtf8().constData());
         hintFunction_ = call->function;
         hintText_ = hint.text;
@@ -245,18 +249,19 @@ void PageCompletion::closePopup() {
 }
 
 bool PageCompletion::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editor_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+    if (watched != editor_ ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
-                                                           Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool ctrlSpace = isSpace(key) && mods == Qt::ControlModifier;
     const bool ctrlShiftSpace = isSpace(key) && mods == (Qt::ControlModifier | Qt::ShiftModifier);
     const bool popup = scpDemo_->isVisible();
-    const bool steering = popup && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Up ||
-                                    key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
-                                    key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Return ||
-                                    key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab);
+    const bool steering =
+        popup && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                  key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
+                  key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab);
     if (event->type() == QEvent::ShortcutOverride) {
         // These keys are ours while we use them, not a window shortcut's.
         if (ctrlSpace || ctrlShiftSpace || steering)

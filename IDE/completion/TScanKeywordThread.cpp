@@ -7,8 +7,8 @@
 namespace mb {
 
 TScanKeywordThread::TScanKeywordThread(ScanLanguage language, ScanKeywords keywords,
-                                       std::shared_ptr<const TypeNames> types, std::function<QByteArray()> snapshot,
-                                       QObject* parent)
+                                       std::shared_ptr<const TypeNames> types,
+                                       std::function<QByteArray()> snapshot, QObject* parent)
     : QObject(parent), language_(language), keywords_(std::move(keywords)), types_(std::move(types)),
       snapshot_(std::move(snapshot)) {
     qRegisterMetaType<mb::KeywordPairs>("mb::KeywordPairs");
@@ -32,7 +32,8 @@ void TScanKeywordThread::SetModified() {
         return;
     // Any number of changes in one turn of the event loop make one copy.
     handOverQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { handOver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { handOver(); }, Qt::QueuedConnection);
 }
 
 void TScanKeywordThread::Shutdown() {
@@ -82,8 +83,9 @@ void TScanKeywordThread::run() {
         });
         if (!complete)
             continue;
-        scanNanos_ = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
-                         .count();
+        scanNanos_ =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+                .count();
         emit roundFinished(mine, pairs);
     }
     finished_ = true;

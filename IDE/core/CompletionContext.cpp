@@ -54,7 +54,8 @@ std::vector<bool> quotedCharacters(QStringView text) {
 
 } // namespace
 
-std::optional<MemberQuery> memberQueryAt(QStringView left, const KeywordPairs& assoc, const MetaDataLists& lists) {
+std::optional<MemberQuery> memberQueryAt(QStringView left, const KeywordPairs& assoc,
+                                         const MetaDataLists& lists) {
     if (left.isEmpty())
         return std::nullopt;
     const qsizetype filterStart = identifierStart(left, left.size());

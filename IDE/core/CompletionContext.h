@@ -12,12 +12,12 @@ namespace mb {
 
 // What the member pop-up shows for the text left of the caret on its line.
 struct MemberQuery {
-    QString word;        // W, the object the title names
-    QString typeName;    // T, as "objnames.lul" spells it
-    bool secondLevel;    // use T.sublul / T.submet
-    QString title;       // W + " (instance of " + W's recorded type + ")"
+    QString word;          // W, the object the title names
+    QString typeName;      // T, as "objnames.lul" spells it
+    bool secondLevel;      // use T.sublul / T.submet
+    QString title;         // W + " (instance of " + W's recorded type + ")"
     qsizetype filterStart; // where the typed part starts (just after the ".")
-    QString filter;      // the typed part, which filters the items by name start
+    QString filter;        // the typed part, which filters the items by name start
 };
 
 // W is the identifier before the last "." left of the caret and what follows
@@ -32,9 +32,9 @@ std::optional<MemberQuery> memberQueryAt(QStringView leftOfCaret, const KeywordP
 
 // The call the caret stands in and which of its parameters it is at.
 struct CallQuery {
-    int function;         // the function's line in LookupList
-    int parameter;        // counted from 0
-    qsizetype nameStart;  // where the function's name starts
+    int function;        // the function's line in LookupList
+    int parameter;       // counted from 0
+    qsizetype nameStart; // where the function's name starts
 };
 
 // Walks left from the caret counting commas, stepping over bracketed pairs

@@ -87,7 +87,8 @@ bool IdentifierTokenizer::next(QStringView& identifier) {
             while (pos_ < text_.size() && isIdentifierChar(text_[pos_]))
                 ++pos_;
             identifier = text_.mid(start, pos_ - start);
-            if (basic && equalsIgnoringCase(identifier, u"REM") && (pos_ == text_.size() || !isIdentifierChar(text_[pos_]))) {
+            if (basic && equalsIgnoringCase(identifier, u"REM") &&
+                (pos_ == text_.size() || !isIdentifierChar(text_[pos_]))) {
                 skipToLineEnd();
                 continue;
             }

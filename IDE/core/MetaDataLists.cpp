@@ -85,8 +85,10 @@ std::optional<MemberList> loadMemberList(const QString& folder, const QString& t
     if (folder.isEmpty() || typeName.isEmpty())
         return std::nullopt;
     const QString base = listPath(folder, typeName);
-    std::optional<QStringList> items = readListFile(base + (secondLevel ? QStringLiteral(".sublul") : QStringLiteral(".lul")));
-    std::optional<QStringList> inserts = readListFile(base + (secondLevel ? QStringLiteral(".submet") : QStringLiteral(".met")));
+    std::optional<QStringList> items =
+        readListFile(base + (secondLevel ? QStringLiteral(".sublul") : QStringLiteral(".lul")));
+    std::optional<QStringList> inserts =
+        readListFile(base + (secondLevel ? QStringLiteral(".submet") : QStringLiteral(".met")));
     if (!items || !inserts)
         return std::nullopt;
     return MemberList{std::move(*items), std::move(*inserts)};

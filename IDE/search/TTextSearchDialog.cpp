@@ -54,7 +54,8 @@ TTextSearchDialog::TTextSearchDialog(QWidget* parent) : QDialog(parent) {
     cbSearchFromCursor = newCheckBox("Search from &caret", "cbSearchFromCursor", options);
     cbSearchSelectedOnly = newCheckBox("&Selected text only", "cbSearchSelectedOnly", options);
     auto* optionRows = new QVBoxLayout(options);
-    for (QCheckBox* box : {cbSearchCaseSensitive, cbSearchWholeWords, cbSearchFromCursor, cbSearchSelectedOnly})
+    for (QCheckBox* box :
+         {cbSearchCaseSensitive, cbSearchWholeWords, cbSearchFromCursor, cbSearchSelectedOnly})
         optionRows->addWidget(box);
     optionRows->addStretch();
 

@@ -27,8 +27,8 @@ struct Control {
     long find(long start, long end) const {
         for (;;) {
             send(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-            const long found = editor.SendScintilla(Sci::SCI_SEARCHINTARGET,
-                                                    static_cast<unsigned long>(needle.size()), needle.constData());
+            const long found = editor.SendScintilla(
+                Sci::SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
             if (found < 0 || !checkWords || isWholeWord(targetStart(), targetEnd()))
                 return found;
             start = start <= end ? send(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(targetStart()))
@@ -44,7 +44,8 @@ struct Control {
     }
     bool isWholeWord(long start, long end) const {
         const bool wordBefore =
-            start > 0 && isIdentifierChar(charAt(send(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start))));
+            start > 0 &&
+            isIdentifierChar(charAt(send(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start))));
         const bool wordAfter = end < send(Sci::SCI_GETLENGTH) && isIdentifierChar(charAt(end));
         return !wordBefore && !wordAfter;
     }
@@ -77,8 +78,8 @@ Prompter::ReplaceQuestion questionFor(const Control& c, QWidget& page, long posi
 
 } // namespace
 
-bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& state, bool replace, bool backwards,
-                   bool fromCaret) {
+bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& state, bool replace,
+                   bool backwards, bool fromCaret) {
     Control c{editor, state.searchText.toUtf8()};
     const bool empty = state.searchText.isEmpty();
     const long selStart = c.send(Sci::SCI_GETSELECTIONSTART);
@@ -169,4 +170,3 @@ bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& stat
 }
 
 } // namespace mb
-

@@ -22,7 +22,7 @@ struct SearchState;
 //
 // page is the window whose client area the confirmation stays beside.
 // Returns whether an occurrence was found.
-bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& state, bool replace, bool backwards,
-                   bool fromCaret);
+bool runTextSearch(QsciScintilla& editor, QWidget& page, const SearchState& state, bool replace,
+                   bool backwards, bool fromCaret);
 
 } // namespace mb

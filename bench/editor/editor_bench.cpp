@@ -48,8 +48,8 @@ struct Figures {
 
 void report(const char* what, Figures f, double goal) {
     const double worst = f.p95();
-    std::printf("%-44s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (goal %.1f ms: %s)\n", what, f.median(), worst,
-                f.max(), goal, worst <= goal ? "met" : "MISSED");
+    std::printf("%-44s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (goal %.1f ms: %s)\n", what, f.median(),
+                worst, f.max(), goal, worst <= goal ? "met" : "MISSED");
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
         std::printf("the first scan did not finish\n");
         return 1;
     }
-    std::printf("first scan: %zu variables recorded\n", static_cast<size_t>(form->completion()->AssocList().size()));
+    std::printf("first scan: %zu variables recorded\n",
+                static_cast<size_t>(form->completion()->AssocList().size()));
 
     // Scan time: one full round after each pause in typing.
     Figures scan;
@@ -211,8 +212,8 @@ int main(int argc, char** argv) {
     report("  the same, scanner stopped (control alone)", controlAlone, 1000.0 / 60);
     report("  while scanning, caret near the top", keystrokeTop, 1000.0 / 60);
     report("  copy of the text for the scanner", copy, 1000.0 / 60);
-    std::printf("%-44s median %7.2f ms  max %7.2f ms\n", "scan of the whole script (scanner thread)", scan.median(),
-                scan.max());
+    std::printf("%-44s median %7.2f ms  max %7.2f ms\n", "scan of the whole script (scanner thread)",
+                scan.median(), scan.max());
     report("Ctrl+Space to member pop-up shown", popup, 100);
     report("Ctrl+Shift+Space to parameter hint shown", hint, 100);
 

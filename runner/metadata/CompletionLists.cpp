@@ -91,7 +91,8 @@ QString methodLine(const TfsMethodHelper& m) {
         QStringList types;
         for (int i = 0; i < m.ParamCount(); ++i)
             types << typeText(*m.GetParam(i));
-        return QStringLiteral("property %1[%2]: %3").arg(m.Name(), types.join(QStringLiteral(", ")), typeText(m));
+        return QStringLiteral("property %1[%2]: %3")
+            .arg(m.Name(), types.join(QStringLiteral(", ")), typeText(m));
     }
     QString syntax = m.Syntax().trimmed();
     while (syntax.endsWith(u';'))

@@ -59,7 +59,8 @@ TEST(KeywordScan, FindsTheTypeOfEachVariablePerLanguage) {
         {L::Pascal, "s := 'X TFTPSClient'; t := 'it''s Y TFTPSClient';", {}},
         {L::Pascal, "{ X TFTPSClient } (* Y TFTPSClient *) // Z TFTPSClient\n", {}},
         {L::Pascal, "#language PascalScript\nvar D: TDirList;", {{"D", "TDirList"}}},
-        {L::Pascal, "x := #13#10; y := $FF; var Cli: TFTPSClient; Cli := nil; Cli: TDirList",
+        {L::Pascal,
+         "x := #13#10; y := $FF; var Cli: TFTPSClient; Cli := nil; Cli: TDirList",
          {{"CLI", "TDirList"}}},
         {L::Cpp, "TFTPSClient Cli = new TFTPSClient;", {{"CLI", "TFTPSClient"}}},
         {L::Cpp, "s = \"X \\\" TFTPSClient\"; c = 'Y'; // Z TFTPSClient\n/* W TFTPSClient */", {}},
@@ -168,7 +169,8 @@ TEST(ParameterWalk, HighlightsTheCurrentParameterOfTheHint) {
     const struct {
         int parameter;
         QString highlighted;
-    } cases[] = {{0, "LocalPath: string"}, {1, "RemotePath: string"}, {2, "Recursive: boolean = false"}, {3, ""}};
+    } cases[] = {
+        {0, "LocalPath: string"}, {1, "RemotePath: string"}, {2, "Recursive: boolean = false"}, {3, ""}};
     for (const auto& c : cases) {
         const ParameterHint hint = parameterHint(params, c.parameter);
         EXPECT_EQ(hint.text, params);
@@ -183,7 +185,8 @@ TEST(MetaDataListFiles, LoadIgnoringCaseAndTellWhatIsMissing) {
     ASSERT_TRUE(mbtest::writeFile(dir.filePath("funcnames.lul"), "Upload\nCopy\nUPLOAD\n"));
     ASSERT_TRUE(mbtest::writeFile(dir.filePath("TDirList.lul"), "property Count: integer\n"));
     ASSERT_TRUE(mbtest::writeFile(dir.filePath("TDirList.met"), "Count\n"));
-    ASSERT_TRUE(mbtest::writeFile(dir.filePath("TDirList.sublul"), "property Name: string\n\nproperty Size: int64\n"));
+    ASSERT_TRUE(mbtest::writeFile(dir.filePath("TDirList.sublul"),
+                                  "property Name: string\n\nproperty Size: int64\n"));
 
     const MetaDataLists lists = loadMetaDataLists(dir.path());
     EXPECT_EQ(lists.typeSpelling("tftpsclient"), "TFTPSClient");

@@ -55,8 +55,8 @@ protected:
     static void writeLists(const QString& folder) {
         const std::pair<const char*, const char*> files[] = {
             {"objnames.lul", "TFTPSClient\nTDirList\nTDirListItem\n"},
-            {"TFTPSClient.lul",
-             "procedure Upload(LocalPath, RemotePath: string)\nproperty ServerAddr: string\nfunction Open: boolean\n"},
+            {"TFTPSClient.lul", "procedure Upload(LocalPath, RemotePath: string)\nproperty ServerAddr: "
+                                "string\nfunction Open: boolean\n"},
             {"TFTPSClient.met", "Upload\nServerAddr\nOpen()\n"},
             {"TDirList.lul", "property Count: integer\n"},
             {"TDirList.met", "Count\n"},
@@ -142,7 +142,7 @@ TEST_F(Completion, CtrlSpaceDecidesByTheWordBeforeTheLastDot) {
     CompletionPopup* popup = page->completion()->scpDemo();
     const struct {
         const char* typed;
-        const char* key; // what completes, or "Escape"
+        const char* key;   // what completes, or "Escape"
         const char* title; // nullptr: nothing shows
         const char* line;  // the line afterwards
     } cases[] = {
@@ -288,5 +288,6 @@ TEST_F(Completion, AMissingListIsReportedOncePerRun) {
     EXPECT_TRUE(prompts->errors.first().contains(data.filePath("MetaData/funcparams.lul")))
         << prompts->errors.first().toStdString();
     // The page works without the hint's parameters.
-    EXPECT_EQ(dynamic_cast<TEditor*>(pages.back().get())->form()->completion()->lists().functionIndex("upload"), 0);
+    EXPECT_EQ(
+        dynamic_cast<TEditor*>(pages.back().get())->form()->completion()->lists().functionIndex("upload"), 0);
 }

@@ -72,7 +72,8 @@ protected:
         return control(page).SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     }
     static void select(const std::shared_ptr<TEditor>& page, long anchor, long caretAt) {
-        control(page).SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor), caretAt);
+        control(page).SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor),
+                                    caretAt);
     }
     // The user fills the dialog so and presses OK.
     void answerDialog(const Options& o) {
@@ -106,12 +107,28 @@ TEST_F(Search, FindsByTheOptionsAndSelectsTheMatch) {
     } cases[] = {
         {"from the top ignoring case", {.search = "FOO"}, {9, 9}, {0, 3}, 3},
         {"case-sensitive", {.search = "Foo", .caseSensitive = true}, {0, 0}, {4, 7}, 7},
-        {"whole words from the caret", {.search = "foo", .wholeWords = true, .fromCaret = true}, {5, 5}, {13, 16}, 16},
-        {"backwards from the caret", {.search = "foo", .fromCaret = true, .backwards = true}, {12, 12}, {9, 12}, 9},
+        {"whole words from the caret",
+         {.search = "foo", .wholeWords = true, .fromCaret = true},
+         {5, 5},
+         {13, 16},
+         16},
+        {"backwards from the caret",
+         {.search = "foo", .fromCaret = true, .backwards = true},
+         {12, 12},
+         {9, 12},
+         9},
         {"backwards from the end", {.search = "foo", .backwards = true}, {2, 2}, {13, 16}, 13},
         {"in the selection only", {.search = "foo", .selectionOnly = true}, {4, 12}, {4, 7}, 7},
-        {"nothing in the selection", {.search = "foo", .caseSensitive = true, .selectionOnly = true}, {4, 8}, {-1, 8}, 8},
-        {"nothing backwards collapses to the start", {.search = "bar", .backwards = true}, {4, 8}, {-1, 4}, 4},
+        {"nothing in the selection",
+         {.search = "foo", .caseSensitive = true, .selectionOnly = true},
+         {4, 8},
+         {-1, 8},
+         8},
+        {"nothing backwards collapses to the start",
+         {.search = "bar", .backwards = true},
+         {4, 8},
+         {-1, 4},
+         4},
     };
     for (const auto& c : cases) {
         auto page = pageWith(text);
@@ -206,13 +223,46 @@ TEST_F(Search, ReplacePassesEndAndKeepToTheirScope) {
         size_t questions;
         bool beeps;
     } cases[] = {
-        {"the same text is skipped unasked", "foo foo", {.search = "foo", .replace = "foo"}, {0, 0}, {}, "foo foo", 0, false},
-        {"goes on after the inserted text", "a a", {.search = "a", .replace = "aa"}, {0, 0}, {Reply::All}, "aa aa", 1, false},
-        {"the selection follows the longer text", "foo foo foo", {.search = "foo", .replace = "foobar", .selectionOnly = true},
-         {0, 7}, {Reply::All}, "foobar foobar foo", 1, false},
-        {"backwards", "foo x foo", {.search = "foo", .replace = "y", .backwards = true}, {0, 0},
-         {Reply::Yes, Reply::Yes}, "y x y", 2, false},
-        {"cancel stops", "foo foo", {.search = "foo", .replace = "bar"}, {0, 0}, {Reply::Yes, Reply::Cancel}, "bar foo", 2, false},
+        {"the same text is skipped unasked",
+         "foo foo",
+         {.search = "foo", .replace = "foo"},
+         {0, 0},
+         {},
+         "foo foo",
+         0,
+         false},
+        {"goes on after the inserted text",
+         "a a",
+         {.search = "a", .replace = "aa"},
+         {0, 0},
+         {Reply::All},
+         "aa aa",
+         1,
+         false},
+        {"the selection follows the longer text",
+         "foo foo foo",
+         {.search = "foo", .replace = "foobar", .selectionOnly = true},
+         {0, 7},
+         {Reply::All},
+         "foobar foobar foo",
+         1,
+         false},
+        {"backwards",
+         "foo x foo",
+         {.search = "foo", .replace = "y", .backwards = true},
+         {0, 0},
+         {Reply::Yes, Reply::Yes},
+         "y x y",
+         2,
+         false},
+        {"cancel stops",
+         "foo foo",
+         {.search = "foo", .replace = "bar"},
+         {0, 0},
+         {Reply::Yes, Reply::Cancel},
+         "bar foo",
+         2,
+         false},
         {"nothing found beeps", "foo", {.search = "bar", .replace = "baz"}, {0, 0}, {}, "foo", 0, true},
     };
     for (const auto& c : cases) {
@@ -291,8 +341,10 @@ TEST_F(Search, TheWidgetPrompterRunsTheDialogAndTheConfirmation) {
     question.y1 = 500;
     question.y2 = 514;
     question.searchText = "foo";
-    const std::pair<const char*, Reply> buttons[] = {
-        {"btnReplace", Reply::Yes}, {"btnSkip", Reply::No}, {"btnReplaceAll", Reply::All}, {"btnCancel", Reply::Cancel}};
+    const std::pair<const char*, Reply> buttons[] = {{"btnReplace", Reply::Yes},
+                                                     {"btnSkip", Reply::No},
+                                                     {"btnReplaceAll", Reply::All},
+                                                     {"btnCancel", Reply::Cancel}};
     for (const auto& [button, reply] : buttons) {
         QTimer::singleShot(0, [name = QString(button)] {
             auto* dialog = qobject_cast<TConfirmReplaceDialog*>(QApplication::activeModalWidget());

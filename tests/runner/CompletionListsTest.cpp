@@ -1,9 +1,9 @@
 // The editor's completion lists, written from what a run registers.
+#include "runner/metadata/CompletionLists.h"
 #include "runner/api/ClientClasses.h"
 #include "runner/api/GlobalFunctions.h"
 #include "runner/api/ScriptApi.h"
 #include "runner/core/RunnerEngine.h"
-#include "runner/metadata/CompletionLists.h"
 
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/classes/TfsHelpers.h"
@@ -42,8 +42,8 @@ protected:
 
 TEST_F(CompletionLists, HoldTheRegisteredClassesAndTheirMembers) {
     const QStringList classes = file("objnames.lul");
-    for (const char* name : {"TSFTPClient", "TFTPSClient", "TWebDAVClient", "TS3Client", "TDirList", "TDirListItem",
-                             "TStringList"})
+    for (const char* name : {"TSFTPClient", "TFTPSClient", "TWebDAVClient", "TS3Client", "TDirList",
+                             "TDirListItem", "TStringList"})
         EXPECT_TRUE(classes.contains(name)) << name;
 
     for (const QString& cls : classes) {
@@ -53,8 +53,9 @@ TEST_F(CompletionLists, HoldTheRegisteredClassesAndTheirMembers) {
         const TfsClassVariable* registered = script_.FindClass(cls);
         ASSERT_TRUE(registered) << cls.toStdString();
         QStringList sorted = inserts;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
         EXPECT_EQ(inserts, sorted) << cls.toStdString();
         for (qsizetype i = 0; i < items.size(); ++i) {
             // Each line declares the member that its .met line names, found in the class or an ancestor.
@@ -145,7 +146,8 @@ TEST(CompletionListsProgram, TheBuildsListsAreCurrent) {
     EXPECT_TRUE(written.contains("objnames.lul"));
     EXPECT_TRUE(written.contains("TSFTPClient.lul"));
     for (const QString& name : written)
-        EXPECT_EQ(mbtest::readFile(built + "/" + name), mbtest::readFile(out.filePath(name))) << name.toStdString();
+        EXPECT_EQ(mbtest::readFile(built + "/" + name), mbtest::readFile(out.filePath(name)))
+            << name.toStdString();
 
     // Again into the same folder: a list of a class no longer registered goes.
     ASSERT_TRUE(mbtest::writeFile(out.filePath("TGone.lul"), "x\n"));
