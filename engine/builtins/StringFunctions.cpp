@@ -46,7 +46,8 @@ Variant deleteText(BuiltinArgs& a) {
 Variant insert(BuiltinArgs& a) {
     const QString s = a.get(0).toString();
     QString target = a.get(1).toString();
-    const qsizetype at = std::clamp<qsizetype>(a.get(2).toInt32() - 1, 0, target.size());
+    // Computed in the wide type: position -2147483648 is before 1 too.
+    const qsizetype at = std::clamp<qsizetype>(qsizetype{a.get(2).toInt32()} - 1, 0, target.size());
     target.insert(at, s);
     a.set(1, Variant(target));
     return Variant(0);
@@ -104,6 +105,11 @@ Variant setLength(BuiltinArgs& a) {
     Variant v = a.get(0);
     const int length = a.get(1).toInt32();
     if (v.isString()) {
+        // A text's size in bytes fits an Integer; a longer one is refused
+        // before any memory is taken.
+        constexpr int kMaxTextLength = 0x3FFFFFFF;
+        if (length > kMaxTextLength)
+            raiseError(ErrorKind::OutOfMemory);
         const int n = std::max(length, 0);
         QString s = v.rawString();
         if (n < s.size())
@@ -115,7 +121,7 @@ Variant setLength(BuiltinArgs& a) {
     }
     if (!v.isArray())
         raiseError(ErrorKind::ArrayRequired);
-    v.arrayRedim(length - 1);
+    v.arrayRedim(std::int64_t{length} - 1);
     a.set(0, v);
     return Variant(0);
 }

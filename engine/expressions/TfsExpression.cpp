@@ -9,11 +9,29 @@
 #include "engine/objects/ScriptObject.h"
 #include "engine/values/VariantOps.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace mb {
 
 TfsExpressionNode::~TfsExpressionNode() {
-    delete FLeft;
-    delete FRight;
+    if (FLeft == nullptr && FRight == nullptr)
+        return;
+    std::vector<TfsExpressionNode*> pending;
+    auto take = [&pending](TfsExpressionNode*& child) {
+        if (child != nullptr)
+            pending.push_back(std::exchange(child, nullptr));
+    };
+    take(FLeft);
+    take(FRight);
+    while (!pending.empty()) {
+        TfsExpressionNode* node = pending.back();
+        pending.pop_back();
+        take(node->FLeft);
+        take(node->FRight);
+        delete node; // childless now: its destructor frees nothing further
+    }
 }
 
 TfsOperandNode::TfsOperandNode(const Variant& AValue) {
@@ -91,6 +109,10 @@ int TfsOperatorNode::Priority() const {
     return 7;
 }
 
+Variant TfsOperatorNode::Apply(Variant&& left, const Variant&) {
+    return std::move(left);
+}
+
 void TfsOperatorNode::bind(TfsExpressionNode* child, TfsExpressionNode*& bound, TfsCustomVariable*& operand) {
     bound = child;
     auto* designator = dynamic_cast<TfsDesignatorNode*>(child);
@@ -132,23 +154,29 @@ template <TfsOperatorType Code> class TCompareNode final : public TfsOperatorNod
 public:
     TCompareNode() : TfsOperatorNode(Code) {}
     Variant GetValue() override {
-        return withOperands(LeftOperand(), RightOperand(), [](const Variant& l, const Variant& r) {
-            const int c = varCompare(l, r);
-            switch (Code) {
-            case opGreat:
-                return Variant(c > 0);
-            case opLess:
-                return Variant(c < 0);
-            case opLessEq:
-                return Variant(c <= 0);
-            case opGreatEq:
-                return Variant(c >= 0);
-            case opNonEq:
-                return Variant(c != 0);
-            default:
-                return Variant(c == 0);
-            }
-        });
+        return withOperands(LeftOperand(), RightOperand(),
+                            [](const Variant& l, const Variant& r) { return compare(l, r); });
+    }
+    TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
+    Variant Apply(Variant&& left, const Variant& right) override { return compare(left, right); }
+
+private:
+    static Variant compare(const Variant& l, const Variant& r) {
+        const int c = varCompare(l, r);
+        switch (Code) {
+        case opGreat:
+            return Variant(c > 0);
+        case opLess:
+            return Variant(c < 0);
+        case opLessEq:
+            return Variant(c <= 0);
+        case opGreatEq:
+            return Variant(c >= 0);
+        case opNonEq:
+            return Variant(c != 0);
+        default:
+            return Variant(c == 0);
+        }
     }
 };
 
@@ -159,6 +187,16 @@ public:
         return withOperands(LeftOperand(), RightOperand(),
                             [](const Variant& l, const Variant& r) { return varBinary(Operation, l, r); });
     }
+    TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
+    Variant Apply(Variant&& left, const Variant& right) override {
+        // A long chain of texts grows one text instead of copying it at
+        // every step.
+        if (Operation == VarOp::Add && left.varType() == varUString && right.isString()) {
+            left.appendString(right.rawString());
+            return std::move(left);
+        }
+        return varBinary(Operation, left, right);
+    }
 };
 
 class TStrCatNode final : public TfsOperatorNode {
@@ -166,10 +204,16 @@ public:
     TStrCatNode() : TfsOperatorNode(opPlus) {}
     Variant GetValue() override {
         Variant l = FLeft->GetValue();
-        const Variant r = FRight->GetValue();
+        return concat(std::move(l), FRight->GetValue());
+    }
+    TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
+    Variant Apply(Variant&& left, const Variant& right) override { return concat(std::move(left), right); }
+
+private:
+    static Variant concat(Variant&& l, const Variant& r) {
         if (l.isString()) {
             l.appendString(r.toString());
-            return l;
+            return std::move(l);
         }
         return varAdd(l, r);
     }
@@ -187,6 +231,10 @@ public:
         }
         return varBinary(VarOp::Or, l, FRight->GetValue());
     }
+    TfsOperandOrder OperandOrder() const override {
+        return FOptimizeBool ? TfsOperandOrder::OrElse : TfsOperandOrder::Both;
+    }
+    Variant Apply(Variant&& left, const Variant& right) override { return varBinary(VarOp::Or, left, right); }
 };
 
 class TAndNode final : public TfsOperatorNode {
@@ -201,36 +249,58 @@ public:
         }
         return varBinary(VarOp::And, l, FRight->GetValue());
     }
+    TfsOperandOrder OperandOrder() const override {
+        return FOptimizeBool ? TfsOperandOrder::AndThen : TfsOperandOrder::Both;
+    }
+    Variant Apply(Variant&& left, const Variant& right) override { return varBinary(VarOp::And, left, right); }
 };
 
 class TNotNode final : public TfsOperatorNode {
 public:
     TNotNode() : TfsOperatorNode(opNot) {}
     Variant GetValue() override { return varNot(FLeft->GetValue()); }
+    Variant Apply(Variant&& left, const Variant&) override { return varNot(left); }
 };
 
 class TUnMinusNode final : public TfsOperatorNode {
 public:
     TUnMinusNode() : TfsOperatorNode(opUnMinus) {}
     Variant GetValue() override { return varNegate(FLeft->GetValue()); }
+    Variant Apply(Variant&& left, const Variant&) override { return varNegate(left); }
 };
 
 class TInNode final : public TfsOperatorNode {
 public:
     TInNode() : TfsOperatorNode(opIn) {}
     Variant GetValue() override {
-        if (auto* set = dynamic_cast<TfsSetNode*>(FRight))
+        if (TfsSetNode* set = setOnRight())
             return Variant(set->SetExpression()->Check(FLeft->GetValue()));
         const Variant r = FRight->GetValue();
-        const Variant l = FLeft->GetValue();
+        return member(FLeft->GetValue(), r);
+    }
+    TfsOperandOrder OperandOrder() const override {
+        return setOnRight() != nullptr ? TfsOperandOrder::LeftOnly : TfsOperandOrder::RightFirst;
+    }
+    Variant Apply(Variant&& left, const Variant& right) override {
+        if (TfsSetNode* set = setOnRight())
+            return Variant(set->SetExpression()->Check(left));
+        return member(left, right);
+    }
+
+private:
+    TfsSetNode* setOnRight() const { return dynamic_cast<TfsSetNode*>(FRight); }
+
+    // Membership in an array value, where a Null element between two others
+    // stands for the range from the one before to the one after.
+    static Variant member(const Variant& l, const Variant& r) {
         if (!r.isArray() || r.arrayDimCount() != 1)
             raiseError(ErrorKind::InvalidVariantOp);
-        const int low = r.arrayLowBound(1);
-        const int high = r.arrayHighBound(1);
-        for (int i = low; i <= high; ++i) {
-            bool answer = varEquals(l, r.arrayElement(i));
-            if (!answer && i < high - 1 && r.arrayElement(i + 1).isNull()) {
-                answer = varCompare(l, r.arrayElement(i)) >= 0 && varCompare(l, r.arrayElement(i + 2)) <= 0;
+        const std::int64_t high = r.arrayHighBound(1);
+        for (std::int64_t i = r.arrayLowBound(1); i <= high; ++i) {
+            const int at = static_cast<int>(i);
+            bool answer = varEquals(l, r.arrayElement(at));
+            if (!answer && i + 1 < high && r.arrayElement(at + 1).isNull()) {
+                answer = varCompare(l, r.arrayElement(at)) >= 0 && varCompare(l, r.arrayElement(at + 2)) <= 0;
                 i += 2;
             }
             if (answer)
@@ -243,15 +313,18 @@ public:
 class TIsNode final : public TfsOperatorNode {
 public:
     TIsNode() : TfsOperatorNode(opIs) {}
-    Variant GetValue() override {
-        ScriptObject* obj = FLeft->GetValue().toObject();
+    Variant GetValue() override { return instanceOf(FLeft->GetValue()); }
+    Variant Apply(Variant&& left, const Variant&) override { return instanceOf(left); }
+
+private:
+    Variant instanceOf(const Variant& left) const {
+        ScriptObject* obj = left.toObject();
         const HostClass* cls = classOfRight();
         if (obj == nullptr || cls == nullptr || obj->hostClass() == nullptr)
             return Variant(false);
         return Variant(obj->hostClass()->inheritsFrom(cls));
     }
 
-private:
     // The class the right operand names: the first step of its designator.
     const HostClass* classOfRight() const {
         auto* node = dynamic_cast<TfsDesignatorNode*>(FRight);
@@ -447,25 +520,27 @@ bool isComparison(TfsOperatorType op) {
     return op == opGreat || op == opLess || op == opLessEq || op == opGreatEq || op == opNonEq || op == opEq;
 }
 
-TfsTypeRec typeNode(TfsExpressionNode* node, const TfsScript* script, QString& failPos) {
-    if (node == nullptr)
-        return {fvtVariant, QString()};
-    auto* op = dynamic_cast<TfsOperatorNode*>(node);
-    if (op == nullptr)
-        return {node->Typ(), node->TypeName()};
-    auto fail = [&] {
-        if (failPos.isEmpty())
-            failPos = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
-        node->SetTyp(fvtVariant);
-        return TfsTypeRec{fvtVariant, QString()};
-    };
-    // An intermediate form that no grammar wrote may leave an operator
-    // without an operand; such an expression cannot be evaluated.
+// Records the first failing node's position; the node has no meaningful type.
+TfsTypeRec failed(TfsExpressionNode* node, QString& failPos) {
+    if (failPos.isEmpty())
+        failPos = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
+    node->SetTyp(fvtVariant);
+    return TfsTypeRec{fvtVariant, QString()};
+}
+
+// An intermediate form that no grammar wrote may leave an operator without
+// an operand; such an expression cannot be evaluated.
+bool lacksOperand(const TfsOperatorNode* op) {
     const bool unary = op->Op() == opNot || op->Op() == opUnMinus || op->Op() == opLeftBracket;
-    if (node->FLeft == nullptr || (!unary && node->FRight == nullptr))
-        return fail();
-    const TfsTypeRec L = typeNode(node->FLeft, script, failPos);
-    const TfsTypeRec R = typeNode(node->FRight, script, failPos);
+    return op->FLeft == nullptr || (!unary && op->FRight == nullptr);
+}
+
+// The type of an operator node from those of its operands (R is a Variant
+// for a unary operator); the first failing node leaves its position in
+// failPos.
+TfsTypeRec typeOperator(TfsOperatorNode* op, const TfsTypeRec& L, const TfsTypeRec& R, const TfsScript* script,
+                        QString& failPos) {
+    TfsExpressionNode* node = op;
     if (L.Typ == fvtBool && R.Typ == fvtBool)
         op->FOptimizeBool = true;
     const TfsOperatorType code = op->Op();
@@ -475,7 +550,7 @@ TfsTypeRec typeNode(TfsExpressionNode* node, const TfsScript* script, QString& f
     else
         ok = TypeRecsCompatible(L, R, script) && allowedForLeft(L.Typ, code);
     if (!ok)
-        return fail();
+        return failed(node, failPos);
     TfsTypeRec result = L;
     auto pair = [&](TfsVarType a, TfsVarType b) {
         return (L.Typ == a && R.Typ == b) || (L.Typ == b && R.Typ == a);
@@ -495,6 +570,50 @@ TfsTypeRec typeNode(TfsExpressionNode* node, const TfsScript* script, QString& f
     return result;
 }
 
+// Types the tree after the operands (left subtree, right subtree, then the
+// node) and sets every node's height, with a stack of its own: a chain of
+// operators is as deep as it is long.
+TfsTypeRec typeTree(TfsExpressionNode* top, const TfsScript* script, QString& failPos) {
+    struct Typed {
+        TfsTypeRec type;
+        int height;
+    };
+    std::vector<std::pair<TfsExpressionNode*, bool>> work{{top, false}};
+    std::vector<Typed> typed;
+    while (!work.empty()) {
+        const auto [node, operandsTyped] = work.back();
+        work.pop_back();
+        if (node == nullptr) {
+            typed.push_back({{fvtVariant, QString()}, 0});
+            continue;
+        }
+        auto* op = dynamic_cast<TfsOperatorNode*>(node);
+        if (op == nullptr) {
+            node->FHeight = 0;
+            typed.push_back({{node->Typ(), node->TypeName()}, 0});
+            continue;
+        }
+        if (!operandsTyped && lacksOperand(op)) {
+            node->FHeight = 1;
+            typed.push_back({failed(node, failPos), 1});
+            continue;
+        }
+        if (!operandsTyped) {
+            work.push_back({node, true});
+            work.push_back({node->FRight, false});
+            work.push_back({node->FLeft, false});
+            continue;
+        }
+        const Typed R = std::move(typed.back());
+        typed.pop_back();
+        const Typed L = std::move(typed.back());
+        typed.pop_back();
+        node->FHeight = std::max(L.height, R.height) + 1;
+        typed.push_back({typeOperator(op, L.type, R.type, script, failPos), node->FHeight});
+    }
+    return typed.back().type;
+}
+
 } // namespace
 
 QString TfsExpression::Finalize() {
@@ -509,7 +628,8 @@ QString TfsExpression::Finalize() {
     FNode = top;
     FCurNode = top;
     QString failPos;
-    TfsTypeRec t = typeNode(FNode, FScript, failPos);
+    TfsTypeRec t = typeTree(FNode, FScript, failPos);
+    FDeep = FNode->FHeight > kRecursionHeight;
     FTyp = t.Typ;
     FTypeName = t.TypeName;
     auto* dn = dynamic_cast<TfsDesignatorNode*>(FNode);
@@ -544,6 +664,7 @@ QString TfsExpression::Optimize(TfsDesignator* Designator) {
         delete FNode;
         FNode = rest;
         FCurNode = rest;
+        FDeep = rest->FHeight > kRecursionHeight;
     };
     static const char* kOps[] = {"+", "-", "*", "/"};
     const int index = code == opPlus ? 0 : code == opMinus ? 1 : code == opMul ? 2 : 3;

@@ -65,12 +65,17 @@ protected:
 class TfsExpressionNode : public TfsCustomVariable {
 public:
     TfsExpressionNode() : TfsCustomVariable(QString(), fvtVariant, QString()) { FKind = EntityKind::Other; }
+    // Frees the whole subtree, level by level: a chain of a hundred thousand
+    // operators is freed without a call per level.
     ~TfsExpressionNode() override;
     virtual int Priority() const = 0;
 
     TfsExpressionNode* FLeft = nullptr;
     TfsExpressionNode* FRight = nullptr;
     TfsExpressionNode* FParent = nullptr;
+    // Levels of operators below and including this node (0 for an operand),
+    // set when the expression is typed.
+    int FHeight = 0;
 };
 
 class TfsOperandNode : public TfsExpressionNode {
@@ -106,12 +111,27 @@ private:
     std::unique_ptr<TfsSetExpression> FSetExpression;
 };
 
+// Which operands an operator node reads, and in what order.
+enum class TfsOperandOrder : std::uint8_t {
+    LeftOnly,   // the left operand only (unary operators, "in" a set, "is")
+    Both,       // left, then right
+    RightFirst, // right, then left ("in" an array value)
+    AndThen,    // left; the right only when the left is True, and then it is the result
+    OrElse,     // left; the right only when the left is False, and then it is the result
+};
+
 class TfsOperatorNode : public TfsExpressionNode {
 public:
     explicit TfsOperatorNode(TfsOperatorType Op) : FOp(Op) {}
     int Priority() const override;
     TfsOperatorType Op() const { return FOp; }
     bool FOptimizeBool = false;
+
+    // GetValue taken apart, for evaluating a tree too deep to recurse: the
+    // operands the node reads, and its result from their values (right is
+    // Unassigned for LeftOnly). GetValue and Apply give the same results.
+    virtual TfsOperandOrder OperandOrder() const { return TfsOperandOrder::LeftOnly; }
+    virtual Variant Apply(Variant&& left, const Variant& right);
 
 protected:
     // The operands as they are read: a designator node stands for what it
@@ -162,14 +182,25 @@ public:
     // The one variable, designator, constant or set of a one-item expression.
     TfsCustomVariable* SingleItem() const;
 
-    Variant GetValue() override { return ValueOf(FNode); }
+    Variant GetValue() override { return FDeep ? EvaluateTree(FNode) : ValueOf(FNode); }
     // Writes through the designator of a single designator node; a read-only
     // expression ignores the write.
     void SetValue(Variant value) override;
 
     TfsExpressionNode* Top() const { return FNode; }
-    TfsCustomVariable* Evaluator() override { return FNode; }
+    TfsCustomVariable* Evaluator() override {
+        if (FDeep)
+            return this;
+        return FNode;
+    }
     TfsScript* Script() const { return FScript; }
+
+    // Trees higher than this are evaluated with a stack of their own instead
+    // of one native call per level; subtrees up to this height still recurse.
+    static constexpr int kRecursionHeight = 64;
+    // The value of a tree of any height, without a native call per level;
+    // subtrees up to recursionHeight are read through their GetValue.
+    static Variant EvaluateTree(TfsExpressionNode* top, int recursionHeight = kRecursionHeight);
 
 private:
     void attach(TfsExpressionNode* node);
@@ -177,6 +208,7 @@ private:
     TfsExpressionNode* FCurNode;
     TfsExpressionNode* FNode;
     TfsScript* FScript;
+    bool FDeep = false;
 };
 
 } // namespace mb

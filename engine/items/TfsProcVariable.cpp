@@ -79,6 +79,10 @@ Variant TfsProcVariable::Run() {
         TfsScript* oldRunning;
         bool wasExecuting;
         ~Leave() {
+            // A break or continue outside any loop ends the routine's block
+            // and nothing after it: the next call starts clean.
+            local->FBreakCalled = false;
+            local->FContinueCalled = false;
             local->FExitCalled = false;
             local->FTerminated = false;
             local->SetIsRunning(false);

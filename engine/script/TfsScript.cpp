@@ -277,6 +277,8 @@ void TfsScript::Execute() {
     forgetFailure();
     FExitCalled = false;
     FTerminated = false;
+    FBreakCalled = false;
+    FContinueCalled = false;
     FIsRunning = true;
     FMainProg = true;
     struct Reset {

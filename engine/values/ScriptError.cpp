@@ -49,6 +49,7 @@ constexpr std::array kErrors = {
     ErrorInfo{ErrorKind::NoConstructor, "EInvalidPointer", "Class %1 cannot be constructed"},
     ErrorInfo{ErrorKind::TooManyObjects, "EOutOfResources", "Too many objects"},
     ErrorInfo{ErrorKind::StackOverflow, "EStackOverflow", "Stack overflow"},
+    ErrorInfo{ErrorKind::OutOfMemory, "EOutOfMemory", "Out of memory"},
 };
 
 const ErrorInfo& info(ErrorKind kind) {

@@ -61,6 +61,7 @@ enum class ErrorKind {
     NoConstructor,    // EInvalidPointer: Class %1 cannot be constructed
     TooManyObjects,   // EOutOfResources: Too many objects
     StackOverflow,    // EStackOverflow: Stack overflow
+    OutOfMemory,      // EOutOfMemory: Out of memory
 };
 
 ScriptError makeError(ErrorKind kind, const QString& arg1 = {}, const QString& arg2 = {});

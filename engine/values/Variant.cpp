@@ -678,15 +678,16 @@ Variant& Variant::arrayElementRef(const int* indexes, int count) {
     return detachedArray()->items[static_cast<std::size_t>(at)];
 }
 
-void Variant::arrayRedim(int newHigh) {
+void Variant::arrayRedim(std::int64_t newHigh) {
     VarArrayData* a = detachedArray();
-    std::int64_t n = static_cast<std::int64_t>(newHigh) - a->low[0] + 1;
-    if (n < 0 || n > (1 << 28))
-        raiseError(ErrorKind::ArrayCreate);
-    std::size_t inner = 1;
+    const std::int64_t n = newHigh - a->low[0] + 1;
+    std::int64_t inner = 1;
     for (int d = 1; d < a->dims; ++d)
-        inner *= static_cast<std::size_t>(a->count[d]);
-    a->items.resize(static_cast<std::size_t>(n) * inner, zeroOf(a->elementTag));
+        inner *= a->count[d];
+    // The same limit as at creation, on the elements of all dimensions.
+    if (n < 0 || n > (1 << 28) || n * inner > (1 << 28))
+        raiseError(ErrorKind::ArrayCreate);
+    a->items.resize(static_cast<std::size_t>(n * inner), zeroOf(a->elementTag));
     a->count[0] = static_cast<int>(n);
 }
 

@@ -232,7 +232,7 @@ public:
     // The element itself, for in-place changes (detaches shared storage).
     Variant& arrayElementRef(const int* indexes, int count);
     // Resizes the first dimension so its high bound becomes newHigh.
-    void arrayRedim(int newHigh);
+    void arrayRedim(std::int64_t newHigh);
     // Total number of elements and flat access in storage order.
     int arrayElementCount() const;
     const Variant& arrayFlat(int i) const;

@@ -263,19 +263,25 @@ Variant varBinarySlow(VarOp op, const Variant& a, const Variant& b) {
         if (isIntegerOp(op))
             return asIntegers(op, a, b);
         return floatOp(op, a.toDouble(), b.toDouble());
-    case kBool:
+    case kBool: {
+        // Two Booleans, or a Boolean and a text read as a Boolean: the
+        // logical operators are logical; the others compute with True as -1
+        // and False as 0 and hold the result as a Boolean ("/" alone gives
+        // its float).
+        const bool x = a.toBool(), y = b.toBool();
         switch (op) {
         case VarOp::And:
-            return Variant(a.toBool() && b.toBool());
+            return Variant(x && y);
         case VarOp::Or:
-            return Variant(a.toBool() || b.toBool());
+            return Variant(x || y);
         case VarOp::Xor:
-            return Variant(a.toBool() != b.toBool());
+            return Variant(x != y);
         case VarOp::DivFloat:
-            return floatDivide(a.toDouble(), b.toDouble());
+            return floatDivide(x ? -1 : 0, y ? -1 : 0);
         default:
-            return int32Op(op, a.toInt32(), b.toInt32());
+            return Variant(int32Op(op, x ? -1 : 0, y ? -1 : 0).toBool());
         }
+    }
     default:
         raiseError(ErrorKind::InvalidVariantOp);
     }

@@ -154,6 +154,62 @@ TEST_F(StringFunctionsTest, ChrAndOrd) {
         EXPECT_EQ(callBuiltin("ORD", {c.arg}).toInt32(), c.code) << ::testing::PrintToString(c.arg);
 }
 
+// Every Integer is a valid position or count: the extremes clamp like any
+// other value outside the text (or raise where the result cannot be made).
+TEST_F(StringFunctionsTest, PositionsAndCountsAtTheIntegerExtremes) {
+    const int extremes[] = {INT32_MIN, -1, 0, INT32_MAX};
+    struct Case {
+        const char* fn;
+        std::vector<Variant> args; // the extreme goes where the Null is
+        int varIndex;              // the argument to read back, or -1 for the result
+        const char* results[4];    // by extreme; "!" + class name for an error
+    };
+    const Variant x = Variant::null();
+    const Case cases[] = {
+        {"COPY", {Variant("abc"), x, Variant(2)}, -1, {"ab", "ab", "ab", ""}},
+        {"COPY", {Variant("abc"), Variant(2), x}, -1, {"", "", "", "bc"}},
+        {"DELETE", {Variant("abc"), x, Variant(1)}, 0, {"abc", "abc", "abc", "abc"}},
+        {"DELETE", {Variant("abc"), Variant(2), x}, 0, {"abc", "abc", "abc", "a"}},
+        {"DELETESTR", {Variant("abc"), x, Variant(1)}, 0, {"abc", "abc", "abc", "abc"}},
+        {"DELETESTR", {Variant("abc"), Variant(3), x}, 0, {"abc", "abc", "abc", "ab"}},
+        {"INSERT", {Variant("X"), Variant("abc"), x}, 1, {"Xabc", "Xabc", "Xabc", "abcX"}},
+        {"SETLENGTH", {Variant("abc"), x}, 0, {"", "", "", "!EOutOfMemory"}},
+        {"SETLENGTH",
+         {Variant::createArray(0, 2), x},
+         0,
+         {"!EVariantArrayCreateError", "!EVariantArrayCreateError", "[0..-1]", "!EVariantArrayCreateError"}},
+        {"CHR", {x}, -1, {"#0", "#65535", "#0", "#65535"}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            std::vector<Variant> values = c.args;
+            for (Variant& v : values)
+                if (v.isNull())
+                    v = Variant(extremes[i]);
+            SCOPED_TRACE(std::string(c.fn) + " with " + std::to_string(extremes[i]));
+            const QString expected = QString::fromLatin1(c.results[i]);
+            QString className;
+            const QString error = errorOf(QString::fromLatin1(c.fn), values, &className);
+            if (expected.startsWith(u'!')) {
+                EXPECT_EQ(className, expected.mid(1)) << error.toStdString();
+                continue;
+            }
+            ASSERT_EQ(error, QString());
+            ArgList args(values);
+            const Variant result = callBuiltin(QString::fromLatin1(c.fn), args);
+            const Variant& seen = c.varIndex < 0 ? result : args[c.varIndex];
+            QString shown;
+            if (seen.isArray())
+                shown = QStringLiteral("[%1..%2]").arg(seen.arrayLowBound(1)).arg(seen.arrayHighBound(1));
+            else if (c.fn == std::string_view("CHR"))
+                shown = QStringLiteral("#%1").arg(seen.toString().at(0).unicode());
+            else
+                shown = seen.toString();
+            EXPECT_EQ(shown, expected);
+        }
+    }
+}
+
 TEST_F(StringFunctionsTest, SetLength) {
     struct Case {
         const char* s;

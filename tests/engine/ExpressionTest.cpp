@@ -288,3 +288,79 @@ TEST(Expressions, GuardedOperationsRaiseFixedErrors) {
     EXPECT_EQ(neg.varType(), varDouble);
     EXPECT_EQ(neg.rawDouble(), 2147483648.0);
 }
+
+// A tree too deep to recurse is walked with a stack of its own; every kind of
+// operator must read the same operands in the same order and give the same
+// value that way. With recursion height 0 the walk takes every operator apart.
+TEST(Expressions, TheWalkWithoutRecursionMatchesGetValue) {
+    Tree t;
+    QString calls;
+    auto logged = [&calls](Variant& args) {
+        const Variant n = args.arrayElement(0);
+        calls += n.isNull() ? QStringLiteral("N") : n.toString();
+        return n;
+    };
+    TfsMethodHelper* p = t.host(QStringLiteral("function P(N: Variant): Variant"),
+                                [&](ScriptObject*, const HostClass*, const QString&, Variant& a) { return logged(a); });
+    TfsMethodHelper* b =
+        t.host(QStringLiteral("function B(N: Integer): Boolean"),
+               [&](ScriptObject*, const HostClass*, const QString&, Variant& a) { return Variant(logged(a).toBool()); });
+    TfsMethodHelper* list = t.host(QStringLiteral("function List: Variant"),
+                                   [&](ScriptObject*, const HostClass*, const QString&, Variant&) {
+                                       calls += QLatin1Char('L');
+                                       return Variant::fromList({Variant(1), Variant(3), Variant::null(), Variant(5)});
+                                   });
+    auto callOf = [&](TfsMethodHelper* fn, const Variant& n) {
+        std::vector<Tree::Step> steps;
+        steps.push_back(t.call(fn, t.constant(n)));
+        return t.dsgn(std::move(steps));
+    };
+    auto P = [&](const Variant& n) { return callOf(p, n); };
+    auto B = [&](int n) { return callOf(b, Variant(n)); };
+
+    std::unique_ptr<TfsExpression> cases[] = {
+        t.expr({P(1), "+", P(2), "*", P(3), "-", P(4)}),
+        t.expr({P(7), "div", P(2), "+", P(7), "mod", P(4), "xor", P(1), "shl", 3, "shr", 1}),
+        t.expr({P(7), "/", P(2), ">", P(3), "=", true}),
+        t.expr({P(2), "<", P(3), "and", P(3), "<=", P(3), "or", P(4), "<>", P(4)}),
+        t.expr({P(2), ">=", P(3)}),
+        t.expr({B(0), "and", B(1)}), // the right side is skipped
+        t.expr({B(1), "and", B(0), "and", B(1)}),
+        t.expr({B(1), "or", B(0)}),
+        t.expr({B(0), "or", B(0), "or", B(2)}),
+        t.expr({P(0), "and", P(1)}), // Variants: both sides run
+        t.expr({P(0), "or", P(6)}),
+        t.expr({"not", B(0), "and", "not", P(2)}),
+        t.expr({"unminus", P(3), "*", "unminus", "(", P(1), "-", P(5), ")"}),
+        t.expr({P(4), "in", t.set({Variant(1), Variant(3), Variant(6)}, true)}),
+        t.expr({P(4), "in", t.dsgn(list)}), // the array is read before the value
+        t.expr({P(2), "in", t.dsgn(list)}),
+        t.expr({P(S("ab")), "strcat", P(1), "strcat", P(S("c"))}),
+        t.expr({P(1), "strcat", P(2)}),
+        t.expr({S("x"), "+", P(S("y")), "+", S("z"), "+", P(S("w"))}),
+        t.expr({P(Variant::null()), "+", P(1)}),
+    };
+    int i = 0;
+    for (auto& e : cases) {
+        SCOPED_TRACE(i++);
+        calls.clear();
+        const Variant expected = e->GetValue();
+        const QString expectedCalls = calls;
+        for (int round = 0; round < 2; ++round) { // a text grown in place leaves its operands alone
+            calls.clear();
+            const Variant walked = TfsExpression::EvaluateTree(e->Top(), 0);
+            EXPECT_EQ(walked.varType(), expected.varType());
+            EXPECT_TRUE(varCompare(walked, expected) == 0)
+                << walked.toString().toStdString() << " vs " << expected.toString().toStdString();
+            EXPECT_EQ(calls, expectedCalls);
+        }
+    }
+    EXPECT_EQ(cases[5]->GetValue().rawBool(), false);
+    calls.clear();
+    TfsExpression::EvaluateTree(cases[5]->Top(), 0);
+    EXPECT_EQ(calls, QStringLiteral("0"));
+    calls.clear();
+    TfsExpression::EvaluateTree(cases[14]->Top(), 0);
+    EXPECT_EQ(calls, QStringLiteral("L4"));
+    EXPECT_EQ(TfsExpression::EvaluateTree(cases[18]->Top(), 0).rawString(), QStringLiteral("xyzw"));
+}

@@ -262,6 +262,83 @@ TEST(VariantOps, ArithmeticKindsAndOverflow) {
               QStringLiteral("abcd"));
 }
 
+// The Boolean rows of the kind table: two Booleans, or a Boolean and a text
+// read as a Boolean, compute with True as -1 and False as 0 and hold the
+// result as a Boolean; with any number the number's kind wins.
+TEST(VariantOps, BooleanArithmetic) {
+    const Variant T(true), F(false);
+    // Results for (True, True), (True, False), (False, True), (False, False):
+    // 'T', 'F', or '!' for a division by zero.
+    struct Row {
+        VarOp op;
+        const char* results;
+    };
+    const Row rows[] = {
+        {VarOp::Add, "TTTF"},    // -2, -1, -1, 0
+        {VarOp::Sub, "FTTF"},    // 0, -1, 1, 0
+        {VarOp::Mul, "TFFF"},    // 1, 0, 0, 0
+        {VarOp::DivInt, "T!F!"}, // 1, -, 0, -
+        {VarOp::Mod, "F!F!"},    // 0, -, 0, -
+        {VarOp::Shl, "TTFF"},    // -1 shl 31, -1, 0, 0
+        {VarOp::Shr, "TTFF"},    // 1, -1, 0, 0
+        {VarOp::And, "TFFF"},
+        {VarOp::Or, "TTTF"},
+        {VarOp::Xor, "FTTF"},
+    };
+    const std::pair<Variant, Variant> pairs[] = {{T, T}, {T, F}, {F, T}, {F, F}};
+    for (const Row& row : rows) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(int(row.op)) + " pair " + std::to_string(i));
+            const auto& [a, b] = pairs[i];
+            if (row.results[i] == '!') {
+                EXPECT_EQ(raised([&] { varBinary(row.op, a, b); }), QStringLiteral("EDivByZero: Division by zero"));
+                continue;
+            }
+            const Variant r = varBinary(row.op, a, b);
+            EXPECT_EQ(r.varType(), varBoolean);
+            EXPECT_EQ(r.toBool(), row.results[i] == 'T');
+            // A text that reads as the Boolean gives the same, either side.
+            const Variant ta(a.rawBool() ? QStringLiteral("True") : QStringLiteral("false"));
+            const Variant tb(b.rawBool() ? QStringLiteral(" TRUE") : QStringLiteral("0"));
+            for (const Variant& r2 : {varBinary(row.op, ta, b), varBinary(row.op, a, tb)}) {
+                EXPECT_EQ(r2.varType(), varBoolean);
+                EXPECT_EQ(r2.toBool(), r.toBool());
+            }
+        }
+    }
+    // "/" divides the numbers as floats.
+    EXPECT_EQ(varBinary(VarOp::DivFloat, T, Variant(QStringLiteral("True"))).varType(), varDouble);
+    EXPECT_DOUBLE_EQ(varBinary(VarOp::DivFloat, F, T).rawDouble(), 0.0);
+    EXPECT_EQ(raised([&] { varAdd(T, Variant(QStringLiteral("abc"))); }),
+              QStringLiteral("EConvertError: 'abc' is not a valid boolean value"));
+
+    // The rest of the Boolean row: the other kind decides, True counting -1.
+    struct Mixed {
+        Variant other;
+        int tag;
+        double sum; // True + other
+    };
+    const Mixed mixed[] = {
+        {Variant(1), varInteger, 0},
+        {Variant(5LL), varInt64, 4},
+        {Variant(1.5), varDouble, 0.5},
+        {Variant::fromCurrency(2.5), varCurrency, 1.5},
+        {Variant::fromDate(3), varDate, 2},
+    };
+    for (const Mixed& m : mixed) {
+        SCOPED_TRACE(m.other.toString().toStdString());
+        for (const Variant& r : {varAdd(T, m.other), varAdd(m.other, T)}) {
+            EXPECT_EQ(r.varType(), m.tag);
+            EXPECT_DOUBLE_EQ(r.toDouble(), m.sum);
+        }
+    }
+    // Empty counts as False and takes the Boolean's kind; Null stays Null.
+    const Variant e = varSub(Variant(), T);
+    EXPECT_EQ(e.varType(), varBoolean);
+    EXPECT_TRUE(e.rawBool());
+    EXPECT_TRUE(varAdd(T, Variant::null()).isNull());
+}
+
 TEST(VariantOps, NullRulesAndUnary) {
     EXPECT_TRUE(varAdd(Variant::null(), Variant(1)).isNull());
     EXPECT_TRUE(varBinary(VarOp::And, Variant::null(), Variant(true)).isNull());
@@ -436,6 +513,7 @@ TEST(ScriptErrors, FixedClassNamesAndTexts) {
         {ErrorKind::InvalidInteger, "EConvertError", "'7' is not a valid integer value"},
         {ErrorKind::InvalidCast, "EInvalidCast", "Invalid class typecast"},
         {ErrorKind::StackOverflow, "EStackOverflow", "Stack overflow"},
+        {ErrorKind::OutOfMemory, "EOutOfMemory", "Out of memory"},
     };
     for (const Case& c : cases) {
         ScriptError e = makeError(c.kind, QStringLiteral("7"));
