@@ -30,70 +30,68 @@ QString chain(const char* item, const char* op, int count) {
 constexpr int kLong = 200000;
 constexpr int kMany = 50000;
 
+// A program around one chain: declarations, the text before the chain, the
+// chain, the text after it.
 struct Case {
     const char* name;
-    QString source;
-    QStringList log;
+    const char* before;
+    const char* item;
+    const char* op;
+    int count;
+    const char* after;
+    std::vector<const char*> log;
+
+    QString source() const {
+        return QStringLiteral("var x, i: Integer; b, t: Boolean; s: String; v: Variant;\n"
+                              "function F: Boolean; begin Log('F called'); Result := True; end;\n") +
+               QString::fromLatin1(before) + chain(item, op, count) + QString::fromLatin1(after);
+    }
 };
 
-std::vector<Case> cases() {
-    const QString head = QStringLiteral(
-        "var x, i: Integer; b, t: Boolean; s: String; v: Variant;\n"
-        "function F: Boolean; begin Log('F called'); Result := True; end;\n");
-    return {
-        {"plus", head + "begin x := " + chain("1", "+", kLong) + "; Log(IntToStr(x)); end.", {"200000"}},
-        {"minus", head + "begin x := " + chain("1", "-", kMany) + "; Log(IntToStr(x)); end.", {"-49998"}},
-        {"times after a sum",
-         head + "begin x := (" + chain("1", "+", kMany) + ") * 2; Log(IntToStr(x)); end.",
-         {"100000"}},
-        {"mul and div",
-         head + "begin x := 3 * " + chain("2 div 2", "*", kMany) + "; Log(IntToStr(x)); end.",
-         {"3"}},
-        {"and", head + "begin t := True; b := " + chain("t", "and", kMany) + "; Log(BoolToStr(b)); end.", {"-1"}},
-        // Between Booleans the right side is skipped when the left decides,
-        // at every level of the chain.
-        {"and skips",
-         head + "begin b := False and " + chain("F", "and", kMany) + "; Log(BoolToStr(b)); end.",
-         {"0"}},
-        {"or skips", head + "begin b := True or " + chain("F", "or", kMany) + "; Log(BoolToStr(b)); end.", {"-1"}},
-        {"or reads on",
-         head + "begin b := " + chain("False", "or", kMany) + " or F; Log(BoolToStr(b)); end.",
-         {"F called", "-1"}},
-        {"text",
-         head + "begin s := " + chain("'ab'", "+", kMany) + "; Log(IntToStr(Length(s))); end.",
-         {"100000"}},
-        {"variant", head + "begin v := 2; v := " + chain("v", "+", kMany) + "; Log(VarToStr(v)); end.", {"100000"}},
-        {"comparison on top",
-         head + "begin b := " + chain("1", "+", kMany) + " = 50000; Log(BoolToStr(b)); end.",
-         {"-1"}},
-        {"in on top",
-         head + "begin b := " + chain("1", "+", kMany) + " in [1, 49999..50001]; Log(BoolToStr(b)); end.",
-         {"-1"}},
-        {"constant",
-         "const C = " + chain("2", "+", kMany) + ";\nbegin Log(IntToStr(C)); end.",
-         {"100000"}},
-        {"until condition",
-         head + "begin i := 0; repeat i := i + 1 until " + chain("i", "+", kMany) +
-             " > 100000; Log(IntToStr(i)); end.",
-         {"3"}},
-        {"branch that never runs",
-         head + "begin x := 1; if x = 2 then x := " + chain("x", "+", kMany) + "; Log(IntToStr(x)); end.",
-         {"1"}},
-        {"in a routine called twice",
-         head + "function Sum(a: Integer): Integer; begin Result := a + " + chain("1", "+", kMany) +
-             "; end;\nbegin Log(IntToStr(Sum(0))); Log(IntToStr(Sum(10))); end.",
-         {"50000", "50010"}},
-        {"argument", head + "begin Log(IntToStr(" + chain("1", "+", kMany) + ")); end.", {"50000"}},
-    };
-}
+const Case kCases[] = {
+    {"plus", "begin x := ", "1", "+", kLong, "; Log(IntToStr(x)); end.", {"200000"}},
+    {"minus", "begin x := ", "1", "-", kMany, "; Log(IntToStr(x)); end.", {"-49998"}},
+    {"times after a sum", "begin x := (", "1", "+", kMany, ") * 2; Log(IntToStr(x)); end.", {"100000"}},
+    {"mul and div", "begin x := 3 * ", "2 div 2", "*", kMany, "; Log(IntToStr(x)); end.", {"3"}},
+    {"and", "begin t := True; b := ", "t", "and", kMany, "; Log(BoolToStr(b)); end.", {"-1"}},
+    // Between Booleans the right side is skipped when the left decides, at
+    // every level of the chain.
+    {"and skips", "begin b := False and ", "F", "and", kMany, "; Log(BoolToStr(b)); end.", {"0"}},
+    {"or skips", "begin b := True or ", "F", "or", kMany, "; Log(BoolToStr(b)); end.", {"-1"}},
+    {"or reads on", "begin b := ", "False", "or", kMany, " or F; Log(BoolToStr(b)); end.", {"F called", "-1"}},
+    {"text", "begin s := ", "'ab'", "+", kMany, "; Log(IntToStr(Length(s))); end.", {"100000"}},
+    {"variant", "begin v := 2; v := ", "v", "+", kMany, "; Log(VarToStr(v)); end.", {"100000"}},
+    {"comparison on top", "begin b := ", "1", "+", kMany, " = 50000; Log(BoolToStr(b)); end.", {"-1"}},
+    {"in on top", "begin b := ", "1", "+", kMany, " in [1, 49999..50001]; Log(BoolToStr(b)); end.", {"-1"}},
+    {"constant", "const C = ", "2", "+", kMany, ";\nbegin Log(IntToStr(C)); end.", {"100000"}},
+    {"until condition",
+     "begin i := 0; repeat i := i + 1 until ",
+     "i",
+     "+",
+     kMany,
+     " > 100000; Log(IntToStr(i)); end.",
+     {"3"}},
+    {"branch that never runs", "begin x := 1; if x = 2 then x := ", "x", "+", kMany, "; Log(IntToStr(x)); end.", {"1"}},
+    {"in a routine called twice",
+     "function Sum(a: Integer): Integer; begin Result := a + ",
+     "1",
+     "+",
+     kMany,
+     "; end;\nbegin Log(IntToStr(Sum(0))); Log(IntToStr(Sum(10))); end.",
+     {"50000", "50010"}},
+    {"argument", "begin Log(IntToStr(", "1", "+", kMany, ")); end.", {"50000"}},
+};
 
 TEST(LongChains, CompileAndRunWherever) {
-    for (const Case& c : cases()) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ScriptHost host;
-        ASSERT_TRUE(host.compile(c.source)) << compileError(host.script).toStdString();
+        ASSERT_TRUE(host.compile(c.source())) << compileError(host.script).toStdString();
         EXPECT_EQ(host.run(), QString());
-        EXPECT_EQ(host.log, c.log);
+        QStringList expected;
+        for (const char* line : c.log)
+            expected << QString::fromLatin1(line);
+        EXPECT_EQ(host.log, expected);
     }
 }
 
