@@ -170,7 +170,9 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
             if (n < 0 || (n == 0 && (ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel))))
                 throw TransferError(teConnectionLost, path_ + QStringLiteral(": the connection was closed"));
             if (n == 0) {
-                if (deadline.hasExpired())
+                // With a watch, it alone times the wait (and shuts the connection down);
+                // its time-out then ends the read above.
+                if (!watch_ && deadline.hasExpired())
                     throw TransferError(teTimeout, path_ + QStringLiteral(": the server did not answer"));
                 continue;
             }
