@@ -128,7 +128,8 @@ std::vector<LocalEntry> listLocalFolder(const QString& folder) {
 }
 
 LocalReader::LocalReader(const QString& path, qint64 offset) : position_(offset), path_(path) {
-    // Not blocking: a pipe put in the file's place must not hold the run.
+    // Not blocking: a pipe put in the file's place must not hold the run (the
+    // flag changes nothing for a regular file).
     fd_ = ::open(localPathBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         throw TransferError(errno == ENOENT ? teLocalNotFound : teLocalRead, reason(path));
@@ -138,7 +139,6 @@ LocalReader::LocalReader(const QString& path, qint64 offset) : position_(offset)
         fd_ = -1;
         throw TransferError(teLocalRead, path + QStringLiteral(": not a regular file"));
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     size_ = st.st_size;
     mtimeNs_ = mtimeNs(st);
     permissions_ = st.st_mode & 0777;

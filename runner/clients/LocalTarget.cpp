@@ -167,13 +167,14 @@ void LocalTarget::opened() {
     if (folderFd_ < 0)
         failed();
     if (inPlace_) {
+        // Not blocking: a pipe put in the file's place must not hold the run (the
+        // flag changes nothing for a regular file).
         fd_ = ::openat(folderFd_, name_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0)
             failed();
         if (!S_ISREG(st.st_mode))
             failed("not a regular file");
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         return;
     }
     const QByteArray stem = name_.size() <= kLongestNameInTemporary ? name_ : QByteArray("download");

@@ -208,7 +208,9 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
             progressed();
             inFlight.push_back({id, n});
             offset += n;
-            takeWaiting();
+            // Replies that came meanwhile are taken at once (a lone request waits below).
+            if (inFlight.size() > 1)
+                takeWaiting();
         }
         if (inFlight.empty())
             break;
