@@ -47,6 +47,18 @@ NetworkWatch::Wait::~Wait() {
     }
 }
 
+NetworkWatch::Pause::Pause(NetworkWatch* watch) : watch_(watch) {
+    if (watch_)
+        ++watch_->pauses_;
+}
+
+NetworkWatch::Pause::~Pause() {
+    if (watch_) {
+        watch_->progress();
+        --watch_->pauses_;
+    }
+}
+
 void NetworkWatch::run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
@@ -54,7 +66,7 @@ void NetworkWatch::run() {
         // is shut down, and its caller asks at once whether the watch did it.
         if (!keepGoing_()) {
             tripped_ = true;
-        } else if (waits_ > 0 && now() - since_ > limitMs_) {
+        } else if (waits_ > 0 && pauses_ == 0 && now() - since_ > limitMs_) {
             timedOut_ = true;
         }
         if (tripped_ || timedOut_) {

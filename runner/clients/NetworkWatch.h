@@ -36,6 +36,20 @@ public:
         NetworkWatch* watch_;
     };
 
+    // Time spent on our own side inside a wait (the transfer's callbacks, a
+    // speed limit's sleep, the local disk): it does not count, and the wait
+    // starts over when it ends. A null watch ignores it.
+    class Pause {
+    public:
+        explicit Pause(NetworkWatch* watch);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        NetworkWatch* watch_;
+    };
+
     // Something arrived or left: the running wait starts over.
     void progress();
 
@@ -53,6 +67,7 @@ private:
     std::int64_t limitMs_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<int> waits_{0};
+    std::atomic<int> pauses_{0};
     std::atomic<std::int64_t> since_{0}; // ms after start_ of the last start or progress
     std::atomic<bool> tripped_{false};
     std::atomic<bool> timedOut_{false};

@@ -152,3 +152,28 @@ TEST_F(StallTest, AnOpenThatTheServerLeavesWaitingEndsWithError3) {
         EXPECT_LT(waited, kWellBelowDefaultMs);
     }
 }
+
+// A speed limit that holds each block longer than the time-out is the
+// client's own waiting, not the server's: the transfer goes through.
+TEST_F(StallTest, ASpeedLimitSlowerThanTheTimeOutIsNoStall) {
+    SshdPeer peer;
+    ASSERT_TRUE(peer.start());
+    // One block each way (64 KiB down, 128 KiB up), held for about three seconds.
+    const QByteArray down = pattern(64 * 1024, 8);
+    const QByteArray up = pattern(128 * 1024, 9);
+    writeText(remoteDir.path() + QStringLiteral("/r/slow.bin"), down);
+    writeText(localDir.path() + QStringLiteral("/l/slow.bin"), up);
+    auto c = openedClient(data, peer);
+    ASSERT_TRUE(c);
+    c->setDLSpeedLimit(24);
+    c->setULSpeedLimit(48);
+    log.clear();
+    EXPECT_TRUE(
+        c->Download(remoteDir.path() + QStringLiteral("/r/slow.bin"), localDir.path() + QStringLiteral("/d")))
+        << log.dump().toStdString();
+    EXPECT_TRUE(
+        c->Upload(localDir.path() + QStringLiteral("/l/slow.bin"), remoteDir.path() + QStringLiteral("/u")))
+        << log.dump().toStdString();
+    EXPECT_EQ(readText(localDir.path() + QStringLiteral("/d/slow.bin")), down);
+    EXPECT_EQ(readText(remoteDir.path() + QStringLiteral("/u/slow.bin")), up);
+}

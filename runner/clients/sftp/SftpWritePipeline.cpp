@@ -132,6 +132,8 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
                 failure = statusError(code, path_, message);
         } else if (!failure) {
             try {
+                // The transfer's own work (a speed limit's sleep among it) is no network wait.
+                const NetworkWatch::Pause ours(watch_);
                 moved(length64);
             } catch (const TransferError& e) {
                 if (e.fatal())
@@ -187,6 +189,7 @@ void SftpWritePipeline::send(LocalReader& source, qint64 at, const BlockMoved& m
         while (!failure && !sourceDone && inFlight.size() < size_t(kDepth)) {
             qint64 n = 0;
             try {
+                const NetworkWatch::Pause ours(watch_);
                 n = source.read(out + header, block);
             } catch (const TransferError& e) {
                 failure = e;

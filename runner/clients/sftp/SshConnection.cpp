@@ -509,7 +509,10 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Do
     qint64 next = offset;
     bool eof = false;
     try {
-        target.opened();
+        {
+            const NetworkWatch::Pause ours(watch_);
+            target.opened();
+        }
         for (;;) {
             // Requests cover the listed size; past it one at a time until the end shows.
             while (!eof && pending.size() < kReadsInFlight && (next < size || pending.empty())) {
@@ -531,9 +534,14 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Do
                 eof = true;
                 continue;
             }
-            target.write(r.at, buf.data(), n);
+            {
+                // The local disk and the transfer's own work are no network wait.
+                const NetworkWatch::Pause ours(watch_);
+                target.write(r.at, buf.data(), n);
+            }
             if (uint32_t(n) < r.len)
                 issue(r.at + n, r.len - uint32_t(n));
+            const NetworkWatch::Pause ours(watch_);
             moved(n);
         }
     } catch (...) {
