@@ -8,7 +8,6 @@
 #include "engine/runtime/Interrupt.h"
 #include "engine/script/TfsScript.h"
 
-#include <QDir>
 #include <QStringList>
 
 #include <atomic>
@@ -74,8 +73,6 @@ QStringList linesOf(const QString& text) {
 } // namespace
 
 void prepareScriptEngine() {
-    // Relative paths a script names stay in the scratch folder.
-    QDir::setCurrent(scratchFolder());
     mb::initScriptEngine();
     mb::setShowMessageHook([](const QString&) {});
     (void)mb::ScriptGlobalUnit();
