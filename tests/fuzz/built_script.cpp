@@ -1,6 +1,7 @@
 // Built scripts: a file read as the runner reads one (byte-order mark, Base64,
 // three passes of the stored-password cipher, lines). Inputs whose first byte
-// is odd are script texts instead: built, then read back line for line.
+// is 1 modulo 8 are script texts instead: built, then read back line for line
+// (rarer, as building a script syncs its file to the disk).
 #include "FuzzSupport.h"
 
 #include "engine/values/ScriptError.h"
@@ -11,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
-    const bool roundTrip = (in.byte() & 1) != 0;
+    const bool roundTrip = (in.byte() & 7) == 1;
     const QByteArray bytes = in.rest();
     const QString path = fuzz::scratchFolder() + QStringLiteral("/job.qlavpasx");
     if (!roundTrip) {
