@@ -218,27 +218,44 @@ void TfsXMLItem::Assign(const TfsXMLItem& source) {
     if (&source == this)
         return;
     // Copy first: the source may be one of the children about to be freed.
-    std::vector<std::unique_ptr<TfsXMLItem>> copies;
-    copies.reserve(source.items_.size());
-    for (const auto& child : source.items_) {
-        copies.push_back(std::make_unique<TfsXMLItem>());
-        copies.back()->Assign(*child);
+    // Element by element, without recursion, so that any depth can be copied.
+    TfsXMLItem copy(source.name_, source.text_);
+    copy.data_ = source.data_;
+    std::vector<std::pair<const TfsXMLItem*, TfsXMLItem*>> pending{{&source, &copy}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->items_.reserve(from->items_.size());
+        for (const auto& child : from->items_) {
+            auto c = std::make_unique<TfsXMLItem>(child->name_, child->text_);
+            c->data_ = child->data_;
+            pending.emplace_back(child.get(), c.get());
+            to->placeAt(to->Count(), std::move(c));
+        }
     }
-    QString name = source.name_;
-    QString text = source.text_;
-    void* data = source.data_;
     Clear();
-    name_ = std::move(name);
-    text_ = std::move(text);
-    data_ = data;
-    for (auto& copy : copies)
-        AddItem(std::move(copy));
+    name_ = std::move(copy.name_);
+    text_ = std::move(copy.text_);
+    data_ = copy.data_;
+    items_ = std::move(copy.items_);
+    copy.items_.clear();
+    for (auto& child : items_)
+        child->parent_ = this;
 }
 
 void TfsXMLItem::Clear() {
-    for (auto& child : items_)
-        child->parent_ = nullptr;
+    // The children and their descendants are freed one by one, without
+    // recursion, so that a tree of any depth can go.
+    std::vector<std::unique_ptr<TfsXMLItem>> doomed = std::move(items_);
     items_.clear();
+    while (!doomed.empty()) {
+        std::unique_ptr<TfsXMLItem> item = std::move(doomed.back());
+        doomed.pop_back();
+        item->parent_ = nullptr;
+        for (auto& child : item->items_)
+            doomed.push_back(std::move(child));
+        item->items_.clear();
+    }
 }
 
 } // namespace mb

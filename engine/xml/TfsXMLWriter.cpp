@@ -2,6 +2,9 @@
 
 #include "engine/xml/TfsXMLItem.h"
 
+#include <utility>
+#include <vector>
+
 namespace mb {
 
 namespace {
@@ -26,33 +29,25 @@ void TfsXMLWriter::WriteHeader() {
         buffer_.append("\r\n");
 }
 
-void TfsXMLWriter::writeItem(const TfsXMLItem& item, int level) {
-    const qsizetype indent = autoIndent_ ? 2 * level : 0;
-    const QByteArray name = item.Name().toUtf8();
-    buffer_.append(indent, ' ');
+void TfsXMLWriter::openTag(const TfsXMLItem& item, int level) {
+    buffer_.append(autoIndent_ ? 2 * level : 0, ' ');
     buffer_.append('<');
-    buffer_.append(name);
+    buffer_.append(item.Name().toUtf8());
     if (!item.Text().isEmpty()) {
         if (!item.Text().startsWith(QLatin1Char(' ')))
             buffer_.append(' ');
         buffer_.append(item.Text().toUtf8());
     }
-    if (item.Count() == 0) {
-        buffer_.append("/>");
-        if (autoIndent_)
-            buffer_.append("\r\n");
-        flushIfFull();
-        return;
-    }
-    buffer_.append('>');
+    buffer_.append(item.Count() == 0 ? "/>" : ">");
     if (autoIndent_)
         buffer_.append("\r\n");
     flushIfFull();
-    for (int i = 0; i < item.Count(); ++i)
-        writeItem(*item.GetItems(i), level + 1);
-    buffer_.append(indent, ' ');
+}
+
+void TfsXMLWriter::closeTag(const TfsXMLItem& item, int level) {
+    buffer_.append(autoIndent_ ? 2 * level : 0, ' ');
     buffer_.append("</");
-    buffer_.append(name);
+    buffer_.append(item.Name().toUtf8());
     buffer_.append('>');
     if (autoIndent_)
         buffer_.append("\r\n");
@@ -60,7 +55,24 @@ void TfsXMLWriter::writeItem(const TfsXMLItem& item, int level) {
 }
 
 void TfsXMLWriter::WriteRootItem(const TfsXMLItem& item) {
-    writeItem(item, 0);
+    // An explicit stack of open elements and the next child of each: a tree of
+    // any depth is written without recursion.
+    std::vector<std::pair<const TfsXMLItem*, int>> open;
+    openTag(item, 0);
+    if (item.Count() > 0)
+        open.emplace_back(&item, 0);
+    while (!open.empty()) {
+        auto& [parent, next] = open.back();
+        if (next == parent->Count()) {
+            closeTag(*parent, static_cast<int>(open.size()) - 1);
+            open.pop_back();
+            continue;
+        }
+        const TfsXMLItem* child = parent->GetItems(next++);
+        openTag(*child, static_cast<int>(open.size()));
+        if (child->Count() > 0)
+            open.emplace_back(child, 0);
+    }
     flush();
 }
 

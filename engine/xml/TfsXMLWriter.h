@@ -22,7 +22,9 @@ public:
     void WriteRootItem(const TfsXMLItem& item);
 
 private:
-    void writeItem(const TfsXMLItem& item, int level);
+    // The start tag ("/>" for an element without children) and the end tag.
+    void openTag(const TfsXMLItem& item, int level);
+    void closeTag(const TfsXMLItem& item, int level);
     void flushIfFull();
     void flush();
 

@@ -399,3 +399,37 @@ TEST(XmlDocument, Files) {
                     back.LoadFromFile(dir.filePath("missing.xml"));
                 }).startsWith("EFOpenError: Cannot open file \"" + dir.filePath("missing.xml") + "\". "));
 }
+
+namespace {
+
+// A document nested far deeper than any grammar or form (a hostile file a
+// script loads) is read, written, copied and freed without exhausting the
+// stack.
+TEST(XmlDocument, DeepNestingLoadsSavesCopiesAndFrees) {
+    constexpr int kDepth = 300000;
+    QByteArray bytes = kHeader;
+    for (int i = 0; i < kDepth; ++i)
+        bytes += "<a>";
+    auto doc = std::make_unique<TfsXMLDocument>();
+    doc->loadFromBytes(bytes);
+    int depth = 0;
+    for (const TfsXMLItem* item = doc->Root(); item->Count() > 0; item = item->GetItems(0))
+        ++depth;
+    EXPECT_EQ(depth, kDepth - 1);
+
+    const QByteArray saved = doc->saveToBytes();
+    EXPECT_EQ(saved.count("<a>"), kDepth - 1);
+    EXPECT_EQ(saved.count("<a/>"), 1);
+    EXPECT_EQ(saved.count("</a>"), kDepth - 1);
+    EXPECT_TRUE(saved.endsWith("</a></a>"));
+
+    auto copy = std::make_unique<TfsXMLItem>();
+    copy->Assign(*doc->Root());
+    EXPECT_EQ(copy->GetItems(0)->GetItems(0)->Name(), "a");
+    // A copy into one of the source's own descendants.
+    doc->Root()->GetItems(0)->Assign(*doc->Root());
+    copy.reset();
+    doc.reset();
+}
+
+} // namespace
