@@ -10,10 +10,13 @@ QString treeShape(const mb::TfsXMLItem& root) {
     while (!stack.empty()) {
         auto& [item, next] = stack.back();
         if (next == 0) {
-            // Blanks before the attributes are not kept: the writer puts one there.
+            // Blanks around the attributes are not kept: the writer puts one
+            // before them, the reader drops one at the end of a tag.
             QStringView text = item->Text();
             while (text.startsWith(u' '))
                 text = text.sliced(1);
+            while (text.endsWith(u' '))
+                text.chop(1);
             shape += QLatin1Char('<') + item->Name() + QLatin1Char('|') + text.toString() + QLatin1Char('>');
         }
         if (next < item->Count()) {

@@ -12,7 +12,7 @@
 namespace fuzz {
 
 // Names, attribute texts and nesting as one text; two trees with the same
-// shape give the same text. Blanks before the attribute text do not count. Iterative, so that deep trees cannot exhaust the stack.
+// shape give the same text. Blanks around the attribute text do not count. Iterative, so that deep trees cannot exhaust the stack.
 QString treeShape(const mb::TfsXMLItem& root);
 
 // The root and all its descendants, parents before children.
