@@ -18,16 +18,19 @@ const HostClass& clientAncestor() {
     return componentClass();
 }
 
-TSFTPClient& cli(SFTPClientObject* o) {
+template <class O> auto& cli(O* o) {
     if (o == nullptr)
         raiseError(ErrorKind::NilObject);
     return o->client;
 }
 
-// A published property of the SFTP client, read and written through its
-// accessors (texts, integers and Booleans).
-template <class Getter, class Setter> void publish(HostClass& cls, const char* name, Getter get, Setter set) {
-    using V = std::decay_t<std::invoke_result_t<Getter, const TSFTPClient&>>;
+// A published property of a file-transfer client (O its script object),
+// read and written through the client's accessors (texts, integers and
+// Booleans; an integer with enumeration set is published as that enumeration).
+template <class O, class Getter, class Setter>
+void publish(HostClass& cls, const char* name, Getter get, Setter set, const char* enumeration = nullptr) {
+    using Client = decltype(O::client);
+    using V = std::decay_t<std::invoke_result_t<Getter, const Client&>>;
     PublishedProperty p;
     p.name = QString::fromLatin1(name);
     if constexpr (std::is_same_v<V, bool>) {
@@ -36,13 +39,17 @@ template <class Getter, class Setter> void publish(HostClass& cls, const char* n
     } else {
         static_assert(std::is_same_v<V, int> || std::is_same_v<V, QString>);
         p.kind = std::is_same_v<V, int> ? PropertyKind::Integer : PropertyKind::String;
+        if (enumeration) {
+            p.kind = PropertyKind::Enum;
+            p.typeName = QString::fromLatin1(enumeration);
+        }
     }
     p.get = [get](ScriptObject& o) {
-        auto* c = dynamic_cast<SFTPClientObject*>(&o);
+        auto* c = dynamic_cast<O*>(&o);
         return c ? Variant((c->client.*get)()) : Variant::null();
     };
     p.set = [set](ScriptObject& o, const Variant& v) {
-        auto* c = dynamic_cast<SFTPClientObject*>(&o);
+        auto* c = dynamic_cast<O*>(&o);
         if (c == nullptr)
             return;
         if constexpr (std::is_same_v<V, bool>)
@@ -55,9 +62,19 @@ template <class Getter, class Setter> void publish(HostClass& cls, const char* n
     cls.publishRaw(std::move(p));
 }
 
-// The members that the SFTP and the FTP/FTPS client share, by declaration;
-// the fifth adds a private key (SFTP) or a client certificate (FTPS).
-constexpr const char* kAddPK = "function AddPK(FileName: string; PassPhrase: string = ''): boolean";
+// The eight properties both file-transfer clients publish.
+template <class O> void publishConnection(HostClass& c) {
+    using C = decltype(O::client);
+    publish<O>(c, "ServerAddr", &C::ServerAddr, &C::setServerAddr);
+    publish<O>(c, "ServerPort", &C::ServerPort, &C::setServerPort);
+    publish<O>(c, "Username", &C::Username, &C::setUsername);
+    publish<O>(c, "Password", &C::Password, &C::setPassword);
+    publish<O>(c, "ULSpeedLimit", &C::ULSpeedLimit, &C::setULSpeedLimit);
+    publish<O>(c, "DLSpeedLimit", &C::DLSpeedLimit, &C::setDLSpeedLimit);
+    publish<O>(c, "Compression", &C::Compression, &C::setCompression);
+    publish<O>(c, "CaseSensitive", &C::CaseSensitive, &C::setCaseSensitive);
+}
+
 constexpr const char* kAddCert = "function AddCert(FileName, Password: string): boolean";
 
 HostMethod<ScriptObject> unavailable(const char* declaration, const char* key) {
@@ -82,39 +99,16 @@ Variant raiseUnavailable(const UnavailableClass& cls, const QString& name) {
     return Variant();
 }
 
-} // namespace
-
-const HostClass& dataModuleClass() {
-    static const HostClass cls(QStringLiteral("TDataModule"), &componentClass());
-    return cls;
-}
-
-const HostClass& sftpClientClass() {
-    static const HostClass cls(
-        std::in_place_type<SFTPClientObject>, QStringLiteral("TSFTPClient"), &clientAncestor(),
-        [](HostClass& c) {
-            publish(c, "ServerAddr", &TSFTPClient::ServerAddr, &TSFTPClient::setServerAddr);
-            publish(c, "ServerPort", &TSFTPClient::ServerPort, &TSFTPClient::setServerPort);
-            publish(c, "Username", &TSFTPClient::Username, &TSFTPClient::setUsername);
-            publish(c, "Password", &TSFTPClient::Password, &TSFTPClient::setPassword);
-            publish(c, "ULSpeedLimit", &TSFTPClient::ULSpeedLimit, &TSFTPClient::setULSpeedLimit);
-            publish(c, "DLSpeedLimit", &TSFTPClient::DLSpeedLimit, &TSFTPClient::setDLSpeedLimit);
-            publish(c, "Compression", &TSFTPClient::Compression, &TSFTPClient::setCompression);
-            publish(c, "CaseSensitive", &TSFTPClient::CaseSensitive, &TSFTPClient::setCaseSensitive);
-        });
-    return cls;
-}
-
-const HostMethodTable<SFTPClientObject>& sftpClientMethods() {
-    using S = SFTPClientObject;
+// The 16 members of a file-transfer client, in registration order; the
+// fifth adds a private key (SFTP) or a client certificate (FTPS).
+template <class S> const HostMethodTable<S>& fileClientMethods() {
     static const HostMethodTable<S> table{
-        {"constructor Create", "CREATE", [](S*, Variant&) { return newScriptObject<SFTPClientObject>(); }},
+        {"constructor Create", "CREATE", [](S*, Variant&) { return newScriptObject<S>(); }},
         {"function LoadProfile(ProfileName: string): boolean", "LOADPROFILE",
          [](S* o, Variant& a) { return Variant(cli(o).LoadProfile(argString(a, 0))); }},
         {"function Open: boolean", "OPEN", [](S* o, Variant&) { return Variant(cli(o).Open()); }},
         {"procedure Close", "CLOSE", &procedure<S, [](S* o, Variant&) { cli(o).Close(); }>},
-        {kAddPK, "ADDPK",
-         [](S* o, Variant& a) { return Variant(cli(o).AddPK(argString(a, 0), argString(a, 1))); }},
+        {S::kAddKey, S::kAddKeyName, &S::addKey},
         {"procedure Upload(LocalPath, RemotePath: string; Recursive: boolean = false; FileExistsAction: "
          "TFileExistsAction = feaOverwriteIfDiffSize)",
          "UPLOAD",
@@ -166,22 +160,51 @@ const HostMethodTable<SFTPClientObject>& sftpClientMethods() {
     return table;
 }
 
+} // namespace
+
+Variant SFTPClientObject::addKey(SFTPClientObject* o, Variant& a) {
+    return Variant(cli(o).AddPK(argString(a, 0), argString(a, 1)));
+}
+
+Variant FTPSClientObject::addKey(FTPSClientObject* o, Variant& a) {
+    return Variant(cli(o).AddCert(argString(a, 0), argString(a, 1)));
+}
+
+const HostClass& dataModuleClass() {
+    static const HostClass cls(QStringLiteral("TDataModule"), &componentClass());
+    return cls;
+}
+
+const HostClass& sftpClientClass() {
+    static const HostClass cls(std::in_place_type<SFTPClientObject>, QStringLiteral("TSFTPClient"),
+                               &clientAncestor(), [](HostClass& c) { publishConnection<SFTPClientObject>(c); });
+    return cls;
+}
+
+const HostClass& ftpsClientClass() {
+    static const HostClass cls(std::in_place_type<FTPSClientObject>, QStringLiteral("TFTPSClient"),
+                               &clientAncestor(), [](HostClass& c) {
+                                   using O = FTPSClientObject;
+                                   publishConnection<O>(c);
+                                   publish<O>(c, "PassiveMode", &TFTPSClient::PassiveMode, &TFTPSClient::setPassiveMode);
+                                   publish<O>(c, "UseFTPS", &TFTPSClient::UseFTPS, &TFTPSClient::setUseFTPS);
+                                   publish<O>(c, "FTPSMode", &TFTPSClient::FTPSMode, &TFTPSClient::setFTPSMode,
+                                              "TFtpsMode");
+                               });
+    return cls;
+}
+
+const HostMethodTable<SFTPClientObject>& sftpClientMethods() {
+    return fileClientMethods<SFTPClientObject>();
+}
+
+const HostMethodTable<FTPSClientObject>& ftpsClientMethods() {
+    return fileClientMethods<FTPSClientObject>();
+}
+
 Variant CallSFTPClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
                              Variant& Params) {
     return sftpClientMethods().dispatch(dynamic_cast<SFTPClientObject*>(Instance), MethodName, Params);
-}
-
-const UnavailableClass& ftpsClientClass() {
-    static const HostClass cls(QStringLiteral("TFTPSClient"), &clientAncestor());
-    static const UnavailableClass c = [] {
-        UnavailableClass u{cls, {}};
-        for (const HostMethod<SFTPClientObject>& m : sftpClientMethods().methods()) {
-            const bool key = QLatin1String(m.key) == QLatin1String("ADDPK");
-            u.members.push_back(unavailable(key ? kAddCert : m.declaration, key ? "ADDCERT" : m.key));
-        }
-        return u;
-    }();
-    return c;
 }
 
 const UnavailableClass& webDAVClientClass() {
@@ -220,8 +243,9 @@ const UnavailableClass& s3ClientClass() {
     return c;
 }
 
-Variant CallFTPSClientMethod(ScriptObject*, const HostClass*, const QString& MethodName, Variant&) {
-    return raiseUnavailable(ftpsClientClass(), MethodName);
+Variant CallFTPSClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
+                             Variant& Params) {
+    return ftpsClientMethods().dispatch(dynamic_cast<FTPSClientObject*>(Instance), MethodName, Params);
 }
 
 Variant CallWebDAVClientMethod(ScriptObject*, const HostClass*, const QString& MethodName, Variant&) {

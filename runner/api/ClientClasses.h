@@ -2,6 +2,7 @@
 
 #include "engine/modules/core/TComponent.h"
 #include "runner/api/HostMethod.h"
+#include "runner/clients/ftp/TFTPSClient.h"
 #include "runner/clients/sftp/TSFTPClient.h"
 
 #include <vector>
@@ -19,6 +20,18 @@ namespace api {
 class SFTPClientObject : public TComponent {
 public:
     TSFTPClient client;
+    static constexpr const char* kAddKey = "function AddPK(FileName: string; PassPhrase: string = ''): boolean";
+    static constexpr const char* kAddKeyName = "ADDPK";
+    static Variant addKey(SFTPClientObject* self, Variant& args);
+};
+
+// A script's FTP/FTPS client, the same way.
+class FTPSClientObject : public TComponent {
+public:
+    TFTPSClient client;
+    static constexpr const char* kAddKey = "function AddCert(FileName, Password: string): boolean";
+    static constexpr const char* kAddKeyName = "ADDCERT";
+    static Variant addKey(FTPSClientObject* self, Variant& args);
 };
 
 // The clients are data modules. While no class module describes TDataModule,
@@ -32,6 +45,10 @@ const HostMethodTable<SFTPClientObject>& sftpClientMethods();
 Variant CallSFTPClientMethod(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,
                              Variant& Params);
 
+const HostClass& ftpsClientClass();
+// The 16 members in registration order.
+const HostMethodTable<FTPSClientObject>& ftpsClientMethods();
+
 // A class whose operations are not part of this build yet: its names,
 // declarations and keys are registered so scripts compile against them, and
 // every call raises "<class>.<member> is not available".
@@ -40,7 +57,6 @@ struct UnavailableClass {
     std::vector<HostMethod<ScriptObject>> members; // calls are unused
 };
 
-const UnavailableClass& ftpsClientClass();
 const UnavailableClass& webDAVClientClass();
 const UnavailableClass& s3ClientClass();
 Variant CallFTPSClientMethod(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,

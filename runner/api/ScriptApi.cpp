@@ -63,7 +63,9 @@ void RegisterSFTPClientClass(TfsScript& script) {
 }
 
 void RegisterFTPSClientClass(TfsScript& script) {
-    registerUnavailable(script, ftpsClientClass(), CallFTPSClientMethod);
+    ensureDataModuleClass(script);
+    addMembers(script.AddClass(&ftpsClientClass(), QStringLiteral("TDataModule")),
+               ftpsClientMethods().methods(), CallFTPSClientMethod);
 }
 
 void RegisterWebDAVClientClass(TfsScript& script) {

@@ -3,11 +3,14 @@
 #include "runner/clients/RemoteFileSystem.h"
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
+#include "runner/common/DateTime.h"
 #include "runner/core/TMF.h"
+#include "runner/dirlist/TDirList.h"
 #include "shared/locale/FormatSettings.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mb {
@@ -29,6 +32,24 @@ QString collapseSlashes(QString path) {
     while (path.contains(QStringLiteral("//")))
         path.replace(QStringLiteral("//"), QStringLiteral("/"));
     return path;
+}
+
+// Folders first, then by name compared after upper-casing ASCII letters.
+bool listedBefore(const RemoteEntry& a, const RemoteEntry& b) {
+    const bool da = a.kind == RemoteEntry::Kind::Directory, db = b.kind == RemoteEntry::Kind::Directory;
+    if (da != db)
+        return da;
+    const qsizetype n = std::min(a.name.size(), b.name.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.name[i].unicode(), y = b.name[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x -= 32;
+        if (y >= u'a' && y <= u'z')
+            y -= 32;
+        if (x != y)
+            return x < y;
+    }
+    return a.name.size() < b.name.size();
 }
 
 } // namespace
@@ -186,6 +207,81 @@ bool FileTransferClient::remoteOperation(const QString& startLine, std::initiali
     }
     Log(TMF::lvInfo, doneLine());
     return true;
+}
+
+bool FileTransferClient::Rename(const QString& OldFileName, const QString& NewFileName) {
+    if (!mandatory("Rename", {OldFileName, NewFileName}))
+        return false;
+    return remoteOperation(
+        QStringLiteral("Renaming remote file %1...").arg(OldFileName), {OldFileName, NewFileName},
+        [&] { remote().rename(OldFileName, NewFileName); },
+        QStringLiteral("Remote file %1 renamed to %2").arg(OldFileName, NewFileName),
+        QStringLiteral("Failed to rename file %1 -> %2").arg(OldFileName, NewFileName));
+}
+
+bool FileTransferClient::RenameDir(const QString& OldDirName, const QString& NewDirName) {
+    if (!mandatory("RenameDir", {OldDirName, NewDirName}))
+        return false;
+    return remoteOperation(
+        QStringLiteral("Renaming remote directory %1...").arg(OldDirName), {OldDirName, NewDirName},
+        [&] { remote().rename(OldDirName, NewDirName); },
+        QStringLiteral("Remote directory %1 renamed to %2").arg(OldDirName, NewDirName),
+        QStringLiteral("Failed to rename directory %1 -> %2").arg(OldDirName, NewDirName));
+}
+
+bool FileTransferClient::MakeDir(const QString& RemDir) {
+    if (!mandatory("MakeDir", {RemDir}))
+        return false;
+    return remoteOperation(
+        QStringLiteral("Creating remote directory %1...").arg(RemDir), {RemDir},
+        [&] { TransferEngine(remote(), *this).makePath(RemDir); },
+        QStringLiteral("Remote directory %1 created").arg(RemDir),
+        QStringLiteral("Failed to create directory %1").arg(RemDir));
+}
+
+bool FileTransferClient::ListDir(const QString& RemDir, TDirList* DirObj) {
+    if (!mandatory("ListDir", {RemDir}) || (!DirObj && !mandatory("ListDir", {QString()})))
+        return false;
+    QString dir = RemDir;
+    if (dir.endsWith(u'/'))
+        dir.chop(1);
+    return remoteOperation(
+        QStringLiteral("Listing remote directory %1...").arg(RemDir), {RemDir},
+        [&] {
+            DirObj->Clear();
+            // The root stripped to nothing is still the root.
+            std::vector<RemoteEntry> entries =
+                remote().list(dir.isEmpty() && !RemDir.isEmpty() ? RemDir : dir);
+            std::sort(entries.begin(), entries.end(), listedBefore);
+            for (const RemoteEntry& e : entries) {
+                if (e.name == u"." || e.name == u"..")
+                    continue;
+                TDirListItem& item = DirObj->Add();
+                item.Name = e.name;
+                item.Path = dir;
+                item.IsDir = e.kind == RemoteEntry::Kind::Directory;
+                if (!item.IsDir)
+                    item.Size = e.size;
+                if (e.modified.isValid())
+                    item.Time = LocalDateTimeValue(e.modified.toLocalTime());
+                if (!listsOwnership())
+                    continue;
+                item.Owner = e.owner;
+                item.Group = e.group;
+                const unsigned m = e.permissions;
+                item.UserRead = m & 0400;
+                item.UserWrite = m & 0200;
+                item.UserExe = m & 0100;
+                item.GroupRead = m & 040;
+                item.GroupWrite = m & 020;
+                item.GroupExe = m & 010;
+                item.OtherRead = m & 04;
+                item.OtherWrite = m & 02;
+                item.OtherExe = m & 01;
+            }
+        },
+        [&] { return QStringLiteral("Directory list acquired [%1 items]").arg(DirObj->Count()); },
+        QStringLiteral("Failed to list directory %1").arg(dir));
 }
 
 void FileTransferClient::ClientFileOperation(const QString& RemotePath, const QString& LocalPath,

@@ -11,6 +11,7 @@
 namespace mb {
 
 class RemoteFileSystem;
+class TDirList;
 class TransferEngine;
 
 // What every file-transfer client shares: logging, the mandatory-argument
@@ -29,6 +30,12 @@ public:
                   int FileExistsAction = feaOverwriteIfDiffSize);
     bool DownloadFiles(const QString& RemotePath, const QString& FileMask, const QString& LocalDir,
                        bool Recursive = false, int FileExistsAction = feaOverwriteIfDiffSize);
+
+    // Remote file and folder operations that every protocol does alike.
+    bool Rename(const QString& OldFileName, const QString& NewFileName);
+    bool RenameDir(const QString& OldDirName, const QString& NewDirName);
+    bool MakeDir(const QString& RemDir);
+    bool ListDir(const QString& RemDir, TDirList* DirObj);
 
     bool CaseSensitive() const { return fCaseSens; }
     void setCaseSensitive(bool value) { fCaseSens = value; }
@@ -74,6 +81,8 @@ protected:
     // Speed limits in KiB/s for new engines (0: none).
     virtual int uploadLimit() const { return 0; }
     virtual int downloadLimit() const { return 0; }
+    // Whether ListDir fills the items' owner, group and permissions.
+    virtual bool listsOwnership() const { return true; }
 
     void ResetBatch();
 

@@ -10,8 +10,6 @@
 
 namespace mb {
 
-class TDirList;
-
 // The scripts' SFTP client: connection properties, profile, private keys,
 // Open and Close, the transfers of FileTransferClient, remote file and folder
 // operations and the listing. Every step is logged through MF().
@@ -43,11 +41,7 @@ public:
     bool AddPK(const QString& FileName, const QString& PassPhrase = {});
     bool Delete(const QString& RemotePath, bool Recursive = false);
     bool DeleteFiles(const QString& RemotePath, const QString& FileMask, bool Recursive = false);
-    bool Rename(const QString& OldFileName, const QString& NewFileName);
-    bool MakeDir(const QString& RemDir);
     bool DeleteDir(const QString& RemDir, bool ForceDelete = false);
-    bool RenameDir(const QString& OldDirName, const QString& NewDirName);
-    bool ListDir(const QString& RemDir, TDirList* DirObj);
 
     // The authentication types the client tries (1 RHOSTS, 2 public key,
     // 4 password, 8 host-based, 16 keyboard-interactive).

@@ -1,0 +1,552 @@
+#include "runner/clients/ftp/FtpConnection.h"
+
+#include "runner/clients/LocalSource.h"
+#include "runner/clients/NetworkTimeout.h"
+#include "runner/clients/TransferError.h"
+#include "runner/clients/ftp/FtpListing.h"
+#include "runner/trust/CertificateTrust.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace mb {
+
+namespace {
+
+// libcurl's largest receive buffer; uploads read as much at a time.
+constexpr long kBufferSize = 512 * 1024;
+// What a download gathers before it writes to the local file.
+constexpr size_t kWriteChunk = 512 * 1024;
+// A listing larger than this is not a listing.
+constexpr qsizetype kMaxListing = 256 * 1024 * 1024;
+// libcurl would drop a connection idle for two minutes and make a new one.
+constexpr long kNeverTooOld = 10L * 365 * 24 * 3600;
+
+struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+bool isReply(const QByteArray& line) {
+    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])) &&
+           (line[3] == ' ' || line[3] == '-');
+}
+
+int portOf(const curl_sockaddr* a) {
+    if (a->family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&a->addr)->sin_port);
+    if (a->family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&a->addr)->sin6_port);
+    return -1;
+}
+
+QString lastComponent(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString parentOf(const QString& absolutePath) {
+    const qsizetype slash = absolutePath.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
+} // namespace
+
+// What one request gathers while it runs.
+struct FtpConnection::Request {
+    FtpConnection* self = nullptr;
+    QList<QByteArray> lines; // the server's replies
+    QByteArray body;         // a listing
+    std::unique_ptr<curl_slist, SlistFree> quote;
+    std::exception_ptr error; // thrown by a callback, rethrown after the request
+};
+
+FtpConnection::FtpConnection(CertificateTrust& trust) : trust_(trust) {}
+
+FtpConnection::~FtpConnection() {
+    reset();
+}
+
+void FtpConnection::reset() {
+    open_ = false;
+    if (easy_)
+        curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+    loop_.reset();
+    features_.clear();
+    entry_.clear();
+}
+
+bool FtpConnection::sendable(const QString& path) {
+    return !path.contains(u'\r') && !path.contains(u'\n') && !path.contains(QChar(0)) && path.isValidUtf16();
+}
+
+QByteArray FtpConnection::urlPath(const QString& absolutePath, bool folder) {
+    QByteArray out = "/%2F";
+    const QStringList parts = absolutePath.mid(1).split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        out += QUrl::toPercentEncoding(parts[i]);
+    }
+    if (folder && !out.endsWith('/'))
+        out += '/';
+    return out;
+}
+
+QString FtpConnection::absolute(const QString& path) const {
+    QString p = path;
+    if (!p.startsWith(u'/')) {
+        const QString base = entry_.isEmpty() ? QStringLiteral("/") : entry_;
+        if (p.isEmpty() || p == u".")
+            p = base;
+        else
+            p = base.endsWith(u'/') ? base + p : base + u'/' + p;
+    }
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p;
+}
+
+size_t FtpConnection::headerLine(char* data, size_t size, size_t count, void* request) {
+    auto* r = static_cast<Request*>(request);
+    QByteArray line(data, qsizetype(size * count));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    r->self->loop_->progressed();
+    if (isReply(line))
+        r->self->lastReplyText_ = line;
+    r->lines << line;
+    return size * count;
+}
+
+curl_socket_t FtpConnection::openSocket(void* self, curlsocktype purpose, curl_sockaddr* address) {
+    auto* c = static_cast<FtpConnection*>(self);
+    // Once logged in, a new connection to the server's port is libcurl
+    // making the control connection again after it was lost.
+    if (purpose == CURLSOCKTYPE_IPCXN && c->open_ && portOf(address) == c->settings_.port) {
+        c->refusedReconnect_ = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+void FtpConnection::prepare(Request& r, const QByteArray& url) {
+    r.self = this;
+    lastReplyText_.clear();
+    curl_easy_reset(easy_);
+    QByteArray host = settings_.host.toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const QByteArray full = scheme_ + "://" + host + ':' + QByteArray::number(settings_.port) + url;
+    const auto limit = networkTimeout();
+    curl_easy_setopt(easy_, CURLOPT_URL, full.constData());
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.user.toUtf8().constData());
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.password.toUtf8().constData());
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    if (qEnvironmentVariableIsSet("MB_CURL_DEBUG")) curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(easy_, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    if (!settings_.passive)
+        curl_easy_setopt(easy_, CURLOPT_FTPPORT, "-");
+    if (settings_.tls) {
+        curl_easy_setopt(easy_, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(easy_, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        trust_.install(easy_);
+    }
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
+    curl_easy_setopt(easy_, CURLOPT_ACCEPTTIMEOUT_MS, long(limit.count()));
+    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     long(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+    curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kNeverTooOld);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &FtpConnection::openSocket);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &FtpConnection::headerLine);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &r);
+}
+
+void FtpConnection::perform(Request& r, const QString& what) {
+    if (!easy_ || !loop_)
+        throw TransferError(teConnectionLost, QStringLiteral("not connected"));
+    refusedReconnect_ = false;
+    CURLcode code = CURLE_OK;
+    try {
+        code = loop_->run(easy_, hooks_);
+    } catch (const TransferError&) {
+        open_ = false;
+        throw;
+    }
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &lastReply_);
+    if (r.error) {
+        try {
+            std::rethrow_exception(r.error);
+        } catch (const TransferError& e) {
+            if (e.fatal())
+                open_ = false;
+            throw;
+        }
+    }
+    if (code != CURLE_OK)
+        failed(code, what);
+}
+
+void FtpConnection::failed(CURLcode code, const QString& what) {
+    const QString reason = lastReplyText_.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code))
+                                                    : QString::fromUtf8(lastReplyText_);
+    const QString detail = what + QStringLiteral(": ") + reason;
+    if (refusedReconnect_) {
+        open_ = false;
+        throw TransferError(teConnectionLost, what + QStringLiteral(": the connection was lost"));
+    }
+    switch (code) {
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        throw TransferError(teRemoteNotFound, detail);
+    case CURLE_REMOTE_ACCESS_DENIED:
+        throw TransferError(lastReply_ == 530 ? teRemoteDenied : teRemoteFailure, detail);
+    case CURLE_QUOTE_ERROR:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_USE_REST:
+    case CURLE_BAD_DOWNLOAD_RESUME:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_REMOTE_FILE_EXISTS:
+        throw TransferError(teRemoteFailure, detail);
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        open_ = false;
+        throw TransferError(teTimeout, detail);
+    default:
+        open_ = false;
+        throw TransferError(teConnectionLost, detail);
+    }
+}
+
+bool FtpConnection::missingReply() const {
+    return lastReply_ == 550 || lastReply_ == 450 || lastReply_ == 553;
+}
+
+void FtpConnection::open(const Settings& settings, const CurlMultiLoop::Hooks& hooks) {
+    reset();
+    settings_ = settings;
+    hooks_ = hooks;
+    scheme_ = settings.tls && settings.implicitTls ? "ftps" : "ftp";
+    if (!sendable(settings.user) || !sendable(settings.password) || !sendable(settings.host))
+        throw TransferError(teBadPath, QStringLiteral("the user name or password holds a line break"));
+    loop_ = std::make_unique<CurlMultiLoop>();
+    easy_ = curl_easy_init();
+    if (!easy_)
+        throw TransferError(teConnectionLost, QStringLiteral("libcurl could not be set up"));
+    try {
+        Request r;
+        prepare(r, "/");
+        r.quote.reset(curl_slist_append(nullptr, "*FEAT"));
+        curl_easy_setopt(easy_, CURLOPT_QUOTE, r.quote.get());
+        curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+        perform(r, settings.host);
+        bool inFeatures = false;
+        for (const QByteArray& line : r.lines) {
+            if (line.startsWith("211-")) {
+                inFeatures = true;
+            } else if (line.startsWith("211 ")) {
+                inFeatures = false;
+            } else if (inFeatures && line.startsWith(' ')) {
+                const QByteArray word = line.trimmed().split(' ').value(0).toUpper();
+                if (!word.isEmpty() && !features_.contains(QString::fromLatin1(word)))
+                    features_ << QString::fromLatin1(word);
+            }
+        }
+        const char* entry = nullptr;
+        if (curl_easy_getinfo(easy_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+            entry_ = QString::fromUtf8(entry);
+        if (!entry_.startsWith(u'/'))
+            entry_ = QStringLiteral("/");
+    } catch (...) {
+        reset();
+        throw;
+    }
+    open_ = true;
+}
+
+void FtpConnection::close() {
+    if (open_) {
+        try {
+            Request r;
+            prepare(r, "/");
+            curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+            perform(r, settings_.host);
+        } catch (const std::exception&) {
+            // A connection that is gone is closed all the same.
+        }
+    }
+    reset();
+}
+
+QList<QByteArray> FtpConnection::command(const QList<QByteArray>& commands, const QString& what) {
+    Request r;
+    prepare(r, "/");
+    for (const QByteArray& c : commands) {
+        // "*": libcurl would take a refused command for a broken connection
+        // and close it; the replies are judged here instead.
+        curl_slist* grown = curl_slist_append(r.quote.get(), ('*' + c).constData());
+        if (grown == nullptr)
+            throw TransferError(teRemoteFailure, what + QStringLiteral(": out of memory"));
+        r.quote.release();
+        r.quote.reset(grown);
+    }
+    // After the change of folder that a reused connection may make, so the
+    // last replies are theirs.
+    curl_easy_setopt(easy_, CURLOPT_PREQUOTE, r.quote.get());
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    perform(r, what);
+    // The last final replies answer the commands, one each.
+    QList<QByteArray> finals;
+    for (const QByteArray& line : r.lines)
+        if (isReply(line) && line[3] == ' ')
+            finals << line;
+    finals = finals.mid(std::max<qsizetype>(0, finals.size() - commands.size()));
+    for (const QByteArray& reply : finals) {
+        lastReply_ = reply.left(3).toLong();
+        if (lastReply_ >= 400)
+            throw TransferError(lastReply_ == 530 ? teRemoteDenied : teRemoteFailure,
+                                what + QStringLiteral(": ") + QString::fromUtf8(reply));
+    }
+    if (finals.size() < commands.size())
+        throw TransferError(teRemoteFailure, what + QStringLiteral(": the server did not answer"));
+    return r.lines;
+}
+
+namespace {
+
+void requireSendable(const QString& path) {
+    if (!FtpConnection::sendable(path))
+        throw TransferError(teBadPath, QStringLiteral("a path holds CR, LF or NUL"));
+}
+
+size_t collectBody(char* data, size_t size, size_t count, void* body) {
+    auto* b = static_cast<QByteArray*>(body);
+    const size_t n = size * count;
+    if (b->size() + qsizetype(n) > kMaxListing)
+        return 0;
+    b->append(data, qsizetype(n));
+    return n;
+}
+
+} // namespace
+
+std::vector<RemoteEntry> FtpConnection::list(const QString& folder) {
+    requireSendable(folder);
+    const QString path = absolute(folder);
+    const bool mlsd = hasFeature(QStringLiteral("MLST"));
+    Request r;
+    prepare(r, urlPath(path, true));
+    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : "LIST");
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &collectBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &r.body);
+    perform(r, path);
+    return parseListing(r.body, mlsd, QDateTime::currentDateTime());
+}
+
+std::optional<RemoteEntry> FtpConnection::resolveLink(const QString& absolutePath, RemoteEntry entry) {
+    // A link is what SIZE finds behind it: a file, or something else.
+    entry.kind = RemoteEntry::Kind::Other;
+    try {
+        for (const QByteArray& line : command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath))
+            if (line.startsWith("213 ")) {
+                bool ok = false;
+                const qint64 size = line.mid(4).trimmed().toLongLong(&ok);
+                if (ok) {
+                    entry.kind = RemoteEntry::Kind::File;
+                    entry.size = size;
+                }
+            }
+    } catch (const TransferError& e) {
+        if (e.fatal())
+            throw;
+    }
+    return entry;
+}
+
+std::optional<RemoteEntry> FtpConnection::stat(const QString& path) {
+    requireSendable(path);
+    const QString abs = absolute(path);
+    if (abs == u"/") {
+        RemoteEntry root;
+        root.name = abs;
+        root.kind = RemoteEntry::Kind::Directory;
+        return root;
+    }
+    std::optional<RemoteEntry> found;
+    if (hasFeature(QStringLiteral("MLST"))) {
+        QList<QByteArray> lines;
+        try {
+            lines = command({"MLST " + abs.toUtf8()}, abs);
+        } catch (const TransferError& e) {
+            if (!e.fatal() && missingReply())
+                return std::nullopt;
+            throw;
+        }
+        for (const QByteArray& line : lines)
+            if (line.startsWith(' ') && (found = parseMlsxLine(line.mid(1))))
+                break;
+        if (!found)
+            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server's MLST answer is unreadable"));
+    } else {
+        const QString name = lastComponent(abs);
+        std::vector<RemoteEntry> entries;
+        try {
+            entries = list(parentOf(abs));
+        } catch (const TransferError& e) {
+            if (!e.fatal() && e.code() != teBadPath)
+                return std::nullopt;
+            throw;
+        }
+        for (RemoteEntry& e : entries)
+            if (e.name == name) {
+                found = std::move(e);
+                break;
+            }
+        if (!found)
+            return std::nullopt;
+    }
+    found->name = lastComponent(abs);
+    if (found->kind == RemoteEntry::Kind::Link)
+        return resolveLink(abs, std::move(*found));
+    return found;
+}
+
+void FtpConnection::makeDirectory(const QString& path) {
+    requireSendable(path);
+    const QString abs = absolute(path);
+    command({"MKD " + abs.toUtf8()}, abs);
+}
+
+void FtpConnection::removeFile(const QString& path) {
+    requireSendable(path);
+    const QString abs = absolute(path);
+    command({"DELE " + abs.toUtf8()}, abs);
+}
+
+void FtpConnection::removeDirectory(const QString& path) {
+    requireSendable(path);
+    const QString abs = absolute(path);
+    command({"RMD " + abs.toUtf8()}, abs);
+}
+
+void FtpConnection::rename(const QString& from, const QString& to) {
+    requireSendable(from);
+    requireSendable(to);
+    const QString a = absolute(from), b = absolute(to);
+    // Most servers replace what RNTO names; a rename here never does.
+    if (stat(b))
+        throw TransferError(teRemoteFailure, b + QStringLiteral(": exists"));
+    command({"RNFR " + a.toUtf8(), "RNTO " + b.toUtf8()}, a);
+}
+
+namespace {
+
+struct UploadState {
+    LocalReader* source;
+    const BlockMoved* moved;
+    std::exception_ptr* error;
+};
+
+size_t readSource(char* buffer, size_t size, size_t count, void* state) {
+    auto* s = static_cast<UploadState*>(state);
+    try {
+        const qint64 n = s->source->read(buffer, qint64(size * count));
+        if (n > 0)
+            (*s->moved)(n);
+        return size_t(n);
+    } catch (...) {
+        *s->error = std::current_exception();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+// A download's bytes, gathered into large writes.
+struct DownloadState {
+    DownloadSink* target;
+    const BlockMoved* moved;
+    std::exception_ptr* error;
+    qint64 position;
+    bool opened = false;
+    std::vector<char> pending;
+
+    void open() {
+        if (!opened) {
+            target->opened();
+            opened = true;
+        }
+    }
+    void flush() {
+        if (pending.empty())
+            return;
+        const qint64 n = qint64(pending.size());
+        target->write(position, pending.data(), n);
+        position += n;
+        pending.clear();
+        (*moved)(n);
+    }
+};
+
+size_t writeTarget(char* data, size_t size, size_t count, void* state) {
+    auto* s = static_cast<DownloadState*>(state);
+    const size_t n = size * count;
+    try {
+        s->open();
+        s->pending.insert(s->pending.end(), data, data + n);
+        if (s->pending.size() >= kWriteChunk)
+            s->flush();
+        return n;
+    } catch (...) {
+        *s->error = std::current_exception();
+        return 0;
+    }
+}
+
+} // namespace
+
+void FtpConnection::upload(LocalReader& source, const QString& path, qint64, bool truncate, unsigned,
+                           const BlockMoved& moved) {
+    requireSendable(path);
+    const QString abs = absolute(path);
+    Request r;
+    UploadState state{&source, &moved, &r.error};
+    prepare(r, urlPath(abs, false));
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size() - source.position()));
+    curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &readSource);
+    curl_easy_setopt(easy_, CURLOPT_READDATA, &state);
+    if (!truncate)
+        curl_easy_setopt(easy_, CURLOPT_APPEND, 1L);
+    perform(r, abs);
+}
+
+void FtpConnection::download(const QString& path, qint64 offset, qint64, DownloadSink& target,
+                             const BlockMoved& moved) {
+    requireSendable(path);
+    const QString abs = absolute(path);
+    Request r;
+    DownloadState state{&target, &moved, &r.error, offset, false, {}};
+    state.pending.reserve(kWriteChunk + size_t(kBufferSize));
+    prepare(r, urlPath(abs, false));
+    if (offset > 0)
+        curl_easy_setopt(easy_, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &writeTarget);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &state);
+    perform(r, abs);
+    // An empty file sends no bytes; it is open all the same.
+    state.open();
+    state.flush();
+}
+
+} // namespace mb

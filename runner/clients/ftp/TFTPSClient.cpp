@@ -1,0 +1,292 @@
+#include "runner/clients/ftp/TFTPSClient.h"
+
+#include "runner/clients/TransferEngine.h"
+#include "runner/clients/TransferError.h"
+#include "runner/clients/ftp/RemotePattern.h"
+#include "runner/core/TMF.h"
+#include "shared/crypto/StoredPassword.h"
+#include "shared/profiles/ProfilePaths.h"
+#include "shared/profiles/TFTPSProfile.h"
+
+#include <QFileInfo>
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace mb {
+
+namespace {
+
+constexpr const char* kFolderName = "FTPSSrvCerts";
+constexpr std::array<const char*, 7> kExtensions{"MLST", "MDTM", "SIZE", "REST", "XCRC", "XMD5", "XSHA1"};
+
+void collect(RemoteFileSystem& remote, FileTransferClient& client, const QString& path,
+             const RemotePattern& pattern, bool recursive, QStringList& files, QStringList& dirs) {
+    QString dir = path;
+    if (!dir.isEmpty() && !dir.endsWith(u'/'))
+        dir += u'/';
+    const std::vector<RemoteEntry> entries = remote.list(dir);
+    if (!dir.isEmpty())
+        dirs << dir.chopped(1);
+    for (const RemoteEntry& e : entries) {
+        if (e.name == u"." || e.name == u"..")
+            continue;
+        if (!TransferEngine::isSafeEntryName(e.name)) {
+            client.Log(TMF::lvWarning, QStringLiteral("Skipped unsafe name \"%1\" listed in %2").arg(e.name, dir));
+            continue;
+        }
+        if (e.kind == RemoteEntry::Kind::Directory) {
+            if (recursive)
+                collect(remote, client, dir + e.name, pattern, recursive, files, dirs);
+        } else if (pattern.matches(e.name)) {
+            files << dir + e.name;
+        }
+    }
+}
+
+} // namespace
+
+TFTPSClient::TFTPSClient()
+    : trust_(QLatin1String(kFolderName), [this](int level, const QString& text) { Log(level, text); }),
+      Client(trust_) {
+    doing = doNothing;
+    fIntMode = modeExplicit;
+    DataModuleCreate();
+}
+
+TFTPSClient::~TFTPSClient() = default;
+
+void TFTPSClient::DataModuleCreate() {
+    fCaseSens = false;
+    addr_ = QStringLiteral("127.0.0.1");
+    port_ = 21;
+    trust_.setAlertHandler([this](int code, bool fatal, bool remote) { ClientSSLError(code, fatal, remote); });
+}
+
+QString TFTPSClient::tlsVersionName(int version) {
+    switch (version) {
+    case SSL2_VERSION:
+        return QStringLiteral("SSL v2.0");
+    case SSL3_VERSION:
+        return QStringLiteral("SSL v3.0");
+    case TLS1_VERSION:
+        return QStringLiteral("TLS v1.0");
+    case TLS1_1_VERSION:
+        return QStringLiteral("TLS v1.1");
+    case TLS1_2_VERSION:
+        return QStringLiteral("TLS v1.2");
+    case TLS1_3_VERSION:
+        return QStringLiteral("TLS v1.3");
+    default:
+        return {};
+    }
+}
+
+QString TFTPSClient::extensionText(const QStringList& features) {
+    QString text;
+    for (const char* name : kExtensions)
+        if (features.contains(QLatin1String(name)))
+            text += QLatin1String(name) + QStringLiteral(", ");
+    if (text.size() > 2)
+        text.chop(2);
+    return text;
+}
+
+QString TFTPSClient::target(const QString& scheme) const {
+    return QStringLiteral("%1://%2:%3").arg(scheme, addr_).arg(port_);
+}
+
+bool TFTPSClient::AddCert(const QString& FileName, const QString& Password) {
+    return trust_.addClientCertificate(FileName, Password);
+}
+
+bool TFTPSClient::LoadProfile(const QString& ProfileName) {
+    Log(TMF::lvStart, QStringLiteral("Loading profile: %1").arg(ProfileName));
+    const QString file = profileFileName(ProfileName, TFTPSProfile::kExtension);
+    if (!QFileInfo(file).isFile()) {
+        Log(TMF::lvWarning, QStringLiteral("Warning: profile not found"));
+        return false;
+    }
+    TFTPSProfile p;
+    p.LoadFromFile(file);
+    setServerAddr(p.ServerAddr);
+    setServerPort(p.ServerPort);
+    setUsername(p.Username);
+    setPassword(Decrypt3(p.Password));
+    setULSpeedLimit(p.ULSpeedLimit);
+    setDLSpeedLimit(p.DLSpeedLimit);
+    setCompression(p.Compression);
+    setCaseSensitive(p.CaseSensitive);
+    setPassiveMode(p.PassiveMode);
+    setUseFTPS(p.UseFTPS);
+    setFTPSMode(int(p.FTPSMode));
+    const QString cert = p.Certificate.trimmed();
+    if (!cert.isEmpty())
+        AddCert(cert, {});
+    Log(TMF::lvInfo, QStringLiteral("Profile %1 loaded").arg(ProfileName));
+    return true;
+}
+
+bool TFTPSClient::Open() {
+    trust_.setConnecting(true);
+    const bool implicit = fIntMode == modeImplicit;
+    const QString scheme = useFtps_ ? QStringLiteral("ftps") : QStringLiteral("ftp");
+    if (passive_)
+        Log(TMF::lvStart, QStringLiteral("Passive mode selected"));
+    if (useFtps_)
+        Log(TMF::lvStart, QStringLiteral("SSL/TLS mode enabled"));
+    // libcurl does not start TLS on an active data connection.
+    if (useFtps_ && !passive_)
+        Log(TMF::lvWarning, QStringLiteral("Active mode is not available with FTPS: passive mode is used"));
+    Log(TMF::lvStart, QStringLiteral("Connecting to %1...").arg(target(scheme)));
+    bool ok = false;
+    try {
+        FtpConnection::Settings s;
+        s.host = addr_;
+        s.port = port_;
+        s.user = user_;
+        s.password = password_;
+        s.tls = useFtps_;
+        s.implicitTls = implicit;
+        s.passive = passive_ || useFtps_;
+        trust_.setHost(addr_);
+        Client.open(s, {[this] { return ClientMessageLoop(); },
+                        // Making the connection logs nothing for a while: the
+                        // window's Abort button is looked at here.
+                        [] { MF().ProcessMessages(); }});
+        Log(TMF::lvInfo, QStringLiteral("Connection to %1 established").arg(target(scheme)));
+        const QString version = tlsVersionName(trust_.lastTlsVersion());
+        if (useFtps_ && !version.isEmpty())
+            Log(TMF::lvInfo, QStringLiteral("Connection is protected with %1 (%2)")
+                                 .arg(version, implicit ? QStringLiteral("implicit") : QStringLiteral("explicit")));
+        Log(TMF::lvInfo, QStringLiteral("Supported extensions: %1").arg(extensionText(Client.features())));
+        ok = true;
+    } catch (const TransferError& e) {
+        if (e.code() == teTimeout || e.code() == teBadPath)
+            ClientError(e.code());
+        Log(TMF::lvError, QStringLiteral("Could not connect to %1").arg(target(scheme)));
+    } catch (const std::exception&) {
+        Log(TMF::lvError, QStringLiteral("Could not connect to %1").arg(target(scheme)));
+    }
+    trust_.setConnecting(false);
+    return ok;
+}
+
+void TFTPSClient::Close() {
+    Client.close();
+    Log(TMF::lvInfo, QStringLiteral("Connection closed"));
+}
+
+RemoteFileSystem& TFTPSClient::remote() {
+    if (!Client.isOpen())
+        throw TransferError(teConnectionLost, QStringLiteral("not connected"));
+    return Client;
+}
+
+void TFTPSClient::ClientSSLError(int ErrorCode, bool, bool) {
+    Log(TMF::lvError, QStringLiteral("SSL/TLS error code %1: ").arg(ErrorCode));
+}
+
+void TFTPSClient::CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive,
+                                     bool Recursive, QStringList& Files, QStringList& Dirs) {
+    const RemotePattern pattern(Pattern, CaseSensitive);
+    collect(remote(), *this, Path, pattern, Recursive, Files, Dirs);
+}
+
+void TFTPSClient::deleteEach(const QStringList& paths, bool folders) {
+    std::optional<TransferError> first;
+    for (const QString& path : paths) {
+        try {
+            if (folders)
+                remote().removeDirectory(path);
+            else
+                remote().removeFile(path);
+        } catch (const TransferError& e) {
+            if (e.fatal())
+                throw;
+            Log(TMF::lvError, QString::fromStdString(e.what()));
+            if (!first)
+                first = e;
+        }
+    }
+    if (first)
+        throw *first;
+}
+
+bool TFTPSClient::Delete(const QString& RemotePath, bool Recursive) {
+    if (!mandatory("Delete", {RemotePath}))
+        return false;
+    const qsizetype slash = RemotePath.lastIndexOf(u'/');
+    if (slash < 0) {
+        Log(TMF::lvWarning, QStringLiteral("Bad remote path format"));
+        return false;
+    }
+    return remoteOperation(
+        QStringLiteral("Deleting remote file(s) %1...").arg(RemotePath), {RemotePath},
+        [&] {
+            QStringList files, dirs;
+            CollectRemoteFiles(RemotePath.left(slash + 1), RemotePath.mid(slash + 1), fCaseSens, Recursive, files,
+                               dirs);
+            deleteEach(files, false);
+        },
+        QStringLiteral("Remote file(s) %1 deleted").arg(RemotePath),
+        QStringLiteral("Failed to delete file(s) %1").arg(RemotePath));
+}
+
+bool TFTPSClient::DeleteFiles(const QString& RemotePath, const QString& FileMask, bool Recursive) {
+    if (!mandatory("DeleteFiles", {RemotePath, FileMask}))
+        return false;
+    const QString shown = RemotePath + u'/' + FileMask;
+    return remoteOperation(
+        QStringLiteral("Deleting remote file(s) %1...").arg(shown), {RemotePath, FileMask},
+        [&] {
+            QStringList files, dirs;
+            CollectRemoteFiles(RemotePath, FileMask, fCaseSens, Recursive, files, dirs);
+            deleteEach(files, false);
+        },
+        QStringLiteral("Remote file(s) %1 deleted").arg(shown),
+        QStringLiteral("Failed to delete file(s) %1").arg(shown));
+}
+
+bool TFTPSClient::DeleteDir(const QString& RemDir, bool ForceDelete) {
+    if (!mandatory("DeleteDir", {RemDir}))
+        return false;
+    const QString failed = QStringLiteral("Failed to delete directory %1").arg(RemDir);
+    std::optional<RemoteEntry> there;
+    try {
+        if (holdsNul({RemDir}))
+            throw TransferError(teBadPath, QStringLiteral("a path holds NUL"));
+        there = remote().stat(RemDir);
+    } catch (const TransferError& e) {
+        if (e.code() == teBadPath || e.code() == teTimeout)
+            ClientError(e.code());
+        Log(TMF::lvError, failed);
+        return false;
+    } catch (const std::exception&) {
+        Log(TMF::lvError, failed);
+        return false;
+    }
+    if (!there || there->kind != RemoteEntry::Kind::Directory) {
+        Log(TMF::lvWarning, QStringLiteral("Remote path %1 does not exist").arg(RemDir));
+        return false;
+    }
+    return remoteOperation(
+        QStringLiteral("Deleting remote directory %1...").arg(RemDir), {RemDir},
+        [&] {
+            if (!ForceDelete) {
+                remote().removeDirectory(RemDir);
+                return;
+            }
+            QStringList files, dirs;
+            CollectRemoteFiles(RemDir, QStringLiteral("*"), fCaseSens, true, files, dirs);
+            deleteEach(files, false);
+            std::reverse(dirs.begin(), dirs.end());
+            deleteEach(dirs, true);
+        },
+        QStringLiteral("Remote directory %1 deleted").arg(RemDir), failed);
+}
+
+} // namespace mb

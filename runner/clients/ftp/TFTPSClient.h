@@ -1,0 +1,100 @@
+#pragma once
+
+#include "runner/clients/FileTransferClient.h"
+#include "runner/clients/ftp/FtpConnection.h"
+#include "runner/trust/CertificateTrust.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace mb {
+
+class TDirList;
+
+// The scripts' FTP and FTPS client: connection properties, profile, client
+// certificate, Open and Close, the transfers of FileTransferClient, remote
+// file and folder operations and the listing. Every step is logged through MF().
+class TFTPSClient : public FileTransferClient {
+public:
+    // The scripts' TFtpsMode.
+    enum { modeExplicit = 0, modeImplicit = 1 };
+
+    TFTPSClient();
+    ~TFTPSClient() override;
+
+    QString ServerAddr() const { return addr_; }
+    void setServerAddr(const QString& value) { addr_ = value; }
+    int ServerPort() const { return port_; }
+    void setServerPort(int value) { port_ = value <= 0 ? 21 : value; }
+    QString Username() const { return user_; }
+    void setUsername(const QString& value) { user_ = value; }
+    QString Password() const { return password_; }
+    void setPassword(const QString& value) { password_ = value; }
+    // KiB per second; 0 is no limit.
+    int ULSpeedLimit() const { return ulLimit_; }
+    void setULSpeedLimit(int value) { ulLimit_ = value <= 0 ? 0 : value; }
+    int DLSpeedLimit() const { return dlLimit_; }
+    void setDLSpeedLimit(int value) { dlLimit_ = value <= 0 ? 0 : value; }
+    // Kept for scripts and profiles; TLS no longer compresses.
+    bool Compression() const { return compression_; }
+    void setCompression(bool value) { compression_ = value; }
+    bool PassiveMode() const { return passive_; }
+    void setPassiveMode(bool value) { passive_ = value; }
+    bool UseFTPS() const { return useFtps_; }
+    void setUseFTPS(bool value) { useFtps_ = value; }
+    int FTPSMode() const { return fIntMode; }
+    void setFTPSMode(int value) { fIntMode = value == modeImplicit ? modeImplicit : modeExplicit; }
+
+    // Applies the named profile of the profile folder; an unreadable file raises.
+    bool LoadProfile(const QString& ProfileName);
+    bool Open();
+    void Close();
+    bool AddCert(const QString& FileName, const QString& Password);
+    bool Delete(const QString& RemotePath, bool Recursive = false);
+    bool DeleteFiles(const QString& RemotePath, const QString& FileMask, bool Recursive = false);
+    bool DeleteDir(const QString& RemDir, bool ForceDelete = false);
+
+    // Fills Files with the paths below Path whose names match Pattern, and
+    // Dirs with every folder visited, each parent before its children (depth
+    // first; into subfolders only when Recursive).
+    void CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive, bool Recursive,
+                            QStringList& Files, QStringList& Dirs);
+
+    // "SSL/TLS error code %d: " at level 4.
+    void ClientSSLError(int ErrorCode, bool Fatal, bool Remote);
+
+    // The name of a TLS protocol version as the connection line shows it ("TLS v1.2").
+    static QString tlsVersionName(int version);
+    // The extensions of the connection line, in their order, that features holds.
+    static QString extensionText(const QStringList& features);
+
+    bool connecting() const { return trust_.connecting(); }
+    const CertificateTrust& certificates() const { return trust_; }
+
+protected:
+    RemoteFileSystem& remote() override;
+    int uploadLimit() const override { return ulLimit_; }
+    int downloadLimit() const override { return dlLimit_; }
+    bool listsOwnership() const override { return false; }
+
+private:
+    void DataModuleCreate();
+    QString target(const QString& scheme) const;
+    // Deletes paths one by one; goes on after a file that fails and throws the first error at the end.
+    void deleteEach(const QStringList& paths, bool folders);
+
+    CertificateTrust trust_;
+    FtpConnection Client;
+    int fIntMode = modeExplicit;
+    QString addr_;
+    int port_ = 21;
+    QString user_;
+    QString password_;
+    int ulLimit_ = 0;
+    int dlLimit_ = 0;
+    bool compression_ = false;
+    bool passive_ = false;
+    bool useFtps_ = false;
+};
+
+} // namespace mb

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "runner/trust/CertTrustStore.h"
+#include "runner/trust/CertificateFile.h"
+#include "runner/trust/TlsHook.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace mb {
+
+// The certificate check that the TLS clients (FTPS, WebDAV, S3) share: the
+// trusted certificates of the client's trust folder, the question to the
+// user about any other certificate, the client certificate of AddCert, and
+// the TLS hook that runs the check inside every handshake of a curl handle.
+//
+// A client creates one with its folder ("FTPSSrvCerts", "WebDAVSrvCerts",
+// "S3SrvCerts") when it is created, names the host before it connects,
+// marks its Open with setConnecting, and calls install on every curl handle
+// it uses. A certificate accepted once is trusted for that host for the rest
+// of the client's life; it is stored only when it is accepted and kept.
+class CertificateTrust : public TlsJudge {
+public:
+    using LogFn = std::function<void(int level, const QString& text)>;
+    using AlertFn = std::function<void(int code, bool fatal, bool remote)>;
+
+    // Loads the trust folder (created when missing); a file that does not load
+    // is skipped with a level-5 line.
+    CertificateTrust(const QString& folderName, LogFn log);
+
+    // The host as the client connects to it: certificates are trusted and stored for it.
+    void setHost(const QString& host) { host_ = host; }
+    // True while the client's Open runs: the check then logs its level-1 lines.
+    void setConnecting(bool value) { connecting_ = value; }
+    bool connecting() const { return connecting_; }
+    // Every certificate passes without a line, a question or a file (S3's AutoTrust).
+    void setAutoTrust(bool value) { autoTrust_ = value; }
+    bool autoTrust() const { return autoTrust_; }
+    // Where TLS alerts go (the client's TLS error handler).
+    void setAlertHandler(AlertFn handler) { onAlert_ = std::move(handler); }
+
+    // AddCert: reads a client certificate (PKCS #12, PEM or DER) with
+    // password; the last one that loads is offered to servers that ask.
+    bool addClientCertificate(const QString& fileName, const QString& password);
+
+    // Runs the check in every handshake of easy's connections.
+    void install(CURL* easy) { installTlsHook(easy, *this); }
+
+    // The protocol version of the last handshake (TLS1_2_VERSION...), 0 before any.
+    int lastTlsVersion() const { return tlsVersion_; }
+    QString folder() const { return folder_; }
+    const CertTrustStore& trusted() const { return CS; }
+
+    // TlsJudge
+    bool judgeServer(const ServerCertificate& cert, const std::vector<ServerCertificate>& sent,
+                     const QString& peerAddress) override;
+    void alert(int code, bool fatal, bool remote) override;
+    void handshakeDone(int version) override { tlsVersion_ = version; }
+    const CertificateBundle* clientCertificate() const override { return CliCS ? &*CliCS : nullptr; }
+
+private:
+    QString folder_;
+    LogFn log_;
+    AlertFn onAlert_;
+    CertTrustStore CS;
+    std::optional<CertificateBundle> CliCS;
+    QString host_;
+    bool connecting_ = false;
+    bool autoTrust_ = false;
+    int tlsVersion_ = 0;
+};
+
+} // namespace mb

@@ -1,0 +1,113 @@
+#include "runner/trust/TlsHook.h"
+
+#include "runner/trust/CertificateFile.h"
+
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace mb {
+
+namespace {
+
+int judgeIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+QString peerAddressOf(const SSL* ssl) {
+    const int fd = ssl ? SSL_get_fd(ssl) : -1;
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, text, sizeof text);
+    } else if (addr.ss_family == AF_INET6) {
+        const in6_addr& a6 = reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr;
+        // An IPv4 address reached through an IPv6 socket is shown as IPv4.
+        if (IN6_IS_ADDR_V4MAPPED(&a6))
+            inet_ntop(AF_INET, &a6.s6_addr[12], text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &a6, text, sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
+int verifyServer(X509_STORE_CTX* store, void* arg) {
+    auto* judge = static_cast<TlsJudge*>(arg);
+    bool ok = false;
+    try {
+        const std::optional<ServerCertificate> leaf = ServerCertificate::fromX509(X509_STORE_CTX_get0_cert(store));
+        std::vector<ServerCertificate> sent;
+        const STACK_OF(X509)* chain = X509_STORE_CTX_get0_untrusted(store);
+        for (int i = 0; chain != nullptr && i < sk_X509_num(chain); ++i)
+            if (std::optional<ServerCertificate> c = ServerCertificate::fromX509(sk_X509_value(chain, i));
+                c && !(leaf && *c == *leaf))
+                sent.push_back(std::move(*c));
+        const auto* ssl = static_cast<const SSL*>(
+            X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        ok = leaf && judge->judgeServer(*leaf, sent, peerAddressOf(ssl));
+    } catch (...) {
+        ok = false;
+    }
+    X509_STORE_CTX_set_error(store, ok ? X509_V_OK : X509_V_ERR_APPLICATION_VERIFICATION);
+    return ok ? 1 : 0;
+}
+
+void tlsInfo(const SSL* ssl, int where, int ret) {
+    auto* judge = static_cast<TlsJudge*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), judgeIndex()));
+    if (judge == nullptr)
+        return;
+    try {
+        if (where & SSL_CB_ALERT) {
+            const int code = ret & 0xff;
+            if (code != SSL3_AD_CLOSE_NOTIFY)
+                judge->alert(code, (ret >> 8) == SSL3_AL_FATAL, (where & SSL_CB_READ) != 0);
+        } else if (where & SSL_CB_HANDSHAKE_DONE) {
+            judge->handshakeDone(SSL_version(ssl));
+        }
+    } catch (...) {
+    }
+}
+
+CURLcode setUpContext(CURL*, void* sslctx, void* parm) {
+    auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    auto* judge = static_cast<TlsJudge*>(parm);
+    if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_ex_data(ctx, judgeIndex(), judge) != 1)
+        return CURLE_SSL_CIPHER;
+    // The check must be able to fail the handshake, whatever libcurl chose.
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_cert_verify_callback(ctx, verifyServer, judge);
+    SSL_CTX_set_info_callback(ctx, tlsInfo);
+    if (const CertificateBundle* mine = judge->clientCertificate(); mine && mine->key) {
+        if (SSL_CTX_use_certificate(ctx, mine->cert.get()) != 1 ||
+            SSL_CTX_use_PrivateKey(ctx, mine->key.get()) != 1) {
+            ERR_clear_error();
+            return CURLE_SSL_CERTPROBLEM;
+        }
+        for (const X509Ptr& x : mine->chain)
+            SSL_CTX_add1_chain_cert(ctx, x.get());
+    }
+    return CURLE_OK;
+}
+
+} // namespace
+
+void installTlsHook(CURL* easy, TlsJudge& judge) {
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &setUpContext);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &judge);
+}
+
+} // namespace mb

@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""FTP server for the client tests: pyftpdlib on 127.0.0.1, serving ROOT as "/"
+for one user, plain or with TLS (explicit AUTH TLS, or implicit: TLS from the
+first byte, the greeting after the handshake). Variants a test may ask for:
+
+  --no-mlst          no MLST/MLSD, so clients list with LIST
+  --dos              LIST lines in the DOS form
+  --tls10            TLS 1.0 only (an old server)
+  --listing FILE     every LIST and MLSD answer is FILE's lines as they stand
+  --drop-after N     the server drops the control and data connections of a
+                     download once N bytes have been sent
+
+Prints "ready PORT" when it listens; logs every command to standard output.
+"""
+import argparse
+import logging
+import os
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--root", required=True)
+    p.add_argument("--user", default="tester")
+    p.add_argument("--password", default="secret")
+    p.add_argument("--tls", choices=["none", "explicit", "implicit"], default="none")
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--no-mlst", action="store_true")
+    p.add_argument("--dos", action="store_true")
+    p.add_argument("--tls10", action="store_true")
+    p.add_argument("--listing")
+    p.add_argument("--drop-after", type=int, default=0)
+    a = p.parse_args()
+
+    auth = DummyAuthorizer()
+    auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
+
+    class FS(AbstractedFS):
+        def format_list(self, basedir, listing, ignore_err=True):
+            if a.listing:
+                with open(a.listing, "rb") as f:
+                    yield from f.readlines()
+                return
+            if not a.dos:
+                yield from super().format_list(basedir, listing, ignore_err)
+                return
+            for name in listing:
+                path = os.path.join(basedir, name)
+                st = os.lstat(path)
+                stamp = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(st.st_mtime))
+                size = "<DIR>         " if os.path.isdir(path) else "%14d" % st.st_size
+                yield ("%s %s %s\r\n" % (stamp, size, name)).encode("utf8")
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            if a.listing:
+                with open(a.listing, "rb") as f:
+                    yield from f.readlines()
+                return
+            yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+
+    tls = a.tls != "none"
+    base_dtp = TLS_DTPHandler if tls else DTPHandler
+
+    class Data(base_dtp):
+        sent = 0
+
+        def readable(self):
+            # A download's data channel reads nothing, but its TLS handshake must.
+            return getattr(self, "_ssl_accepting", False) or super().readable()
+
+        def use_sendfile(self):
+            return False
+
+        def send(self, data):
+            n = super().send(data)
+            if a.drop_after and n > 0:
+                self.sent += n
+                if self.sent >= a.drop_after:
+                    self.cmd_channel.close()
+                    self.close()
+            return n
+
+    base = TLS_FTPHandler if tls else FTPHandler
+
+    class Handler(base):
+        dtp_handler = Data
+        abstracted_fs = FS
+        proto_cmds = dict(base.proto_cmds)
+        if a.no_mlst:
+            proto_cmds.pop("MLST", None)
+            proto_cmds.pop("MLSD", None)
+
+        if a.tls == "implicit":
+            def handle(self):
+                self._greeted = False
+                self.secure_connection(self.ssl_context)
+
+            def handle_ssl_established(self):
+                if not self._greeted:
+                    self._greeted = True
+                    FTPHandler.handle(self)
+
+    if tls:
+        from OpenSSL import SSL
+        Handler.certfile = a.cert
+        Handler.keyfile = a.key or a.cert
+        if a.tls10:
+            Handler.ssl_protocol = SSL.TLSv1_METHOD
+            ctx = SSL.Context(SSL.TLSv1_METHOD)
+            ctx.set_cipher_list(b"DEFAULT:@SECLEVEL=0")
+            ctx.use_certificate_chain_file(a.cert)
+            ctx.use_privatekey_file(Handler.keyfile)
+            Handler.ssl_context = ctx
+        else:
+            Handler.ssl_context = None
+    Handler.authorizer = auth
+    Handler.passive_ports = None
+    Handler.permit_foreign_addresses = False
+
+    logging.basicConfig(stream=sys.stdout, level=logging.INFO, format="%(message)s")
+    server = FTPServer(("127.0.0.1", a.port), Handler)
+    print("ready %d" % a.port, flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
