@@ -158,6 +158,11 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
         curl_easy_setopt(easy_, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(easy_, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
         trust_.install(easy_);
+        // Servers that want each data connection to resume the control
+        // connection's session hand out TLS 1.3 tickets that serve once, and
+        // libcurl picks up no new ticket on an upload's data connection: the
+        // next one would be refused. TLS 1.2 sessions serve any number.
+        curl_easy_setopt(easy_, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
