@@ -149,7 +149,6 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
     curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.user.toUtf8().constData());
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.password.toUtf8().constData());
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    if (qEnvironmentVariableIsSet("MB_CURL_DEBUG")) curl_easy_setopt(easy_, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(easy_, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     if (!settings_.passive)
