@@ -156,8 +156,7 @@ TEST(ApiClients, UnbuiltClientsSayWhatIsMissing) {
         const char* key;
         const char* message;
     } cases[] = {
-        {mb::api::CallFTPSClientMethod, "CREATE", "TFTPSClient.Create is not available"},
-        {mb::api::CallFTPSClientMethod, "ADDCERT", "TFTPSClient.AddCert is not available"},
+        {mb::api::CallWebDAVClientMethod, "CREATE", "TWebDAVClient.Create is not available"},
         {mb::api::CallWebDAVClientMethod, "UPLOAD", "TWebDAVClient.Upload is not available"},
         {mb::api::CallS3ClientMethod, "LISTBUCKETS", "TS3Client.ListBuckets is not available"},
     };

@@ -125,8 +125,11 @@ TEST_F(MallowbrineEx, ObjectsTheScriptCreatesAndFrees) {
          "  C := TSFTPClient.Create;\n  C.ServerPort := 0;\n  Log(IntToStr(C.ServerPort));\n"
          "  if C is TComponent then Log('a component');\n  C.Free;\n",
          "Run time: #.### seconds"},
-        {"ftps.qlavpas", "  F := TFTPSClient.Create;\n",
-         "Runtime error: TFTPSClient.Create is not available [3:3]"},
+        {"ftps.qlavpas",
+         "  F := TFTPSClient.Create;\n  F.ServerPort := 0;\n"
+         "  Log(F.ServerAddr + ':' + IntToStr(F.ServerPort) + ' ' + BoolToStr(F.PassiveMode) + ' ' +\n"
+         "    IntToStr(F.FTPSMode));\n  F.FTPSMode := modeImplicit;\n  Log(IntToStr(F.FTPSMode));\n  F.Free;\n",
+         "Run time: #.### seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +139,11 @@ TEST_F(MallowbrineEx, ObjectsTheScriptCreatesAndFrees) {
         EXPECT_FALSE(r.crashed);
         ASSERT_FALSE(lines(r).isEmpty());
         EXPECT_EQ(stable(lines(r)).last(), c.last);
+        if (QString(c.name) == "ftps.qlavpas") {
+            // A new client: port 21 for 0, active mode, explicit TLS.
+            EXPECT_TRUE(lines(r).contains("127.0.0.1:21 0 0")) << lines(r).join(u'\n').toStdString();
+            EXPECT_TRUE(lines(r).contains("1"));
+        }
         if (QString(c.name) == "client.qlavpas") {
             EXPECT_TRUE(lines(r).contains("22"));
             EXPECT_TRUE(lines(r).contains("a component"));
