@@ -151,7 +151,7 @@ std::optional<RemoteEntry> unixLine(const QByteArray& line, const QDateTime& now
         }
         if (!usableName(rawName, e.name))
             return std::nullopt;
-        e.size = allDigits(sizeText) ? sizeText.toLongLong() : 0;
+        e.size = !device && allDigits(sizeText) ? sizeText.toLongLong() : 0;
         e.permissions = permissionBits(mode.mid(1, 9));
         e.hasPermissions = true;
         if (m >= 3)

@@ -1,0 +1,212 @@
+// The certificate trust the TLS clients share: trust files in every form a
+// user may make them, the per-host store, and the check's answers.
+#include "peers/FtpPeers.h"
+#include "runner/trust/CertTrustStore.h"
+#include "runner/trust/CertificateFile.h"
+#include "runner/trust/CertificateTrust.h"
+#include "runner/trust/TrustPrompter.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+// Answers each certificate question with the next answer (refuse when none is left).
+class FakePrompter : public mb::TrustPrompter {
+public:
+    FakePrompter() { mb::setTrustPrompter(this); }
+    ~FakePrompter() override { mb::setTrustPrompter(nullptr); }
+    mb::TrustAnswer askKey(const mb::KeyQuestion&) override { return {}; }
+    mb::TrustAnswer askCertificate(const mb::CertQuestion& q) override {
+        asked.push_back(q);
+        if (answers.empty())
+            return {};
+        const mb::TrustAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<mb::TrustAnswer> answers;
+    std::vector<mb::CertQuestion> asked;
+};
+
+// What openssl printed; empty when it failed.
+QByteArray openssl(const QStringList& args) {
+    const mbtest::ProcessResult r = mbtest::runProcess(QStringLiteral("openssl"), args);
+    return r.exitCode == 0 ? r.out : QByteArray();
+}
+
+bool opensslMakes(const QStringList& args, const QString& output) {
+    return mbtest::runProcess(QStringLiteral("openssl"), args + QStringList{QStringLiteral("-out"), output})
+                   .exitCode == 0 &&
+           QFileInfo(output).size() > 0;
+}
+
+class CertFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mbtest::makeCertificate(dir.path(), QStringLiteral("srv"), QStringLiteral("ftp.example.test")));
+        pem = dir.filePath(QStringLiteral("srv.pem"));
+        key = dir.filePath(QStringLiteral("srv.key"));
+        der = openssl({QStringLiteral("x509"), QStringLiteral("-in"), pem, QStringLiteral("-outform"),
+                       QStringLiteral("DER")});
+        ASSERT_FALSE(der.isEmpty());
+        cert = mb::ServerCertificate::fromDer(der);
+        ASSERT_TRUE(cert.has_value());
+    }
+    QString file(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    mbtest::TempDir dir;
+    QString pem, key;
+    QByteArray der;
+    std::optional<mb::ServerCertificate> cert;
+};
+
+TEST_F(CertFiles, EveryFormLoadsByItsContent) {
+    const QString p12 = file("with-key.p12"), legacy = file("legacy.pfx"), nokey = file("nokey.pfx");
+    ASSERT_TRUE(opensslMakes({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-in"), pem,
+                              QStringLiteral("-inkey"), key, QStringLiteral("-passout"), QStringLiteral("pass:pw")},
+                             p12));
+    ASSERT_TRUE(opensslMakes({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-legacy"),
+                              QStringLiteral("-nokeys"), QStringLiteral("-in"), pem, QStringLiteral("-passout"),
+                              QStringLiteral("pass:")},
+                             legacy));
+    ASSERT_TRUE(opensslMakes({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-nokeys"),
+                              QStringLiteral("-in"), pem, QStringLiteral("-passout"), QStringLiteral("pass:")},
+                             nokey));
+    const QByteArray pemAndKey = mbtest::readFile(key) + mbtest::readFile(pem);
+    const struct {
+        QByteArray bytes;
+        QByteArray password;
+        bool loads;
+        bool hasKey;
+    } cases[] = {
+        {mbtest::readFile(p12), "pw", true, true},
+        {mbtest::readFile(p12), "wrong", false, false},
+        {mbtest::readFile(legacy), "", true, false},
+        {mbtest::readFile(nokey), "", true, false},
+        {pemAndKey, "", true, true},
+        {mbtest::readFile(pem), "", true, false},
+        {der, "", true, false},
+        {der.left(der.size() / 2), "", false, false},
+        {"-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n", "", false, false},
+        {"", "", false, false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(i++);
+        const std::optional<mb::CertificateBundle> b = mb::readCertificateFile(c.bytes, c.password);
+        ASSERT_EQ(b.has_value(), c.loads);
+        if (!b)
+            continue;
+        EXPECT_EQ(mb::ServerCertificate::fromX509(b->cert.get()), cert);
+        EXPECT_EQ(b->key != nullptr, c.hasKey);
+    }
+}
+
+TEST_F(CertFiles, TheStoreTrustsACertificateForItsHostOnly) {
+    const QString folder = file("FTPSSrvCerts");
+    ASSERT_TRUE(mb::CertTrustStore::save(folder, QStringLiteral("ftp.example.test"), *cert));
+    const QString saved = folder + u'/' + mb::CertTrustStore::fileName(QStringLiteral("ftp.example.test"), *cert);
+    EXPECT_EQ(QFile(saved).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                              QFileDevice::WriteUser);
+    // What openssl reads back is the certificate, without a password.
+    EXPECT_EQ(openssl({QStringLiteral("pkcs12"), QStringLiteral("-in"), saved, QStringLiteral("-nokeys"),
+                       QStringLiteral("-passin"), QStringLiteral("pass:")})
+                  .contains("BEGIN CERTIFICATE"),
+              true);
+    // Files a store skips: a name without host and MD5, and content that is no certificate.
+    ASSERT_TRUE(mbtest::writeFile(folder + QStringLiteral("/nohash.pfx"), mbtest::readFile(saved)));
+    ASSERT_TRUE(mbtest::writeFile(folder + QStringLiteral("/bad.0123456789abcdef0123456789abcdef.pfx"), "junk"));
+    mb::CertTrustStore store;
+    QStringList skipped;
+    store.load(folder, [&](const QString& path) { skipped << QFileInfo(path).fileName(); });
+    skipped.sort();
+    EXPECT_EQ(skipped, (QStringList{QStringLiteral("bad.0123456789abcdef0123456789abcdef.pfx"),
+                                    QStringLiteral("nohash.pfx")}));
+    EXPECT_EQ(store.size(), 1);
+    EXPECT_TRUE(store.trusts(QStringLiteral("ftp.example.test"), *cert));
+    EXPECT_TRUE(store.trusts(QStringLiteral("FTP.Example.TEST"), *cert));
+    EXPECT_FALSE(store.trusts(QStringLiteral("other.example.test"), *cert));
+    EXPECT_FALSE(mb::CertTrustStore::save(folder, QStringLiteral("../up"), *cert));
+}
+
+TEST_F(CertFiles, TheCheckStoresOnlyWhatIsAcceptedAndKept) {
+    const mbtest::EnvGuard data("MALLOWBRINE_DATA_DIR", QFile::encodeName(file("data")));
+    const struct {
+        mb::TrustAnswer answer;
+        bool passes;
+        bool stored;
+    } cases[] = {
+        {{false, false}, false, false},
+        {{false, true}, false, false}, // refused, yet kept: nothing is stored
+        {{true, false}, true, false},
+        {{true, true}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.answer.accept) + std::to_string(c.answer.keep));
+        QDir(file("data")).removeRecursively();
+        QStringList log;
+        mb::CertificateTrust trust(QStringLiteral("FTPSSrvCerts"),
+                                   [&](int level, const QString& text) { log << QString::number(level) + u' ' + text; });
+        trust.setHost(QStringLiteral("ftp.example.test"));
+        trust.setConnecting(true);
+        FakePrompter prompter;
+        prompter.answers = {c.answer};
+        EXPECT_EQ(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")), c.passes);
+        ASSERT_EQ(prompter.asked.size(), 1u);
+        const mb::CertQuestion& q = prompter.asked.front();
+        EXPECT_EQ(q.srvHost, QStringLiteral("ftp.example.test"));
+        EXPECT_EQ(q.srvIP, QStringLiteral("192.0.2.7"));
+        EXPECT_EQ(q.md5, cert->md5Hex());
+        EXPECT_TRUE(q.selfSigned);
+        EXPECT_TRUE(q.valid) << "a self-signed certificate counts as formally valid";
+        EXPECT_EQ(q.commonName, QStringLiteral("ftp.example.test"));
+        EXPECT_EQ(q.org, QStringLiteral("Mallowbrine Test"));
+        EXPECT_EQ(q.issuerOrg, QStringLiteral("Mallowbrine Test"));
+        EXPECT_EQ(q.country, QStringLiteral("DE"));
+        EXPECT_EQ(q.trustFile, file("data") + QStringLiteral("/FTPSSrvCerts/ftp.example.test.") + cert->md5Hex() +
+                                   QStringLiteral(".pfx"));
+        EXPECT_EQ(QFileInfo::exists(q.trustFile), c.stored);
+        EXPECT_EQ(log.contains(QStringLiteral("4 Server Key was refused, connection will not be established")),
+                  !c.passes);
+        // Accepted once, trusted for the rest of the client's life, without a question.
+        log.clear();
+        EXPECT_EQ(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")), c.passes);
+        EXPECT_EQ(prompter.asked.size(), c.passes ? 1u : 2u);
+        if (c.passes) {
+            EXPECT_EQ(log, (QStringList{QStringLiteral("1 Server key [") + cert->md5Hex() + QStringLiteral("] received"),
+                                        QStringLiteral("1 Server certificate was found in trusted cache")}));
+        }
+        // Outside an Open the check says nothing when it trusts.
+        trust.setConnecting(false);
+        log.clear();
+        if (c.passes) {
+            EXPECT_TRUE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
+            EXPECT_EQ(log, QStringList{});
+        }
+        // Another host with the same certificate is asked about again.
+        trust.setHost(QStringLiteral("other.example.test"));
+        const size_t before = prompter.asked.size();
+        EXPECT_FALSE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
+        EXPECT_EQ(prompter.asked.size(), before + 1);
+    }
+}
+
+TEST_F(CertFiles, AutoTrustPassesSilently) {
+    const mbtest::EnvGuard data("MALLOWBRINE_DATA_DIR", QFile::encodeName(file("data")));
+    QStringList log;
+    mb::CertificateTrust trust(QStringLiteral("S3SrvCerts"), [&](int, const QString& text) { log << text; });
+    trust.setConnecting(true);
+    trust.setAutoTrust(true);
+    FakePrompter prompter;
+    EXPECT_TRUE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_EQ(log, QStringList{});
+    EXPECT_EQ(QDir(file("data/S3SrvCerts")).entryList(QDir::Files), QStringList{});
+}
+
+} // namespace
