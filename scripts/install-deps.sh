@@ -16,9 +16,9 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # test peers on loopback
   openssh-server openssh-client python3 python3-asyncssh python3-pyftpdlib python3-openssl
-  python3-aiosmtpd nginx-light libnginx-mod-http-dav-ext
+  python3-aiosmtpd nginx-light libnginx-mod-http-dav-ext proftpd-core proftpd-mod-crypto
   # benchmarks
-  libbenchmark-dev lua5.4
+  libbenchmark-dev lua5.4 lftp
   # zip tool used by tests to read archives back
   unzip zip
   # an X display of their own for the tests that look at windows, keys through it
