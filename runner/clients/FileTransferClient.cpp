@@ -6,9 +6,11 @@
 #include "runner/common/DateTime.h"
 #include "runner/core/TMF.h"
 #include "runner/dirlist/TDirList.h"
+#include "shared/profiles/ProfilePaths.h"
 #include "shared/locale/FormatSettings.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,19 @@ bool FileTransferClient::mandatory(const char* method, std::initializer_list<QSt
                                   .arg(QLatin1String(method)));
             return false;
         }
+    return true;
+}
+
+bool FileTransferClient::loadProfile(const QString& ProfileName, const char* extension,
+                                     const std::function<void(const QString&)>& apply) {
+    Log(TMF::lvStart, QStringLiteral("Loading profile: %1").arg(ProfileName));
+    const QString file = profileFileName(ProfileName, extension);
+    if (!QFileInfo(file).isFile()) {
+        Log(TMF::lvWarning, QStringLiteral("Warning: profile not found"));
+        return false;
+    }
+    apply(file);
+    Log(TMF::lvInfo, QStringLiteral("Profile %1 loaded").arg(ProfileName));
     return true;
 }
 
@@ -136,7 +151,7 @@ bool FileTransferClient::transfer(Direction dir, const QString& localFolder, con
         clock.start();
         withConnection([&] {
             TransferEngine engine(remote(), *this);
-            engine.setSpeedLimits(uploadLimit(), downloadLimit());
+            engine.setSpeedLimits(ulLimit_, dlLimit_);
             try {
                 if (dir == Direction::Up)
                     engine.uploadFiles(localFolder, mask, remoteFolder, mode, fCaseSens, recursive);

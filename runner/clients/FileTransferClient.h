@@ -37,6 +37,24 @@ public:
     bool MakeDir(const QString& RemDir);
     bool ListDir(const QString& RemDir, TDirList* DirObj);
 
+    // The connection properties every client publishes.
+    QString ServerAddr() const { return addr_; }
+    void setServerAddr(const QString& value) { addr_ = value; }
+    int ServerPort() const { return port_; }
+    // 0 or less: the protocol's own port.
+    void setServerPort(int value) { port_ = value <= 0 ? defaultPort() : value; }
+    QString Username() const { return user_; }
+    void setUsername(const QString& value) { user_ = value; }
+    QString Password() const { return password_; }
+    void setPassword(const QString& value) { password_ = value; }
+    // KiB per second; 0 is no limit.
+    int ULSpeedLimit() const { return ulLimit_; }
+    void setULSpeedLimit(int value) { ulLimit_ = value <= 0 ? 0 : value; }
+    int DLSpeedLimit() const { return dlLimit_; }
+    void setDLSpeedLimit(int value) { dlLimit_ = value <= 0 ? 0 : value; }
+    bool Compression() const { return compression_; }
+    void setCompression(bool value) { compression_ = value; }
+
     bool CaseSensitive() const { return fCaseSens; }
     void setCaseSensitive(bool value) { fCaseSens = value; }
 
@@ -78,13 +96,24 @@ protected:
     virtual RemoteFileSystem& remote() = 0;
     // Runs work while the protocol watches its network waits for an abort.
     virtual void withConnection(const std::function<void()>& work) { work(); }
-    // Speed limits in KiB/s for new engines (0: none).
-    virtual int uploadLimit() const { return 0; }
-    virtual int downloadLimit() const { return 0; }
+    // The port a new client and a port of 0 or less stand for.
+    virtual int defaultPort() const = 0;
+    // LoadProfile's frame: "Loading profile: %s", the warning for a missing
+    // file, apply with the profile file's path, "Profile %s loaded".
+    bool loadProfile(const QString& ProfileName, const char* extension,
+                     const std::function<void(const QString& file)>& apply);
     // Whether ListDir fills the items' owner, group and permissions.
     virtual bool listsOwnership() const { return true; }
 
     void ResetBatch();
+
+    QString addr_ = QStringLiteral("127.0.0.1");
+    int port_ = 0;
+    QString user_;
+    QString password_;
+    int ulLimit_ = 0;
+    int dlLimit_ = 0;
+    bool compression_ = false;
 
 private:
     enum class Direction { Up, Down };

@@ -90,6 +90,7 @@ public:
 
 protected:
     mb::RemoteFileSystem& remote() override { return server_; }
+    int defaultPort() const override { return 22; }
 
 private:
     FakeServer& server_;

@@ -5,10 +5,7 @@
 #include "runner/clients/ftp/RemotePattern.h"
 #include "runner/core/TMF.h"
 #include "shared/crypto/StoredPassword.h"
-#include "shared/profiles/ProfilePaths.h"
 #include "shared/profiles/TFTPSProfile.h"
-
-#include <QFileInfo>
 
 #include <openssl/ssl.h>
 
@@ -104,30 +101,24 @@ bool TFTPSClient::AddCert(const QString& FileName, const QString& Password) {
 }
 
 bool TFTPSClient::LoadProfile(const QString& ProfileName) {
-    Log(TMF::lvStart, QStringLiteral("Loading profile: %1").arg(ProfileName));
-    const QString file = profileFileName(ProfileName, TFTPSProfile::kExtension);
-    if (!QFileInfo(file).isFile()) {
-        Log(TMF::lvWarning, QStringLiteral("Warning: profile not found"));
-        return false;
-    }
-    TFTPSProfile p;
-    p.LoadFromFile(file);
-    setServerAddr(p.ServerAddr);
-    setServerPort(p.ServerPort);
-    setUsername(p.Username);
-    setPassword(Decrypt3(p.Password));
-    setULSpeedLimit(p.ULSpeedLimit);
-    setDLSpeedLimit(p.DLSpeedLimit);
-    setCompression(p.Compression);
-    setCaseSensitive(p.CaseSensitive);
-    setPassiveMode(p.PassiveMode);
-    setUseFTPS(p.UseFTPS);
-    setFTPSMode(int(p.FTPSMode));
-    const QString cert = p.Certificate.trimmed();
-    if (!cert.isEmpty())
-        AddCert(cert, {});
-    Log(TMF::lvInfo, QStringLiteral("Profile %1 loaded").arg(ProfileName));
-    return true;
+    return loadProfile(ProfileName, TFTPSProfile::kExtension, [this](const QString& file) {
+        TFTPSProfile p;
+        p.LoadFromFile(file);
+        setServerAddr(p.ServerAddr);
+        setServerPort(p.ServerPort);
+        setUsername(p.Username);
+        setPassword(Decrypt3(p.Password));
+        setULSpeedLimit(p.ULSpeedLimit);
+        setDLSpeedLimit(p.DLSpeedLimit);
+        setCompression(p.Compression);
+        setCaseSensitive(p.CaseSensitive);
+        setPassiveMode(p.PassiveMode);
+        setUseFTPS(p.UseFTPS);
+        setFTPSMode(int(p.FTPSMode));
+        const QString cert = p.Certificate.trimmed();
+        if (!cert.isEmpty())
+            AddCert(cert, {});
+    });
 }
 
 bool TFTPSClient::Open() {

@@ -22,22 +22,7 @@ public:
     TFTPSClient();
     ~TFTPSClient() override;
 
-    QString ServerAddr() const { return addr_; }
-    void setServerAddr(const QString& value) { addr_ = value; }
-    int ServerPort() const { return port_; }
-    void setServerPort(int value) { port_ = value <= 0 ? 21 : value; }
-    QString Username() const { return user_; }
-    void setUsername(const QString& value) { user_ = value; }
-    QString Password() const { return password_; }
-    void setPassword(const QString& value) { password_ = value; }
-    // KiB per second; 0 is no limit.
-    int ULSpeedLimit() const { return ulLimit_; }
-    void setULSpeedLimit(int value) { ulLimit_ = value <= 0 ? 0 : value; }
-    int DLSpeedLimit() const { return dlLimit_; }
-    void setDLSpeedLimit(int value) { dlLimit_ = value <= 0 ? 0 : value; }
-    // Kept for scripts and profiles; TLS no longer compresses.
-    bool Compression() const { return compression_; }
-    void setCompression(bool value) { compression_ = value; }
+    // Compression (kept for scripts and profiles) is not used: TLS no longer compresses.
     bool PassiveMode() const { return passive_; }
     void setPassiveMode(bool value) { passive_ = value; }
     bool UseFTPS() const { return useFtps_; }
@@ -73,9 +58,8 @@ public:
 
 protected:
     RemoteFileSystem& remote() override;
-    int uploadLimit() const override { return ulLimit_; }
-    int downloadLimit() const override { return dlLimit_; }
     bool listsOwnership() const override { return false; }
+    int defaultPort() const override { return 21; }
 
 private:
     void DataModuleCreate();
@@ -86,13 +70,6 @@ private:
     CertificateTrust trust_;
     FtpConnection Client;
     int fIntMode = modeExplicit;
-    QString addr_;
-    int port_ = 21;
-    QString user_;
-    QString password_;
-    int ulLimit_ = 0;
-    int dlLimit_ = 0;
-    bool compression_ = false;
     bool passive_ = false;
     bool useFtps_ = false;
 };

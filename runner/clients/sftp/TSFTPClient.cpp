@@ -6,10 +6,7 @@
 #include "runner/trust/TrustFolders.h"
 #include "runner/trust/TrustPrompter.h"
 #include "shared/crypto/StoredPassword.h"
-#include "shared/profiles/ProfilePaths.h"
 #include "shared/profiles/TSFTPProfile.h"
-
-#include <QFileInfo>
 
 #include <array>
 
@@ -77,27 +74,21 @@ bool TSFTPClient::AddPK(const QString& FileName, const QString& PassPhrase) {
 }
 
 bool TSFTPClient::LoadProfile(const QString& ProfileName) {
-    Log(TMF::lvStart, QStringLiteral("Loading profile: %1").arg(ProfileName));
-    const QString file = profileFileName(ProfileName, TSFTPProfile::kExtension);
-    if (!QFileInfo(file).isFile()) {
-        Log(TMF::lvWarning, QStringLiteral("Warning: profile not found"));
-        return false;
-    }
-    TSFTPProfile p;
-    p.LoadFromFile(file);
-    setServerAddr(p.ServerAddr);
-    setServerPort(p.ServerPort);
-    setUsername(p.Username);
-    setPassword(Decrypt3(p.Password));
-    setULSpeedLimit(p.ULSpeedLimit);
-    setDLSpeedLimit(p.DLSpeedLimit);
-    setCompression(p.Compression);
-    setCaseSensitive(p.CaseSensitive);
-    const QString key = p.PublicKey.trimmed();
-    if (!key.isEmpty())
-        AddPK(key);
-    Log(TMF::lvInfo, QStringLiteral("Profile %1 loaded").arg(ProfileName));
-    return true;
+    return loadProfile(ProfileName, TSFTPProfile::kExtension, [this](const QString& file) {
+        TSFTPProfile p;
+        p.LoadFromFile(file);
+        setServerAddr(p.ServerAddr);
+        setServerPort(p.ServerPort);
+        setUsername(p.Username);
+        setPassword(Decrypt3(p.Password));
+        setULSpeedLimit(p.ULSpeedLimit);
+        setDLSpeedLimit(p.DLSpeedLimit);
+        setCompression(p.Compression);
+        setCaseSensitive(p.CaseSensitive);
+        const QString key = p.PublicKey.trimmed();
+        if (!key.isEmpty())
+            AddPK(key);
+    });
 }
 
 bool TSFTPClient::Open() {

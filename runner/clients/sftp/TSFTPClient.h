@@ -18,21 +18,6 @@ public:
     TSFTPClient();
     ~TSFTPClient() override;
 
-    QString ServerAddr() const { return addr_; }
-    void setServerAddr(const QString& value) { addr_ = value; }
-    int ServerPort() const { return port_; }
-    void setServerPort(int value) { port_ = value <= 0 ? 22 : value; }
-    QString Username() const { return user_; }
-    void setUsername(const QString& value) { user_ = value; }
-    QString Password() const { return password_; }
-    void setPassword(const QString& value) { password_ = value; }
-    // KiB per second; 0 is no limit.
-    int ULSpeedLimit() const { return ulLimit_; }
-    void setULSpeedLimit(int value) { ulLimit_ = value <= 0 ? 0 : value; }
-    int DLSpeedLimit() const { return dlLimit_; }
-    void setDLSpeedLimit(int value) { dlLimit_ = value <= 0 ? 0 : value; }
-    bool Compression() const { return compression_; }
-    void setCompression(bool value) { compression_ = value; }
 
     // Applies the named profile of the profile folder; an unreadable file raises.
     bool LoadProfile(const QString& ProfileName);
@@ -63,8 +48,7 @@ public:
 protected:
     RemoteFileSystem& remote() override;
     void withConnection(const std::function<void()>& work) override;
-    int uploadLimit() const override { return ulLimit_; }
-    int downloadLimit() const override { return dlLimit_; }
+    int defaultPort() const override { return 22; }
 
 private:
     void DataModuleCreate();
@@ -83,13 +67,6 @@ private:
     SshConnection Client;
     std::vector<SshPrivateKey> KS;
     SshTrustStore TKS;
-    QString addr_;
-    int port_ = 22;
-    QString user_;
-    QString password_;
-    int ulLimit_ = 0;
-    int dlLimit_ = 0;
-    bool compression_ = false;
     int authTypes_ = SshConnection::atPublicKey | SshConnection::atPassword | SshConnection::atKeyboard;
 };
 
