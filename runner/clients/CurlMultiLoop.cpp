@@ -10,7 +10,7 @@ namespace mb {
 namespace {
 // The longest single wait. libcurl's own timers ask for up to a second
 // where nothing needs that long.
-constexpr long kMaxWaitMs = 2;
+constexpr long kMaxWaitMs = 1;
 constexpr auto kWaitingEvery = std::chrono::milliseconds(50);
 } // namespace
 

@@ -2,7 +2,8 @@
 # ProFTPD for the client tests and the benchmark, on 127.0.0.1:PORT with a
 # configuration of its own in DIR: one user (tester / secret) whose home ROOT
 # is "/" after login, plain FTP or FTPS (explicit, or implicit TLS).
-#   proftpd-peer.sh DIR PORT ROOT plain|explicit|implicit
+#   proftpd-peer.sh DIR PORT ROOT plain|explicit|implicit|optional
+# ("optional": explicit TLS offered, plain FTP allowed too.)
 # Runs in the foreground (stop it by its PID). Writes DIR/cert.pem, the
 # server's certificate, before it starts.
 set -euo pipefail
@@ -27,7 +28,7 @@ LoadModule mod_tls.c
   TLSProtocol TLSv1.2 TLSv1.3
   TLSRSACertificateFile $dir/cert.pem
   TLSRSACertificateKeyFile $dir/key.pem
-  TLSRequired on
+  TLSRequired $( [ "$mode" = optional ] && echo off || echo on )
   $( [ "$mode" = implicit ] && echo "TLSOptions UseImplicitSSL" || true )
 </IfModule>"
 fi
