@@ -7,6 +7,7 @@
 #include <openssl/provider.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace mb {
@@ -16,11 +17,22 @@ namespace {
 // Files written by older programs use ciphers that OpenSSL 3 keeps in its
 // legacy provider. Loading a provider by name stops the default one from
 // loading by itself, so both are loaded, once.
+// The providers stay loaded for the life of the process.
+OSSL_PROVIDER* defaultProvider = nullptr;
+OSSL_PROVIDER* legacyProvider = nullptr;
+
 void loadLegacyProvider() {
     static const bool loaded = [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
+        defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+        legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
         ERR_clear_error();
+        // Before OpenSSL's own clean-up, which runs after this.
+        std::atexit([] {
+            if (legacyProvider)
+                OSSL_PROVIDER_unload(legacyProvider);
+            if (defaultProvider)
+                OSSL_PROVIDER_unload(defaultProvider);
+        });
         return true;
     }();
     (void)loaded;
