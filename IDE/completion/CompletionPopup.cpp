@@ -187,7 +187,6 @@ void CompletionPopup::showAt(const QPoint& globalTopLeft, int lineHeight) {
     }
     move(at);
     show();
-    raise();
 }
 
 } // namespace mb
