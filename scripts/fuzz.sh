@@ -29,7 +29,7 @@ fi
 run_one() {
   local t=$1 exe=$bin/fuzz_$1 dir=$out/$1
   mkdir -p "$dir/corpus"
-  rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-*
+  rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-* "$dir"/slow-unit-*
   # -timeout: one input that runs longer is reported; -rss_limit_mb: the
   # machine is shared.
   "$exe" "$dir/corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
