@@ -38,10 +38,16 @@ std::vector<mb::TfsXMLItem*> treeItems(mb::TfsXMLItem& root) {
     return items;
 }
 
-bool everyElementNamed(mb::TfsXMLItem& root) {
-    for (const mb::TfsXMLItem* item : treeItems(root))
+bool savesFaithfully(mb::TfsXMLItem& root) {
+    for (const mb::TfsXMLItem* item : treeItems(root)) {
         if (item->Name().isEmpty())
             return false;
+        QStringView text = item->Text();
+        while (text.endsWith(u' '))
+            text.chop(1);
+        if (text.endsWith(u'/'))
+            return false;
+    }
     return true;
 }
 

@@ -18,9 +18,12 @@ QString treeShape(const mb::TfsXMLItem& root);
 // The root and all its descendants, parents before children.
 std::vector<mb::TfsXMLItem*> treeItems(mb::TfsXMLItem& root);
 
-// An element without a name is written as "<>", which reads as the end of
-// the data: only a tree whose elements all have names can be saved and read back.
-bool everyElementNamed(mb::TfsXMLItem& root);
+// Whether the writer's form of the tree reads back as the same tree. An
+// element without a name is written as "<>", which reads as the end of the
+// data; attribute text that ends in "/" (blanks aside) reads as the mark of
+// an element without children. The subset keeps attribute text as it
+// stands, so neither can be told apart once written.
+bool savesFaithfully(mb::TfsXMLItem& root);
 
 // Reads each attribute of the element by name, the way scripts look them up.
 void readEveryProp(const mb::TfsXMLItem& item);

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 stream.SetPosition(0);
                 mb::StreamDevice device(stream, QIODevice::ReadOnly);
                 again.LoadFromStream(device);
-                fuzz::check(!fuzz::everyElementNamed(*doc->Root()) ||
+                fuzz::check(!fuzz::savesFaithfully(*doc->Root()) ||
                                 fuzz::treeShape(*again.Root()) == fuzz::treeShape(*doc->Root()),
                             "a saved document reads back the same",
                             QString::fromUtf8(bytes) + QLatin1String("\n  ") + fuzz::treeShape(*doc->Root()) +

@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    if (!fuzz::savesFaithfully(*doc.Root()))
+        return 0;
     const QString shape = fuzz::treeShape(*doc.Root());
     doc.SetAutoIndent(size % 2 == 1);
     const QByteArray saved = doc.saveToBytes();
