@@ -1,10 +1,21 @@
 #include "engine/classes/TfsCustomEvent.h"
 
+#include "engine/events/TfsEventArgs.h"
+#include "engine/events/TfsEventSlot.h"
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsProcVariable.h"
 #include "engine/values/ScriptError.h"
 
 namespace mb {
+
+TfsCustomEvent::~TfsCustomEvent() {
+    if (FSlot != nullptr)
+        FSlot->Set(nullptr);
+}
+
+void TfsCustomEvent::Fire(TfsEventArgs& args) {
+    RunEventHandler({TVarRec::ofObject(args.Sender)});
+}
 
 bool TfsCustomEvent::RunEventHandler(const TVarRecArray& args) {
     if (FHandler == nullptr || FHandler->Executing())

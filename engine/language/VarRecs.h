@@ -37,6 +37,38 @@ struct TVarRec {
     QString text; // characters and every string kind
     Variant variant;
     ScriptObject* object = nullptr;
+
+    static TVarRec ofObject(ScriptObject* o) {
+        TVarRec r;
+        r.kind = Object;
+        r.object = o;
+        return r;
+    }
+    static TVarRec ofInt(std::int32_t i) {
+        TVarRec r;
+        r.kind = Integer;
+        r.integer = i;
+        return r;
+    }
+    static TVarRec ofBool(bool b) {
+        TVarRec r;
+        r.kind = Boolean;
+        r.boolean = b;
+        return r;
+    }
+    static TVarRec ofFloat(double d) {
+        TVarRec r;
+        r.kind = Extended;
+        r.extended = d;
+        return r;
+    }
+    // A character as the one-character text the handler receives.
+    static TVarRec ofChar(QChar c) {
+        TVarRec r;
+        r.kind = WideChar;
+        r.text = QString(c);
+        return r;
+    }
 };
 using TVarRecArray = std::vector<TVarRec>;
 

@@ -40,6 +40,9 @@ public:
     // element, an owned component, a collection item). Anything else the
     // library owns is not freed behind its owner's back.
     virtual bool canBeFreedByScript() const { return scriptOwned_; }
+    // A script's Free: destroys the object. An object whose own event is
+    // under way waits until it has returned.
+    virtual void destroyByScript() { delete this; }
 
     // The component protocol: a component has a name and may own components.
     // Used when a host registers a form or data module and for component members.

@@ -7,22 +7,26 @@ namespace mb {
 class TfsScript;
 
 // A process-wide request to stop the running script, for signal handlers
-// (Ctrl+C, SIGTERM in console mode). Setting it is async-signal-safe: one
-// lock-free atomic store. The statements check it before each statement and
-// in every loop iteration (one relaxed load); on seeing it the engine
-// terminates the main script exactly as TfsScript::Terminate would and clears
-// the request.
+// (Ctrl+C, SIGTERM in console mode). Setting it is async-signal-safe: two
+// lock-free atomic stores. The statements check one attention flag before
+// each statement and in every loop iteration (one relaxed load); on seeing
+// it the engine first raises an event handler's pending error (PendingError.h),
+// then terminates the main script exactly as TfsScript::Terminate would and
+// clears the request.
 void requestScriptInterrupt() noexcept;
 void clearScriptInterrupt() noexcept;
 bool scriptInterruptRequested() noexcept;
 
 namespace detail {
+// Something wants the interpreter's attention: an interrupt request or a
+// pending error.
 extern std::atomic<bool> gScriptInterrupt;
+extern std::atomic<bool> gInterruptRequested;
 static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt request must be lock-free");
 } // namespace detail
 
-// The check itself: true when a request was pending and has now been turned
-// into a Terminate of the script's main program.
+// The check itself: raises a pending error; true when a request was pending
+// and has now been turned into a Terminate of the script's main program.
 bool takeScriptInterrupt(TfsScript* program);
 inline bool pollScriptInterrupt(TfsScript* program) {
     if (detail::gScriptInterrupt.load(std::memory_order_relaxed))

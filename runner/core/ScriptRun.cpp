@@ -2,6 +2,9 @@
 
 #include "engine/modules/ScriptModules.h"
 #include "engine/modules/core/TStringList.h"
+#include "engine/runtime/ModalLoop.h"
+#include "engine/runtime/PendingError.h"
+#include "engine/runtime/RunEnd.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/ScriptError.h"
 #include "runner/api/ScriptApi.h"
@@ -39,6 +42,8 @@ bool ScriptRun::btnAbortClick() {
         return false;
     mf_.Aborted = true;
     fsScript_->Terminate();
+    // A modal window of the script ends with Cancel.
+    ModalLoop::abortAll();
     return true;
 }
 
@@ -152,11 +157,15 @@ void ScriptRun::run() {
 void ScriptRun::execute() {
     try {
         fsScript_->Execute();
+        // An event handler's error that no statement was left to raise.
+        raisePendingScriptError();
     } catch (...) {
         // The engine knows which statement the error left first.
         failedAt_ = fsScript_->FailedPos();
+        finishScriptRun();
         throw;
     }
+    finishScriptRun();
 }
 
 void ScriptRun::finish() {

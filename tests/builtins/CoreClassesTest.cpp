@@ -228,35 +228,4 @@ TEST(CoreModule, DispatchersMatchTheRegisteringClassOnly) {
               "EInvalidCast: Invalid class typecast");
 }
 
-TEST(CoreModule, FrameworkMembersGoThroughTheHooks) {
-    mb::TFmxObject object;
-    ArgList args({Variant("Opacity"), Variant(0.5)});
-    // Without hooks nothing happens.
-    EXPECT_EQ(mb::classes_rtti::CallMethod(&object, &mb::fmxObjectClass(), "STARTANIMATION", args).toInt32(),
-              0);
-    std::vector<QString> seen;
-    mb::setFmxObjectHooks({[&](mb::TFmxObject&, const QString& name, mb::BuiltinArgs& a) {
-                               seen.push_back(name + u':' + a.get(0).toString());
-                               return Variant(5);
-                           },
-                           [&](mb::TFmxObject&, const QString& name) { return Variant(name); },
-                           [&](mb::TFmxObject&, const QString& name, const Variant& v) {
-                               seen.push_back(name + u'=' + v.toString());
-                           }});
-    EXPECT_EQ(mb::classes_rtti::CallMethod(&object, &mb::fmxObjectClass(), "STARTANIMATION", args).toInt32(),
-              5);
-    EXPECT_EQ(
-        mb::classes_rtti::CallMethod(&object, &mb::fmxObjectClass(), "CLONECHILDFROMSTREAM", args).toInt32(),
-        0);
-    EXPECT_EQ(mb::classes_rtti::GetProp(&object, &mb::fmxObjectClass(), "INDEX").toString(), "INDEX");
-    mb::classes_rtti::SetProp(&object, &mb::fmxObjectClass(), "INDEX", Variant(2));
-    mb::setFmxObjectHooks({});
-    EXPECT_EQ(seen, std::vector<QString>({"STARTANIMATION:Opacity", "INDEX=2"}));
-
-    ScriptClasses s;
-    EXPECT_NE(s.member("TFmxObject", "BindingName"), nullptr);
-    EXPECT_NE(s.member("TFmxObject", "AnimateFloatWait"), nullptr);
-    EXPECT_NE(s.member("TFmxObject", "Tag"), nullptr); // published by TComponent
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 // Ini files as scripts use them: the same cases on the in-memory and the
 // on-disk class, typed values under two locale settings, the registrations,
 // and the writes that must not damage the file.
+#include "BuiltinCall.h"
 #include "ScriptClasses.h"
 
 #include "engine/modules/core/TMemoryStream.h"
@@ -210,18 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Ini, IniBothKinds, ::testing::Values(Kind::Memory, Kind
 // Floats, dates and times go through the locale's conversions and come back
 // whole; a text that does not convert reads as the default.
 TEST(IniTypedValues, RoundTripUnderTwoLocales) {
-    mb::FormatSettings comma = mb::FormatSettings::english();
-    comma.DecimalSeparator = u',';
-    comma.ThousandSeparator = u'.';
-    comma.DateSeparator = u'.';
-    comma.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     struct Locale {
         mb::FormatSettings fs;
         const char* float_;
         const char* date;
     } locales[] = {
         {mb::FormatSettings::english(), "1.5", "03/04/2024"},
-        {comma, "1,5", "04.03.2024"},
+        {commaSettings(), "1,5", "04.03.2024"},
     };
     const double day = *mb::encodeDate(2024, 3, 4);
     const double time = *mb::encodeTime(13, 45, 30, 0);

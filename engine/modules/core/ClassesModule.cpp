@@ -4,7 +4,6 @@
 #include "engine/modules/ClassTable.h"
 #include "engine/modules/core/CoreClasses.h"
 #include "engine/modules/core/CoreMembers.h"
-#include "engine/modules/core/TFmxObject.h"
 #include "engine/script/TfsScript.h"
 
 namespace mb {
@@ -27,6 +26,8 @@ const std::vector<ClassEntry>& coreClassTable() {
         {&pointFClass, "TPersistent", {}},
         {&vectorClass, "TPersistent", {}},
         {&fmxObjectClass, "TComponent", fmxObjectMembers()},
+        // What drag handlers receive, so that they can declare it and read Files.
+        {&dragObjectClass, "TPersistent", {}},
         {&xmlItemClass, "TObject", xmlItemMembers()},
         {&xmlDocumentClass, "TObject", xmlDocumentMembers()},
     };
@@ -40,10 +41,6 @@ namespace {
 const ClassTable& table() {
     static const ClassTable t(coreClassTable());
     return t;
-}
-
-bool isFramework(const HostClass* cls) {
-    return cls == &fmxObjectClass();
 }
 
 } // namespace
@@ -63,19 +60,14 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
         AScript->AddConst(QString::fromLatin1(c.name), QStringLiteral("Integer"), Variant(c.value));
     AScript->AddEnum(QStringLiteral("TDuplicates"), QStringLiteral("dupIgnore, dupAccept, dupError"));
     AScript->AddEnum(QStringLiteral("TPrinterOrientation"), QStringLiteral("poPortrait, poLandscape"));
+    // Named in TFmxObject's animation members; the curve they choose is always linear.
+    AScript->AddType(QStringLiteral("TAnimationType"), fvtInt);
+    AScript->AddType(QStringLiteral("TInterpolationType"), fvtInt);
     table().registerInto(AScript, ModuleDispatchers(CallMethod, GetProp, SetProp));
 }
 
 Variant CallMethod(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,
                    BuiltinArgs& args) {
-    if (isFramework(ClassType)) {
-        // Registered without a branch: the call does nothing.
-        if (MethodName == QLatin1StringView("CLONECHILDFROMSTREAM"))
-            return Variant(0);
-        const FmxObjectHooks& hooks = fmxObjectHooks();
-        auto* object = dynamic_cast<TFmxObject*>(Instance);
-        return hooks.call && object != nullptr ? hooks.call(*object, MethodName, args) : Variant(0);
-    }
     return table().call(Instance, ClassType, MethodName, args);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/modules/core/TList.h"
 #include "engine/modules/core/TMemoryStream.h"
 #include "engine/modules/core/TStringList.h"
+#include "engine/modules/core/TfsDragObject.h"
 #include "engine/modules/core/TfsMatrix.h"
 #include "engine/modules/core/TfsPointF.h"
 #include "engine/modules/core/TfsRectF.h"
@@ -142,6 +143,26 @@ const HostClass& fmxObjectClass() {
                              [](HostClass& h) {
                                  h.publish(QStringLiteral("BindingName"), &TFmxObject::BindingName);
                                  h.publish(QStringLiteral("StyleName"), &TFmxObject::StyleName);
+                             });
+    return c;
+}
+
+const HostClass& dragObjectClass() {
+    static const HostClass c(std::in_place_type<TfsDragObject>, QStringLiteral("TfsDragObject"),
+                             &persistentClass(), [](HostClass& h) {
+                                 h.publishObject(QStringLiteral("Source"), HostClass::root(),
+                                                 &TfsDragObject::Source);
+                                 h.publish(QStringLiteral("Data"), &TfsDragObject::Data);
+                                 PublishedProperty files;
+                                 files.name = QStringLiteral("Files");
+                                 files.kind = PropertyKind::Class;
+                                 files.typeName = QStringLiteral("TStrings");
+                                 files.objectClass = &stringsClass();
+                                 files.get = [](ScriptObject& o) -> Variant {
+                                     auto* d = dynamic_cast<TfsDragObject*>(&o);
+                                     return d != nullptr ? Variant::fromObject(&d->Files()) : Variant::null();
+                                 };
+                                 h.publishRaw(std::move(files));
                              });
     return c;
 }

@@ -22,6 +22,7 @@ const HostClass& matrixClass();         // TfsMatrix: m11 ... m33
 const HostClass& pointFClass();         // TfsPointF: pX, pY
 const HostClass& vectorClass();         // TfsVector: pX, pY, pW
 const HostClass& fmxObjectClass();      // TFmxObject: BindingName, StyleName
+const HostClass& dragObjectClass();     // TfsDragObject: Source, Data, Files
 const HostClass& xmlItemClass();        // TfsXMLItem
 const HostClass& xmlDocumentClass();    // TfsXMLDocument
 

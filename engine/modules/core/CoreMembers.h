@@ -20,9 +20,7 @@ std::span<const ClassMember> fileStreamMembers();   // TFileStream
 std::span<const ClassMember> memoryStreamMembers(); // TMemoryStream
 std::span<const ClassMember> xmlItemMembers();      // TfsXMLItem
 std::span<const ClassMember> xmlDocumentMembers();  // TfsXMLDocument
-// TFmxObject's members have no bodies: the module hands them to the
-// framework's hooks.
-std::span<const ClassMember> fmxObjectMembers();
+std::span<const ClassMember> fmxObjectMembers();    // TFmxObject
 
 // The classes in registration order with their ancestors and members.
 const std::vector<ClassEntry>& coreClassTable();

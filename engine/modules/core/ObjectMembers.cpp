@@ -22,7 +22,7 @@ Variant objectFree(ScriptObject* o, BuiltinArgs&) {
                           QStringLiteral("The %1 belongs to its owner and cannot be freed")
                               .arg(cls != nullptr ? cls->name() : QStringLiteral("object")));
     }
-    delete o;
+    o->destroyByScript();
     return Variant(0);
 }
 

@@ -7,6 +7,11 @@
 namespace mb {
 
 TComponent::~TComponent() {
+    DestroyComponents();
+    SetOwner(nullptr);
+}
+
+void TComponent::DestroyComponents() {
     // Components destroyed one by one never see a half-emptied list.
     std::vector<TComponent*> owned = std::move(components_);
     components_.clear();
@@ -14,7 +19,6 @@ TComponent::~TComponent() {
         c->owner_ = nullptr;
         delete c;
     }
-    SetOwner(nullptr);
 }
 
 void TComponent::SetOwner(TComponent* owner) {

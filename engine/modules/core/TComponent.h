@@ -30,6 +30,11 @@ public:
     std::vector<ScriptObject*> ownedComponents() const override;
     bool canBeFreedByScript() const override { return scriptOwned() || owner_ != nullptr; }
 
+protected:
+    // Frees the owned components; a descendant that owns a Qt object calls
+    // it before it destroys that object.
+    void DestroyComponents();
+
 private:
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_; // owned

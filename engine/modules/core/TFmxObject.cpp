@@ -1,22 +1,363 @@
 #include "engine/modules/core/TFmxObject.h"
 
+#include "engine/modules/core/FmxAnimations.h"
+#include "engine/modules/core/TList.h"
+#include "engine/objects/ObjectHandles.h"
+#include "engine/runtime/RunEnd.h"
+#include "engine/values/ScriptError.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <unordered_set>
+
 namespace mb {
 
 namespace {
 
-FmxObjectHooks& hooks() {
-    static FmxObjectHooks h;
-    return h;
+// Every framework object alive, for the end of a run.
+std::unordered_set<TFmxObject*>& liveObjects() {
+    static std::unordered_set<TFmxObject*> s;
+    return s;
+}
+
+// Objects freed while busy, in the order they were freed.
+std::vector<TFmxObject*>& freedObjects() {
+    static std::vector<TFmxObject*> v;
+    return v;
+}
+
+bool destroyQueued = false;
+
+// After an event the toolkit still works on the objects that raised it:
+// they are destroyed from the event loop, when it next runs.
+void queueDestroy() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (destroyQueued || app == nullptr)
+        return;
+    destroyQueued = true;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            destroyQueued = false;
+            TFmxObject::DestroyFreedObjects();
+        },
+        Qt::QueuedConnection);
+}
+
+void forEachComponent(const TComponent& c, const std::function<void(TComponent&)>& f) {
+    for (int i = 0; i < c.ComponentCount(); ++i)
+        f(*c.Components(i));
 }
 
 } // namespace
 
-void setFmxObjectHooks(FmxObjectHooks h) {
-    hooks() = std::move(h);
+TFmxObject::TFmxObject() {
+    static const bool registered = [] {
+        addRunEndStep(RunEndStep::StopTimers, &TFmxObject::StopAllAnimations);
+        addRunEndStep(RunEndStep::FreeObjects, &TFmxObject::FreeScriptObjects);
+        return true;
+    }();
+    (void)registered;
+    liveObjects().insert(this);
 }
 
-const FmxObjectHooks& fmxObjectHooks() {
-    return hooks();
+TFmxObject::~TFmxObject() {
+    destroying_ = true;
+    animations_.reset();
+    DestroyChildren();
+    if (parent_ != nullptr)
+        parent_->takeChild(this);
+    liveObjects().erase(this);
+    std::erase(freedObjects(), this);
+}
+
+void TFmxObject::DestroyChildren() {
+    std::vector<TFmxObject*> children = std::move(children_);
+    children_.clear();
+    for (TFmxObject* c : children) {
+        c->parent_ = nullptr;
+        delete c;
+    }
+}
+
+// ---- the tree ----------------------------------------------------------------
+
+TFmxObject* TFmxObject::Child(int index) const {
+    if (index < 0 || index >= ChildrenCount())
+        raiseError(ErrorKind::ListIndex, QString::number(index));
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int TFmxObject::Index() const {
+    if (parent_ == nullptr)
+        return -1;
+    const auto& siblings = parent_->children_;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void TFmxObject::checkChild(const TFmxObject* child) const {
+    for (const TFmxObject* p = this; p != nullptr; p = p->parent_)
+        if (p == child)
+            throw ScriptError(QStringLiteral("EInvalidOperation"),
+                              QStringLiteral("An object cannot be its own parent or its parent's parent"));
+}
+
+void TFmxObject::insertChild(int index, TFmxObject* child) {
+    if (child == nullptr)
+        return;
+    checkChild(child);
+    TFmxObject* old = child->parent_;
+    if (old != nullptr)
+        std::erase(old->children_, child);
+    index = std::clamp(index, 0, ChildrenCount());
+    children_.insert(children_.begin() + index, child);
+    child->parent_ = this;
+    child->ParentChanged();
+    if (old != nullptr && old != this)
+        old->ChildrenChanged();
+    ChildrenChanged();
+}
+
+void TFmxObject::takeChild(TFmxObject* child) {
+    std::erase(children_, child);
+    child->parent_ = nullptr;
+    if (!destroying_)
+        ChildrenChanged();
+}
+
+void TFmxObject::SetParent(TFmxObject* parent) {
+    if (parent == parent_)
+        return;
+    if (parent != nullptr) {
+        parent->AddObject(this);
+        return;
+    }
+    parent_->takeChild(this);
+    ParentChanged();
+}
+
+void TFmxObject::SetIndex(int index) {
+    if (parent_ == nullptr)
+        return;
+    auto& siblings = parent_->children_;
+    std::erase(siblings, this);
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+    parent_->ChildrenChanged();
+}
+
+void TFmxObject::AddObject(TFmxObject* child) {
+    insertChild(ChildrenCount(), child);
+}
+
+void TFmxObject::InsertObject(int index, TFmxObject* child) {
+    insertChild(index, child);
+}
+
+void TFmxObject::RemoveObject(TFmxObject* child) {
+    if (child != nullptr && child->parent_ == this)
+        child->SetParent(nullptr);
+}
+
+void TFmxObject::RemoveObject(int index) {
+    RemoveObject(Child(index));
+}
+
+void TFmxObject::Exchange(TFmxObject* a, TFmxObject* b) {
+    auto ia = std::find(children_.begin(), children_.end(), a);
+    auto ib = std::find(children_.begin(), children_.end(), b);
+    if (ia == children_.end() || ib == children_.end() || ia == ib)
+        return;
+    std::iter_swap(ia, ib);
+    ChildrenChanged();
+}
+
+void TFmxObject::DeleteChildren() {
+    while (!children_.empty())
+        children_.back()->destroyByScript();
+}
+
+void TFmxObject::BringToFront() {
+    if (parent_ != nullptr)
+        SetIndex(static_cast<int>(parent_->children_.size()));
+}
+
+void TFmxObject::SendToBack() {
+    SetIndex(0);
+}
+
+void TFmxObject::AddObjectsToList(TList& list) const {
+    for (TFmxObject* c : children_) {
+        list.Add(c);
+        c->AddObjectsToList(list);
+    }
+}
+
+void TFmxObject::AddControlsToList(TList& list) const {
+    for (TFmxObject* c : children_) {
+        if (c->IsControl())
+            list.Add(c);
+        c->AddControlsToList(list);
+    }
+}
+
+void TFmxObject::GetTabOrderList(TList& list, bool children) const {
+    std::vector<TFmxObject*> controls;
+    for (TFmxObject* c : children_)
+        if (c->IsControl())
+            controls.push_back(c);
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const TFmxObject* a, const TFmxObject* b) { return a->TabOrder() < b->TabOrder(); });
+    for (TFmxObject* c : controls) {
+        list.Add(c);
+        if (children)
+            c->GetTabOrderList(list, true);
+    }
+}
+
+// ---- lifetime ------------------------------------------------------------------
+
+bool TFmxObject::canBeFreedByScript() const {
+    return TComponent::canBeFreedByScript() || parent_ != nullptr;
+}
+
+bool TFmxObject::SubtreeBusy() const {
+    if (busy_ > 0)
+        return true;
+    for (const TFmxObject* c : children_)
+        if (c->SubtreeBusy())
+            return true;
+    bool busy = false;
+    forEachComponent(*this, [&](TComponent& c) {
+        if (auto* f = dynamic_cast<TFmxObject*>(&c); f != nullptr && f->SubtreeBusy())
+            busy = true;
+    });
+    return busy;
+}
+
+void TFmxObject::releaseSubtree() {
+    ObjectHandles::release(this);
+    DisconnectEvents();
+    animations_.reset();
+    for (TFmxObject* c : children_)
+        c->releaseSubtree();
+    forEachComponent(*this, [](TComponent& c) {
+        if (auto* f = dynamic_cast<TFmxObject*>(&c))
+            f->releaseSubtree();
+        else
+            ObjectHandles::release(&c);
+    });
+}
+
+void TFmxObject::destroyByScript() {
+    if (freed_)
+        return;
+    if (!SubtreeBusy()) {
+        delete this;
+        return;
+    }
+    // Gone for the script at once; destroyed when its event has returned.
+    freed_ = true;
+    releaseSubtree();
+    SetParent(nullptr);
+    SetOwner(nullptr);
+    freedObjects().push_back(this);
+}
+
+void TFmxObject::DestroyFreedObjects() {
+    // Destroying one may destroy others of the list (its children).
+    for (bool again = true; again;) {
+        again = false;
+        for (TFmxObject* f : freedObjects()) {
+            if (!f->SubtreeBusy()) {
+                delete f;
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+TFmxObject::Busy::Busy(TFmxObject* object, Kind kind) : object_(object), kind_(kind) {
+    if (object_ != nullptr)
+        ++object_->busy_;
+}
+
+TFmxObject::Busy::~Busy() {
+    if (object_ == nullptr)
+        return;
+    --object_->busy_;
+    if (freedObjects().empty())
+        return;
+    if (kind_ == Call)
+        DestroyFreedObjects();
+    else
+        queueDestroy();
+}
+
+void TFmxObject::StopAllAnimations() {
+    for (TFmxObject* f : liveObjects())
+        f->animations_.reset();
+}
+
+void TFmxObject::FreeScriptObjects() {
+    DestroyFreedObjects();
+    // Something the script made that this object hangs on, through its
+    // parents or owners: it goes with that one.
+    auto hangsOnScriptObject = [](const TFmxObject* f) {
+        std::vector<const TComponent*> todo{f->parent_, f->Owner()};
+        std::unordered_set<const TComponent*> seen;
+        while (!todo.empty()) {
+            const TComponent* c = todo.back();
+            todo.pop_back();
+            if (c == nullptr || !seen.insert(c).second)
+                continue;
+            if (c->scriptOwned())
+                return true;
+            todo.push_back(c->Owner());
+            if (auto* p = dynamic_cast<const TFmxObject*>(c))
+                todo.push_back(p->parent_);
+        }
+        return false;
+    };
+    for (bool again = true; again;) {
+        again = false;
+        for (TFmxObject* f : liveObjects()) {
+            if (f->scriptOwned() && !hangsOnScriptObject(f)) {
+                delete f;
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+// ---- animations ------------------------------------------------------------------
+
+void TFmxObject::AnimateFloat(const QString& property, double to, double duration, double delay) {
+    if (!animations_)
+        animations_ = std::make_unique<FmxAnimations>(*this);
+    animations_->start(property, FmxAnimations::Float, to, duration, delay);
+}
+
+void TFmxObject::AnimateColor(const QString& property, quint32 to, double duration) {
+    if (!animations_)
+        animations_ = std::make_unique<FmxAnimations>(*this);
+    animations_->start(property, FmxAnimations::Color, to, duration, 0);
+}
+
+void TFmxObject::AnimateFloatWait(const QString& property, double to, double duration) {
+    if (!animations_)
+        animations_ = std::make_unique<FmxAnimations>(*this);
+    animations_->start(property, FmxAnimations::Float, to, duration, 0);
+    animations_->wait(property);
+}
+
+void TFmxObject::StopPropertyAnimation(const QString& property) {
+    if (animations_)
+        animations_->stop(property);
 }
 
 } // namespace mb

@@ -1,33 +1,143 @@
 #pragma once
 
-#include "engine/builtins/BuiltinArgs.h"
 #include "engine/modules/core/TComponent.h"
 
 #include <QString>
 
-#include <functional>
+#include <memory>
+#include <vector>
 
 namespace mb {
 
-// Base of the visual framework's objects. The core classes register its
-// members; what they do is the framework's, which engine/gui supplies through
-// the hooks below.
+class TList;
+class TStream;
+class FmxAnimations;
+
+// Base of the visual framework's objects: a component with a parent and
+// ordered children. The order is the stacking order (the last child is in
+// front). A parent frees its children, an owner its components; freeing an
+// object frees its children first, then its components, so that nothing of
+// the tree outlives the object it hangs on.
+//
+// The framework (engine/gui) derives the classes that own a Qt object and
+// follows the tree through ParentChanged and ChildrenChanged.
+//
+// An object freed while one of its events or calls is under way (it, one of
+// its children or one of its components is busy) is not destroyed at once:
+// its handles go stale, it leaves its parent and owner, its events are
+// disconnected, and it is destroyed as soon as nothing of it is busy.
 class TFmxObject : public TComponent {
 public:
+    TFmxObject();
+    ~TFmxObject() override;
+
     QString BindingName;
     QString StyleName;
-};
 
-// How the members of TFmxObject reach the framework: methods by their
-// upper-case names with their arguments in declaration order, and the
-// properties PARENT and INDEX. Without hooks the members do nothing and read 0.
-struct FmxObjectHooks {
-    std::function<Variant(TFmxObject& self, const QString& name, BuiltinArgs& args)> call;
-    std::function<Variant(TFmxObject& self, const QString& name)> get;
-    std::function<void(TFmxObject& self, const QString& name, const Variant& value)> set;
-};
+    TFmxObject* Parent() const { return parent_; }
+    // Re-parents the object (nullptr: none), as the last child.
+    void SetParent(TFmxObject* parent);
+    // The position among the parent's children; -1 without a parent.
+    int Index() const;
+    void SetIndex(int index);
+    int ChildrenCount() const { return static_cast<int>(children_.size()); }
+    TFmxObject* Child(int index) const;
+    const std::vector<TFmxObject*>& Children() const { return children_; }
 
-void setFmxObjectHooks(FmxObjectHooks hooks);
-const FmxObjectHooks& fmxObjectHooks();
+    void AddObject(TFmxObject* child);
+    void InsertObject(int index, TFmxObject* child);
+    // Takes the child out (it is not freed); an object that is no child is ignored.
+    void RemoveObject(TFmxObject* child);
+    void RemoveObject(int index);
+    void Exchange(TFmxObject* a, TFmxObject* b);
+    // Frees every child.
+    void DeleteChildren();
+    void BringToFront();
+    void SendToBack();
+    // Appends the children (and their children, depth first) to the list;
+    // AddControlsToList only those that are controls.
+    void AddObjectsToList(TList& list) const;
+    void AddControlsToList(TList& list) const;
+    // The controls among the children by tab order, with theirs when asked.
+    void GetTabOrderList(TList& list, bool children) const;
+
+    // A new object of this class owned by owner, with this object's
+    // published properties and children (cloned alike), without handlers.
+    TFmxObject* Clone(TComponent* owner) const;
+    // The tree as text ("object Name: TClass", "Prop = value", "end"); Load
+    // replaces the children and sets the properties read.
+    void SaveToStream(TStream& stream) const;
+    void LoadFromStream(TStream& stream);
+
+    // Linear animations of a published Float or colour property (a dotted
+    // path reaches into published objects) over duration seconds.
+    void AnimateFloat(const QString& property, double to, double duration, double delay = 0);
+    void AnimateColor(const QString& property, quint32 to, double duration);
+    // Runs the animation to its end before returning.
+    void AnimateFloatWait(const QString& property, double to, double duration);
+    // Stops the animations of the property where they stand.
+    void StopPropertyAnimation(const QString& property);
+
+    // Controls are the objects that AddControlsToList lists.
+    virtual bool IsControl() const { return false; }
+    virtual int TabOrder() const { return 0; }
+
+    bool canBeFreedByScript() const override;
+    void destroyByScript() override;
+    // Events of the object (the framework's event bridges): emptied when it
+    // is freed or its run ends.
+    virtual void DisconnectEvents() {}
+
+    // Marks the object busy while an event handler of it (called from the
+    // toolkit) or a call of it (from the script) runs. Objects freed meanwhile
+    // are destroyed once nothing of them is busy: at the end of a call, or,
+    // after an event, when control is back in the event loop, since the
+    // toolkit still works on the object that raised the event.
+    class Busy {
+    public:
+        enum Kind { Call, Event };
+        explicit Busy(TFmxObject* object, Kind kind = Call);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        TFmxObject* object_;
+        Kind kind_;
+    };
+    // Whether this object, a child or a component of it is busy.
+    bool SubtreeBusy() const;
+    // Destroys the freed objects that are no longer busy.
+    static void DestroyFreedObjects();
+    // The end of a run: every animation stops; then the objects the script
+    // made and did not free are freed (those that hang on nothing else the
+    // script made, and with them the rest).
+    static void StopAllAnimations();
+    static void FreeScriptObjects();
+    // Whether the object is a freed one waiting until it is no longer busy.
+    bool IsFreed() const { return freed_; }
+
+protected:
+    // The framework's side of the tree: called on the object after its
+    // parent changed, and on a parent after its children or their order did.
+    virtual void ParentChanged() {}
+    virtual void ChildrenChanged() {}
+    // Frees the children; a descendant that owns a Qt object calls it before
+    // it destroys that object.
+    void DestroyChildren();
+
+private:
+    void insertChild(int index, TFmxObject* child);
+    void takeChild(TFmxObject* child);
+    void checkChild(const TFmxObject* child) const;
+    void releaseSubtree();
+
+    TFmxObject* parent_ = nullptr;
+    std::vector<TFmxObject*> children_; // owned
+    int busy_ = 0;
+    bool freed_ = false;      // freed by the script, waiting until nothing of it is busy
+    bool destroying_ = false; // in its destructor: children leave without telling it
+    std::unique_ptr<FmxAnimations> animations_;
+};
 
 } // namespace mb
