@@ -4,6 +4,7 @@
 #include "engine/builtins/ShowMessageHook.h"
 #include "engine/modules/ScriptModules.h"
 #include "engine/runtime/Interrupt.h"
+#include "engine/runtime/ModalLoop.h"
 #include "runner/console/ConsoleFront.h"
 #include "runner/core/RunnerEngine.h"
 #include "runner/core/ScriptRun.h"
@@ -38,11 +39,17 @@ int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
         mf.Log(mb::TMF::lvWarning, notice);
     // No window to show a message box in: the script's message is a line of its log.
     mb::setShowMessageHook([&mf](const QString& text) { mf.Log(mb::TMF::lvScript, text); });
+    // Nobody could answer a modal window: it is cancelled at once, with a line.
+    mb::setModalPolicy(mb::ModalPolicy::Cancel);
+    mb::setModalCancelledHook([&mf](const QString& what) {
+        mf.Log(mb::TMF::lvWarning, QStringLiteral("Console mode: \"%1\" cancelled").arg(what));
+    });
     mb::ConsoleFront::installMessageHandler();
     mb::platform::installAbortSignals(&abortFromSignal);
     run.StartupTimerTimer();
     mb::platform::removeAbortSignals();
     mb::ConsoleFront::removeMessageHandler();
+    mb::setModalCancelledHook({});
     mb::setShowMessageHook({});
     mf.setSink(nullptr);
     return mb::library::ExitCode();

@@ -16,6 +16,9 @@ EngineState gState = EngineState::Fresh;
 ScriptModuleList gModules;
 std::unique_ptr<TfsScript> gGlobal;
 bool gGuiModulesAdded = false;
+// Where the engine's data-set modules start (the end of the list, as long as
+// there are none).
+std::size_t gDataSetsAt = 0;
 
 } // namespace
 
@@ -27,11 +30,17 @@ void initScriptEngine(GuiModulesHook guiModules) {
         gModules.push_back(ScriptModuleClass::of<TfsSysFunctions>(QStringLiteral("TfsSysFunctions")));
         gModules.push_back(ScriptModuleClass::of<ini_rtti::TFunctions>(QStringLiteral("TfsIniRTTI")));
         gModules.push_back(ScriptModuleClass::of<classes_rtti::TFunctions>(QStringLiteral("TfsClassesRTTI")));
+        gDataSetsAt = gModules.size();
     }
     // The GUI modules follow, once, as long as the global script has not
     // instantiated the list yet.
     if (gState == EngineState::Running && guiModules != nullptr && !gGuiModulesAdded && !gGlobal) {
-        guiModules(gModules);
+        ScriptModuleList before, after;
+        guiModules(before, GuiModuleGroup::BeforeDataSets);
+        guiModules(after, GuiModuleGroup::AfterDataSets);
+        gModules.insert(gModules.begin() + static_cast<std::ptrdiff_t>(gDataSetsAt), before.begin(),
+                        before.end());
+        gModules.insert(gModules.end(), after.begin(), after.end());
         gGuiModulesAdded = true;
     }
 }

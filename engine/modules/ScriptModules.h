@@ -5,7 +5,7 @@
 // initScriptEngine() fills the module list in the fixed order: built-in
 // functions, ini files, core classes, then (through the hook) the modules of
 // engine/gui that MallowbrineEx links: menus, dialogs, graphics, forms,
-// extended controls, data sets, data controls. There is no static
+// extended controls; the engine's data sets; then data controls (gui again). There is no static
 // self-registration: a new module is one line in initScriptEngine (or in the
 // GUI hook), in its place in that order. The global script instantiates every
 // module once, in list order, at its first request.
@@ -33,7 +33,11 @@ struct ScriptModuleClass {
 };
 
 using ScriptModuleList = std::vector<ScriptModuleClass>;
-using GuiModulesHook = void (*)(ScriptModuleList& modules);
+// The hook of engine/gui appends its modules in two groups: those that come
+// before the engine's data sets (menus, dialogs, graphics, forms, extended
+// controls) and those after them (data controls).
+enum class GuiModuleGroup { BeforeDataSets, AfterDataSets };
+using GuiModulesHook = void (*)(ScriptModuleList& modules, GuiModuleGroup group);
 
 // Initialises the engine once: the module list (built-in modules, then those
 // the hook appends) and the language registry's grammars. Later calls do

@@ -3,10 +3,10 @@
 // call let happen. Styles, effects and named animations do not exist: those
 // members do nothing.
 #include "engine/modules/core/CoreMembers.h"
+#include "engine/modules/core/FrameworkCall.h"
 #include "engine/modules/core/TFmxObject.h"
 #include "engine/modules/core/TList.h"
 #include "engine/modules/core/TStream.h"
-#include "engine/runtime/PendingError.h"
 
 namespace mb {
 
@@ -14,16 +14,14 @@ namespace {
 
 template <class Body> Variant fmxCall(ScriptObject* o, Body body) {
     TFmxObject& f = self<TFmxObject>(o);
-    Variant result(0);
-    {
-        TFmxObject::Busy busy(&f);
-        if constexpr (std::is_void_v<decltype(body(f))>)
+    return frameworkCall(o, [&] {
+        if constexpr (std::is_void_v<decltype(body(f))>) {
             body(f);
-        else
-            result = body(f);
-    }
-    raisePendingScriptError();
-    return result;
+            return Variant(0);
+        } else {
+            return Variant(body(f));
+        }
+    });
 }
 
 Variant nothing(ScriptObject* o, BuiltinArgs&) {

@@ -1,0 +1,15 @@
+#include "engine/gui/GuiModules.h"
+
+#include "engine/gui/dialogs/DialogsModule.h"
+#include "engine/gui/menus/MenusModule.h"
+
+namespace mb::gui {
+
+void registerGuiModules(ScriptModuleList& modules, GuiModuleGroup group) {
+    if (group == GuiModuleGroup::BeforeDataSets) {
+        modules.push_back(ScriptModuleClass::of<menus_rtti::TFunctions>(QStringLiteral("TfsMenusRTTI")));
+        modules.push_back(ScriptModuleClass::of<dialogs_rtti::TFunctions>(QStringLiteral("TfsDialogsRTTI")));
+    }
+}
+
+} // namespace mb::gui

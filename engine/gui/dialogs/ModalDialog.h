@@ -1,0 +1,12 @@
+#pragma once
+
+class QDialog;
+
+namespace mb {
+
+// Runs a dialog modally in a nested loop (ModalLoop): false when it did not
+// end accepted, also when an abort or an event handler's error ended it.
+// The caller has asked ModalLoop::mayShow first.
+bool runModalDialog(QDialog& dialog);
+
+} // namespace mb

@@ -1,0 +1,140 @@
+#include "engine/gui/framework/FmxQtObject.h"
+
+#include "engine/events/EventDispatch.h"
+#include "engine/events/TfsEventArgs.h"
+#include "engine/events/TfsEventSlot.h"
+#include "engine/objects/HostClass.h"
+
+#include <QHash>
+#include <QLayout>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace mb {
+
+namespace {
+
+QHash<const QObject*, FmxQtObject*>& owners() {
+    static QHash<const QObject*, FmxQtObject*> h;
+    return h;
+}
+
+} // namespace
+
+FmxQtObject::FmxQtObject(QObject* native) : native_(native) {
+    if (native != nullptr)
+        owners().insert(native, this);
+}
+
+FmxQtObject::~FmxQtObject() {
+    // The tree first: the children's widgets sit in this object's widget.
+    DestroyChildren();
+    DestroyComponents();
+    events_.clear();
+    attachMenuBar(nullptr);
+    if (native_ != nullptr) {
+        owners().remove(native_.data());
+        delete native_.data();
+    }
+}
+
+QWidget* FmxQtObject::widget() const {
+    return qobject_cast<QWidget*>(native_.data());
+}
+
+FmxQtObject* FmxQtObject::forNative(const QObject* native) {
+    return owners().value(native, nullptr);
+}
+
+TfsEventSlot& FmxQtObject::eventSlot(const QString& name) {
+    auto& slot = events_[name.toUpper()];
+    if (!slot)
+        slot = std::make_unique<TfsEventSlot>();
+    return *slot;
+}
+
+bool FmxQtObject::hasHandler(const QString& name) const {
+    auto it = events_.find(name.toUpper());
+    return it != events_.end() && it->second->Bridge() != nullptr;
+}
+
+bool FmxQtObject::fire(const QString& name, TfsEventArgs& args) {
+    auto it = events_.find(name.toUpper());
+    if (it == events_.end() || it->second->Bridge() == nullptr)
+        return false;
+    args.Sender = this;
+    return fireEvent(*it->second, args);
+}
+
+void FmxQtObject::DisconnectEvents() {
+    for (auto& [name, slot] : events_)
+        slot->Set(nullptr);
+}
+
+void FmxQtObject::setVisibleWish(bool visible) {
+    visible_ = visible;
+    placeWidget();
+}
+
+bool FmxQtObject::childVisible(const FmxQtObject& child) const {
+    return child.visibleWish();
+}
+
+void FmxQtObject::placeWidget() {
+    QWidget* w = widget();
+    if (w == nullptr)
+        return;
+    auto* parent = dynamic_cast<FmxQtObject*>(Parent());
+    QWidget* container = parent != nullptr ? parent->childContainer() : nullptr;
+    if (w->parentWidget() != container)
+        w->setParent(container);
+    // Without a parent a control would pop up as a window of its own.
+    w->setVisible(container != nullptr && parent->childVisible(*this));
+}
+
+void FmxQtObject::ParentChanged() {
+    placeWidget();
+}
+
+void FmxQtObject::ChildrenChanged() {
+    // The last child is in front.
+    QWidget* container = childContainer();
+    for (TFmxObject* c : Children()) {
+        auto* child = dynamic_cast<FmxQtObject*>(c);
+        QWidget* w = child != nullptr ? child->widget() : nullptr;
+        if (w != nullptr && container != nullptr && w->parentWidget() == container)
+            w->raise();
+    }
+}
+
+void FmxQtObject::attachMenuBar(QMenuBar* bar) {
+    QWidget* w = widget();
+    if (attachedBar_ != nullptr && attachedBar_ != bar) {
+        if (w != nullptr && w->layout() != nullptr && w->layout()->menuBar() == attachedBar_)
+            w->layout()->setMenuBar(nullptr);
+        attachedBar_->hide();
+        attachedBar_->setParent(nullptr);
+    }
+    attachedBar_ = bar;
+    if (bar == nullptr || w == nullptr)
+        return;
+    if (w->layout() != nullptr) {
+        w->layout()->setMenuBar(bar);
+    } else {
+        bar->setParent(w);
+        bar->setGeometry(0, 0, w->width(), bar->sizeHint().height());
+    }
+    bar->show();
+}
+
+void publishFmxEvent(HostClass& cls, const char* name) {
+    const QString event = QString::fromLatin1(name);
+    cls.publishEvent(event, [event](ScriptObject& o, TfsCustomEvent* bridge) {
+        if (auto* f = dynamic_cast<FmxQtObject*>(&o)) {
+            f->eventSlot(event).Set(bridge);
+            f->eventAssigned(event);
+        }
+    });
+}
+
+} // namespace mb

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/gui/framework/FmxQtObject.h"
+
+class QMenu;
+
+namespace mb {
+
+// A pop-up menu: a QMenu with the child items, shown modally at a screen
+// position.
+class TPopupMenu : public FmxQtObject {
+public:
+    TPopupMenu();
+    QMenu& menu() const;
+    void Popup(float x, float y);
+
+protected:
+    // A pop-up menu is a window of its own, wherever it hangs.
+    void ParentChanged() override {}
+    void ChildrenChanged() override;
+};
+
+} // namespace mb
