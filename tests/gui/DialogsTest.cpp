@@ -239,3 +239,29 @@ TEST(Dialogs, AnAbortAnswersCancel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dialogs, TheScriptsOtherWindowsTakeNoInputMeanwhile) {
+    GuiScript s;
+    QPointer<QWidget> form;
+    bool enabledWhileAsked = true;
+    s.onFire = [&](const QString& what, mb::FmxQtObject* target) {
+        if (what == QLatin1String("show")) {
+            form = target->widget();
+            form->show();
+            return;
+        }
+        EXPECT_TRUE(form->isEnabled());
+    };
+    answer([&](QWidget* w) {
+        enabledWhileAsked = form->isEnabled();
+        pressButton(w, QMessageBox::Ok);
+    });
+    EXPECT_EQ(s.run(QStringLiteral("var F: TTestForm;\nbegin\n  F := TTestForm.Create(nil);\n  Fire('show', F);\n"
+                                   "  MessageDlg('Wait', mtInformation, mbOk, 0);\n  Fire('after', F);\nend.\n")),
+              QString());
+    EXPECT_FALSE(enabledWhileAsked);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/events/TfsEventBridges.h"
 #include "engine/gui/GuiModules.h"
+#include "engine/gui/framework/ScriptWindowsBlocked.h"
 #include "engine/modules/ScriptModules.h"
 #include "engine/modules/core/FrameworkCall.h"
 #include "engine/objects/HostClass.h"
@@ -65,7 +66,7 @@ int TTestForm::ShowModal() {
     } watch;
     watch.loop = &loop;
     w->installEventFilter(&watch);
-    w->setWindowModality(Qt::ApplicationModal);
+    const ScriptWindowsBlocked blocked(w);
     w->show();
     const bool finished = loop.exec() == ModalLoop::Result::Finished;
     w->removeEventFilter(&watch);

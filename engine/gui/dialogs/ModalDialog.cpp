@@ -1,5 +1,6 @@
 #include "engine/gui/dialogs/ModalDialog.h"
 
+#include "engine/gui/framework/ScriptWindowsBlocked.h"
 #include "engine/runtime/ModalLoop.h"
 
 #include <QDialog>
@@ -10,7 +11,7 @@ bool runModalDialog(QDialog& dialog) {
     ModalLoop loop;
     const QMetaObject::Connection done =
         QObject::connect(&dialog, &QDialog::finished, [&loop] { loop.finish(); });
-    dialog.setWindowModality(Qt::ApplicationModal);
+    const ScriptWindowsBlocked blocked(&dialog);
     dialog.open();
     const ModalLoop::Result r = loop.exec();
     QObject::disconnect(done);

@@ -6,7 +6,8 @@ namespace mb {
 
 // Runs a dialog modally in a nested loop (ModalLoop): false when it did not
 // end accepted, also when an abort or an event handler's error ended it.
-// The caller has asked ModalLoop::mayShow first.
+// The script's other windows are blocked meanwhile; the program's log window
+// is not (ScriptWindowsBlocked). The caller has asked ModalLoop::mayShow first.
 bool runModalDialog(QDialog& dialog);
 
 } // namespace mb

@@ -46,6 +46,14 @@ FmxQtObject* FmxQtObject::forNative(const QObject* native) {
     return owners().value(native, nullptr);
 }
 
+std::vector<FmxQtObject*> FmxQtObject::all() {
+    std::vector<FmxQtObject*> out;
+    out.reserve(static_cast<std::size_t>(owners().size()));
+    for (FmxQtObject* o : std::as_const(owners()))
+        out.push_back(o);
+    return out;
+}
+
 TfsEventSlot& FmxQtObject::eventSlot(const QString& name) {
     auto& slot = events_[name.toUpper()];
     if (!slot)

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QMenuBar;
 class QObject;
@@ -53,6 +54,8 @@ public:
 
     // The object that owns a Qt object, or nullptr.
     static FmxQtObject* forNative(const QObject* native);
+    // Every object alive.
+    static std::vector<FmxQtObject*> all();
 
 protected:
     void ParentChanged() override;

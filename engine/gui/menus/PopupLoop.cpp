@@ -1,5 +1,6 @@
 #include "engine/gui/menus/PopupLoop.h"
 
+#include "engine/gui/framework/ScriptWindowsBlocked.h"
 #include "engine/runtime/ModalLoop.h"
 
 #include <QMenu>
@@ -12,6 +13,7 @@ bool runPopup(QMenu& menu, QPoint at, const QString& what) {
     ModalLoop loop;
     const QMetaObject::Connection closed =
         QObject::connect(&menu, &QMenu::aboutToHide, [&loop] { loop.finish(); });
+    const ScriptWindowsBlocked blocked(&menu);
     menu.popup(at);
     if (loop.exec() == ModalLoop::Result::Cancelled)
         menu.hide();
