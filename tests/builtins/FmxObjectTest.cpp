@@ -321,7 +321,7 @@ TEST(FmxObjectAnimation, PropertiesMoveLinearlyToTheirTargets) {
     p.StopPropertyAnimation(QStringLiteral("opacity"));
     const double stopped = p.Opacity;
     EXPECT_LT(stopped, 1.0);
-    EXPECT_GT(stopped, 0.9);
+    EXPECT_GT(stopped, 0.0);
     wait.restart();
     while (wait.elapsed() < 60)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -160,6 +160,7 @@ TEST(Dialogs, FileDialogsReportTheChosenFiles) {
                        "  if D.Execute then Log(D.FileName + ' ' + IntToStr(D.FilterIndex) + ' ' + "
                        "IntToStr(D.Files.Count));\n"
                        "  D.Options := ofAllowMultiSelect;\n"
+                       "  D.FileName := '';\n"
                        "  D.FilterIndex := 1;\n"
                        "  Fire('two', nil);\n"
                        "  if D.Execute then Log(IntToStr(D.Files.Count) + ' ' + D.Files[1]);\n"
