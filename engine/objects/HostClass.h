@@ -165,6 +165,22 @@ public:
         return publishRaw(std::move(p));
     }
 
+    // A read-only object property served by a getter that yields the
+    // object (one the instance owns, such as a string list).
+    template <class T, class U>
+    HostClass& publishObject(const QString& name, const HostClass& propertyClass, U& (T::*getter)() const) {
+        PublishedProperty p;
+        p.name = name;
+        p.kind = PropertyKind::Class;
+        p.typeName = propertyClass.name();
+        p.objectClass = &propertyClass;
+        p.get = [getter](ScriptObject& o) -> Variant {
+            T* t = dynamic_cast<T*>(&o);
+            return t ? Variant::fromObject(&(t->*getter)()) : Variant::null();
+        };
+        return publishRaw(std::move(p));
+    }
+
 private:
     HostClass(QString name, const HostClass* parent, const std::type_info& type, Factory factory);
 

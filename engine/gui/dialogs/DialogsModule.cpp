@@ -28,16 +28,8 @@ const HostClass& openDialogClass() {
                                  h.publish(QStringLiteral("DefaultExt"), &TOpenDialog::DefaultExt);
                                  h.publishEnum(QStringLiteral("Options"), QStringLiteral("TOpenOptions"),
                                                &TOpenDialog::Options, true);
-                                 PublishedProperty files;
-                                 files.name = QStringLiteral("Files");
-                                 files.kind = PropertyKind::Class;
-                                 files.typeName = QStringLiteral("TStrings");
-                                 files.objectClass = &stringsClass();
-                                 files.get = [](ScriptObject& o) -> Variant {
-                                     auto* d = dynamic_cast<TOpenDialog*>(&o);
-                                     return d != nullptr ? Variant::fromObject(&d->Files()) : Variant::null();
-                                 };
-                                 h.publishRaw(std::move(files));
+                                 h.publishObject(QStringLiteral("Files"), stringsClass(),
+                                                 &TOpenDialog::Files);
                              });
     return c;
 }

@@ -253,46 +253,40 @@ TDragObject WidgetEvents::dragObject(const QDropEvent& event) const {
 }
 
 bool WidgetEvents::drag(QWidget& target, QEvent& event) {
-    const bool over = control_.hasHandler(QStringLiteral("OnDragOver"));
-    const bool drop = control_.hasHandler(QStringLiteral("OnDragDrop"));
-    TfsEventArgs a;
-    switch (event.type()) {
-    case QEvent::DragLeave:
+    if (event.type() == QEvent::DragLeave) {
+        TfsEventArgs a;
         control_.fire(QStringLiteral("OnDragLeave"), a);
         return false;
-    case QEvent::DragEnter: {
-        auto& e = static_cast<QDragEnterEvent&>(event);
-        a.Drag = dragObject(e);
-        a.Point = pointF(toControl(target, e.position().toPoint()));
+    }
+    const bool over = control_.hasHandler(QStringLiteral("OnDragOver"));
+    const bool drop = control_.hasHandler(QStringLiteral("OnDragDrop"));
+    auto& e = static_cast<QDropEvent&>(event); // enter and move events are drop events too
+    TfsEventArgs a;
+    a.Drag = dragObject(e);
+    a.Point = pointF(toControl(target, e.position().toPoint()));
+    switch (event.type()) {
+    case QEvent::DragEnter:
         control_.fire(QStringLiteral("OnDragEnter"), a);
+        // Accepted here, or the widget sees neither moves nor the drop.
         if (!over && !drop)
             return false;
         e.acceptProposedAction();
         return true;
-    }
-    case QEvent::DragMove: {
+    case QEvent::DragMove:
         if (!over)
             return false;
-        auto& e = static_cast<QDragMoveEvent&>(event);
-        a.Drag = dragObject(e);
-        a.Point = pointF(toControl(target, e.position().toPoint()));
         control_.fire(QStringLiteral("OnDragOver"), a);
         if (a.Accept)
             e.acceptProposedAction();
         else
             e.ignore();
         return true;
-    }
-    case QEvent::Drop: {
+    case QEvent::Drop:
         if (!drop)
             return false;
-        auto& e = static_cast<QDropEvent&>(event);
-        a.Drag = dragObject(e);
-        a.Point = pointF(toControl(target, e.position().toPoint()));
         control_.fire(QStringLiteral("OnDragDrop"), a);
         e.acceptProposedAction();
         return true;
-    }
     default:
         return false;
     }

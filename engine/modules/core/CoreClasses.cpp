@@ -148,22 +148,13 @@ const HostClass& fmxObjectClass() {
 }
 
 const HostClass& dragObjectClass() {
-    static const HostClass c(std::in_place_type<TfsDragObject>, QStringLiteral("TfsDragObject"),
-                             &persistentClass(), [](HostClass& h) {
-                                 h.publishObject(QStringLiteral("Source"), HostClass::root(),
-                                                 &TfsDragObject::Source);
-                                 h.publish(QStringLiteral("Data"), &TfsDragObject::Data);
-                                 PublishedProperty files;
-                                 files.name = QStringLiteral("Files");
-                                 files.kind = PropertyKind::Class;
-                                 files.typeName = QStringLiteral("TStrings");
-                                 files.objectClass = &stringsClass();
-                                 files.get = [](ScriptObject& o) -> Variant {
-                                     auto* d = dynamic_cast<TfsDragObject*>(&o);
-                                     return d != nullptr ? Variant::fromObject(&d->Files()) : Variant::null();
-                                 };
-                                 h.publishRaw(std::move(files));
-                             });
+    static const HostClass c(
+        std::in_place_type<TfsDragObject>, QStringLiteral("TfsDragObject"), &persistentClass(),
+        [](HostClass& h) {
+            h.publishObject(QStringLiteral("Source"), HostClass::root(), &TfsDragObject::Source);
+            h.publish(QStringLiteral("Data"), &TfsDragObject::Data);
+            h.publishObject(QStringLiteral("Files"), stringsClass(), &TfsDragObject::Files);
+        });
     return c;
 }
 
