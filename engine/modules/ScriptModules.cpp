@@ -31,6 +31,7 @@ void initScriptEngine(GuiModulesHook guiModules) {
         gModules.push_back(ScriptModuleClass::of<ini_rtti::TFunctions>(QStringLiteral("TfsIniRTTI")));
         gModules.push_back(ScriptModuleClass::of<classes_rtti::TFunctions>(QStringLiteral("TfsClassesRTTI")));
         gDataSetsAt = gModules.size();
+        // The data sets come here, after gDataSetsAt.
     }
     // The GUI modules follow, once, as long as the global script has not
     // instantiated the list yet.

@@ -5,10 +5,11 @@
 // initScriptEngine() fills the module list in the fixed order: built-in
 // functions, ini files, core classes, then (through the hook) the modules of
 // engine/gui that MallowbrineEx links: menus, dialogs, graphics, forms,
-// extended controls; the engine's data sets; then data controls (gui again). There is no static
-// self-registration: a new module is one line in initScriptEngine (or in the
-// GUI hook), in its place in that order. The global script instantiates every
-// module once, in list order, at its first request.
+// extended controls; then the engine's data sets; then data controls (gui
+// again). There is no static self-registration: a new module is one line in
+// initScriptEngine (or in the GUI hook), in its place in that order. The
+// global script instantiates every module once, in list order, at its first
+// request.
 
 #include "engine/modules/TfsRTTIModule.h"
 
