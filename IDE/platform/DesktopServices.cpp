@@ -1,6 +1,7 @@
 #include "IDE/platform/DesktopServices.h"
 
 #include "IDE/core/InstalledData.h"
+#include "IDE/core/UpdateCheck.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -47,6 +48,12 @@ bool openHelp(const QString& programFolder, QString* error) {
         return false;
     }
     return true;
+}
+
+bool openWebPage(const QString& address) {
+    if (!isWebPageAddress(address))
+        return false;
+    return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
 void useDesktopIconTheme() {

@@ -18,6 +18,10 @@ QString helpFilePath(const QString& programFolder);
 // Opens the help page; false with the reason when it cannot be shown.
 bool openHelp(const QString& programFolder, QString* error);
 
+// Opens a web page (an http or https address) in the desktop's browser;
+// false when the address is of another kind or nothing could show it.
+bool openWebPage(const QString& address);
+
 // A bare window manager names no icon theme, which leaves only the generic
 // one and hardly any command icons; the common desktop theme stands in then.
 // Call once the application object exists.

@@ -56,6 +56,19 @@ public:
         QString searchText;
     };
     virtual ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) = 0;
+
+    // The profile manager's, the wizards' and the update check's boxes, under
+    // the editor's title unless a caption is given.
+    enum class Icon { Information, Warning, Question };
+    // Yes and No; closing the box is No.
+    virtual Answer askYesNo(const QString& text, Icon icon) = 0;
+    // A warning with OK.
+    virtual void showWarning(const QString& text) = 0;
+    // An input box showing value; true with the typed text in value, false
+    // (value untouched) when cancelled.
+    virtual bool askText(const QString& caption, const QString& prompt, QString& value) = 0;
+    // The update notice: true when the user chose the download.
+    virtual bool askDownloadUpdate(const QString& text) = 0;
 };
 
 // The prompter in use: the widget prompter unless another was installed.

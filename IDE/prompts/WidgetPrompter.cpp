@@ -1,13 +1,16 @@
 #include "IDE/prompts/WidgetPrompter.h"
 
 #include "IDE/core/EditorTexts.h"
+#include "IDE/core/UpdateCheck.h"
 #include "IDE/search/SearchState.h"
 #include "IDE/search/TConfirmReplaceDialog.h"
 #include "IDE/search/TTextReplaceDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <memory>
@@ -99,6 +102,41 @@ Prompter::ReplaceAnswer WidgetPrompter::askReplaceOccurrence(const ReplaceQuesti
     default:
         return ReplaceAnswer::Cancel;
     }
+}
+
+Prompter::Answer WidgetPrompter::askYesNo(const QString& text, Icon icon) {
+    const QMessageBox::Icon shown = icon == Icon::Warning    ? QMessageBox::Warning
+                                    : icon == Icon::Question ? QMessageBox::Question
+                                                             : QMessageBox::Information;
+    QMessageBox box(shown, editorTitle(), text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+void WidgetPrompter::showWarning(const QString& text) {
+    QMessageBox::warning(QApplication::activeWindow(), editorTitle(), text);
+}
+
+bool WidgetPrompter::askText(const QString& caption, const QString& prompt, QString& value) {
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = typed;
+    return ok;
+}
+
+bool WidgetPrompter::askDownloadUpdate(const QString& text) {
+    QMessageBox box(QMessageBox::Information, updateNoticeCaption(), updateNoticeTitle(), QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("UpdDlg"));
+    box.setInformativeText(text);
+    QPushButton* download = box.addButton(updateDownloadButtonText(), QMessageBox::AcceptRole);
+    box.setDefaultButton(download);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == download;
 }
 
 } // namespace mb

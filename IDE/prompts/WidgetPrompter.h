@@ -20,6 +20,10 @@ public:
     void beep(Beep kind) override;
     bool askSearchText(QWidget* owner, bool replace, SearchState& values) override;
     ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) override;
+    Answer askYesNo(const QString& text, Icon icon) override;
+    void showWarning(const QString& text) override;
+    bool askText(const QString& caption, const QString& prompt, QString& value) override;
+    bool askDownloadUpdate(const QString& text) override;
 
     // Where status reports go; without one they go to the program's log output.
     void setStatusBar(QStatusBar* bar) { statusBar_ = bar; }

@@ -9,6 +9,9 @@
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/prompts/Prompter.h"
+#include "IDE/wizards/TBuilderWiz.h"
+#include "IDE/wizards/TImpWizDlg.h"
+#include "IDE/wizards/TNewWizDlg.h"
 #include "shared/ini/IniFile.h"
 #include "shared/platform/DataPaths.h"
 
@@ -41,9 +44,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setThemeIcon(actFileNew, "document-new");
     setThemeIcon(actFileOpen, "document-open");
     setThemeIcon(actFileExit, "application-exit");
-    // The import wizard and the test-case builder are not built yet.
-    withholdAction(actNewImport);
-    withholdAction(actNewTestCase);
 
     auto guarded = [this](QAction* action, std::function<void()> handler) {
         connect(action, &QAction::triggered, this, [handler] { runGuarded(handler); });
@@ -85,8 +85,22 @@ bool TMainForm::AllowCloseAll() {
     return true;
 }
 
-bool TMainForm::ExecuteWizard(int, QString&) {
-    return false;
+bool TMainForm::ExecuteWizard(int kind, QString& outputFile) {
+    int result = QDialog::Rejected;
+    switch (kind) {
+    case dkNewScript:
+        result = TNewWizDlg::Execute(this, outputFile);
+        break;
+    case dkImport:
+        result = TImpWizDlg::Execute(this, outputFile);
+        break;
+    case dkTestCase:
+        result = TBuilderWiz::Execute(this, outputFile);
+        break;
+    default:
+        return false;
+    }
+    return result == QDialog::Accepted && !outputFile.isEmpty();
 }
 
 void TMainForm::OpenEditorFile(const QString& fileName, int kind) {
@@ -121,16 +135,15 @@ void TMainForm::OpenEditorFile(const QString& fileName, int kind) {
     auto page = CreateEditorPage(QString());
     if (!page)
         return;
-    // Until the template wizard is built, New gives an empty PascalScript page.
-    if (kind == dkNewScript) {
-        if (auto editor = std::dynamic_pointer_cast<TEditor>(page))
-            editor->StartNewScript(HighlighterKind::Pascal);
+    // A cancelled wizard leaves the new empty page open; without a template
+    // it is a PascalScript page.
+    QString output;
+    if (!ExecuteWizard(kind, output)) {
+        if (kind == dkNewScript)
+            if (auto editor = std::dynamic_pointer_cast<TEditor>(page))
+                editor->StartNewScript(HighlighterKind::Pascal);
         return;
     }
-    // A cancelled wizard leaves the new empty page open.
-    QString output;
-    if (!ExecuteWizard(kind, output))
-        return;
     page->OpenAsUntitledCopy(output);
     if (kind != dkNewScript)
         QFile::remove(output);
@@ -213,7 +226,8 @@ void TMainForm::UpdateIdleState() {
     actFileNew->setEnabled(factory);
     actFileOpen->setEnabled(factory);
     actFileCloseAll->setEnabled(factory && EditorFactory()->GetEditorCount() > 0);
-    actNewImport->setEnabled(factory && !isWithheld(actNewImport));
+    actNewImport->setEnabled(factory);
+    actNewTestCase->setEnabled(true);
     actViewStatusbar->setChecked(!statusBar()->isHidden());
     if (fCommands)
         fCommands->UpdateActions();

@@ -44,10 +44,8 @@ public:
     QAction* actNewTestCase;
 
 protected:
-    // The import wizard and the test-case builder: true with the file that
-    // fills the new page. Until they exist every wizard is cancelled (and
-    // their commands withheld); New, whose template wizard is not built
-    // either, gives an empty PascalScript page.
+    // The template wizard, the import wizard or the test-case builder: true
+    // with the file that fills the new page.
     virtual bool ExecuteWizard(int kind, QString& outputFile);
     virtual void UpdateStatusBarPanels() {}
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 #include "IDE/commands/Actions.h"
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/DocumentDispatch.h"
+#include "IDE/core/EditorSettings.h"
 #include "IDE/core/EditorTexts.h"
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/TEditor.h"
@@ -11,7 +12,10 @@
 #include "IDE/platform/DesktopServices.h"
 #include "IDE/prompts/Prompter.h"
 #include "IDE/prompts/WidgetPrompter.h"
+#include "IDE/profiles/TPMDlg.h"
+#include "IDE/update/TUpdateCheck.h"
 #include "IDE/window/AboutDialog.h"
+#include "shared/ini/IniFile.h"
 #include "shared/version/Version.h"
 
 #include <QAction>
@@ -23,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,8 +75,6 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
     actViewPM->setObjectName(QStringLiteral("actViewPM"));
     actViewPM->setToolTip(QStringLiteral("Profile Manager"));
     connect(actViewPM, &QAction::triggered, this, [this] { runGuarded([this] { showProfileManager(); }); });
-    // The profile manager is not built yet.
-    withholdAction(actViewPM);
     actHelpCtx = new QAction(QStringLiteral("Show Help"), this);
     actHelpCtx->setObjectName(QStringLiteral("actHelpCtx"));
     actHelpCtx->setToolTip(QStringLiteral("Show help contents"));
@@ -103,6 +106,12 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
     stKeyboard->setObjectName(QStringLiteral("stKeyboard"));
     if (auto* widgets = dynamic_cast<WidgetPrompter*>(&prompter()))
         widgets->setStatusBar(statusBar());
+
+    VerTimer = new QTimer(this);
+    VerTimer->setObjectName(QStringLiteral("VerTimer"));
+    VerTimer->setSingleShot(true);
+    VerTimer->setInterval(100);
+    connect(VerTimer, &QTimer::timeout, this, &TWorkbookMainForm::VerTimerTimer);
 
     buildMenus();
     OpenCommandLineFiles(commandLineFiles);
@@ -237,7 +246,47 @@ void TWorkbookMainForm::showEvent(QShowEvent* event) {
         return;
     fShown = true;
     Ab->lblVerInfo->setText(versionCaption());
-    // The update check starts here once it exists.
+    VerTimer->start();
+}
+
+void TWorkbookMainForm::showProfileManager() {
+    TPMDlg::Execute(this);
+}
+
+void TWorkbookMainForm::VerTimerTimer() {
+    VerTimer->stop();
+    // The check never troubles the user: a setting that cannot be read means no check.
+    try {
+        IniFile settings;
+        if (!settings.load(EditorSettings::filePath()))
+            return;
+        fUpdateAddresses = updateAddresses(settings);
+        if (fUpdateAddresses.versionUrl.isEmpty())
+            return;
+        fUpdateCheck = new TUpdateCheck(this);
+        connect(fUpdateCheck, &TUpdateCheck::answered, this, [this](const QString& newest) {
+            fUpdateCheck->deleteLater();
+            fUpdateCheck = nullptr;
+            try {
+                ShowUpdateNotice(newest);
+            } catch (...) {
+            }
+        });
+        fUpdateCheck->start(fUpdateAddresses.versionUrl);
+    } catch (...) {
+    }
+}
+
+void TWorkbookMainForm::ShowUpdateNotice(const QString& newest) {
+    if (!isUpdateNews(newest, GetExeVersion()))
+        return;
+    if (prompter().askDownloadUpdate(updateNoticeText(newest)))
+        UpdDlgButtonClicked();
+}
+
+void TWorkbookMainForm::UpdDlgButtonClicked() {
+    // A page that cannot be shown is not reported.
+    openWebPage(fUpdateAddresses.downloadUrl);
 }
 
 } // namespace mb

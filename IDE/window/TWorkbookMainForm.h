@@ -1,15 +1,18 @@
 #pragma once
 
+#include "IDE/core/UpdateCheck.h"
 #include "IDE/window/TMainForm.h"
 
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 namespace mb {
 
 class AboutDialog;
+class TUpdateCheck;
 
 // The editor's main window: the pages as tabs, menus and a tool bar for the
 // commands, the recent files, the status bar, help and the about page.
@@ -31,6 +34,8 @@ public:
     QLabel* stKeyboard;
     QMenu* mnuRecent;
     AboutDialog* Ab;
+    // Starts the update check 100 ms after the window is first shown.
+    QTimer* VerTimer;
 
 protected:
     void UpdateStatusBarPanels() override;
@@ -42,10 +47,15 @@ private:
     void fillPageList(QMenu* menu);
     void showCloseButtonOnCurrentTab();
     void closeTab(int index);
-    // Seam for the profile manager dialog.
-    void showProfileManager() {}
+    void showProfileManager();
+    // The update check, once per start (see VerTimer).
+    void VerTimerTimer();
+    void ShowUpdateNotice(const QString& newest);
+    void UpdDlgButtonClicked();
 
     bool fShown = false;
+    UpdateAddresses fUpdateAddresses;
+    TUpdateCheck* fUpdateCheck = nullptr;
 };
 
 } // namespace mb

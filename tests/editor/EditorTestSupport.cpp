@@ -73,6 +73,40 @@ mb::Prompter::ReplaceAnswer ScriptedPrompter::askReplaceOccurrence(const Replace
     return answer;
 }
 
+mb::Prompter::Answer ScriptedPrompter::askYesNo(const QString& text, Icon icon) {
+    yesNoQuestions.push_back({text, icon});
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return Answer::No;
+    }
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedPrompter::askText(const QString& caption, const QString& prompt, QString& value) {
+    inputBoxes.push_back({caption, prompt});
+    if (texts.empty()) {
+        ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
+        return false;
+    }
+    const auto text = texts.front();
+    texts.pop_front();
+    if (!text)
+        return false;
+    value = *text;
+    return true;
+}
+
+bool ScriptedPrompter::askDownloadUpdate(const QString& text) {
+    updateNotices << text;
+    if (updateAnswers.empty())
+        return false;
+    const bool download = updateAnswers.front();
+    updateAnswers.pop_front();
+    return download;
+}
+
 void EditorFixture::SetUp() {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("MALLOWBRINE_DATA_DIR", data.path().toUtf8());
@@ -92,6 +126,7 @@ void EditorFixture::TearDown() {
     EXPECT_TRUE(prompts->saveNames.empty()) << "save dialog answers left unused";
     EXPECT_TRUE(prompts->searchAnswers.empty()) << "search dialog answers left unused";
     EXPECT_TRUE(prompts->replaceAnswers.empty()) << "replace answers left unused";
+    EXPECT_TRUE(prompts->texts.empty()) << "input box answers left unused";
     mb::setPrompter(nullptr);
     prompts = nullptr;
 }

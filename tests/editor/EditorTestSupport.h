@@ -53,6 +53,25 @@ public:
     void beep(Beep kind) override { beeps.push_back(kind); }
     bool askSearchText(QWidget* owner, bool replace, mb::SearchState& values) override;
     ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) override;
+
+    // Yes/No questions take their answers from answers too.
+    struct YesNoQuestion {
+        QString text;
+        Icon icon;
+    };
+    std::vector<YesNoQuestion> yesNoQuestions;
+    QStringList warnings;
+    // Each answers one input box; nullopt cancels it.
+    std::deque<std::optional<QString>> texts;
+    std::vector<Question> inputBoxes; // caption and prompt
+    // Each answers one update notice (true: download); none queued cancels.
+    std::deque<bool> updateAnswers;
+    QStringList updateNotices;
+
+    Answer askYesNo(const QString& text, Icon icon) override;
+    void showWarning(const QString& text) override { warnings << text; }
+    bool askText(const QString& caption, const QString& prompt, QString& value) override;
+    bool askDownloadUpdate(const QString& text) override;
 };
 
 // Every editor test runs with its own settings and data folders, a fresh

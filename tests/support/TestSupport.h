@@ -33,6 +33,8 @@ private:
 
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// The permission bits of a file or folder (0600, 0700, ...); 0 when it is not there.
+unsigned fileMode(const QString& path);
 // A deterministic byte pattern of n bytes; another seed gives other bytes.
 QByteArray pattern(qsizetype n, int seed = 0);
 // Relative paths of every file under root (hidden ones too), sorted.
