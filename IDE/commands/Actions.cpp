@@ -7,10 +7,6 @@
 
 namespace mb {
 
-namespace {
-constexpr const char* kWithheld = "withheld";
-}
-
 QAction* makeAction(QObject* owner, const char* name, const char* caption, const char* shortcut,
                     const char* hint) {
     auto* action = new QAction(QString::fromUtf8(caption), owner);
@@ -28,16 +24,6 @@ void setThemeIcon(QAction* action, const char* iconName) {
     const QIcon icon = QIcon::fromTheme(QString::fromUtf8(iconName));
     if (!icon.isNull())
         action->setIcon(icon);
-}
-
-void withholdAction(QAction* action) {
-    action->setProperty(kWithheld, true);
-    action->setEnabled(false);
-    action->setVisible(false);
-}
-
-bool isWithheld(const QAction* action) {
-    return action->property(kWithheld).toBool();
 }
 
 } // namespace mb

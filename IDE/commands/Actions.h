@@ -14,9 +14,4 @@ QAction* makeAction(QObject* owner, const char* name, const char* caption, const
 // theme has one; menus and tool bars show the caption in any case.
 void setThemeIcon(QAction* action, const char* iconName);
 
-// A command whose dialog is not in the editor yet: hidden and disabled (its
-// shortcut does nothing), and the update rules leave it so.
-void withholdAction(QAction* action);
-bool isWithheld(const QAction* action);
-
 } // namespace mb

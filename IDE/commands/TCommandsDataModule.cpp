@@ -221,7 +221,7 @@ void TCommandsDataModule::addEditActions(QWidget* menu) const {
 
 void TCommandsDataModule::UpdateActions() {
     for (auto& [action, enabled] : fRules)
-        action->setEnabled(!isWithheld(action) && enabled());
+        action->setEnabled(enabled());
 }
 
 } // namespace mb

@@ -11,6 +11,7 @@ namespace mb {
 
 TUpdateCheck::TUpdateCheck(QObject* parent) : QObject(parent), fManager(new QNetworkAccessManager(this)) {
     fTimeout.setSingleShot(true);
+    fTimeout.setTimerType(Qt::PreciseTimer);
     connect(&fTimeout, &QTimer::timeout, this, [this] {
         if (fReply)
             fReply->abort();
@@ -32,7 +33,6 @@ void TUpdateCheck::start(const QString& versionUrl) {
         return;
     }
     QNetworkRequest request{QUrl(versionUrl)};
-    request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mallowbrine Editor"));
     fReply = fManager->get(request);

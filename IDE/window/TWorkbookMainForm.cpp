@@ -32,8 +32,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace mb {
 
 namespace {
@@ -152,11 +150,6 @@ void TWorkbookMainForm::buildMenus() {
     more->addAction(actViewPM);
     more->addSeparator();
     more->addActions({actNewImport, actNewTestCase});
-    // A menu whose every command is withheld is not shown at all.
-    const QList<QAction*> moreActions = more->actions();
-    more->menuAction()->setVisible(std::any_of(moreActions.begin(), moreActions.end(), [](QAction* a) {
-        return !a->isSeparator() && !isWithheld(a);
-    }));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addActions({actHelpCtx, actHelpAbout});

@@ -1,10 +1,14 @@
 #include "EditorTestSupport.h"
 
+#include "DialogDriver.h"
+
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/TEditorFactory.h"
 #include "IDE/search/SearchState.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -105,6 +109,11 @@ bool ScriptedPrompter::askDownloadUpdate(const QString& text) {
     const bool download = updateAnswers.front();
     updateAnswers.pop_front();
     return download;
+}
+
+void newEmptyScript(QAction* actFileNew) {
+    whenShown("TNewWizDlg", [](QWidget* wizard) { qobject_cast<QDialog*>(wizard)->reject(); });
+    actFileNew->trigger();
 }
 
 void EditorFixture::SetUp() {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+class QAction;
 class QTabWidget;
 
 namespace mbtest {
@@ -73,6 +74,9 @@ public:
     bool askText(const QString& caption, const QString& prompt, QString& value) override;
     bool askDownloadUpdate(const QString& text) override;
 };
+
+// File > New with the template wizard cancelled: an empty PascalScript page.
+void newEmptyScript(QAction* actFileNew);
 
 // Every editor test runs with its own settings and data folders, a fresh
 // editor factory and the scripted prompter.

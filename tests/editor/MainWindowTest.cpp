@@ -1,3 +1,4 @@
+#include "DialogDriver.h"
 #include "EditorTestSupport.h"
 
 #include "IDE/commands/Actions.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
@@ -229,8 +231,10 @@ TEST_F(MainWindow, ExitWritesTheSettingsWithTheFirstPageOnTop) {
 
 TEST_F(MainWindow, ACancelledWizardLeavesANewEmptyPage) {
     start();
-    for (int kind : {dkImport, dkTestCase})
+    for (auto [kind, wizard] : {std::pair{dkImport, "TImpWizDlg"}, std::pair{dkTestCase, "TBuilderWiz"}}) {
+        mbtest::whenShown(wizard, [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
         window->OpenEditorFile(QString(), kind);
+    }
     ASSERT_EQ(EditorFactory()->GetEditorCount(), 2);
     for (int i = 0; i < 2; ++i) {
         auto page = EditorFactory()->GetEditorAt(i);
@@ -240,9 +244,9 @@ TEST_F(MainWindow, ACancelledWizardLeavesANewEmptyPage) {
     }
 }
 
-TEST_F(MainWindow, NewGivesAnEmptyPascalScriptPage) {
+TEST_F(MainWindow, NewWithoutATemplateGivesAnEmptyPascalScriptPage) {
     start();
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     auto page = ActiveEditor();
     ASSERT_TRUE(page);
     EXPECT_EQ(window->pctrlMain->tabText(0), QStringLiteral("Untitled1"));
@@ -283,7 +287,7 @@ TEST_F(MainWindow, RecentMenuEntriesOpenThroughTheDispatcher) {
     EXPECT_EQ(recentFiles(), QStringList{x}); // an open file leaves the list
 
     // The entry of a file already open only brings its page forward.
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     CommandsDataModule()->AddMRUEntry(y);
     entries()[0]->trigger();
     EXPECT_EQ(pageFiles(), (QStringList{y, QString()}));
@@ -302,7 +306,7 @@ TEST_F(MainWindow, StatusBarShowsTheActivePage) {
     EXPECT_TRUE(window->stCol->text().isEmpty());
     EXPECT_TRUE(window->stModified->isHidden());
 
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     auto page = ActiveEditor();
     ASSERT_TRUE(page);
     window->UpdateIdleState();
@@ -380,7 +384,7 @@ TEST_F(MainWindow, ActionsAskTheActivePage) {
     EXPECT_TRUE(enabledActions().isEmpty()); // Run and Build too, once asked
     EXPECT_FALSE(window->actFileCloseAll->isEnabled());
 
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     EXPECT_EQ(enabledActions(),
               (QStringList{"actEditSelectAll", "actFileClose", "actFileSave", "actFileSaveAs"}));
     EXPECT_TRUE(window->actFileCloseAll->isEnabled());
@@ -403,7 +407,7 @@ TEST_F(MainWindow, ActionsAskTheActivePage) {
 TEST_F(MainWindow, CloseAllAsksEveryModifiedPageNewestFirst) {
     start();
     for (int i = 0; i < 3; ++i) {
-        window->actFileNew->trigger();
+        mbtest::newEmptyScript(window->actFileNew);
         if (i != 1)
             controlOf(ActiveEditor())->setText(QStringLiteral("page %1").arg(i));
     }
@@ -503,7 +507,7 @@ TEST_F(MainWindow, TypingGoesToThePageThatIsCurrent) {
     };
     auto textOf = [](int index) { return controlOf(EditorFactory()->GetEditorAt(index))->text(); };
 
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     type("n");
     EXPECT_EQ(textOf(0), QStringLiteral("n"));
     EXPECT_TRUE(EditorFactory()->GetEditorAt(0)->IsEditorModified());
@@ -567,30 +571,23 @@ TEST_F(MainWindow, ARecentNameWithALineBreakIsNotKept) {
     EXPECT_EQ(ini.sectionValues("MRUFiles"), (QStringList{"MRUFile1=" + b, "MRUFile2=" + a}));
 }
 
-TEST_F(MainWindow, CommandsWhoseDialogsAreNotBuiltAreWithheld) {
+TEST_F(MainWindow, EveryCommandIsInItsMenu) {
     start();
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     controlOf(ActiveEditor())->setText(QStringLiteral("begin end."));
     searchState().searchText = QStringLiteral("end");
     window->UpdateIdleState();
     TCommandsDataModule* commands = CommandsDataModule();
-    for (QAction* action : {window->actViewPM, window->actNewImport, window->actNewTestCase}) {
-        EXPECT_TRUE(isWithheld(action)) << action->objectName().toStdString();
-        EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-    }
-    // Search and replace are there.
     for (QAction* action : {commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
-                            commands->actSearchReplace}) {
-        EXPECT_FALSE(isWithheld(action)) << action->objectName().toStdString();
+                            commands->actSearchReplace, window->actViewPM, window->actNewImport,
+                            window->actNewTestCase}) {
         EXPECT_TRUE(action->isVisible()) << action->objectName().toStdString();
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     }
-    // A menu with nothing but withheld commands is not shown; the others are.
     QStringList menus;
     for (QAction* menu : window->menuBar()->actions())
         if (menu->isVisible())
             menus << menu->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Script", "&View", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Script", "&View", "&More", "&Help"}));
     EXPECT_TRUE(commands->actEditSelectAll->isEnabled());
 }

@@ -127,7 +127,7 @@ TEST_F(RunBuild, NothingStartsWhileThePageStaysModified) {
 }
 
 TEST_F(RunBuild, AnUntitledPageIsSavedFirst) {
-    window->actFileNew->trigger();
+    mbtest::newEmptyScript(window->actFileNew);
     auto page = ActiveEditor();
     controlOf(page)->setText(QStringLiteral("begin end."));
 

@@ -1,0 +1,233 @@
+// The shipped templates as MallowbrineEx takes them: every script template,
+// every test-case combination and an import output builds; the SFTP templates,
+// the profile job and the SFTP test cases run against sshd on 127.0.0.1.
+#include "IDE/core/FtpBatchImport.h"
+#include "IDE/core/TestCaseBuilder.h"
+#include "IDE/core/WizardFiles.h"
+#include "shared/crypto/StoredPassword.h"
+#include "shared/profiles/TSFTPProfile.h"
+
+#include "peers/SshPeers.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace mb;
+
+namespace {
+
+QString shipped(const QString& name) {
+    return mbtest::binPath(QStringLiteral("Templates/") + name);
+}
+
+class Templates : public ::testing::Test {
+protected:
+    QString work(const QString& name = {}) const { return tmp.filePath(QStringLiteral("work/") + name); }
+    QString data(const QString& name = {}) const { return tmp.filePath(QStringLiteral("data/") + name); }
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(work()) && QDir().mkpath(data())); }
+
+    mbtest::ProcessResult runEx(const QStringList& args) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MALLOWBRINE_DATA_DIR", data());
+        env.insert("MALLOWBRINE_HEADLESS", "1");
+        env.insert("XDG_CONFIG_HOME", tmp.filePath("config"));
+        env.insert("LC_ALL", "C.UTF-8");
+        return mbtest::runProcess(mbtest::binPath("MallowbrineEx"), args, env, 240000, {}, work());
+    }
+    // Builds a script: true when the built file was written without an error line.
+    ::testing::AssertionResult builds(const QString& name, const QString& text) const {
+        const QString path = work(name);
+        QFile::remove(path + u'x');
+        if (!mbtest::writeFile(path, text.toUtf8()))
+            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+        const mbtest::ProcessResult r = runEx({"-c", path});
+        const QString out = QString::fromUtf8(r.out);
+        if (!QFileInfo::exists(path + u'x') || out.contains("error", Qt::CaseInsensitive))
+            return ::testing::AssertionFailure() << name.toStdString() << ":\n" << out.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Whether TFTPSClient is more than a name yet (its properties come with its client).
+    bool ftpsClientThere() const {
+        return builds("probe.qlavpas", "var c: TFTPSClient;\nbegin\n  c := TFTPSClient.Create;\n"
+                                       "  c.ServerAddr := 'x';\n  c.Free;\nend.\n");
+    }
+
+    mbtest::TempDir tmp;
+};
+
+// The running sshd, trusted through its key file, and folders for a transfer.
+class TemplatesOnSshd : public Templates {
+protected:
+    void SetUp() override {
+        Templates::SetUp();
+        ASSERT_TRUE(peer.start());
+        const QByteArray line = peer.hostKeyLine().trimmed();
+        const QByteArray blob = QByteArray::fromBase64(line.split(' ').value(1));
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex());
+        ASSERT_TRUE(QDir().mkpath(data("SSHSrvKeys")));
+        ASSERT_TRUE(mbtest::writeFile(
+            data(QStringLiteral("SSHSrvKeys/127.0.0.1_%1.%2.srvkey").arg(peer.port()).arg(md5)), line + "\r\n"));
+        for (const char* folder : {"out", "in", "remote-in", "remote-out"})
+            ASSERT_TRUE(QDir().mkpath(tmp.filePath(folder)));
+    }
+    QString folder(const char* name) const { return tmp.filePath(QString::fromLatin1(name)) + u'/'; }
+    // A shipped template with its sample settings replaced, as a user fills them in.
+    QString filled(const QString& name) const {
+        QString text = QString::fromUtf8(mbtest::readFile(shipped(name)));
+        text.replace("/home/your-name/.ssh/id_ed25519", peer.clientKey())
+            .replace("/home/your-name/outbox/", folder("out"))
+            .replace("/home/your-name/inbox/", folder("in"))
+            .replace("/srv/incoming/", folder("remote-in"))
+            .replace("/srv/outgoing/", folder("remote-out"))
+            .replace("your-name", peer.user())
+            .replace("sftp.example.com", "127.0.0.1")
+            .replace(QRegularExpression("\\b(Port\\s*=?\\s*)22\\b"), "\\1" + QString::number(peer.port()));
+        return text;
+    }
+
+    mbtest::SshdPeer peer;
+};
+
+} // namespace
+
+TEST_F(Templates, EveryScriptTemplateBuilds) {
+    const QStringList all = QDir(mbtest::binPath("Templates")).entryList({"*.qlav*"}, QDir::Files);
+    ASSERT_EQ(all.size(), 12) << all.join(' ').toStdString();
+    for (const char* job : {"sftp-transfer", "ftps-transfer", "profile-job-with-log"})
+        for (const char* ext : {".qlavpas", ".qlavcpp", ".qlavjs", ".qlavbas"})
+            EXPECT_TRUE(all.contains(QString::fromLatin1(job) + QLatin1String(ext))) << job << ext;
+
+    const bool ftps = ftpsClientThere();
+    QStringList waiting;
+    for (const QString& name : all) {
+        const QString text = QString::fromUtf8(mbtest::readFile(shipped(name)));
+        EXPECT_FALSE(text.startsWith(QChar(0xFEFF)));
+        if (!ftps && text.contains("TFTPSClient")) {
+            waiting << name;
+            continue;
+        }
+        EXPECT_TRUE(builds(name, text));
+    }
+    if (!waiting.isEmpty())
+        GTEST_SKIP() << "TFTPSClient has no properties yet; not built: " << waiting.join(", ").toStdString();
+}
+
+TEST_F(Templates, EveryTestCaseCombinationBuilds) {
+    const QString up = readWizardInput(shipped(uploadFragmentName()));
+    const QString down = readWizardInput(shipped(downloadFragmentName()));
+    const bool ftps = ftpsClientThere();
+    int skipped = 0;
+    for (int type = 0; type <= 3; ++type)
+        for (int operation = 0; operation <= 2; ++operation)
+            for (int connection = 0; connection <= 1; ++connection) {
+                TestCaseSettings s;
+                s.serverType = type;
+                s.serverPort = defaultTestCasePort(type);
+                s.serverAddr = "files.example";
+                s.username = "o'neil";
+                s.password = "it's";
+                s.keyFile = "/k/id";
+                s.passive = type == 1;
+                s.operation = operation;
+                s.connection = connection;
+                const QString name = testCaseTemplateName(type, connection);
+                const QString text =
+                    fillTestCaseTemplate(readWizardInput(shipped(name)), up, down, s, type == 3);
+                EXPECT_FALSE(text.contains("%%")) << name.toStdString();
+                if (type != 3 && !ftps) {
+                    ++skipped;
+                    continue;
+                }
+                EXPECT_TRUE(builds(QStringLiteral("case%1%2%3.qlavpas").arg(type).arg(operation).arg(connection),
+                                   text));
+            }
+    if (skipped)
+        GTEST_SKIP() << "TFTPSClient has no properties yet: " << skipped << " FTP(S) test cases not built";
+}
+
+TEST_F(Templates, AnImportedBatchFileBuilds) {
+    const FtpBatchConversion c =
+        ConvertFtpBatchScript({"open files.example 2121", "o'neil", "it's", "pasv", "hash", "cd pub", "lcd \\in",
+                               "get a.txt", "prompt", "mput *.dat", "bye"},
+                              "batch.ftp");
+    ASSERT_EQ(c.outcome, FtpBatchConversion::Outcome::Converted);
+    if (!ftpsClientThere())
+        GTEST_SKIP() << "TFTPSClient has no properties yet: the imported script cannot be built";
+    EXPECT_TRUE(builds("imported.qlavpas", c.script.join('\n') + '\n'));
+}
+
+TEST_F(TemplatesOnSshd, TheSftpTemplateRunsInEveryLanguage) {
+    for (const char* ext : {"qlavpas", "qlavcpp", "qlavjs", "qlavbas"}) {
+        ASSERT_TRUE(mbtest::writeFile(folder("out") + "up.txt", QByteArray("up ") + ext));
+        ASSERT_TRUE(mbtest::writeFile(folder("remote-out") + "down.txt", QByteArray("down ") + ext));
+        const QString name = QStringLiteral("sftp-transfer.") + QLatin1String(ext);
+        ASSERT_TRUE(mbtest::writeFile(work(name), filled(name).toUtf8()));
+        const mbtest::ProcessResult r = runEx({work(name)});
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_EQ(r.exitCode, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("1 file(s) uploaded")) << out.toStdString();
+        EXPECT_TRUE(out.contains("1 file(s) downloaded")) << out.toStdString();
+        EXPECT_EQ(mbtest::readFile(folder("remote-in") + "up.txt"), QByteArray("up ") + ext);
+        EXPECT_EQ(mbtest::readFile(folder("in") + "down.txt"), QByteArray("down ") + ext);
+        QFile::remove(folder("remote-in") + "up.txt");
+        QFile::remove(folder("in") + "down.txt");
+    }
+}
+
+TEST_F(TemplatesOnSshd, TheProfileJobLoadsItsProfileAndKeepsALog) {
+    TSFTPProfile profile;
+    profile.ServerAddr = "127.0.0.1";
+    profile.ServerPort = peer.port();
+    profile.Username = peer.user();
+    profile.PublicKey = peer.clientKey();
+    ASSERT_TRUE(QDir().mkpath(data("Profiles")));
+    profile.SaveToFile(data("Profiles/my-server.sftp"));
+    ASSERT_TRUE(mbtest::writeFile(folder("remote-out") + "report.csv", "a;b\n"));
+    ASSERT_TRUE(mbtest::writeFile(work("job.qlavpas"), filled("profile-job-with-log.qlavpas").toUtf8()));
+
+    const mbtest::ProcessResult r = runEx({work("job.qlavpas")});
+    const QString out = QString::fromUtf8(r.out);
+    EXPECT_EQ(r.exitCode, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("Profile my-server loaded\n")) << out.toStdString();
+    EXPECT_EQ(mbtest::readFile(folder("in") + "report.csv"), "a;b\n");
+    const QStringList logs = QDir(data("Logs")).entryList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(mbtest::readFile(data("Logs/") + logs[0]).contains("Job finished"));
+}
+
+TEST_F(TemplatesOnSshd, SftpTestCasesRun) {
+    const QString up = readWizardInput(shipped(uploadFragmentName()));
+    const QString down = readWizardInput(shipped(downloadFragmentName()));
+    for (int connection : {TestCaseSettings::reconnectEachIteration, TestCaseSettings::oneConnection}) {
+        TestCaseSettings s;
+        s.serverType = TestCaseSettings::sftp;
+        s.serverAddr = "127.0.0.1";
+        s.serverPort = peer.port();
+        s.username = peer.user();
+        s.keyFile = peer.clientKey();
+        s.iterations = 3;
+        s.minSize = 1;
+        s.maxSize = 4;
+        s.connection = connection;
+        QString text = fillTestCaseTemplate(readWizardInput(shipped(testCaseTemplateName(s.serverType, connection))),
+                                            up, down, s, true);
+        // The test file goes to a folder of the test's rather than the login folder.
+        ASSERT_TRUE(text.contains("RemoteDir = './';"));
+        text.replace("RemoteDir = './';", "RemoteDir = '" + folder("remote-in") + "';");
+        ASSERT_TRUE(mbtest::writeFile(work("case.qlavpas"), text.toUtf8()));
+        const mbtest::ProcessResult r = runEx({work("case.qlavpas")});
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_TRUE(out.contains("Test finished: 3 iterations, 3 uploads, 3 downloads, 0 failed connections"))
+            << out.toStdString();
+        EXPECT_EQ(out.count("Connection to sftp://127.0.0.1"), connection == 0 ? 3 : 1) << out.toStdString();
+        const qint64 size = QFileInfo(folder("remote-in") + "mallowbrine-test.bin").size();
+        EXPECT_GE(size, 1024);
+        EXPECT_LE(size, 4 * 1024);
+    }
+}
