@@ -9,8 +9,12 @@ namespace mb {
 
 namespace {
 
+bool startsWithWord(const QString& line, QStringView keyword, qsizetype minimumLength) {
+    return line.size() >= minimumLength && line.startsWith(keyword, Qt::CaseInsensitive);
+}
+
 bool startsWithWord(const QString& line, const char* keyword, qsizetype minimumLength) {
-    return line.size() >= minimumLength && line.startsWith(QLatin1String(keyword), Qt::CaseInsensitive);
+    return startsWithWord(line, QString::fromLatin1(keyword), minimumLength);
 }
 
 bool isKeyword(const QString& line, const char* keyword) {
@@ -40,6 +44,17 @@ void splitOpenArgument(const QString& argument, QString* host, QString* port) {
         *port = host->mid(colon + 1);
         host->truncate(colon);
     }
+}
+
+// "get x" and "mget x" (or "put"): the argument from after the keyword and one blank.
+bool parseTransferCommand(const QString& line, const char* keyword, QString* argument) {
+    for (const QString& word : {QString::fromLatin1(keyword), QLatin1Char('m') + QLatin1String(keyword)}) {
+        if (startsWithWord(line, word, word.size() + 2)) {
+            *argument = line.mid(word.size() + 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isPort(const QString& text) {
@@ -103,27 +118,11 @@ bool ParseLcdCommand(const QString& line, QString* argument) {
 }
 
 bool ParseGetCommand(const QString& line, QString* argument) {
-    if (startsWithWord(line, "get", 5)) {
-        *argument = line.mid(4);
-        return true;
-    }
-    if (startsWithWord(line, "mget", 6)) {
-        *argument = line.mid(5);
-        return true;
-    }
-    return false;
+    return parseTransferCommand(line, "get", argument);
 }
 
 bool ParsePutCommand(const QString& line, QString* argument) {
-    if (startsWithWord(line, "put", 5)) {
-        *argument = line.mid(4);
-        return true;
-    }
-    if (startsWithWord(line, "mput", 6)) {
-        *argument = line.mid(5);
-        return true;
-    }
-    return false;
+    return parseTransferCommand(line, "put", argument);
 }
 
 FtpBatchConversion ConvertFtpBatchScript(const QStringList& batchLines, const QString& fileName) {

@@ -12,6 +12,8 @@ namespace mb {
 TNewProfDlg::TNewProfDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TNewProfDlg"));
     setWindowTitle(QStringLiteral("New Server Profile"));
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     ComboBox1 = new QComboBox(this);

@@ -45,6 +45,8 @@ void insertSorted(QTreeWidgetItem* root, QTreeWidgetItem* node) {
 TPMDlg::TPMDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TPMDlg"));
     setWindowTitle(QStringLiteral("Mallowbrine Profile Manager"));
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     TView = new QTreeWidget(this);
     TView->setObjectName(QStringLiteral("TView"));

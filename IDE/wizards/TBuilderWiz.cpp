@@ -67,6 +67,8 @@ QString readTemplate(const QString& folder, const QString& name) {
 TBuilderWiz::TBuilderWiz(QWidget* parent) : QWizard(parent) {
     setObjectName(QStringLiteral("TBuilderWiz"));
     setWindowTitle(QStringLiteral("Test-case Builder"));
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWizardStyle(QWizard::ModernStyle);
     setOptions(options() & ~QWizard::HaveHelpButton);
 

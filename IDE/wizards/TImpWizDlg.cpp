@@ -22,6 +22,8 @@ namespace mb {
 TImpWizDlg::TImpWizDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TImpWizDlg"));
     setWindowTitle(QStringLiteral("Import a FTP script..."));
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     cbLang = new QComboBox(this);
     cbLang->setObjectName(QStringLiteral("cbLang"));

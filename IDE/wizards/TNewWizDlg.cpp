@@ -37,6 +37,8 @@ constexpr Language kLanguages[] = {
 TNewWizDlg::TNewWizDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TNewWizDlg"));
     setWindowTitle(QStringLiteral("Create a new Script from Template..."));
+    // A fixed dialog frame: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     cbLang = new QComboBox(this);
     cbLang->setObjectName(QStringLiteral("cbLang"));

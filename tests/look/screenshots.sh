@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the programs as a person sees them, on an X display of their
 # own: the editor with a PascalScript and a BasicScript page in a light and a
-# dark style, and MallowbrineEx's log window with its server-key question and
+# dark style, its profile manager, test-case builder and template wizard, and MallowbrineEx's log window with its server-key question and
 # during an SFTP upload to an sshd on 127.0.0.1. Not a test: look at the
 # pictures.
 #   tests/look/screenshots.sh [BUILD_DIR] [OUT_DIR]
@@ -98,6 +98,48 @@ if [ -f /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so ]; then
   editors dark XDG_CONFIG_HOME="$work/dark" QT_QPA_PLATFORMTHEME=qt6ct
 else
   echo "qt6ct is not installed: no dark pictures" >&2
+fi
+
+# The profile manager with an SFTP profile open and the test-case builder's
+# first page, both reached through the More menu, and the template wizard.
+mkdir -p "$work/data/Profiles"
+cat >"$work/data/Profiles/backup server.sftp" <<'EOF'
+<?xml version="1.0" encoding="utf-8"?>
+<SFTPProfile>
+	<ServerAddr>files.example</ServerAddr>
+	<ServerPort>22</ServerPort>
+	<Username>backup</Username>
+	<PublicKey>/home/backup/.ssh/id_ed25519</PublicKey>
+</SFTPProfile>
+EOF
+echo '<?xml version="1.0" encoding="utf-8"?><FTPSProfile/>' >"$work/data/Profiles/Web shop.ftps"
+dialogs() {
+  local style=$1
+  shift
+  env "$@" MALLOWBRINE_DATA_DIR="$work/data" "$build/bin/MallowbrineEditor" >"$work/dialogs-$style.log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  sleep 1.5
+  xdotool key alt+m Return
+  sleep 1
+  xdotool key Down
+  shot "profile-manager-$style"
+  xdotool key Escape
+  sleep 0.5
+  xdotool key alt+m Up Return
+  shot "test-case-builder-$style"
+  xdotool key Escape
+  sleep 0.5
+  xdotool key ctrl+n
+  sleep 1
+  xdotool key Tab Down
+  shot "template-wizard-$style"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+dialogs light XDG_CONFIG_HOME="$work/light"
+if [ -f /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so ]; then
+  dialogs dark XDG_CONFIG_HOME="$work/dark" QT_QPA_PLATFORMTHEME=qt6ct
 fi
 
 # MallowbrineEx uploading to an sshd on 127.0.0.1: the key question, then the
