@@ -1,5 +1,6 @@
 #include "IDE/core/WizardFiles.h"
 
+#include "IDE/core/InstalledData.h"
 #include "IDE/core/ScriptFile.h"
 #include "shared/platform/DataPaths.h"
 
@@ -13,15 +14,11 @@
 namespace mb {
 
 QString templatesFolder(const QString& programFolder) {
-    const QStringList candidates = {
-        dataDir() + QStringLiteral("/Templates"),
-        programFolder + QStringLiteral("/Templates"),
-        programFolder + QStringLiteral("/../share/mallowbrine/Templates"),
-    };
-    for (const QString& folder : candidates)
-        if (QFileInfo(folder).isDir())
-            return QDir::cleanPath(folder);
-    return {};
+    const QString own = dataDir() + QStringLiteral("/Templates");
+    if (QFileInfo(own).isDir())
+        return own;
+    const QString installed = installedDataPath(QStringLiteral("Templates"), programFolder);
+    return QFileInfo(installed).isDir() ? installed : QString();
 }
 
 QStringList findTemplates(const QString& folder, const QString& pattern) {

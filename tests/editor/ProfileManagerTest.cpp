@@ -369,7 +369,6 @@ TEST_F(ProfileManager, MallowbrineExLoadsWhatTheManagerSaved) {
         const char* client;
     } cases[] = {{0, "sftp", "TSFTPClient"}, {1, "ftps", "TFTPSClient"}};
     open();
-    QString skipped;
     for (const Case& c : cases) {
         const QString name = QStringLiteral("job ") + QLatin1String(c.kind);
         add(c.type, name);
@@ -390,13 +389,7 @@ TEST_F(ProfileManager, MallowbrineExLoadsWhatTheManagerSaved) {
         env.insert("MALLOWBRINE_DATA_DIR", data.path());
         const mbtest::ProcessResult r = mbtest::runProcess(mbtest::binPath("MallowbrineEx"), {script}, env);
         const QString out = QString::fromUtf8(r.out);
-        if (out.contains(QStringLiteral("Undeclared identifier: 'ServerAddr'"))) {
-            skipped = QStringLiteral("%1 has no properties yet: its LoadProfile cannot be run").arg(c.client);
-            continue;
-        }
         EXPECT_TRUE(out.contains(QStringLiteral("Profile %1 loaded\n").arg(name))) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("\nhost.example a&<b p'w\n"))) << out.toStdString();
     }
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.toStdString();
 }

@@ -1,12 +1,14 @@
 // The shipped templates as MallowbrineEx takes them: every script template,
-// every test-case combination and an import output builds; the SFTP templates,
-// the profile job and the SFTP test cases run against sshd on 127.0.0.1.
+// every test-case combination and an import output builds; the transfer
+// templates, the profile job and the test cases run against sshd and
+// pyftpdlib on 127.0.0.1.
 #include "IDE/core/FtpBatchImport.h"
 #include "IDE/core/TestCaseBuilder.h"
 #include "IDE/core/WizardFiles.h"
 #include "shared/crypto/StoredPassword.h"
 #include "shared/profiles/TSFTPProfile.h"
 
+#include "peers/FtpPeers.h"
 #include "peers/SshPeers.h"
 #include "support/TestSupport.h"
 
@@ -52,12 +54,6 @@ protected:
             return ::testing::AssertionFailure() << name.toStdString() << ":\n" << out.toStdString();
         return ::testing::AssertionSuccess();
     }
-    // Whether TFTPSClient is more than a name yet (its properties come with its client).
-    bool ftpsClientThere() const {
-        return builds("probe.qlavpas", "var c: TFTPSClient;\nbegin\n  c := TFTPSClient.Create;\n"
-                                       "  c.ServerAddr := 'x';\n  c.Free;\nend.\n");
-    }
-
     mbtest::TempDir tmp;
 };
 
@@ -103,26 +99,16 @@ TEST_F(Templates, EveryScriptTemplateBuilds) {
         for (const char* ext : {".qlavpas", ".qlavcpp", ".qlavjs", ".qlavbas"})
             EXPECT_TRUE(all.contains(QString::fromLatin1(job) + QLatin1String(ext))) << job << ext;
 
-    const bool ftps = ftpsClientThere();
-    QStringList waiting;
     for (const QString& name : all) {
         const QString text = QString::fromUtf8(mbtest::readFile(shipped(name)));
         EXPECT_FALSE(text.startsWith(QChar(0xFEFF)));
-        if (!ftps && text.contains("TFTPSClient")) {
-            waiting << name;
-            continue;
-        }
         EXPECT_TRUE(builds(name, text));
     }
-    if (!waiting.isEmpty())
-        GTEST_SKIP() << "TFTPSClient has no properties yet; not built: " << waiting.join(", ").toStdString();
 }
 
 TEST_F(Templates, EveryTestCaseCombinationBuilds) {
     const QString up = readWizardInput(shipped(uploadFragmentName()));
     const QString down = readWizardInput(shipped(downloadFragmentName()));
-    const bool ftps = ftpsClientThere();
-    int skipped = 0;
     for (int type = 0; type <= 3; ++type)
         for (int operation = 0; operation <= 2; ++operation)
             for (int connection = 0; connection <= 1; ++connection) {
@@ -140,15 +126,9 @@ TEST_F(Templates, EveryTestCaseCombinationBuilds) {
                 const QString text =
                     fillTestCaseTemplate(readWizardInput(shipped(name)), up, down, s, type == 3);
                 EXPECT_FALSE(text.contains("%%")) << name.toStdString();
-                if (type != 3 && !ftps) {
-                    ++skipped;
-                    continue;
-                }
                 EXPECT_TRUE(builds(QStringLiteral("case%1%2%3.qlavpas").arg(type).arg(operation).arg(connection),
                                    text));
             }
-    if (skipped)
-        GTEST_SKIP() << "TFTPSClient has no properties yet: " << skipped << " FTP(S) test cases not built";
 }
 
 TEST_F(Templates, AnImportedBatchFileBuilds) {
@@ -157,8 +137,6 @@ TEST_F(Templates, AnImportedBatchFileBuilds) {
                                "get a.txt", "prompt", "mput *.dat", "bye"},
                               "batch.ftp");
     ASSERT_EQ(c.outcome, FtpBatchConversion::Outcome::Converted);
-    if (!ftpsClientThere())
-        GTEST_SKIP() << "TFTPSClient has no properties yet: the imported script cannot be built";
     EXPECT_TRUE(builds("imported.qlavpas", c.script.join('\n') + '\n'));
 }
 
@@ -229,5 +207,89 @@ TEST_F(TemplatesOnSshd, SftpTestCasesRun) {
         const qint64 size = QFileInfo(folder("remote-in") + "mallowbrine-test.bin").size();
         EXPECT_GE(size, 1024);
         EXPECT_LE(size, 4 * 1024);
+    }
+}
+
+namespace {
+
+// pyftpdlib serving user tester (password secret), its certificate trusted.
+class TemplatesOnFtp : public Templates {
+protected:
+    bool startTrusted(mbtest::PyFtpPeer& peer, const QStringList& options) const {
+        if (!peer.start(options))
+            return false;
+        if (options.contains("--tls"))
+            return !mbtest::pinCertificate(data("FTPSSrvCerts"), peer.certFile(), "127.0.0.1").isEmpty();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(TemplatesOnFtp, TheFtpsTemplateRunsInEveryLanguage) {
+    mbtest::PyFtpPeer peer;
+    ASSERT_TRUE(startTrusted(peer, {"--tls", "explicit"}));
+    const QString out = tmp.filePath("out/"), in = tmp.filePath("in/");
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(in) && QDir().mkpath(peer.root() + "/incoming") &&
+                QDir().mkpath(peer.root() + "/outgoing"));
+    for (const char* ext : {"qlavpas", "qlavcpp", "qlavjs", "qlavbas"}) {
+        ASSERT_TRUE(mbtest::writeFile(out + "up.txt", QByteArray("up ") + ext));
+        ASSERT_TRUE(mbtest::writeFile(peer.root() + "/outgoing/down.txt", QByteArray("down ") + ext));
+        const QString name = QStringLiteral("ftps-transfer.") + QLatin1String(ext);
+        QString text = QString::fromUtf8(mbtest::readFile(shipped(name)));
+        text.replace("/home/your-name/outbox/", out)
+            .replace("/home/your-name/inbox/", in)
+            .replace("your-password", "secret")
+            .replace("your-name", "tester")
+            .replace("ftp.example.com", "127.0.0.1")
+            .replace(QRegularExpression("\\b(Port\\s*=?\\s*)21\\b"), "\\1" + QString::number(peer.port()));
+        ASSERT_TRUE(mbtest::writeFile(work(name), text.toUtf8()));
+        const mbtest::ProcessResult r = runEx({work(name)});
+        const QString log = QString::fromUtf8(r.out);
+        EXPECT_EQ(r.exitCode, 0) << log.toStdString();
+        EXPECT_EQ(mbtest::readFile(peer.root() + "/incoming/up.txt"), QByteArray("up ") + ext) << log.toStdString();
+        EXPECT_EQ(mbtest::readFile(in + "down.txt"), QByteArray("down ") + ext) << log.toStdString();
+        QFile::remove(peer.root() + "/incoming/up.txt");
+        QFile::remove(in + "down.txt");
+    }
+}
+
+TEST_F(TemplatesOnFtp, FtpTestCasesRun) {
+    struct Case {
+        int type;
+        int connection;
+        QStringList options;
+    } cases[] = {
+        {TestCaseSettings::ftpPlain, TestCaseSettings::reconnectEachIteration, {}},
+        {TestCaseSettings::ftpsExplicit, TestCaseSettings::oneConnection, {"--tls", "explicit"}},
+        {TestCaseSettings::ftpsImplicit, TestCaseSettings::reconnectEachIteration, {"--tls", "implicit"}},
+    };
+    const QString up = readWizardInput(shipped(uploadFragmentName()));
+    const QString down = readWizardInput(shipped(downloadFragmentName()));
+    for (const Case& c : cases) {
+        mbtest::PyFtpPeer peer;
+        ASSERT_TRUE(startTrusted(peer, c.options)) << c.type;
+        TestCaseSettings s;
+        s.serverType = c.type;
+        s.serverAddr = "127.0.0.1";
+        s.serverPort = peer.port();
+        s.username = "tester";
+        s.password = "secret";
+        s.passive = true;
+        s.iterations = 3;
+        s.minSize = 1;
+        s.maxSize = 4;
+        s.connection = c.connection;
+        const QString text = fillTestCaseTemplate(
+            readWizardInput(shipped(testCaseTemplateName(s.serverType, c.connection))), up, down, s, false);
+        ASSERT_TRUE(mbtest::writeFile(work("case.qlavpas"), text.toUtf8()));
+        const mbtest::ProcessResult r = runEx({work("case.qlavpas")});
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_TRUE(out.contains("Test finished: 3 iterations, 3 uploads, 3 downloads, 0 failed connections"))
+            << c.type << "\n" << out.toStdString();
+        EXPECT_EQ(peer.logins(), c.connection == 0 ? 3 : 1) << c.type;
+        const qint64 size = QFileInfo(peer.root() + "/mallowbrine-test.bin").size();
+        EXPECT_GE(size, 1024) << c.type;
+        EXPECT_LE(size, 4 * 1024) << c.type;
     }
 }
