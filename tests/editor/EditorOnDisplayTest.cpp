@@ -1,6 +1,7 @@
 // The editor on a real X display (an Xvfb of the suite's own, 1600x1000): the
 // window as it opens, text as it reaches the screen, and keys and clicks as
 // the window system delivers them.
+#include "DialogDriver.h"
 #include "EditorTestSupport.h"
 
 #include "IDE/commands/TCommandsDataModule.h"
@@ -10,6 +11,7 @@
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/window/TWorkbookMainForm.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -91,6 +93,8 @@ TEST_F(EditorOnDisplay, KeysAndClicksReachThePageInFront) {
     start();
     auto textOf = [](int page) { return controlOf(page)->text(); };
 
+    // New asks for a template first; without one the page is empty.
+    mbtest::whenShown("TNewWizDlg", [](QWidget* wizard) { qobject_cast<QDialog*>(wizard)->reject(); });
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
     ASSERT_EQ(EditorFactory()->GetEditorCount(), 1);
     type(QStringLiteral("n"));
