@@ -18,7 +18,7 @@ packages=(
   openssh-server openssh-client python3 python3-asyncssh python3-pyftpdlib python3-openssl
   python3-aiosmtpd nginx-light libnginx-mod-http-dav-ext proftpd-core proftpd-mod-crypto
   # benchmarks
-  libbenchmark-dev lua5.4 lftp
+  libbenchmark-dev lua5.4 lftp hyperfine
   # zip tool used by tests to read archives back
   unzip zip
   # an X display of their own for the tests that look at windows, keys through it

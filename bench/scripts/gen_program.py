@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes one program, the same in PascalScript, Python and Lua, for the
-compile benchmark: FUNCTIONS functions of loops, branches, arithmetic and
-calls, and a main block calling the last one. The PascalScript text has
-20,000 lines."""
+"""Writes the programs of the compile benchmarks, each the same in
+PascalScript, Python and Lua: big.* has FUNCTIONS functions of loops,
+branches, arithmetic and calls and a main block calling the last one (the
+PascalScript text has 20,000 lines); flat<N>.* has one main block of N
+assignments (600,000 of them make an 8.4 MB PascalScript text)."""
 import sys
 
 FUNCTIONS = 1000
@@ -90,5 +91,24 @@ def main(out_dir):
         f.write('print(f%d(1, 10))\n' % last)
 
 
+def flat(out_dir, statements):
+    """A main block of `statements` lines, all but two of them S := S + k."""
+    body = statements - 2
+    with open('%s/flat%d.qlavpas' % (out_dir, statements), 'w') as f:
+        f.write('var\n  S: Integer;\nbegin\n  S := 0;\n')
+        f.writelines('  S := S + %d;\n' % (i % 10) for i in range(body))
+        f.write('  Log(IntToStr(S));\nend.\n')
+    with open('%s/flat%d.py' % (out_dir, statements), 'w') as f:
+        f.write('s = 0\n')
+        f.writelines('s = s + %d\n' % (i % 10) for i in range(body))
+        f.write('print(s)\n')
+    with open('%s/flat%d.lua' % (out_dir, statements), 'w') as f:
+        f.write('local s = 0\n')
+        f.writelines('s = s + %d\n' % (i % 10) for i in range(body))
+        f.write('print(s)\n')
+
+
 if __name__ == '__main__':
     main(sys.argv[1])
+    for n in sys.argv[2:]:
+        flat(sys.argv[1], int(n))

@@ -1,7 +1,8 @@
 // Compiles and runs one PascalScript file with the engine, timing the two
 // phases in process CPU time (the machine may be shared): "compile <seconds>"
-// and "run <seconds>" on standard error, the script's Log lines on standard
-// output. With --compile-only the script is compiled and not run.
+// and "run <seconds>" on standard error, with "rss <kilobytes>", the peak
+// resident memory up to the end of the compilation; the script's Log lines on
+// standard output. With --compile-only the script is compiled and not run.
 
 #include "engine/modules/ScriptModules.h"
 #include "engine/script/TfsScript.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <sys/resource.h>
+
 using namespace mb;
 
 namespace {
@@ -22,6 +25,12 @@ double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -58,6 +67,7 @@ int main(int argc, char** argv) {
     double start = cpuSeconds();
     const bool compiled = script.Compile();
     std::fprintf(stderr, "compile %.4f\n", cpuSeconds() - start);
+    std::fprintf(stderr, "rss %ld\n", peakKilobytes());
     if (!compiled) {
         std::fprintf(stderr, "%s at %s\n", script.ErrorMsg().toUtf8().constData(),
                      script.ErrorPos().toUtf8().constData());
