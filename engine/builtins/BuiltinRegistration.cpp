@@ -9,10 +9,12 @@ namespace mb {
 
 namespace {
 
-TfsCallMethodNewEvent dispatcherOf(BuiltinCategory category) {
-    return [category](ScriptObject*, const HostClass*, const QString& name, TfsMethodHelper& caller) {
+// The function's body itself: the category's dispatcher would find the same
+// body by the name the helper always passes, so the call skips the lookup.
+TfsCallMethodNewEvent dispatcherOf(BuiltinImpl body) {
+    return [body](ScriptObject*, const HostClass*, const QString&, TfsMethodHelper& caller) {
         MethodHelperArgs args(caller);
-        return dispatchBuiltin(category, name, args);
+        return body(args);
     };
 }
 
@@ -20,10 +22,11 @@ TfsCallMethodNewEvent dispatcherOf(BuiltinCategory category) {
 
 void registerBuiltinFunctions(TfsScript* script) {
     for (const BuiltinCategoryInfo& category : builtinCategories())
-        for (const BuiltinFunction& f : category.functions)
-            script->AddMethod(QString::fromLatin1(f.declaration),
-                              dispatcherOf(f.answeredByOther ? BuiltinCategory::Other : category.id),
-                              category.name);
+        for (const BuiltinFunction& f : category.functions) {
+            script->AddMethod(QString::fromLatin1(f.declaration), dispatcherOf(f.call), category.name);
+            if (TfsMethodHelper* helper = script->LastMethod())
+                helper->SetDirectBody(f.call);
+        }
 }
 
 } // namespace mb

@@ -1,4 +1,5 @@
 #include "engine/builtins/BuiltinFunction.h"
+#include "engine/values/NumberText.h"
 #include "engine/builtins/TextToNumber.h"
 #include "engine/values/ScriptError.h"
 #include "shared/locale/DateTimeText.h"
@@ -8,7 +9,7 @@ namespace mb {
 namespace {
 
 Variant intToStr(BuiltinArgs& a) {
-    return Variant(QString::number(a.get(0).toInt64()));
+    return Variant(integerText(a.get(0).toInt64()));
 }
 
 Variant floatToStr(BuiltinArgs& a) {

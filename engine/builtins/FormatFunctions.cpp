@@ -10,10 +10,8 @@ namespace {
 
 Variant format(BuiltinArgs& a) {
     const QString fmt = a.get(0).toString();
-    TVarRecArray args = VariantArrayToVarRecs(a.get(1));
-    QString text = formatText(fmt, args);
-    FreeVarRecs(args);
-    return Variant(std::move(text));
+    const Variant args = a.get(1);
+    return Variant(formatText(fmt, args));
 }
 
 Variant formatFloat(BuiltinArgs& a) {

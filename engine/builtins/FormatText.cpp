@@ -2,6 +2,9 @@
 
 #include "engine/values/ScriptError.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -10,18 +13,19 @@ namespace mb {
 
 namespace {
 
-// What a directive sees of an argument.
+// What a directive sees of an argument. A text is seen in place: the
+// arguments outlive the formatting.
 enum class ArgKind { Integer, Int64, Float, Text, Other };
 
 struct FormatArg {
     ArgKind kind = ArgKind::Other;
     std::int64_t i = 0;
     double d = 0;
-    QString s;
+    QStringView s;
 };
 
-FormatArg classify(const TVarRec& r) {
-    const Variant v = VarRecToVariantValue(r);
+// A value as the directives see it.
+FormatArg classifyValue(const Variant& v) {
     FormatArg a;
     switch (v.kind()) {
     case ValueKind::Int:
@@ -47,6 +51,81 @@ FormatArg classify(const TVarRec& r) {
     }
     return a;
 }
+
+// An element of Format's array as the directives see it: the value of the
+// element typed as VariantArrayToVarRecs types it (a LongWord is cut to 32
+// bits, and whatever has no type of its own counts as the integer 0).
+FormatArg classifyElement(const Variant& v) {
+    FormatArg a;
+    switch (v.kind()) {
+    case ValueKind::Int:
+        a.kind = ArgKind::Integer;
+        a.i = static_cast<std::int32_t>(v.rawInt());
+        break;
+    case ValueKind::Int64:
+        if (v.varType() == varLongWord) {
+            a.kind = ArgKind::Integer;
+            a.i = static_cast<std::int32_t>(v.rawInt());
+        } else {
+            a.kind = ArgKind::Int64;
+            a.i = v.rawInt();
+        }
+        break;
+    case ValueKind::Float:
+    case ValueKind::Currency:
+    case ValueKind::Date:
+        a.kind = ArgKind::Float;
+        a.d = v.toDouble();
+        break;
+    case ValueKind::Text:
+        a.kind = ArgKind::Text;
+        a.s = v.rawString();
+        break;
+    case ValueKind::Bool:
+        break; // Booleans fit no directive
+    default:
+        if (v.varType() != varVariant)
+            a.kind = ArgKind::Integer;
+        break;
+    }
+    return a;
+}
+
+FormatArg classify(const TVarRec& r) {
+    FormatArg a;
+    switch (r.kind) {
+    case TVarRec::Integer:
+    case TVarRec::Object:
+        a.kind = ArgKind::Integer;
+        a.i = r.kind == TVarRec::Integer ? r.integer : Variant::fromObject(r.object).rawInt();
+        break;
+    case TVarRec::Char:
+    case TVarRec::WideChar:
+    case TVarRec::ShortString:
+    case TVarRec::AnsiString:
+    case TVarRec::WideString:
+    case TVarRec::UnicodeString:
+        a.kind = ArgKind::Text;
+        a.s = r.text;
+        break;
+    case TVarRec::Extended:
+        a.kind = ArgKind::Float;
+        a.d = r.extended;
+        break;
+    case TVarRec::Int64:
+        a.kind = ArgKind::Int64;
+        a.i = r.int64;
+        break;
+    case TVarRec::Variant_:
+        a = classifyValue(r.variant);
+        break;
+    default:
+        break; // Booleans and the rest fit no directive
+    }
+    return a;
+}
+
+using FormatArgs = QVarLengthArray<FormatArg, 8>;
 
 [[noreturn]] void invalidFormat(const QString& fmt) {
     throw ScriptError(QStringLiteral("EConvertError"),
@@ -92,13 +171,6 @@ QString scientific(double v, int digits, const FormatSettings& fs) {
     return out;
 }
 
-// Digits with at least `precision` of them, the sign before the zeros.
-QString withMinDigits(QString digits, bool negative, int precision) {
-    if (precision > digits.size())
-        digits = digits.rightJustified(precision, u'0');
-    return negative ? u'-' + digits : digits;
-}
-
 struct Directive {
     int index = -1;
     bool left = false;
@@ -107,33 +179,59 @@ struct Directive {
     QChar type;
 };
 
+// Appends prefix, `zeros` zeros and body, padded with spaces to the width
+// (on the right for a left-justified directive).
+void appendPadded(QString& out, QStringView prefix, qsizetype zeros, QStringView body, const Directive& d) {
+    const qsizetype size = prefix.size() + zeros + body.size();
+    const qsizetype spaces = d.width > size ? d.width - size : 0;
+    const qsizetype at = out.size();
+    out.resize(at + size + spaces);
+    QChar* p = out.data() + at;
+    if (!d.left)
+        p = std::fill_n(p, spaces, u' ');
+    p = std::copy(prefix.begin(), prefix.end(), p);
+    p = std::fill_n(p, zeros, u'0');
+    p = std::copy(body.begin(), body.end(), p);
+    if (d.left)
+        std::fill_n(p, spaces, u' ');
+}
+
+// The digits of n in the base (10 or 16, capitals), written backwards so
+// that they end at `end`; returns where they start.
+char16_t* digitsOf(std::uint64_t n, unsigned base, char16_t* end) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    do {
+        *--end = kDigits[n % base];
+        n /= base;
+    } while (n != 0);
+    return end;
+}
+
 class Formatter {
 public:
-    Formatter(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs) : fmt_(fmt), fs_(fs) {
-        args_.reserve(args.size());
-        for (const TVarRec& r : args)
-            args_.push_back(classify(r));
-    }
+    Formatter(const QString& fmt, FormatArgs args, const FormatSettings& fs)
+        : fmt_(fmt), fs_(fs), args_(std::move(args)) {}
 
     QString run() {
         QString out;
         out.reserve(fmt_.size() + 16);
         qsizetype i = 0;
         while (i < fmt_.size()) {
-            qsizetype pct = fmt_.indexOf(u'%', i);
-            if (pct < 0) {
-                out += QStringView(fmt_).mid(i);
+            qsizetype pct = i;
+            while (pct < fmt_.size() && fmt_[pct] != u'%')
+                ++pct;
+            if (pct > i)
+                out += QStringView(fmt_).mid(i, pct - i);
+            if (pct == fmt_.size())
                 break;
-            }
-            out += QStringView(fmt_).mid(i, pct - i);
             i = pct + 1;
             if (i < fmt_.size() && fmt_[i] == u'%') {
                 out += u'%';
                 ++i;
                 continue;
             }
-            Directive d = parse(i);
-            out += pad(convert(d), d);
+            const Directive d = parse(i);
+            convert(out, d);
         }
         return out;
     }
@@ -177,7 +275,7 @@ private:
             if (n < 0)
                 n = 0;
             d.index = n;
-            nextArg_ = static_cast<std::size_t>(n);
+            nextArg_ = n;
             n = -1;
         }
         if (n < 0) {
@@ -194,11 +292,14 @@ private:
         }
         if (i >= fmt_.size())
             invalidFormat(fmt_);
-        d.type = fmt_[i++].toLower();
+        // Only ASCII letters are types: folding the others changes nothing.
+        const char16_t c = fmt_[i++].unicode();
+        d.type = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
         return d;
     }
 
-    QString convert(const Directive& d) {
+    // Appends what the directive makes of its argument.
+    void convert(QString& out, const Directive& d) {
         const char16_t type = d.type.unicode();
         if (type != u'd' && type != u'u' && type != u'x' && type != u'e' && type != u'f' && type != u'g' &&
             type != u'n' && type != u'm' && type != u's' && type != u'p')
@@ -209,11 +310,13 @@ private:
         case u'u':
         case u'x':
         case u'p':
-            return integer(type, a, d.precision);
+            integer(out, type, a, d);
+            return;
         case u's':
             if (a.kind != ArgKind::Text)
                 invalidFormat(fmt_);
-            return d.precision >= 0 ? a.s.left(d.precision) : a.s;
+            appendPadded(out, {}, 0, d.precision >= 0 ? a.s.left(d.precision) : a.s, d);
+            return;
         default:
             break;
         }
@@ -224,57 +327,88 @@ private:
             v = static_cast<double>(a.i);
         else
             invalidFormat(fmt_);
+        QString text;
         switch (type) {
         case u'e':
-            return scientific(v, d.precision < 0 ? 15 : d.precision, fs_);
+            text = scientific(v, d.precision < 0 ? 15 : d.precision, fs_);
+            break;
         case u'f':
-            return formatFixed(v, d.precision < 0 ? 2 : d.precision, false, fs_);
+            text = formatFixed(v, d.precision < 0 ? 2 : d.precision, false, fs_);
+            break;
         case u'g':
-            return formatGeneral(v, d.precision < 0 ? 15 : std::clamp(d.precision, 1, 17), fs_);
+            text = formatGeneral(v, d.precision < 0 ? 15 : std::clamp(d.precision, 1, 17), fs_);
+            break;
         case u'n':
-            return formatFixed(v, d.precision < 0 ? 2 : d.precision, true, fs_);
+            text = formatFixed(v, d.precision < 0 ? 2 : d.precision, true, fs_);
+            break;
         default:
-            return formatMoney(v, d.precision < 0 ? fs_.CurrencyDecimals : d.precision, fs_);
+            text = formatMoney(v, d.precision < 0 ? fs_.CurrencyDecimals : d.precision, fs_);
+            break;
         }
+        appendPadded(out, {}, 0, text, d);
     }
 
-    QString integer(char16_t type, const FormatArg& a, int precision) {
+    // d, u and x: at least `precision` digits, the sign before the zeros; p:
+    // the 8 (16 for a 64-bit value) hexadecimal digits of the reference.
+    void integer(QString& out, char16_t type, const FormatArg& a, const Directive& d) {
         if (!isInteger(a))
             invalidFormat(fmt_);
         const bool wide = a.kind == ArgKind::Int64;
         // Below 64 bits, u, x and p show the 32-bit pattern of a negative number.
         const std::uint64_t bits = wide ? static_cast<std::uint64_t>(a.i)
                                         : static_cast<std::uint32_t>(static_cast<std::int32_t>(a.i));
+        char16_t buffer[24];
+        char16_t* const end = buffer + 24;
+        const char16_t* first;
+        bool negative = false;
+        qsizetype least = d.precision;
         switch (type) {
         case u'd':
-            return withMinDigits(
-                QString::number(a.i < 0 ? -static_cast<std::uint64_t>(a.i) : static_cast<std::uint64_t>(a.i)),
-                a.i < 0, precision);
+            negative = a.i < 0;
+            first = digitsOf(negative ? -static_cast<std::uint64_t>(a.i) : static_cast<std::uint64_t>(a.i), 10,
+                             end);
+            break;
         case u'u':
-            return withMinDigits(QString::number(bits), false, precision);
+            first = digitsOf(bits, 10, end);
+            break;
         case u'x':
-            return withMinDigits(QString::number(bits, 16).toUpper(), false, precision);
+            first = digitsOf(bits, 16, end);
+            break;
         default:
-            return QString::number(bits, 16).toUpper().rightJustified(wide ? 16 : 8, u'0');
+            first = digitsOf(bits, 16, end);
+            least = wide ? 16 : 8;
+            break;
         }
-    }
-
-    static QString pad(const QString& s, const Directive& d) {
-        if (d.width <= s.size())
-            return s;
-        return d.left ? s.leftJustified(d.width, u' ') : s.rightJustified(d.width, u' ');
+        const QStringView digits(first, end - first);
+        const qsizetype zeros = least > digits.size() ? least - digits.size() : 0;
+        appendPadded(out, negative ? QStringView(u"-") : QStringView(), zeros, digits, d);
     }
 
     const QString& fmt_;
     const FormatSettings& fs_;
-    std::vector<FormatArg> args_;
-    std::size_t nextArg_ = 0;
+    FormatArgs args_;
+    qsizetype nextArg_ = 0;
 };
 
 } // namespace
 
 QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs) {
-    return Formatter(fmt, args, fs).run();
+    FormatArgs seen;
+    seen.reserve(qsizetype(args.size()));
+    for (const TVarRec& r : args)
+        seen.push_back(classify(r));
+    return Formatter(fmt, std::move(seen), fs).run();
+}
+
+QString formatText(const QString& fmt, const Variant& args, const FormatSettings& fs) {
+    FormatArgs seen;
+    if (args.isArray()) {
+        const int low = args.arrayLowBound(1);
+        const int high = args.arrayHighBound(1);
+        for (int i = low; i <= high; ++i)
+            seen.push_back(classifyElement(args.arrayElement(i)));
+    }
+    return Formatter(fmt, std::move(seen), fs).run();
 }
 
 QString formatMoney(double value, int decimals, const FormatSettings& fs) {

@@ -33,6 +33,9 @@ namespace mb {
 // cannot be read raises "Format '...' invalid or incompatible with argument"
 // (EConvertError).
 QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs = formatSettings());
+// The same with the arguments as Format's array value holds them (anything
+// but an array gives no arguments).
+QString formatText(const QString& fmt, const Variant& args, const FormatSettings& fs = formatSettings());
 
 // Money with the settings' currency string and positive and negative
 // currency formats.

@@ -10,6 +10,8 @@ Variant length(BuiltinArgs& a) {
     const Variant v = a.get(0);
     if (v.isArray())
         return Variant(v.arrayHighBound(1) - v.arrayLowBound(1) + 1);
+    if (v.isString())
+        return Variant(static_cast<int>(v.rawString().size()));
     return Variant(static_cast<int>(v.toString().size()));
 }
 

@@ -1,5 +1,6 @@
 #include "engine/classes/TfsHelpers.h"
 
+#include "engine/builtins/MethodHelperArgs.h"
 #include "engine/classes/TfsCustomEvent.h"
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsProcVariable.h"
@@ -67,7 +68,9 @@ Variant TfsPropertyHelper::GetValue() {
         }
     } else if (OnGetValue || OnGetValueNew) {
         ScriptObject* inst = checkedInstance(FParentValue, FClassRef, false);
-        if (OnGetValue)
+        if (FDirectGet != nullptr)
+            result = FDirectGet(inst);
+        else if (OnGetValue)
             result = OnGetValue(inst, FClassRef, FUppercaseName);
         else
             result = OnGetValueNew(inst, FClassRef, FUppercaseName, *this);
@@ -135,7 +138,9 @@ void TfsPropertyHelper::SetValue(Variant value) {
     if (!OnSetValue && !OnSetValueNew)
         return;
     ScriptObject* inst = checkedInstance(FParentValue, FClassRef, false);
-    if (OnSetValue)
+    if (FDirectSet != nullptr)
+        FDirectSet(inst, value);
+    else if (OnSetValue)
         OnSetValue(inst, FClassRef, FUppercaseName, value);
     else
         OnSetValueNew(inst, FClassRef, FUppercaseName, value, *this);
@@ -177,7 +182,11 @@ void TfsMethodHelper::SetVParam(int index, const Variant& value) {
 }
 
 Variant TfsMethodHelper::call(ScriptObject* instance) {
-    const QString& name = FIndexMethod ? FGetName : FUppercaseName;
+    if (FMemberBody != nullptr) {
+        MethodHelperArgs args(*this);
+        return FMemberBody(instance, args);
+    }
+    const QString& name = CallName();
     if (FOnCall) {
         const int n = Count();
         if (n == 0) {

@@ -11,6 +11,7 @@
 // class used as a value, not yet constructed) accepts nothing but a
 // constructor. Free on nil does nothing.
 
+#include "engine/builtins/BuiltinArgs.h"
 #include "engine/items/TfsCustomVariable.h"
 #include "engine/script/TfsScript.h"
 
@@ -76,9 +77,22 @@ public:
     TfsGetValueNewEvent OnGetValueNew;
     TfsSetValueNewEvent OnSetValueNew;
 
+    // What OnGetValue and OnSetValue come down to for this property, when
+    // the module that registered it knows (its dispatchers answer a property
+    // from a table that never changes): read and written directly, with the
+    // same checks and the same result.
+    using DirectGet = Variant (*)(ScriptObject* self);
+    using DirectSet = void (*)(ScriptObject* self, const Variant& value);
+    void SetDirectAccess(DirectGet get, DirectSet set) {
+        FDirectGet = get;
+        FDirectSet = set;
+    }
+
 private:
     const HostClass* FClassRef = nullptr;
     bool FIsPublished = false;
+    DirectGet FDirectGet = nullptr;
+    DirectSet FDirectSet = nullptr;
 };
 
 class TfsMethodHelper : public TfsCustomHelper {
@@ -105,10 +119,33 @@ public:
     const HostClass* ClassRef() const { return FClassRef; }
     void SetClassRef(const HostClass* c) { FClassRef = c; }
     bool IsConstructor() const { return FTyp == fvtConstructor; }
-    void SetOnCall(TfsCallMethodEvent e) { FOnCall = std::move(e); }
-    void SetOnCallNew(TfsCallMethodNewEvent e) { FOnCallNew = std::move(e); }
+    // A new call-back stands for itself: the direct bodies are forgotten.
+    void SetOnCall(TfsCallMethodEvent e) {
+        FOnCall = std::move(e);
+        FBody = nullptr;
+        FMemberBody = nullptr;
+    }
+    void SetOnCallNew(TfsCallMethodNewEvent e) {
+        FOnCallNew = std::move(e);
+        FBody = nullptr;
+        FMemberBody = nullptr;
+    }
+    // The upper-case name a call passes to the call-back.
+    const QString& CallName() const { return FIndexMethod ? FGetName : FUppercaseName; }
     const TfsCallMethodEvent& OnCall() const { return FOnCall; }
     const TfsCallMethodNewEvent& OnCallNew() const { return FOnCallNew; }
+
+    // The body behind the call-back of a built-in function, which takes
+    // nothing but its arguments: a call may hand them over directly instead
+    // of through the parameters (nullptr for every other method).
+    using Body = Variant (*)(BuiltinArgs& args);
+    Body DirectBody() const { return FBody; }
+    void SetDirectBody(Body body) { FBody = body; }
+    // The same for a class member whose module's dispatcher answers it from
+    // a table that never changes: the body the dispatcher would find for the
+    // class and CallName.
+    using MemberBody = Variant (*)(ScriptObject* self, BuiltinArgs& args);
+    void SetDirectMember(MemberBody body) { FMemberBody = body; }
 
 private:
     Variant call(ScriptObject* instance);
@@ -125,6 +162,8 @@ private:
     Variant FVarArray;
     QString FGetName; // upper-case name with ".GET"
     QString FSetName; // upper-case name with ".SET"
+    Body FBody = nullptr;
+    MemberBody FMemberBody = nullptr;
 };
 
 class TfsComponentHelper : public TfsCustomHelper {

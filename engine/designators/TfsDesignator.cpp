@@ -276,6 +276,90 @@ Variant TfsProcCallDesignator::GetValue() {
     return TfsDesignator::GetValue();
 }
 
+namespace {
+
+// The arguments of a built-in function's body, evaluated into a buffer; what
+// the body writes into a var argument stays there until it is written back.
+// An index past the arguments goes to the helper, as a call through the
+// parameters would.
+class BufferArgs final : public BuiltinArgs {
+public:
+    BufferArgs(ArgumentBuffer& values, int n, TfsMethodHelper* helper)
+        : values_(values), n_(n), helper_(helper) {}
+    Variant get(int index) const override {
+        return index >= 0 && index < n_ ? values_[index] : helper_->GetVParam(index);
+    }
+    void set(int index, const Variant& value) override {
+        if (index >= 0 && index < n_)
+            values_[index] = value;
+        else
+            helper_->SetVParam(index, value);
+    }
+
+private:
+    ArgumentBuffer& values_;
+    int n_;
+    TfsMethodHelper* helper_;
+};
+
+} // namespace
+
+bool TfsHostCallDesignator::prepare() {
+    auto* helper = static_cast<TfsMethodHelper*>(FRefItem);
+    TfsDesignatorItem* step = GetItem(0);
+    if (FLateBinding || helper->IsMacro())
+        return false;
+    const int params = std::min(helper->Count(), step->Count());
+    FArgs.clear();
+    FVarParams = false;
+    for (int j = 0; j < params; ++j) {
+        TfsParamItem* param = helper->GetParam(j);
+        if (param->IsReadOnly())
+            return false;
+        FVarParams = FVarParams || param->IsVarParam();
+        FArgs.push_back(step->Argument(j)->Evaluator());
+    }
+    return true;
+}
+
+Variant TfsHostCallDesignator::GetValue() {
+    if (FPath == Path::Unprepared)
+        FPath = prepare() ? Path::Direct : Path::General;
+    if (FPath == Path::General)
+        return TfsDesignator::GetValue();
+    auto* helper = static_cast<TfsMethodHelper*>(FRefItem);
+    // All arguments are evaluated before the call sees any of them.
+    const int n = static_cast<int>(FArgs.size());
+    ArgumentBuffer values(n);
+    for (int j = 0; j < n; ++j)
+        values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+    Variant result;
+    if (TfsMethodHelper::Body body = helper->DirectBody()) {
+        BufferArgs args(values, n, helper);
+        result = body(args);
+    } else {
+        for (int j = 0; j < n; ++j)
+            helper->GetParam(j)->PValue().takeFrom(values[j]);
+        helper->SetParentRef(nullptr);
+        helper->SetParentValue(Variant::null());
+        helper->SetProg(FProgram);
+        helper->SetNeedResult(FNeedResult);
+        result = helper->GetValue();
+        if (!FVarParams)
+            return result;
+        for (int j = 0; j < n; ++j)
+            if (helper->GetParam(j)->IsVarParam())
+                values[j] = helper->GetParam(j)->GetValue();
+    }
+    if (FVarParams) {
+        TfsDesignatorItem* step = GetItem(0);
+        for (int j = 0; j < n; ++j)
+            if (helper->GetParam(j)->IsVarParam())
+                step->Argument(j)->SetValue(std::move(values[j]));
+    }
+    return result;
+}
+
 // ---- fast kinds -------------------------------------------------------------
 
 namespace {
@@ -323,6 +407,17 @@ void TfsArrayDesignator::SetValue(Variant value) {
     FRef1->SetValue(std::move(value));
 }
 
+namespace {
+
+bool isGlobalFunction(TfsCustomVariable* entity) {
+    if (entity->Kind() != EntityKind::Helper)
+        return false;
+    auto* helper = static_cast<TfsCustomHelper*>(entity);
+    return helper->HelperType() == HelperKind::Method && static_cast<TfsMethodHelper*>(helper)->ClassRef() == nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator> designator) {
     designator->Finalize();
     std::unique_ptr<TfsDesignator> fast;
@@ -337,15 +432,18 @@ std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator>
         fast = std::make_unique<TfsArrayDesignator>(designator->Program());
         break;
     default:
-        // A call of a script procedure with its arguments: the commonest call.
-        if (designator->Count() == 1 && designator->GetItem(0)->Ref()->Kind() == EntityKind::Proc) {
+        // A call of a script procedure or of a global host function with its
+        // arguments: the commonest calls.
+        if (designator->Count() == 1 && designator->GetItem(0)->Ref()->Kind() == EntityKind::Proc)
             fast = std::make_unique<TfsProcCallDesignator>(designator->Program());
-            fast->Borrow(*designator);
-            fast->SetRefItem(fast->GetItem(0)->Ref());
-            fast->SetNeedResult(designator->NeedResult());
-            return fast;
-        }
-        return designator;
+        else if (designator->Count() == 1 && isGlobalFunction(designator->GetItem(0)->Ref()))
+            fast = std::make_unique<TfsHostCallDesignator>(designator->Program());
+        else
+            return designator;
+        fast->Borrow(*designator);
+        fast->SetRefItem(fast->GetItem(0)->Ref());
+        fast->SetNeedResult(designator->NeedResult());
+        return fast;
     }
     fast->Borrow(*designator);
     fast->SetNeedResult(designator->NeedResult());

@@ -137,6 +137,23 @@ private:
     std::vector<Variant*> FSlots;
 };
 
+// A designator of one step that calls a global host function (no class, no
+// macro): the arguments go straight to the function's parameters or, for a
+// built-in function, straight to its body.
+class TfsHostCallDesignator : public TfsDesignator {
+public:
+    explicit TfsHostCallDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    Variant GetValue() override;
+
+private:
+    bool prepare();
+
+    enum class Path : std::uint8_t { Unprepared, Direct, General };
+    Path FPath = Path::Unprepared;
+    bool FVarParams = false;
+    std::vector<TfsCustomVariable*> FArgs;
+};
+
 // Finalizes a designator and, for the fast kinds, moves it into an object of
 // the specialised class (what the front end does with every designator).
 std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator> designator);

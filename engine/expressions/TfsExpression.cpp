@@ -180,10 +180,32 @@ private:
     }
 };
 
+// Appends right to left when left is a text that nothing else holds: the sum
+// of two texts is their concatenation. False when it does not apply.
+inline bool appendInPlace(Variant& left, const Variant& right) {
+    if (left.varType() != varUString || !right.isString())
+        return false;
+    left.appendString(right.rawString());
+    return true;
+}
+
 template <TfsOperatorType Code, VarOp Operation> class TArithNode final : public TfsOperatorNode {
 public:
     TArithNode() : TfsOperatorNode(Code) {}
     Variant GetValue() override {
+        if constexpr (Operation == VarOp::Add) {
+            // A text just computed on the left (a call's result, an inner
+            // sum) grows in place instead of being copied into a new one.
+            TfsCustomVariable* a = LeftOperand();
+            TfsCustomVariable* b = RightOperand();
+            if (a->DirectValue() == nullptr) {
+                Variant l = a->GetValue();
+                if (const Variant* r = b->DirectValue())
+                    return appendInPlace(l, *r) ? std::move(l) : varBinary(Operation, l, *r);
+                const Variant r = b->GetValue();
+                return appendInPlace(l, r) ? std::move(l) : varBinary(Operation, l, r);
+            }
+        }
         return withOperands(LeftOperand(), RightOperand(),
                             [](const Variant& l, const Variant& r) { return varBinary(Operation, l, r); });
     }

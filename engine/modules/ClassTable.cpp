@@ -50,34 +50,52 @@ QString ClassTable::memberKey(const char* declaration) {
 
 void ClassTable::registerInto(TfsScript* script, const ModuleDispatchers& d) const {
     for (const ClassEntry& entry : entries_)
-        registerClass(script, entry, d);
+        registerClass(script, entry, d, this);
 }
 
 TfsClassVariable* ClassTable::registerClass(TfsScript* script, const ClassEntry& entry,
-                                            const ModuleDispatchers& d) {
-    TfsClassVariable* cls = script->AddClass(&entry.cls(), QString::fromLatin1(entry.ancestor));
+                                            const ModuleDispatchers& d, const ClassTable* table) {
+    const HostClass* hostClass = &entry.cls();
+    TfsClassVariable* cls = script->AddClass(hostClass, QString::fromLatin1(entry.ancestor));
     if (cls == nullptr)
         return nullptr;
+    const bool bindMethods = table != nullptr && d.methodsFromTable != nullptr && d.methodsFromTable(hostClass);
+    const bool bindProperties = table != nullptr && d.propertiesFromTable;
+    // The body the method dispatcher would reach for the helper's calls.
+    auto bindMethod = [&](TfsMethodHelper* helper) {
+        if (!bindMethods || helper == nullptr)
+            return;
+        const Branch* b = table->find(table->methods_, hostClass, helper->CallName());
+        if (b != nullptr && !b->assigning && b->member->call != nullptr)
+            helper->SetDirectMember(b->member->call);
+    };
     for (const ClassMember& m : entry.members) {
         const QString text = QString::fromLatin1(m.text);
         switch (m.kind) {
         case ClassMember::Constructor:
-            cls->AddConstructor(text, d.method);
+            bindMethod(cls->AddConstructor(text, d.method));
             break;
         case ClassMember::Method:
-            cls->AddMethod(text, d.method);
+            bindMethod(cls->AddMethod(text, d.method));
             break;
-        case ClassMember::Property:
-            cls->AddProperty(text, QString::fromLatin1(m.type), d.get,
-                             m.set != nullptr ? d.set : TfsSetValueEvent());
+        case ClassMember::Property: {
+            const bool writable = m.set != nullptr && d.set;
+            TfsPropertyHelper* p = cls->AddProperty(text, QString::fromLatin1(m.type), d.get,
+                                                    m.set != nullptr ? d.set : TfsSetValueEvent());
+            if (!bindProperties || p == nullptr || !d.get)
+                break;
+            const Branch* b = table->find(table->properties_, hostClass, p->UppercaseName());
+            if (b != nullptr && b->member->get != nullptr)
+                p->SetDirectAccess(b->member->get, writable ? b->member->set : nullptr);
             break;
+        }
         case ClassMember::IndexProperty:
-            cls->AddIndexProperty(text, QString::fromLatin1(m.params), QString::fromLatin1(m.type), d.method,
-                                  m.put == nullptr);
+            bindMethod(cls->AddIndexProperty(text, QString::fromLatin1(m.params), QString::fromLatin1(m.type),
+                                             d.method, m.put == nullptr));
             break;
         case ClassMember::DefaultProperty:
-            cls->AddDefaultProperty(text, QString::fromLatin1(m.params), QString::fromLatin1(m.type),
-                                    d.method, m.put == nullptr);
+            bindMethod(cls->AddDefaultProperty(text, QString::fromLatin1(m.params), QString::fromLatin1(m.type),
+                                               d.method, m.put == nullptr));
             break;
         }
     }

@@ -29,6 +29,13 @@ struct ModuleDispatchers {
     TfsCallMethodNewEvent method;
     TfsGetValueEvent get;
     TfsSetValueEvent set;
+    // Where the dispatchers do nothing but look the member up in the table:
+    // the classes whose method calls the method dispatcher answers so
+    // (nullptr: none), and whether get and set answer every property so.
+    // Those members are bound to their branch when they are registered, and
+    // a call skips the dispatcher and the look-up.
+    bool (*methodsFromTable)(const HostClass*) = nullptr;
+    bool propertiesFromTable = false;
 
     ModuleDispatchers(ModuleMethod m, TfsGetValueEvent g, TfsSetValueEvent s);
 };
@@ -42,8 +49,10 @@ public:
     // Registers every class with its members, in table order. A class whose
     // name is visible already is skipped with its members.
     void registerInto(TfsScript* script, const ModuleDispatchers& d) const;
+    // Registers one class; with a table, binds the members that the
+    // dispatchers answer from it (see ModuleDispatchers).
     static TfsClassVariable* registerClass(TfsScript* script, const ClassEntry& entry,
-                                           const ModuleDispatchers& d);
+                                           const ModuleDispatchers& d, const ClassTable* table = nullptr);
 
     Variant call(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,
                  BuiltinArgs& args) const;

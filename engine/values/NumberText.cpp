@@ -123,6 +123,20 @@ std::optional<double> parseFloat(QStringView text, QChar sep, bool alsoDot) {
     return value;
 }
 
+QString integerText(std::int64_t value) {
+    char16_t buffer[24];
+    char16_t* const end = buffer + 24;
+    char16_t* first = end;
+    std::uint64_t n = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--first = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (value < 0)
+        *--first = u'-';
+    return QString(reinterpret_cast<const QChar*>(first), end - first);
+}
+
 QString currencyText(std::int64_t scaled) {
     bool negative = scaled < 0;
     std::uint64_t magnitude =

@@ -18,6 +18,10 @@ std::optional<double> parseFloat(QStringView text);
 // alsoDot is set.
 std::optional<double> parseFloat(QStringView text, QChar separator, bool alsoDot);
 
+// A whole number as decimal text ("-" before a negative one), in one
+// allocation.
+QString integerText(std::int64_t value);
+
 // A currency value (ten-thousandths) as text: no trailing zeros after the
 // decimal separator, none at all for a whole amount.
 QString currencyText(std::int64_t scaled);

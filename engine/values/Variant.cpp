@@ -413,7 +413,7 @@ QString Variant::toString() const {
         return u_.i != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case ValueKind::Int:
     case ValueKind::Int64:
-        return QString::number(u_.i);
+        return integerText(u_.i);
     case ValueKind::Float:
         return formatGeneral(u_.d, type_ == varSingle ? 7 : 15);
     case ValueKind::Currency:

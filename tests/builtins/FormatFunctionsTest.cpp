@@ -38,6 +38,7 @@ TEST_P(FormatTest, Directives) {
         {"%x", {Variant(-1)}, "FFFFFFFF", "FFFFFFFF"},
         {"%x", {Variant(-1LL)}, "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF"},
         {"%x", {Variant::fromInteger(mb::varLongWord, 0xFFFFFFFF)}, "FFFFFFFF", "FFFFFFFF"},
+        {"%d", {Variant::fromInteger(mb::varLongWord, 0xFFFFFFFF)}, "-1", "-1"}, // cut to 32 bits
         {"%d", {Variant::fromInteger(mb::varByte, 200)}, "200", "200"},
         {"%p", {Variant(255)}, "000000FF", "000000FF"},
         {"%s and %s", {Variant("a"), Variant("b")}, "a and b", "a and b"},

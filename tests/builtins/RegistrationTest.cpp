@@ -3,6 +3,7 @@
 #include "BuiltinCall.h"
 
 #include "engine/TreeBuilder.h"
+#include "engine/builtins/BuiltinRegistration.h"
 #include "engine/builtins/ShowMessageHook.h"
 #include "engine/language/Declarations.h"
 
@@ -91,6 +92,26 @@ TEST_F(Registration, CallsThroughTheMethodHelper) {
     TfsMethodHelper* varToStr = builtin("VarToStr");
     varToStr->GetParam(0)->SetValue(Variant::null());
     EXPECT_EQ(varToStr->GetValue().toString(), "");
+}
+
+TEST_F(Registration, ACallBackSetAfterRegistrationAnswersTheCalls) {
+    // Calls may skip the call-back and reach a function's body directly; a
+    // host that replaces the call-back is still the one that answers.
+    TfsScript own;
+    registerBuiltinFunctions(&own);
+    auto* intToStr = dynamic_cast<TfsMethodHelper*>(own.FindLocal(QStringLiteral("IntToStr")));
+    ASSERT_NE(intToStr, nullptr);
+    Tree t;
+    TfsVariable* y = t.var(QStringLiteral("y"), fvtVariant);
+    t.assign(t.body(), t.dsgn(y), t.expr({callOf(t, intToStr, t.constant(Variant(5)))}));
+    t.run();
+    EXPECT_EQ(y->GetValue().toString(), "5");
+
+    intToStr->SetOnCallNew([](ScriptObject*, const HostClass*, const QString& name, TfsMethodHelper& caller) {
+        return Variant(name + u':' + caller.GetVParam(0).toString());
+    });
+    t.run();
+    EXPECT_EQ(y->GetValue().toString(), "INTTOSTR:5");
 }
 
 TEST_F(Registration, ScriptCallsWithDefaultsAndVarArguments) {

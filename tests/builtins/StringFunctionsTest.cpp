@@ -124,6 +124,11 @@ TEST_F(StringFunctionsTest, CompareTextIgnoresCase) {
     } cases[] = {
         {u"abc", u"ABC", 0}, {u"a", u"B", -1}, {u"b", u"A", 1},   {u"abc", u"abcd", -1},
         {u"", u"", 0},       {u"", u"a", -1},  {u"Äb", u"äB", 0}, {u"item10", u"item9", -1},
+        // past the first four characters, and where the texts stop being ASCII
+        {u"abcdefgH1", u"ABCDEFGh2", -1}, {u"abcdEFGH", u"ABCDefgh", 0}, {u"abc\u00E9", u"ABC\u00C9", 0},
+        {u"x\u00E9", u"xZ", 1}, {u"a_", u"AB", -1},
+        // a pair of surrogates whose first halves agree: the whole characters fold
+        {u"Ab\U00010400", u"aB\U00010428", 0}, {u"\U00010400x", u"\U00010428Y", -1},
     };
     for (const Case& c : cases) {
         const int r = callBuiltin("COMPARETEXT", {Variant(c.a), Variant(c.b)}).toInt32();

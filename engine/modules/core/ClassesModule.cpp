@@ -63,7 +63,10 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
     // Named in TFmxObject's animation members; the curve they choose is always linear.
     AScript->AddType(QStringLiteral("TAnimationType"), fvtInt);
     AScript->AddType(QStringLiteral("TInterpolationType"), fvtInt);
-    table().registerInto(AScript, ModuleDispatchers(CallMethod, GetProp, SetProp));
+    ModuleDispatchers dispatchers(CallMethod, GetProp, SetProp);
+    dispatchers.methodsFromTable = [](const HostClass* cls) { return !isFramework(cls); };
+    dispatchers.propertiesFromTable = true;
+    table().registerInto(AScript, dispatchers);
 }
 
 Variant CallMethod(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,

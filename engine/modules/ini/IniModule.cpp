@@ -225,7 +225,10 @@ Variant getProp(ScriptObject* o, const HostClass* c, const QString& name) {
 } // namespace
 
 TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
-    table().registerInto(AScript, ModuleDispatchers(callMethod, getProp, {}));
+    ModuleDispatchers dispatchers(callMethod, getProp, {});
+    dispatchers.methodsFromTable = [](const HostClass*) { return true; };
+    dispatchers.propertiesFromTable = true;
+    table().registerInto(AScript, dispatchers);
 }
 
 } // namespace ini_rtti
