@@ -229,6 +229,15 @@ Variant TfsMethodHelper::call(ScriptObject* instance) {
 }
 
 Variant TfsMethodHelper::GetValue() {
+    return invoke(nullptr);
+}
+
+Variant TfsMethodHelper::invoke(BuiltinArgs* direct) {
+    // The arguments as handed over, for the member body; else the call as
+    // the call-backs take it.
+    auto run = [&](ScriptObject* instance) {
+        return direct != nullptr ? FMemberBody(instance, *direct) : call(instance);
+    };
     const bool constructor = IsConstructor();
     // Free on nil does nothing, as the root class's Free does.
     if (FClassRef != nullptr && FUppercaseName == QLatin1StringView("FREE") &&
@@ -236,14 +245,14 @@ Variant TfsMethodHelper::GetValue() {
         return Variant(0);
     ScriptObject* inst = checkedInstance(FParentValue, FClassRef, constructor);
     if (inst == nullptr || !inst->isRaw())
-        return call(inst);
+        return run(inst);
 
     // Two-step construction: the call-back builds the object, which takes
     // over the raw instance's handle; on any failure the raw instance goes.
     auto* raw = static_cast<RawInstance*>(inst);
     Variant result;
     try {
-        result = call(raw);
+        result = run(raw);
     } catch (...) {
         RawInstance::destroy(raw);
         throw;

@@ -146,8 +146,14 @@ public:
     // class and CallName.
     using MemberBody = Variant (*)(ScriptObject* self, BuiltinArgs& args);
     void SetDirectMember(MemberBody body) { FMemberBody = body; }
+    bool HasDirectMember() const { return FMemberBody != nullptr; }
+    // The call of a method with a direct member body, the arguments handed
+    // over as they are instead of through the parameters: the checks of the
+    // object and the construction as GetValue does them.
+    Variant CallWith(BuiltinArgs& args) { return invoke(&args); }
 
 private:
+    Variant invoke(BuiltinArgs* direct);
     Variant call(ScriptObject* instance);
 
     QString FCategory;

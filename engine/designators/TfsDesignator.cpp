@@ -304,9 +304,26 @@ private:
 
 } // namespace
 
+bool TfsHostCallDesignator::Fits(const TfsDesignator& designator) {
+    const int n = designator.Count();
+    if (n < 1 || n > 2 || designator.LateBindingPending())
+        return false;
+    TfsCustomVariable* last = designator.GetItem(n - 1)->Ref();
+    if (last == nullptr || last->Kind() != EntityKind::Helper)
+        return false;
+    if (n == 1) {
+        auto* helper = static_cast<TfsCustomHelper*>(last);
+        return helper->HelperType() == HelperKind::Method &&
+               static_cast<TfsMethodHelper*>(helper)->ClassRef() == nullptr;
+    }
+    TfsCustomVariable* object = designator.GetItem(0)->Ref();
+    return object != nullptr && (object->IsVariable() || object->Kind() == EntityKind::Param) &&
+           designator.GetItem(0)->Count() == 0;
+}
+
 bool TfsHostCallDesignator::prepare() {
-    auto* helper = static_cast<TfsMethodHelper*>(FRefItem);
-    TfsDesignatorItem* step = GetItem(0);
+    TfsDesignatorItem* step = GetItem(Count() - 1);
+    auto* helper = static_cast<TfsCustomHelper*>(step->Ref());
     if (FLateBinding || helper->IsMacro())
         return false;
     const int params = std::min(helper->Count(), step->Count());
@@ -327,36 +344,53 @@ Variant TfsHostCallDesignator::GetValue() {
         FPath = prepare() ? Path::Direct : Path::General;
     if (FPath == Path::General)
         return TfsDesignator::GetValue();
-    auto* helper = static_cast<TfsMethodHelper*>(FRefItem);
-    // All arguments are evaluated before the call sees any of them.
+    // What the general walk does, step by step: the object's value, then the
+    // member's arguments (all evaluated before the call sees any), its
+    // context and the call.
+    const bool onObject = Count() == 2;
+    TfsCustomVariable* object = onObject ? GetItem(0)->Ref() : nullptr;
+    TfsDesignatorItem* step = GetItem(Count() - 1);
+    auto* helper = static_cast<TfsCustomHelper*>(step->Ref());
+    Variant running = Variant::null();
+    if (object != nullptr) {
+        object->SetNeedResult(true);
+        running = object->GetValue();
+    }
     const int n = static_cast<int>(FArgs.size());
     ArgumentBuffer values(n);
     for (int j = 0; j < n; ++j)
         values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+    auto* method =
+        helper->HelperType() == HelperKind::Method ? static_cast<TfsMethodHelper*>(helper) : nullptr;
     Variant result;
-    if (TfsMethodHelper::Body body = helper->DirectBody()) {
-        BufferArgs args(values, n, helper);
+    if (TfsMethodHelper::Body body = method != nullptr ? method->DirectBody() : nullptr) {
+        BufferArgs args(values, n, method);
         result = body(args);
     } else {
-        for (int j = 0; j < n; ++j)
-            helper->GetParam(j)->PValue().takeFrom(values[j]);
-        helper->SetParentRef(nullptr);
-        helper->SetParentValue(Variant::null());
+        const bool direct = method != nullptr && method->HasDirectMember();
+        if (!direct)
+            for (int j = 0; j < n; ++j)
+                helper->GetParam(j)->PValue().takeFrom(values[j]);
+        helper->SetParentRef(object);
+        helper->SetParentValue(std::move(running));
         helper->SetProg(FProgram);
         helper->SetNeedResult(FNeedResult);
-        result = helper->GetValue();
-        if (!FVarParams)
-            return result;
-        for (int j = 0; j < n; ++j)
-            if (helper->GetParam(j)->IsVarParam())
-                values[j] = helper->GetParam(j)->GetValue();
+        if (direct) {
+            BufferArgs args(values, n, method);
+            result = method->CallWith(args);
+        } else {
+            result = helper->GetValue();
+            if (!FVarParams)
+                return result;
+            for (int j = 0; j < n; ++j)
+                if (helper->GetParam(j)->IsVarParam())
+                    values[j] = helper->GetParam(j)->GetValue();
+        }
     }
-    if (FVarParams) {
-        TfsDesignatorItem* step = GetItem(0);
+    if (FVarParams)
         for (int j = 0; j < n; ++j)
             if (helper->GetParam(j)->IsVarParam())
                 step->Argument(j)->SetValue(std::move(values[j]));
-    }
     return result;
 }
 
@@ -397,26 +431,51 @@ void TfsArrayDesignator::prepare() {
         helper->GetParam(j)->SetValue(FRef2->Argument(j)->GetValue());
 }
 
+// The element's place when the variable holds an array of as many
+// dimensions as the designator gives indexes (what the helper would find),
+// the indexes evaluated first; nullptr otherwise, and then the helper does
+// the rest with the indexes given to it.
+const Variant* TfsArrayDesignator::element(int* indexes) {
+    const int given = FRef2->Count();
+    if (given < 1 || given > 3 || given > FRef1->Count())
+        return nullptr;
+    Variant values[3];
+    for (int j = 0; j < given; ++j)
+        values[j] = ValueOf(FRef2->Argument(j)->Evaluator());
+    const Variant& array = FRefItem->PValue();
+    if (!array.isArray() || array.arrayDimCount() != given) {
+        auto* helper = static_cast<TfsCustomHelper*>(FRef1);
+        helper->SetParentRef(FRefItem);
+        helper->SetParentValue(Variant::null());
+        for (int j = 0; j < given; ++j)
+            helper->GetParam(j)->SetValue(std::move(values[j]));
+        return nullptr;
+    }
+    for (int j = 0; j < given; ++j)
+        indexes[j] = values[j].toInt32();
+    return &array;
+}
+
 Variant TfsArrayDesignator::GetValue() {
-    prepare();
+    int indexes[3];
+    if (const Variant* array = element(indexes))
+        return array->arrayElement(indexes, FRef2->Count());
+    if (FRef2->Count() < 1 || FRef2->Count() > 3 || FRef2->Count() > FRef1->Count())
+        prepare();
     return FRef1->GetValue();
 }
 
 void TfsArrayDesignator::SetValue(Variant value) {
-    prepare();
+    int indexes[3];
+    if (element(indexes) != nullptr) {
+        FRefItem->PValue().setArrayElement(indexes, FRef2->Count(), std::move(value));
+        return;
+    }
+    if (FRef2->Count() < 1 || FRef2->Count() > 3 || FRef2->Count() > FRef1->Count())
+        prepare();
     FRef1->SetValue(std::move(value));
 }
 
-namespace {
-
-bool isGlobalFunction(TfsCustomVariable* entity) {
-    if (entity->Kind() != EntityKind::Helper)
-        return false;
-    auto* helper = static_cast<TfsCustomHelper*>(entity);
-    return helper->HelperType() == HelperKind::Method && static_cast<TfsMethodHelper*>(helper)->ClassRef() == nullptr;
-}
-
-} // namespace
 
 std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator> designator) {
     designator->Finalize();
@@ -432,16 +491,19 @@ std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator>
         fast = std::make_unique<TfsArrayDesignator>(designator->Program());
         break;
     default:
-        // A call of a script procedure or of a global host function with its
-        // arguments: the commonest calls.
-        if (designator->Count() == 1 && designator->GetItem(0)->Ref()->Kind() == EntityKind::Proc)
+        // A call of a script procedure, a global host function or a member
+        // of an object in a variable: the commonest calls.
+        const bool procedure =
+            designator->Count() == 1 && designator->GetItem(0)->Ref()->Kind() == EntityKind::Proc;
+        if (procedure)
             fast = std::make_unique<TfsProcCallDesignator>(designator->Program());
-        else if (designator->Count() == 1 && isGlobalFunction(designator->GetItem(0)->Ref()))
+        else if (TfsHostCallDesignator::Fits(*designator))
             fast = std::make_unique<TfsHostCallDesignator>(designator->Program());
         else
             return designator;
         fast->Borrow(*designator);
-        fast->SetRefItem(fast->GetItem(0)->Ref());
+        if (procedure)
+            fast->SetRefItem(fast->GetItem(0)->Ref());
         fast->SetNeedResult(designator->NeedResult());
         return fast;
     }

@@ -116,6 +116,7 @@ public:
 
 private:
     void prepare();
+    const Variant* element(int* indexes);
 };
 
 // A designator of one step that calls a script procedure: the general walk
@@ -137,13 +138,18 @@ private:
     std::vector<Variant*> FSlots;
 };
 
-// A designator of one step that calls a global host function (no class, no
-// macro): the arguments go straight to the function's parameters or, for a
-// built-in function, straight to its body.
+// A designator that reads through a host helper: a call of a global host
+// function (one step), or a member of the object in a plain variable or
+// parameter (two steps: the variable, then the method or property). The
+// arguments go straight to the helper's parameters or, for a helper bound to
+// a body, straight to that body. Assigning takes the general walk.
 class TfsHostCallDesignator : public TfsDesignator {
 public:
     explicit TfsHostCallDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
     Variant GetValue() override;
+
+    // The designator's steps make one of the two shapes.
+    static bool Fits(const TfsDesignator& designator);
 
 private:
     bool prepare();

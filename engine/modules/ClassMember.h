@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <span>
+#include <typeinfo>
 
 namespace mb {
 
@@ -66,9 +67,15 @@ struct ClassEntry {
 // The object as the class a member was registered on; anything else raises
 // "Invalid class typecast".
 template <class T> T& self(ScriptObject* o) {
+    // An object of the very class of the last object that was a T is a T:
+    // the cast is then made without the walk through the class hierarchy.
+    thread_local const std::type_info* known = nullptr;
+    if (o != nullptr && &typeid(*o) == known)
+        return *static_cast<T*>(o);
     T* t = dynamic_cast<T*>(o);
     if (t == nullptr)
         raiseError(o == nullptr ? ErrorKind::NilObject : ErrorKind::InvalidCast);
+    known = &typeid(*o);
     return *t;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/objects/ScriptObject.h"
 #include "engine/values/ScriptError.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -15,14 +16,37 @@ constexpr unsigned kIndexBits = 21;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr std::uint32_t kMaxGeneration = (1u << (31 - kIndexBits)) - 1;
 
+// A slot holds its object and its generation in one word, so that a reader
+// sees the two of one moment without the lock: the object in the low 48 bits
+// (a user-space address), the generation above them.
+constexpr unsigned kGenerationShift = 48;
+constexpr std::uint64_t kObjectMask = (std::uint64_t(1) << kGenerationShift) - 1;
+
 struct Slot {
-    ScriptObject* object = nullptr;
-    std::uint32_t generation = 1;
+    std::atomic<std::uint64_t> word{std::uint64_t(1) << kGenerationShift};
+
+    ScriptObject* object() const {
+        return reinterpret_cast<ScriptObject*>(word.load(std::memory_order_acquire) & kObjectMask);
+    }
+    std::uint32_t generation() const {
+        return static_cast<std::uint32_t>(word.load(std::memory_order_acquire) >> kGenerationShift);
+    }
+    void set(ScriptObject* object, std::uint32_t generation) {
+        word.store((std::uint64_t(generation) << kGenerationShift) | reinterpret_cast<std::uintptr_t>(object),
+                   std::memory_order_release);
+    }
 };
+
+// Slots live in chunks that never move, so that resolve reads them without
+// the lock; the lock orders the writers (handleOf, release, adopt).
+constexpr unsigned kChunkBits = 12;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+constexpr std::uint32_t kChunks = (kIndexMask + 1) >> kChunkBits;
 
 struct Table {
     std::mutex mutex;
-    std::vector<Slot> entries{Slot{}};   // slot 0 is never used: handle 0 means no object
+    std::atomic<Slot*> chunks[kChunks] = {};
+    std::atomic<std::uint32_t> size{1};  // slot 0 is never used: handle 0 means no object
     std::deque<std::uint32_t> freeSlots; // reused oldest first, so generations turn slowly
     std::size_t live = 0;
 };
@@ -36,15 +60,25 @@ std::uint32_t makeHandle(std::uint32_t index, std::uint32_t generation) {
     return (generation << kIndexBits) | index;
 }
 
+Slot& slotAt(Table& t, std::uint32_t index) {
+    return t.chunks[index >> kChunkBits].load(std::memory_order_acquire)[index & (kChunkSize - 1)];
+}
+
+// The slot of a live handle, or nullptr.
 Slot* slotOf(Table& t, std::uint32_t handle) {
     std::uint32_t index = handle & kIndexMask;
     std::uint32_t generation = handle >> kIndexBits;
-    if (index == 0 || index >= t.entries.size())
+    if (index == 0 || index >= t.size.load(std::memory_order_acquire))
         return nullptr;
-    Slot& s = t.entries[index];
-    if (s.object == nullptr || s.generation != generation)
+    Slot& s = slotAt(t, index);
+    const std::uint64_t word = s.word.load(std::memory_order_acquire);
+    if ((word & kObjectMask) == 0 || (word >> kGenerationShift) != generation)
         return nullptr;
     return &s;
+}
+
+std::uint32_t nextGeneration(std::uint32_t generation) {
+    return generation == kMaxGeneration ? 1 : generation + 1;
 }
 
 } // namespace
@@ -61,34 +95,35 @@ std::uint32_t ObjectHandles::handleOf(ScriptObject* object) {
         index = t.freeSlots.front();
         t.freeSlots.pop_front();
     } else {
-        if (t.entries.size() > kIndexMask)
+        index = t.size.load(std::memory_order_relaxed);
+        if (index > kIndexMask)
             raiseError(ErrorKind::TooManyObjects);
-        index = static_cast<std::uint32_t>(t.entries.size());
-        t.entries.push_back(Slot{});
+        if (t.chunks[index >> kChunkBits].load(std::memory_order_relaxed) == nullptr)
+            t.chunks[index >> kChunkBits].store(new Slot[kChunkSize], std::memory_order_release);
+        t.size.store(index + 1, std::memory_order_release);
     }
-    Slot& s = t.entries[index];
-    s.object = object;
+    Slot& s = slotAt(t, index);
+    const std::uint32_t generation = s.generation();
+    s.set(object, generation);
     ++t.live;
-    object->handle_ = makeHandle(index, s.generation);
+    object->handle_ = makeHandle(index, generation);
     return object->handle_;
 }
 
 ScriptObject* ObjectHandles::resolve(std::uint32_t handle) {
     if (handle == 0)
         return nullptr;
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    Slot* s = slotOf(t, handle);
-    return s != nullptr ? s->object : nullptr;
+    // Without the lock: a slot's word is read whole.
+    Slot* s = slotOf(table(), handle);
+    return s != nullptr ? s->object() : nullptr;
 }
 
 void ObjectHandles::release(ScriptObject* object) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
     Slot* s = slotOf(t, object->handle_);
-    if (s != nullptr && s->object == object) {
-        s->object = nullptr;
-        s->generation = s->generation == kMaxGeneration ? 1 : s->generation + 1;
+    if (s != nullptr && s->object() == object) {
+        s->set(nullptr, nextGeneration(s->generation()));
         t.freeSlots.push_back(object->handle_ & kIndexMask);
         --t.live;
     }
@@ -106,14 +141,13 @@ std::uint32_t ObjectHandles::adopt(ScriptObject* raw, ScriptObject* constructed)
         } else {
             // The handle the call-back's result was given goes stale: the script
             // only ever sees the raw instance's handle.
-            if (Slot* old = slotOf(t, constructed->handle_); old != nullptr && old->object == constructed) {
-                old->object = nullptr;
-                old->generation = old->generation == kMaxGeneration ? 1 : old->generation + 1;
+            if (Slot* old = slotOf(t, constructed->handle_); old != nullptr && old->object() == constructed) {
+                old->set(nullptr, nextGeneration(old->generation()));
                 t.freeSlots.push_back(constructed->handle_ & kIndexMask);
                 --t.live;
             }
             handle = raw->handle_;
-            rawSlot->object = constructed;
+            rawSlot->set(constructed, rawSlot->generation());
             constructed->handle_ = handle;
             raw->handle_ = 0;
         }

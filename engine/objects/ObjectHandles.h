@@ -15,8 +15,8 @@ class ScriptObject;
 //
 // An object receives its handle when it first crosses into a script and keeps
 // it until it is destroyed (~ScriptObject releases it). The table does not
-// own the objects. It is guarded by a lock, so objects may be destroyed on
-// any thread.
+// own the objects. Changes are made under a lock, so objects may be
+// destroyed on any thread; resolving a handle reads without it.
 class ObjectHandles {
 public:
     // The object's handle, created on first use; 0 for nullptr.

@@ -405,7 +405,7 @@ double Variant::checkedDate(double days) {
     return days;
 }
 
-QString Variant::toString() const {
+QString Variant::toString() const& {
     switch (kind()) {
     case ValueKind::Empty:
         return QString();

@@ -203,7 +203,13 @@ public:
             return u_.i != 0;
         return toBoolSlow();
     }
-    QString toString() const;
+    QString toString() const&;
+    // The same from a value about to go: its text is moved out.
+    QString toString() && {
+        if (isString())
+            return std::move(u_.s);
+        return toString();
+    }
     // Ten-thousandths of the currency value.
     std::int64_t toCurrencyScaled() const;
     // The object a handle value stands for: nullptr for 0, Empty and Null; a

@@ -5,8 +5,8 @@
 // VariantOps.cpp); Null propagates except that Null and False is False and Null
 // or True is True. Whole numbers of up to 32 bits that overflow in + - * or
 // negation are redone as floats; 64-bit overflow raises "Integer overflow".
-// Shift counts are taken & 31 (& 63 for 64-bit values). The commonest case,
-// two 32-bit integers, is inline.
+// Shift counts are taken & 31 (& 63 for 64-bit values). The commonest cases,
+// two 32-bit integers and + - * with a 64-bit one, are inline.
 
 #include "engine/values/Variant.h"
 
@@ -61,6 +61,29 @@ inline Variant varBinary(VarOp op, const Variant& a, const Variant& b) {
         default:
             break;
         }
+    } else if ((a.varType() == varInt64 || a.varType() == varInteger) &&
+               (b.varType() == varInt64 || b.varType() == varInteger)) {
+        // A 64-bit integer with a 32- or 64-bit one: + - * in 64 bits (an
+        // overflow raises in the slow path).
+        const std::int64_t x = a.rawInt();
+        const std::int64_t y = b.rawInt();
+        std::int64_t r;
+        switch (op) {
+        case VarOp::Add:
+            if (!__builtin_add_overflow(x, y, &r))
+                return Variant(static_cast<long long>(r));
+            break;
+        case VarOp::Sub:
+            if (!__builtin_sub_overflow(x, y, &r))
+                return Variant(static_cast<long long>(r));
+            break;
+        case VarOp::Mul:
+            if (!__builtin_mul_overflow(x, y, &r))
+                return Variant(static_cast<long long>(r));
+            break;
+        default:
+            break;
+        }
     }
     return varBinarySlow(op, a, b);
 }
@@ -86,7 +109,8 @@ Variant varNot(const Variant& a);
 // units; False is below True; a text against a number is read as a number.
 int varCompareSlow(const Variant& a, const Variant& b);
 inline int varCompare(const Variant& a, const Variant& b) {
-    if (a.varType() == varInteger && b.varType() == varInteger) {
+    if ((a.varType() == varInteger || a.varType() == varInt64) &&
+        (b.varType() == varInteger || b.varType() == varInt64)) {
         const std::int64_t x = a.rawInt(), y = b.rawInt();
         return x < y ? -1 : (x > y ? 1 : 0);
     }

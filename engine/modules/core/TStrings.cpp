@@ -7,6 +7,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace mb {
 
 namespace {
@@ -165,11 +167,11 @@ QString TStrings::Text() const {
     qsizetype size = 0;
     for (const Line& l : lines_)
         size += l.text.size() + 1;
-    QString out;
-    out.reserve(size);
+    QString out(size, Qt::Uninitialized);
+    QChar* p = out.data();
     for (const Line& l : lines_) {
-        out += l.text;
-        out += u'\n';
+        p = std::copy(l.text.begin(), l.text.end(), p);
+        *p++ = u'\n';
     }
     return out;
 }
