@@ -40,18 +40,8 @@ bool TStringList::Find(const QString& s, int& index) const {
 }
 
 void TStringList::Sort() {
-    // The lines are put in order by reference, and moved once.
-    std::vector<Line*> order;
-    order.reserve(lines_.size());
-    for (Line& l : lines_)
-        order.push_back(&l);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Line* a, const Line* b) { return compareText(a->text, b->text) < 0; });
-    std::vector<Line> sorted;
-    sorted.reserve(lines_.size());
-    for (Line* l : order)
-        sorted.push_back(std::move(*l));
-    lines_ = std::move(sorted);
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [](const Line& a, const Line& b) { return compareText(a.text, b.text) < 0; });
 }
 
 int TStringList::IndexOf(const QString& s) const {
