@@ -64,7 +64,7 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
     AScript->AddType(QStringLiteral("TAnimationType"), fvtInt);
     AScript->AddType(QStringLiteral("TInterpolationType"), fvtInt);
     ModuleDispatchers dispatchers(CallMethod, GetProp, SetProp);
-    dispatchers.methodsFromTable = [](const HostClass* cls) { return !isFramework(cls); };
+    dispatchers.methodsFromTable = [](const HostClass*) { return true; };
     dispatchers.propertiesFromTable = true;
     table().registerInto(AScript, dispatchers);
 }
