@@ -7,6 +7,7 @@
 // rows and dispatches to them.
 
 #include "engine/builtins/BuiltinArgs.h"
+#include "engine/classes/TfsHelpers.h"
 #include "engine/objects/HostClass.h"
 #include "engine/objects/ObjectCast.h"
 #include "engine/objects/ScriptObject.h"
@@ -23,9 +24,11 @@ namespace mb {
 using MemberBody = Variant (*)(ScriptObject* self, BuiltinArgs& args);
 using PropertyGet = Variant (*)(ScriptObject* self);
 using PropertySet = void (*)(ScriptObject* self, const Variant& value);
+// The bridge class of an event member (eventClass<TfsNotifyEvent> and the like).
+using BridgeClass = TfsEventClass (*)();
 
 struct ClassMember {
-    enum Kind : std::uint8_t { Constructor, Method, Property, IndexProperty, DefaultProperty };
+    enum Kind : std::uint8_t { Constructor, Method, Property, IndexProperty, DefaultProperty, Event };
     Kind kind;
     const char* text;   // the declaration; a property's name
     const char* params; // index types of an indexed property
@@ -34,6 +37,7 @@ struct ClassMember {
     MemberBody put;     // writing an indexed property (the value comes last); nullptr: read-only
     PropertyGet get;
     PropertySet set; // nullptr: read-only
+    BridgeClass bridge = nullptr;
 };
 
 inline ClassMember ctor(const char* decl, MemberBody body) {
@@ -52,6 +56,11 @@ inline ClassMember indexProperty(const char* name, const char* params, const cha
 inline ClassMember defaultProperty(const char* name, const char* params, const char* type, MemberBody get,
                                    MemberBody put = nullptr) {
     return {ClassMember::DefaultProperty, name, params, type, get, put, nullptr, nullptr};
+}
+
+// An event member: assigning a procedure binds it through the bridge class.
+inline ClassMember event(const char* name, BridgeClass bridge) {
+    return {ClassMember::Event, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, bridge};
 }
 
 // One class of the module: its description, its script-visible ancestor and

@@ -34,6 +34,8 @@ ClassTable::ClassTable(std::vector<ClassEntry> entries) : entries_(std::move(ent
                     methods.insert(key + QStringLiteral(".SET"), {&m, true});
                 break;
             }
+            case ClassMember::Event:
+                break;
             }
         }
     }
@@ -96,6 +98,9 @@ TfsClassVariable* ClassTable::registerClass(TfsScript* script, const ClassEntry&
         case ClassMember::DefaultProperty:
             bindMethod(cls->AddDefaultProperty(text, QString::fromLatin1(m.params), QString::fromLatin1(m.type),
                                                d.method, m.put == nullptr));
+            break;
+        case ClassMember::Event:
+            cls->AddEvent(text, m.bridge());
             break;
         }
     }
