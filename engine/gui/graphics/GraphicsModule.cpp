@@ -164,7 +164,10 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
     AScript->AddType(QStringLiteral("TTextAlign"), fvtInt);
     AScript->AddType(QStringLiteral("TPolygon"), fvtArray);
 
-    table().registerInto(AScript, ModuleDispatchers(callMethod, getProp, setProp));
+    ModuleDispatchers dispatchers(callMethod, getProp, setProp);
+    dispatchers.methodsFromTable = [](const HostClass*) { return true; };
+    dispatchers.propertiesFromTable = true;
+    table().registerInto(AScript, dispatchers);
 }
 
 } // namespace mb::graphics_rtti
