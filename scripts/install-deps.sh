@@ -17,6 +17,7 @@ packages=(
   # test peers on loopback
   openssh-server openssh-client python3 python3-asyncssh python3-pyftpdlib python3-openssl
   python3-aiosmtpd nginx-light libnginx-mod-http-dav-ext proftpd-core proftpd-mod-crypto
+  apache2 python3-botocore
   # benchmarks
   libbenchmark-dev lua5.4 lftp hyperfine
   # zip tool used by tests to read archives back
@@ -24,6 +25,10 @@ packages=(
   # an X display of their own for the tests that look at windows, keys through it
   xvfb xdotool
 )
+# npm for the S3 peer, unless a node installation brought its own
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-dev)
 fi
@@ -35,16 +40,21 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The S3 test peer comes from npm, at the one version the tests know.
+s3rver_version=3.7.1
+if [ "$(npm ls -g --depth=0 --parseable s3rver@$s3rver_version 2>/dev/null | grep -c s3rver)" = 0 ]; then
+  echo "Installing: s3rver $s3rver_version (npm)"
+  $SUDO npm install -g --silent --no-audit --no-fund "s3rver@$s3rver_version" >/dev/null
+fi

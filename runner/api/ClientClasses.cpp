@@ -3,6 +3,8 @@
 #include "engine/modules/core/CoreClasses.h"
 #include "engine/objects/HostClass.h"
 #include "runner/api/ApiArgs.h"
+#include "engine/modules/core/TStringList.h"
+#include "runner/clients/TransferError.h"
 #include "runner/dirlist/TDirList.h"
 
 #include <type_traits>
@@ -76,28 +78,6 @@ template <class O> void publishConnection(HostClass& c) {
 }
 
 constexpr const char* kAddCert = "function AddCert(FileName, Password: string): boolean";
-
-HostMethod<ScriptObject> unavailable(const char* declaration, const char* key) {
-    return {declaration, key, nullptr};
-}
-
-// The name a declaration declares ("procedure Close" -> "Close").
-QString declaredName(const char* declaration) {
-    const QString d = QString::fromLatin1(declaration);
-    const qsizetype start = d.indexOf(QLatin1Char(' ')) + 1;
-    qsizetype end = start;
-    while (end < d.size() && (d[end].isLetterOrNumber() || d[end] == QLatin1Char('_')))
-        ++end;
-    return d.mid(start, end - start);
-}
-
-Variant raiseUnavailable(const UnavailableClass& cls, const QString& name) {
-    for (const HostMethod<ScriptObject>& m : cls.members)
-        if (name == QLatin1String(m.key))
-            throw ScriptError(QStringLiteral("%1.%2 is not available")
-                                  .arg(cls.hostClass.name(), declaredName(m.declaration)));
-    return Variant();
-}
 
 // The 16 members of a file-transfer client, in registration order; the
 // fifth adds a private key (SFTP) or a client certificate (FTPS).
@@ -207,40 +187,77 @@ Variant CallSFTPClientMethod(ScriptObject* Instance, const HostClass*, const QSt
     return sftpClientMethods().dispatch(dynamic_cast<SFTPClientObject*>(Instance), MethodName, Params);
 }
 
-const UnavailableClass& webDAVClientClass() {
-    static const HostClass cls(QStringLiteral("TWebDAVClient"), &clientAncestor());
-    static const UnavailableClass c{
-        cls,
-        {
-            unavailable("constructor Create", "CREATE"),
-            unavailable("function Open: boolean", "OPEN"),
-            unavailable("procedure Close", "CLOSE"),
-            unavailable(kAddCert, "ADDCERT"),
-            unavailable("procedure Upload(LocalPath, RemotePath: string; Recursive: boolean = false; "
-                        "FileExistsAction: TFileExistsAction = feaOverwrite)",
-                        "UPLOAD"),
-            unavailable("procedure ListDir(RemDir: string; DirObj: TDirList)", "LISTDIR"),
-        }};
-    return c;
+const HostClass& webDAVClientClass() {
+    static const HostClass cls(std::in_place_type<WebDAVClientObject>, QStringLiteral("TWebDAVClient"),
+                               &clientAncestor(), [](HostClass& c) {
+                                   using O = WebDAVClientObject;
+                                   using C = TWebDAVClient;
+                                   publish<O>(c, "ServerURL", &C::ServerURL, &C::setServerURL);
+                                   publish<O>(c, "Username", &C::Username, &C::setUsername);
+                                   publish<O>(c, "Password", &C::Password, &C::setPassword);
+                                   publish<O>(c, "WebDAVAccess", &C::WebDAVAccess, &C::setWebDAVAccess,
+                                              "TWebDAVAccess");
+                               });
+    return cls;
 }
 
-const UnavailableClass& s3ClientClass() {
-    static const HostClass cls(QStringLiteral("TS3Client"), &clientAncestor());
-    static const UnavailableClass c{
-        cls,
-        {
-            unavailable("constructor Create", "CREATE"),
-            unavailable("function Open: boolean", "OPEN"),
-            unavailable("procedure Close", "CLOSE"),
-            unavailable("function ListBuckets(Buckets: TStringList): boolean", "LISTBUCKETS"),
-            unavailable("function OpenBucket(Bucket: string; CanCreate: boolean = false): boolean",
-                        "OPENBUCKET"),
-            unavailable("function MakeDir(RemDir: string): boolean", "MAKEDIR"),
-            unavailable("function DeleteDir(RemDir: string; ForceDelete: boolean = false): boolean",
-                        "DELETEDIR"),
-            unavailable("function ListDir(RemDir: string; DirObj: TDirList): boolean", "LISTDIR"),
-        }};
-    return c;
+const HostMethodTable<WebDAVClientObject>& webDAVClientMethods() {
+    using S = WebDAVClientObject;
+    static const HostMethodTable<S> table{
+        {"constructor Create", "CREATE", [](S*, Variant&) { return newScriptObject<S>(); }},
+        {"function Open: boolean", "OPEN", [](S* o, Variant&) { return Variant(cli(o).Open()); }},
+        {"procedure Close", "CLOSE", &procedure<S, [](S* o, Variant&) { cli(o).Close(); }>},
+        {kAddCert, "ADDCERT",
+         [](S* o, Variant& a) { return Variant(cli(o).AddCert(argString(a, 0), argString(a, 1))); }},
+        {"procedure Upload(LocalPath, RemotePath: string; Recursive: boolean = false; FileExistsAction: "
+         "TFileExistsAction = feaOverwrite)",
+         "UPLOAD",
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        // The one client operation whose failures reach the script.
+                        try {
+                            cli(o).Upload(argString(a, 0), argString(a, 1), argBool(a, 2), argInt(a, 3));
+                        } catch (const TransferError& e) {
+                            throw ScriptError(QString::fromStdString(e.what()));
+                        }
+                    }>},
+        {"procedure ListDir(RemDir: string; DirObj: TDirList)", "LISTDIR",
+         &procedure<S, [](S* o, Variant& a) { cli(o).ListDir(argString(a, 0), argObject<TDirList>(a, 1)); }>},
+    };
+    return table;
+}
+
+const HostClass& s3ClientClass() {
+    static const HostClass cls(std::in_place_type<S3ClientObject>, QStringLiteral("TS3Client"), &clientAncestor(),
+                               [](HostClass& c) {
+                                   using O = S3ClientObject;
+                                   using C = TS3Client;
+                                   publish<O>(c, "CaseSensitive", &C::CaseSensitive, &C::setCaseSensitive);
+                                   publish<O>(c, "AutoTrust", &C::AutoTrust, &C::setAutoTrust);
+                                   publish<O>(c, "KeyID", &C::KeyID, &C::setKeyID);
+                                   publish<O>(c, "AccessKey", &C::AccessKey, &C::setAccessKey);
+                               });
+    return cls;
+}
+
+const HostMethodTable<S3ClientObject>& s3ClientMethods() {
+    using S = S3ClientObject;
+    static const HostMethodTable<S> table{
+        {"constructor Create", "CREATE", [](S*, Variant&) { return newScriptObject<S>(); }},
+        {"function Open: boolean", "OPEN", [](S* o, Variant&) { return Variant(cli(o).Open()); }},
+        {"procedure Close", "CLOSE", &procedure<S, [](S* o, Variant&) { cli(o).Close(); }>},
+        {"function ListBuckets(Buckets: TStringList): boolean", "LISTBUCKETS",
+         [](S* o, Variant& a) { return Variant(cli(o).ListBuckets(argObject<TStringList>(a, 0))); }},
+        {"function OpenBucket(Bucket: string; CanCreate: boolean = false): boolean", "OPENBUCKET",
+         [](S* o, Variant& a) { return Variant(cli(o).OpenBucket(argString(a, 0), argBool(a, 1))); }},
+        {"function MakeDir(RemDir: string): boolean", "MAKEDIR",
+         [](S* o, Variant& a) { return Variant(cli(o).MakeDir(argString(a, 0))); }},
+        {"function DeleteDir(RemDir: string; ForceDelete: boolean = false): boolean", "DELETEDIR",
+         [](S* o, Variant& a) { return Variant(cli(o).DeleteDir(argString(a, 0), argBool(a, 1))); }},
+        {"function ListDir(RemDir: string; DirObj: TDirList): boolean", "LISTDIR",
+         [](S* o, Variant& a) { return Variant(cli(o).ListDir(argString(a, 0), argObject<TDirList>(a, 1))); }},
+    };
+    return table;
 }
 
 Variant CallFTPSClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
@@ -248,12 +265,13 @@ Variant CallFTPSClientMethod(ScriptObject* Instance, const HostClass*, const QSt
     return ftpsClientMethods().dispatch(dynamic_cast<FTPSClientObject*>(Instance), MethodName, Params);
 }
 
-Variant CallWebDAVClientMethod(ScriptObject*, const HostClass*, const QString& MethodName, Variant&) {
-    return raiseUnavailable(webDAVClientClass(), MethodName);
+Variant CallWebDAVClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
+                               Variant& Params) {
+    return webDAVClientMethods().dispatch(dynamic_cast<WebDAVClientObject*>(Instance), MethodName, Params);
 }
 
-Variant CallS3ClientMethod(ScriptObject*, const HostClass*, const QString& MethodName, Variant&) {
-    return raiseUnavailable(s3ClientClass(), MethodName);
+Variant CallS3ClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName, Variant& Params) {
+    return s3ClientMethods().dispatch(dynamic_cast<S3ClientObject*>(Instance), MethodName, Params);
 }
 
 } // namespace mb::api

@@ -3,7 +3,9 @@
 #include "engine/modules/core/TComponent.h"
 #include "runner/api/HostMethod.h"
 #include "runner/clients/ftp/TFTPSClient.h"
+#include "runner/clients/s3/TS3Client.h"
 #include "runner/clients/sftp/TSFTPClient.h"
+#include "runner/clients/webdav/TWebDAVClient.h"
 
 #include <vector>
 
@@ -34,6 +36,18 @@ public:
     static Variant addKey(FTPSClientObject* self, Variant& args);
 };
 
+// A script's WebDAV client.
+class WebDAVClientObject : public TComponent {
+public:
+    TWebDAVClient client;
+};
+
+// A script's S3 client.
+class S3ClientObject : public TComponent {
+public:
+    TS3Client client;
+};
+
 // The clients are data modules. While no class module describes TDataModule,
 // this description stands for it (a TComponent), so that a client's
 // inherited members such as Free resolve.
@@ -49,16 +63,14 @@ const HostClass& ftpsClientClass();
 // The 16 members in registration order.
 const HostMethodTable<FTPSClientObject>& ftpsClientMethods();
 
-// A class whose operations are not part of this build yet: its names,
-// declarations and keys are registered so scripts compile against them, and
-// every call raises "<class>.<member> is not available".
-struct UnavailableClass {
-    const HostClass& hostClass;
-    std::vector<HostMethod<ScriptObject>> members; // calls are unused
-};
+const HostClass& webDAVClientClass();
+// The 6 members in registration order.
+const HostMethodTable<WebDAVClientObject>& webDAVClientMethods();
 
-const UnavailableClass& webDAVClientClass();
-const UnavailableClass& s3ClientClass();
+const HostClass& s3ClientClass();
+// The 8 members in registration order.
+const HostMethodTable<S3ClientObject>& s3ClientMethods();
+
 Variant CallFTPSClientMethod(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,
                              Variant& Params);
 Variant CallWebDAVClientMethod(ScriptObject* Instance, const HostClass* ClassType, const QString& MethodName,

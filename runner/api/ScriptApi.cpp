@@ -35,11 +35,6 @@ void ensureDataModuleClass(TfsScript& script) {
         script.AddClass(&dataModuleClass(), QStringLiteral("TComponent"));
 }
 
-void registerUnavailable(TfsScript& script, const UnavailableClass& c, const TfsCallMethodEvent& dispatcher) {
-    ensureDataModuleClass(script);
-    addMembers(script.AddClass(&c.hostClass, QStringLiteral("TDataModule")), c.members, dispatcher);
-}
-
 } // namespace
 
 void RegisterDirListClasses(TfsScript& script) {
@@ -69,11 +64,15 @@ void RegisterFTPSClientClass(TfsScript& script) {
 }
 
 void RegisterWebDAVClientClass(TfsScript& script) {
-    registerUnavailable(script, webDAVClientClass(), CallWebDAVClientMethod);
+    ensureDataModuleClass(script);
+    addMembers(script.AddClass(&webDAVClientClass(), QStringLiteral("TDataModule")),
+               webDAVClientMethods().methods(), CallWebDAVClientMethod);
 }
 
 void RegisterS3ClientClass(TfsScript& script) {
-    registerUnavailable(script, s3ClientClass(), CallS3ClientMethod);
+    ensureDataModuleClass(script);
+    addMembers(script.AddClass(&s3ClientClass(), QStringLiteral("TDataModule")), s3ClientMethods().methods(),
+               CallS3ClientMethod);
 }
 
 void RegisterScriptApi(TfsScript& script, const QString& scriptName, ScriptObject* parameters) {

@@ -1,5 +1,6 @@
 #include "runner/clients/FileTransferClient.h"
 
+#include "runner/clients/ClientArguments.h"
 #include "runner/clients/RemoteFileSystem.h"
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
@@ -18,13 +19,6 @@
 namespace mb {
 
 namespace {
-
-bool blank(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 32)
-            return false;
-    return true;
-}
 
 QString withSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
@@ -61,13 +55,7 @@ void FileTransferClient::Log(int t, const QString& s) {
 }
 
 bool FileTransferClient::mandatory(const char* method, std::initializer_list<QString> args) {
-    for (const QString& a : args)
-        if (blank(a)) {
-            Log(TMF::lvError, QStringLiteral("Method \"%1\": cannot leave mandatory parameters empty")
-                                  .arg(QLatin1String(method)));
-            return false;
-        }
-    return true;
+    return mandatoryArguments(method, args);
 }
 
 bool FileTransferClient::loadProfile(const QString& ProfileName, const char* extension,

@@ -1,0 +1,245 @@
+#include "runner/clients/http/HttpConnection.h"
+
+#include "runner/clients/LocalSource.h"
+#include "runner/clients/NetworkTimeout.h"
+#include "runner/clients/TransferError.h"
+#include "runner/trust/CertificateTrust.h"
+
+#include <cstring>
+#include <exception>
+
+namespace mb {
+
+namespace {
+
+// libcurl's largest receive buffer; an upload reads as much at a time.
+constexpr long kBufferSize = 512 * 1024;
+// An answer larger than this is no answer the clients can use.
+constexpr qsizetype kMaxBody = 256 * 1024 * 1024;
+// libcurl would drop a connection idle for two minutes and make a new one.
+constexpr long kNeverTooOld = 10L * 365 * 24 * 3600;
+
+struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+bool HttpResponse::hasHeader(const QByteArray& name) const {
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// What one request reads, sends and gathers while it runs.
+struct HttpConnection::Exchange {
+    HttpConnection* self = nullptr;
+    const HttpRequest* request = nullptr;
+    const Progress* progress = nullptr;
+    HttpResponse response;
+    std::unique_ptr<LocalReader> source;
+    qint64 sent = 0;  // body bytes handed to libcurl
+    qint64 total = 0; // body bytes to send
+    std::exception_ptr error;
+    bool tooLarge = false;
+
+    void openSource(qint64 skip) {
+        source = std::make_unique<LocalReader>(request->sourceFile, request->sourceOffset + skip);
+        sent = skip;
+    }
+};
+
+HttpConnection::HttpConnection(CertificateTrust& trust) : trust_(trust) {}
+
+HttpConnection::~HttpConnection() {
+    close();
+}
+
+void HttpConnection::close() {
+    if (easy_)
+        curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+    loop_.reset();
+}
+
+void HttpConnection::setCredentials(const QString& user, const QString& password) {
+    user_ = user.toUtf8();
+    password_ = password.toUtf8();
+}
+
+void HttpConnection::ensureHandle() {
+    if (!loop_)
+        loop_ = std::make_unique<CurlMultiLoop>();
+    if (!easy_)
+        easy_ = curl_easy_init();
+    if (!easy_)
+        throw TransferError(teConnectionLost, QStringLiteral("libcurl could not be set up"));
+}
+
+size_t HttpConnection::headerLine(char* data, size_t size, size_t count, void* exchange) {
+    auto* x = static_cast<Exchange*>(exchange);
+    const size_t n = size * count;
+    x->self->loop_->progressed();
+    QByteArray line(data, qsizetype(n));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.startsWith("HTTP/")) {
+        // A new status line (after "100 Continue", say): the headers before it were another answer's.
+        x->response.headers.clear();
+        const QList<QByteArray> words = line.split(' ');
+        x->response.status = words.value(1).toLong();
+        const qsizetype second = line.indexOf(' ', line.indexOf(' ') + 1);
+        x->response.reason = second < 0 ? QByteArray() : line.mid(second + 1).trimmed();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        x->response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return n;
+}
+
+size_t HttpConnection::bodyBytes(char* data, size_t size, size_t count, void* exchange) {
+    auto* x = static_cast<Exchange*>(exchange);
+    const size_t n = size * count;
+    x->self->loop_->progressed();
+    if (x->response.body.size() + qsizetype(n) > kMaxBody) {
+        x->tooLarge = true;
+        return 0;
+    }
+    x->response.body.append(data, qsizetype(n));
+    return n;
+}
+
+size_t HttpConnection::readBody(char* buffer, size_t size, size_t count, void* exchange) {
+    auto* x = static_cast<Exchange*>(exchange);
+    try {
+        qint64 n = 0;
+        if (x->source) {
+            n = x->source->read(buffer, qint64(size * count));
+        } else {
+            n = std::min<qint64>(qint64(size * count), x->request->body.size() - x->sent);
+            if (n > 0)
+                std::memcpy(buffer, x->request->body.constData() + x->sent, size_t(n));
+        }
+        if (n > 0) {
+            x->sent += n;
+            x->self->loop_->progressed();
+            if (x->progress && *x->progress)
+                (*x->progress)(x->total, x->sent);
+        }
+        return size_t(std::max<qint64>(n, 0));
+    } catch (...) {
+        x->error = std::current_exception();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+// libcurl sends a request again on a new connection when a kept one turns
+// out to be closed: the body starts over.
+int HttpConnection::rewindBody(void* exchange, curl_off_t offset, int origin) {
+    if (origin != SEEK_SET || offset < 0)
+        return CURL_SEEKFUNC_CANTSEEK;
+    auto* x = static_cast<Exchange*>(exchange);
+    try {
+        if (x->source)
+            x->openSource(qint64(offset));
+        else
+            x->sent = std::min<qint64>(qint64(offset), x->request->body.size());
+        return CURL_SEEKFUNC_OK;
+    } catch (...) {
+        return CURL_SEEKFUNC_FAIL;
+    }
+}
+
+HttpResponse HttpConnection::perform(const HttpRequest& request, const Progress& progress) {
+    ensureHandle();
+    Exchange x;
+    x.self = this;
+    x.request = &request;
+    x.progress = &progress;
+    const bool hasBody = !request.sourceFile.isEmpty() || !request.body.isEmpty() || request.method == "PUT";
+    if (!request.sourceFile.isEmpty()) {
+        x.openSource(0);
+        x.total = x.source->size() - x.source->position();
+    } else {
+        x.total = request.body.size();
+    }
+
+    curl_easy_reset(easy_);
+    std::unique_ptr<curl_slist, SlistFree> headers;
+    const auto add = [&](const QByteArray& line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.constData());
+        if (grown == nullptr)
+            throw TransferError(teConnectionLost, QStringLiteral("out of memory"));
+        headers.release();
+        headers.reset(grown);
+    };
+    for (const QByteArray& h : request.headers)
+        add(h);
+    // Bodies go at once: no server here waits for a "100 Continue" first.
+    add("Expect:");
+    const auto limit = networkTimeout();
+    errorText_.fill(0);
+    curl_easy_setopt(easy_, CURLOPT_URL, request.url.constData());
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_.data());
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Mallowbrine");
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
+    curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kNeverTooOld);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::headerLine);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::bodyBytes);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &x);
+    trust_.install(easy_);
+    if (request.basicAuth) {
+        curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(easy_, CURLOPT_USERNAME, user_.constData());
+        curl_easy_setopt(easy_, CURLOPT_PASSWORD, password_.constData());
+    }
+    if (request.method == "HEAD") {
+        curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    } else if (hasBody) {
+        curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, curl_off_t(x.total));
+        curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpConnection::readBody);
+        curl_easy_setopt(easy_, CURLOPT_READDATA, &x);
+        curl_easy_setopt(easy_, CURLOPT_SEEKFUNCTION, &rewindBody);
+        curl_easy_setopt(easy_, CURLOPT_SEEKDATA, &x);
+        if (request.method != "PUT")
+            curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    } else if (request.method != "GET") {
+        curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    }
+
+    // A stopped request closes its connection; the handle stays usable.
+    const CURLcode code = loop_->run(easy_, hooks_);
+    if (x.error)
+        std::rethrow_exception(x.error);
+    if (x.tooLarge)
+        throw TransferError(teRemoteFailure, QStringLiteral("%1: the answer is too large")
+                                                 .arg(QString::fromUtf8(request.url)));
+    if (code != CURLE_OK) {
+        const QString reason = QString::fromUtf8(errorText_[0] ? errorText_.data() : curl_easy_strerror(code));
+        throw TransferError(code == CURLE_OPERATION_TIMEDOUT ? teTimeout : teConnectionLost,
+                            QString::fromUtf8(request.url) + QStringLiteral(": ") + reason);
+    }
+    if (x.total > 0 && progress)
+        progress(x.total, x.sent);
+    return std::move(x.response);
+}
+
+} // namespace mb

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "runner/clients/CurlMultiLoop.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace mb {
+
+class CertificateTrust;
+
+// One HTTP/1.1 request. The URL is sent as it is: its path and query must be
+// percent-encoded already.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QByteArray url;
+    QList<QByteArray> headers; // "Name: value" lines besides those the connection adds
+    QByteArray body;           // sent when there is no source file (PUT: also when empty)
+    QString sourceFile;        // an upload's body: this local file from sourceOffset on
+    qint64 sourceOffset = 0;
+    bool basicAuth = false;    // sends the connection's user name and password
+};
+
+// What came back: the status line's code and words, the last header block
+// (names as sent) and the body (HEAD: none).
+struct HttpResponse {
+    long status = 0;
+    QByteArray reason;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool ok() const { return status >= 200 && status < 300; }
+    // A header's value (the name compared without regard to case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+};
+
+// The HTTP side of the WebDAV and S3 clients: one libcurl handle driven by the
+// capped multi loop, so connections are kept alive between requests and every
+// network wait looks at the abort and lets the window breathe. TLS goes
+// through the clients' trust hook (1.2 or later, the server's certificate
+// judged inside the handshake, before a request and its credentials are
+// sent). The user agent is "Mallowbrine"; redirects are not followed; a
+// server that stays silent for the network time-out fails the request.
+class HttpConnection {
+public:
+    // Called once per block of an upload's body read, and once at its end,
+    // with the bytes to send and the bytes read so far; may throw to stop.
+    using Progress = std::function<void(qint64 total, qint64 current)>;
+
+    // trust judges the certificates of https servers; it must outlive the connection.
+    explicit HttpConnection(CertificateTrust& trust);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    void setCredentials(const QString& user, const QString& password);
+    void setHooks(const CurlMultiLoop::Hooks& hooks) { hooks_ = hooks; }
+
+    // Sends the request and gives the server's answer, whatever its status.
+    // Throws TransferError when there is no answer: teAborted, teTimeout,
+    // teConnectionLost (the reason from libcurl), teLocalRead from the source.
+    HttpResponse perform(const HttpRequest& request, const Progress& progress = {});
+    // Closes the kept connections.
+    void close();
+
+private:
+    struct Exchange;
+    static size_t headerLine(char* data, size_t size, size_t count, void* exchange);
+    static size_t bodyBytes(char* data, size_t size, size_t count, void* exchange);
+    static size_t readBody(char* buffer, size_t size, size_t count, void* exchange);
+    static int rewindBody(void* exchange, curl_off_t offset, int origin);
+    void ensureHandle();
+
+    CertificateTrust& trust_;
+    std::unique_ptr<CurlMultiLoop> loop_;
+    CURL* easy_ = nullptr;
+    CurlMultiLoop::Hooks hooks_;
+    QByteArray user_;
+    QByteArray password_;
+    std::array<char, CURL_ERROR_SIZE> errorText_{};
+};
+
+} // namespace mb

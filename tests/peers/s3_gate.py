@@ -1,0 +1,141 @@
+#!/usr/bin/python3
+"""A signature check in front of s3rver, which checks the key id but no
+signature: every request's AWS signature version 4 is computed again with
+botocore and a request whose signature or payload hash does not match is
+answered 403 SignatureDoesNotMatch; the rest is passed on to s3rver and its
+answer back. Listens on 127.0.0.1 (https with --cert and --key), prints
+"ready" once it does, and a line for each request it refuses.
+
+    s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM]
+"""
+import argparse
+import hashlib
+import http.client
+import http.server
+import re
+import ssl
+import sys
+import threading
+
+from botocore.auth import S3SigV4Auth
+from botocore.awsrequest import AWSRequest
+from botocore.credentials import Credentials
+
+SECRETS = {"S3RVER": "S3RVER"}
+AUTH = re.compile(r"AWS4-HMAC-SHA256 Credential=([^/]+)/(\d{8})/([^/]+)/s3/aws4_request,\s*"
+                  r"SignedHeaders=([^,]+),\s*Signature=([0-9a-f]{64})$")
+HOP = {"connection", "keep-alive", "transfer-encoding", "te", "trailer", "upgrade", "proxy-connection"}
+
+
+def expected_signature(method, path, headers, signed, key, secret, region):
+    """The signature botocore computes for the request's signed headers."""
+    host = headers.get("host", "")
+    request = AWSRequest(method=method, url="http://" + host + path,
+                         headers={name: headers.get(name, "") for name in signed}, data=b"")
+    request.context["timestamp"] = headers.get("x-amz-date", "")
+    auth = S3SigV4Auth(Credentials(key, secret), "s3", region)
+    canonical = auth.canonical_request(request)
+    return auth.signature(auth.string_to_sign(request, canonical), request)
+
+
+class Gate(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    upstream = 0
+    local = threading.local()
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def refuse(self, why):
+        print("refused %s %s: %s" % (self.command, self.path, why), flush=True)
+        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>SignatureDoesNotMatch</Code>"
+                "<Message>%s</Message></Error>" % why).encode()
+        self.send_response(403)
+        self.send_header("Content-Type", "application/xml")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def check(self, body):
+        headers = {k.lower(): v for k, v in self.headers.items()}
+        m = AUTH.match(headers.get("authorization", ""))
+        if not m:
+            return "no signature of version 4"
+        key, day, region, signed, signature = m.groups()
+        if key not in SECRETS:
+            return "unknown key id"
+        if not headers.get("x-amz-date", "").startswith(day):
+            return "x-amz-date is not the credential's day"
+        names = signed.split(";")
+        for required in ("host", "x-amz-content-sha256", "x-amz-date"):
+            if required not in names:
+                return "%s is not signed" % required
+        if headers.get("x-amz-content-sha256") != hashlib.sha256(body).hexdigest():
+            return "x-amz-content-sha256 is not the body's"
+        if expected_signature(self.command, self.path, headers, names, key, SECRETS[key], region) != signature:
+            return "the signature does not match"
+        return None
+
+    def connection_upstream(self):
+        c = getattr(self.local, "conn", None)
+        if c is None:
+            c = self.local.conn = http.client.HTTPConnection("127.0.0.1", self.upstream, timeout=120)
+        return c
+
+    def relay(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        why = self.check(body)
+        if why:
+            self.refuse(why)
+            return
+        headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP}
+        for attempt in (1, 2):
+            conn = self.connection_upstream()
+            try:
+                conn.request(self.command, self.path, body=body, headers=headers)
+                answer = conn.getresponse()
+                data = answer.read()
+                break
+            except (http.client.HTTPException, OSError):
+                conn.close()
+                self.local.conn = None
+                if attempt == 2:
+                    raise
+        self.send_response(answer.status, answer.reason)
+        for k, v in answer.getheaders():
+            if k.lower() not in HOP and k.lower() != "content-length":
+                self.send_header(k, v)
+        if self.command == "HEAD":
+            self.send_header("Content-Length", answer.getheader("Content-Length", "0"))
+        else:
+            self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    do_GET = do_PUT = do_POST = do_DELETE = do_HEAD = relay
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--upstream", type=int, required=True)
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    a = p.parse_args()
+    Gate.upstream = a.upstream
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Gate)
+    server.daemon_threads = True
+    if a.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.load_cert_chain(a.cert, a.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("ready", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
