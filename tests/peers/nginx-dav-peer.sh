@@ -41,7 +41,6 @@ http {
       alias $root/;
       dav_methods PUT DELETE MKCOL COPY MOVE;
       dav_ext_methods PROPFIND OPTIONS;
-      create_full_put_path on;
       auth_basic "Mallowbrine test";
       auth_basic_user_file $dir/htpasswd;
     }

@@ -99,8 +99,9 @@ void TWebDAVClient::Log(int t, const QString& s) {
 
 QByteArray TWebDAVClient::targetURL(const QString& base, const QString& remotePath, const QString& localPath) {
     const QString name = localPath.mid(localPath.lastIndexOf(u'/') + 1);
-    QByteArray url = base.toUtf8() + encodedPath(remotePath) + '/' + QUrl::toPercentEncoding(name);
-    url.replace("//", "/");
+    QByteArray url = joined(base.toUtf8(), encodedPath(remotePath)) + '/' + QUrl::toPercentEncoding(name);
+    while (url.contains("//"))
+        url.replace("//", "/");
     url.replace(":/", "://");
     return url;
 }
@@ -138,11 +139,14 @@ bool TWebDAVClient::Open() {
         trust_.setHost(hostOf(fTempBaseURL));
         HttpRequest r;
         r.method = "OPTIONS";
+        // The base URL names a collection: asked without its "/", a server may
+        // answer for the folder around it instead.
         r.url = fTempBaseURL.toUtf8();
+        if (!r.url.endsWith('/'))
+            r.url += '/';
         r.basicAuth = true;
         const HttpResponse answer = HttpCli.perform(r);
-        // A server that does not know OPTIONS has still let us in.
-        if (answer.status >= 400 && answer.status != 405 && answer.status != 501)
+        if (!answer.ok())
             throw TransferError(answer.status == 401 || answer.status == 403 ? teRemoteDenied : teRemoteFailure,
                                 QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.reason)));
         Log(TMF::lvInfo, QStringLiteral("Connection to %1 established").arg(fTempBaseURL));

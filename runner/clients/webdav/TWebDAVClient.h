@@ -52,9 +52,10 @@ public:
     void HttpCliProgress(qint64 Total, qint64 Current, bool& Cancel);
     bool HttpCliMessageLoop();
 
-    // Where an upload goes: base + RemotePath + "/" + the file name of
-    // LocalPath, each segment of RemotePath and the name percent-encoded,
-    // every "//" then made "/" and every ":/" "://" again.
+    // Where an upload goes: base and RemotePath with one "/" where they meet,
+    // "/" and the file name of LocalPath, each segment of RemotePath and the
+    // name percent-encoded; doubled slashes are then made one and the
+    // scheme's "://" restored.
     static QByteArray targetURL(const QString& base, const QString& remotePath, const QString& localPath);
     // The collection a listing asks for: base + RemDir, its segments
     // percent-encoded, one "/" where the two meet.

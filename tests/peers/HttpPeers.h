@@ -1,0 +1,55 @@
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QString>
+
+// WebDAV and S3 servers for the client tests and benchmarks, on 127.0.0.1
+// with free ports, each started in its own process group and stopped by PID
+// with the object.
+namespace mbtest {
+
+// nginx (tests/peers/nginx-dav-peer.sh) or apache2 (apache-dav-peer.sh):
+// root() served at "/dav/" over http and https, user tester, password secret.
+class DavPeer {
+public:
+    enum class Kind { Nginx, Apache };
+    bool start(Kind kind);
+    quint16 httpPort() const { return http_; }
+    quint16 httpsPort() const { return https_; }
+    // "http://127.0.0.1:PORT/dav" (https with tls).
+    QString url(bool tls) const;
+    QString root() const { return dir_.filePath(QStringLiteral("root")); }
+    QString certFile() const { return dir_.filePath(QStringLiteral("conf/cert.pem")); }
+    // Puts a file under root() as the server's own (apache2's workers run as nobody).
+    bool put(const QString& relative, const QByteArray& bytes) const;
+
+private:
+    Kind kind_ = Kind::Nginx;
+    TempDir dir_;
+    ServerProcess server_;
+    quint16 http_ = 0, https_ = 0;
+};
+
+// s3rver 3.7.1 behind tests/peers/s3_gate.py, which checks every signature:
+// keys S3RVER / S3RVER. endpoint() is what MALLOWBRINE_S3_ENDPOINT names.
+class S3Peer {
+public:
+    bool start(bool tls);
+    QString endpoint() const;
+    quint16 port() const { return gate_; }
+    QString certFile() const { return dir_.filePath(QStringLiteral("cert.pem")); }
+    // The gate's lines: one "refused ..." per request whose signature failed.
+    QByteArray gateOutput() const { return gateProcess_.output(); }
+    QByteArray s3rverOutput() const { return s3rver_.output(); }
+
+private:
+    bool tls_ = false;
+    TempDir dir_;
+    ServerProcess s3rver_;
+    ServerProcess gateProcess_;
+    quint16 upstream_ = 0, gate_ = 0;
+};
+
+} // namespace mbtest
