@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
@@ -39,7 +40,7 @@ bool DavPeer::put(const QString& relative, const QByteArray& bytes) const {
     return true;
 }
 
-bool S3Peer::start(bool tls) {
+bool S3Peer::start(bool tls, const QStringList& gateOptions) {
     tls_ = tls;
     upstream_ = freeLoopbackPort();
     gate_ = freeLoopbackPort();
@@ -48,7 +49,8 @@ bool S3Peer::start(bool tls) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // s3rver's continuation tokens are enciphered with DES.
     env.insert(QStringLiteral("NODE_OPTIONS"), QStringLiteral("--openssl-legacy-provider"));
-    if (!s3rver_.start(QStringLiteral("s3rver"),
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("s3rver"));
+    if (program.isEmpty() || !s3rver_.start(program,
                        {QStringLiteral("-d"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-a"),
                         QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(upstream_),
                         QStringLiteral("--no-vhost-buckets"), QStringLiteral("--silent")},
@@ -62,6 +64,7 @@ bool S3Peer::start(bool tls) {
         args << QStringLiteral("--cert") << certFile() << QStringLiteral("--key")
              << dir_.filePath(QStringLiteral("cert.key"));
     }
+    args += gateOptions;
     if (!gateProcess_.start(QStringLiteral("/usr/bin/python3"), args))
         return false;
     for (int i = 0; i < 600 && !gateProcess_.output().contains("ready"); ++i) {
@@ -69,11 +72,29 @@ bool S3Peer::start(bool tls) {
             return false;
         QThread::msleep(50);
     }
-    return waitForPort(upstream_) && waitForPort(gate_);
+    if (waitForPort(upstream_) && waitForPort(gate_))
+        return true;
+    qWarning("S3 peer did not start: %s\n%s", s3rver_.output().constData(), gateProcess_.output().constData());
+    return false;
 }
 
 QString S3Peer::endpoint() const {
     return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(gate_);
+}
+
+} // namespace mbtest
+
+namespace mbtest {
+
+bool S3Peer::fill(const QString& bucket, const QStringList& objects) const {
+    const ProcessResult r = runProcess(
+        QStringLiteral("/usr/bin/python3"),
+        {sourceDir() + QStringLiteral("/tests/peers/s3_fill.py"), QStringLiteral("--endpoint"),
+         QStringLiteral("http://127.0.0.1:%1").arg(upstream_), QStringLiteral("--bucket"), bucket},
+        QProcessEnvironment::systemEnvironment(), 120000, objects.join(u'\n').toUtf8() + '\n');
+    if (r.exitCode != 0)
+        qWarning("s3_fill.py failed: %s%s", r.out.constData(), r.err.constData());
+    return r.exitCode == 0;
 }
 
 } // namespace mbtest

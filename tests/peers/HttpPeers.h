@@ -36,7 +36,11 @@ private:
 // keys S3RVER / S3RVER. endpoint() is what MALLOWBRINE_S3_ENDPOINT names.
 class S3Peer {
 public:
-    bool start(bool tls);
+    // gateOptions: more arguments for the gate, such as "--break-pages".
+    bool start(bool tls, const QStringList& gateOptions = {});
+    // Creates bucket when missing and puts the objects, "KEY" (empty) or
+    // "KEY\tSIZE" each, straight into s3rver (tests/peers/s3_fill.py).
+    bool fill(const QString& bucket, const QStringList& objects) const;
     QString endpoint() const;
     quint16 port() const { return gate_; }
     QString certFile() const { return dir_.filePath(QStringLiteral("cert.pem")); }

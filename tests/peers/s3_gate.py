@@ -6,7 +6,10 @@ answered 403 SignatureDoesNotMatch; the rest is passed on to s3rver and its
 answer back. Listens on 127.0.0.1 (https with --cert and --key), prints
 "ready" once it does, and a line for each request it refuses.
 
-    s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM]
+    s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
+
+With --break-pages every listing request that carries a continuation token
+is answered 500 InternalError (a listing that fails after its first page).
 """
 import argparse
 import hashlib
@@ -41,16 +44,17 @@ def expected_signature(method, path, headers, signed, key, secret, region):
 class Gate(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     upstream = 0
+    break_pages = False
     local = threading.local()
 
     def log_message(self, fmt, *args):
         pass
 
-    def refuse(self, why):
+    def refuse(self, why, status=403, code="SignatureDoesNotMatch"):
         print("refused %s %s: %s" % (self.command, self.path, why), flush=True)
-        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>SignatureDoesNotMatch</Code>"
-                "<Message>%s</Message></Error>" % why).encode()
-        self.send_response(403)
+        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>%s</Code>"
+                "<Message>%s</Message></Error>" % (code, why)).encode()
+        self.send_response(status)
         self.send_header("Content-Type", "application/xml")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -90,6 +94,9 @@ class Gate(http.server.BaseHTTPRequestHandler):
         if why:
             self.refuse(why)
             return
+        if self.break_pages and "continuation-token=" in self.path:
+            self.refuse("pages broken on purpose", 500, "InternalError")
+            return
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP}
         for attempt in (1, 2):
             conn = self.connection_upstream()
@@ -124,8 +131,10 @@ def main():
     p.add_argument("--upstream", type=int, required=True)
     p.add_argument("--cert")
     p.add_argument("--key")
+    p.add_argument("--break-pages", action="store_true")
     a = p.parse_args()
     Gate.upstream = a.upstream
+    Gate.break_pages = a.break_pages
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Gate)
     server.daemon_threads = True
     if a.cert:

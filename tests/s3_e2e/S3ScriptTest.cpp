@@ -1,0 +1,201 @@
+// Scripts that use TS3Client, run by MallowbrineEx against s3rver behind a
+// gate that recomputes every signature: buckets, folders, a listing over
+// several pages, the deletions, the mends, and certificate trust.
+#include "peers/FtpPeers.h"
+#include "peers/HttpPeers.h"
+#include "ScriptRun.h"
+
+using mbtest::S3Peer;
+using sftpe2e::exact;
+using sftpe2e::linesMatch;
+using sftpe2e::RunResult;
+using sftpe2e::ScriptRunner;
+
+namespace {
+
+QByteArray job(const QByteArray& body, const QByteArray& secret = "S3RVER", const QByteArray& settings = {}) {
+    return "var c: TS3Client; l: TStringList; d: TDirList; i: integer;\n"
+           "procedure Show(what: string);\nbegin\n  for i := 0 to d.Count - 1 do\n"
+           "    Log(what + ' ' + d[i].Name + '|' + IntToStr(d[i].Size) + '|' + BoolToStr(d[i].IsDir));\nend;\n"
+           "begin\n  c := TS3Client.Create;\n  c.KeyID := 'S3RVER';\n  c.AccessKey := '" + secret + "';\n" +
+           settings + "  d := TDirList.Create;\n  l := TStringList.Create;\n" + body +
+           "  l.Free;\n  d.Free;\n  c.Free;\nend.\n";
+}
+
+QStringList exactly(const QStringList& lines) {
+    QStringList out{QStringLiteral("Loading script: .*")};
+    for (const QString& l : lines)
+        out << exact(l);
+    out << QStringLiteral("Run time: .*");
+    return out;
+}
+
+const QStringList kOpened{"Connecting to S3 web service...", "Connection to S3 web service established"};
+
+QStringList manyKeys(int n) {
+    QStringList keys;
+    for (int i = 0; i < n; ++i)
+        keys << QStringLiteral("many/k%1").arg(i, 4, 10, QLatin1Char('0'));
+    return keys;
+}
+
+TEST(S3, BucketsFoldersListingsAndDeletions) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(false));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    // More keys than one page holds, names with "+", "%" and blanks, and a folder in two cases.
+    ASSERT_TRUE(server.fill(QStringLiteral("big"), manyKeys(1100) + QStringList{"photos/", "photos/a b+c%.jpg\t7",
+                                                                              "Photos/x.jpg\t5", "photosphere\t1"}));
+    ScriptRunner ex;
+    const RunResult r = ex.run(job(
+        "  Log('before: ' + BoolToStr(c.ListDir('photos', d)) + ' ' + IntToStr(d.Count));\n"
+        "  Log('make: ' + BoolToStr(c.MakeDir('/x')));\n"
+        "  Log('delete: ' + BoolToStr(c.DeleteDir('/x')));\n"
+        "  if c.Open then\n  begin\n"
+        "    c.ListBuckets(l);\n    for i := 0 to l.Count - 1 do Log('bucket ' + l.Strings[i]);\n"
+        "    Log('open: ' + BoolToStr(c.OpenBucket('fresh')));\n"
+        "    Log('open: ' + BoolToStr(c.OpenBucket('fresh', True)));\n"
+        "    Log('make: ' + BoolToStr(c.MakeDir('/a/b')));\n"
+        "    Log('make: ' + BoolToStr(c.MakeDir('a/b/')));\n"
+        "    c.OpenBucket('big', True);\n"
+        "    c.ListDir('many', d);\n    Log('many: ' + IntToStr(d.Count));\n    d.Clear;\n"
+        "    c.ListDir('/photos/', d);\n    Show('any case');\n    d.Clear;\n"
+        "    c.CaseSensitive := True;\n    c.ListDir(' photos', d);\n    c.ListDir('/', d);\n    Show('exact');\n"
+        "    d.Clear;\n"
+        "    c.OpenBucket('fresh');\n    c.ListDir('a', d);\n    Show('fresh');\n"
+        "    Log('delete: ' + BoolToStr(c.DeleteDir('a')));\n"
+        "    Log('delete: ' + BoolToStr(c.DeleteDir('a')));\n"
+        "    c.MakeDir('/a/c');\n"
+        "    Log('delete: ' + BoolToStr(c.DeleteDir('/a/', True)));\n"
+        "    c.OpenBucket('fresh');\n    d.Clear;\n    c.ListDir('a', d);\n    Log('left: ' + IntToStr(d.Count));\n"
+        "    c.Close;\n  end;\n"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(linesMatch(
+        r.lines(),
+        exactly(QStringList{"before: -1 0",
+                            "No bucket was opened, please open a bucket first",
+                            "make: 0",
+                            "No bucket was opened, please open a bucket first",
+                            "delete: 0"} +
+                kOpened +
+                QStringList{"Retrieving bucket list...",
+                            "Bucket list retrieved: 1 item(s)",
+                            "bucket big",
+                            "Opening bucket fresh",
+                            "Could not open/create bucket fresh",
+                            "open: 0",
+                            "Opening bucket fresh",
+                            "Creating bucket fresh",
+                            "Bucket fresh opened successfully",
+                            "open: -1",
+                            "Creating remote directory /a/b...",
+                            "Remote directory /a/b created",
+                            "make: -1",
+                            "Creating remote directory a/b/...",
+                            "Remote directory a/b/ created",
+                            "make: -1",
+                            "Opening bucket big",
+                            "Bucket big opened successfully",
+                            "many: 1100",
+                            "any case Photos/x.jpg|5|0",
+                            "any case photos/|0|-1",
+                            "any case photos/a b+c%.jpg|7|0",
+                            "exact photos/|0|-1",
+                            "exact photos/a b+c%.jpg|7|0",
+                            "Opening bucket fresh",
+                            "Bucket fresh opened successfully",
+                            "fresh a/|0|-1",
+                            "fresh a/b/|0|-1",
+                            "Deleting remote directory a/...",
+                            "Remote directory a/ deleted",
+                            "delete: -1",
+                            "Remote path a/ does not exist",
+                            "delete: 0",
+                            "Creating remote directory /a/c...",
+                            "Remote directory /a/c created",
+                            "Deleting remote directory a/...",
+                            "Deleting sub-object: a/c/",
+                            "Deleting sub-object: a/b/",
+                            "Deleting sub-object: a/",
+                            "Remote directory a/ deleted",
+                            "delete: -1",
+                            "Opening bucket fresh",
+                            "Bucket fresh opened successfully",
+                            "left: 0",
+                            "Disconnected from S3 web service"})));
+    // Every request carried a signature that botocore computes alike.
+    EXPECT_FALSE(server.gateOutput().contains("refused")) << server.gateOutput().constData();
+}
+
+TEST(S3, ABucketWhoseListingFailsIsNotOpened) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(false, {QStringLiteral("--break-pages")}));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    ASSERT_TRUE(server.fill(QStringLiteral("big"), manyKeys(1001)));
+    ScriptRunner ex;
+    const RunResult r = ex.run(job("  if c.Open then\n  begin\n"
+                                   "    Log('open: ' + BoolToStr(c.OpenBucket('big')));\n"
+                                   "    c.ListDir('many', d);\n    Log('listed: ' + IntToStr(d.Count));\n"
+                                   "    c.DeleteDir('many', True);\n    c.Close;\n  end;\n"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(linesMatch(r.lines(), exactly(kOpened + QStringList{"Opening bucket big",
+                                                                    "Could not open/create bucket big", "open: 0",
+                                                                    "listed: 0",
+                                                                    "No bucket was opened, please open a bucket first",
+                                                                    "Disconnected from S3 web service"})));
+}
+
+TEST(S3, AWrongSecretIsRefused) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(false));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    ScriptRunner ex;
+    const RunResult r = ex.run(job("  if c.Open then Log('opened');\n  c.ListBuckets(nil);\n", "wrong"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(linesMatch(r.lines(), exactly({"Connecting to S3 web service...", "Could not connect to S3 web service",
+                                               "Method \"ListBuckets\": parameter(s) cannot be null/nil"})));
+    EXPECT_TRUE(server.gateOutput().contains("the signature does not match")) << server.gateOutput().constData();
+}
+
+TEST(S3, CertificatePinnedRefusedOrAutoTrusted) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(true));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    ASSERT_TRUE(server.fill(QStringLiteral("tls"), {"f/", "f/x\t3"}));
+    const QByteArray body = "  if c.Open then\n  begin\n    c.OpenBucket('tls');\n    c.ListDir('f', d);\n"
+                            "    Show('item');\n    c.Close;\n  end;\n";
+    const QStringList work{"Opening bucket tls", "Bucket tls opened successfully", "item f/|0|-1", "item f/x|3|0",
+                           "Disconnected from S3 web service"};
+    {
+        ScriptRunner ex;
+        const RunResult r = ex.run(job(body));
+        ASSERT_TRUE(r.ended);
+        const QStringList lines = r.lines();
+        EXPECT_TRUE(lines.contains("Server Key was refused, connection will not be established")) << r.out.constData();
+        EXPECT_TRUE(lines.contains("Could not connect to S3 web service"));
+        EXPECT_FALSE(lines.contains("item f/x|3|0"));
+    }
+    {
+        ScriptRunner ex;
+        const RunResult r = ex.run(job(body, "S3RVER", "  c.AutoTrust := True;\n"));
+        ASSERT_TRUE(r.ended);
+        EXPECT_TRUE(linesMatch(r.lines(), exactly(kOpened + work)));
+    }
+    {
+        ScriptRunner ex;
+        const QString md5 = mbtest::pinCertificate(ex.data() + QStringLiteral("/S3SrvCerts"), server.certFile(),
+                                                   QStringLiteral("127.0.0.1"));
+        ASSERT_FALSE(md5.isEmpty());
+        const RunResult r = ex.run(job(body));
+        ASSERT_TRUE(r.ended);
+        EXPECT_TRUE(linesMatch(r.lines(),
+                               exactly(QStringList{"Connecting to S3 web service...",
+                                                   QStringLiteral("Server key [%1] received").arg(md5),
+                                                   "Server certificate was found in trusted cache",
+                                                   "Connection to S3 web service established"} +
+                                       work)));
+    }
+    EXPECT_FALSE(server.gateOutput().contains("refused")) << server.gateOutput().constData();
+}
+
+} // namespace
