@@ -150,28 +150,48 @@ TEST_F(ApiRegistration, ClientMembersKeepTheirDefaults) {
     }
 }
 
-TEST(ApiClients, UnbuiltClientsSayWhatIsMissing) {
+TEST(ApiClients, WebDAVAndS3ClientObjectsAndTheirProperties) {
+    mbtest::TempDir tmp;
+    mb::TMF& mf = mb::MF();
+    const QString oldData = mf.CmAppData;
+    mf.CmAppData = tmp.path();
+    Variant none;
+    std::unique_ptr<mb::ScriptObject> dav(mb::api::CallWebDAVClientMethod(nullptr, nullptr, "CREATE", none).toObject());
+    std::unique_ptr<mb::ScriptObject> s3(mb::api::CallS3ClientMethod(nullptr, nullptr, "CREATE", none).toObject());
+    mf.CmAppData = oldData;
+    ASSERT_TRUE(dav && s3);
+    EXPECT_EQ(dav->hostClass(), &mb::api::webDAVClientClass());
+    EXPECT_EQ(s3->hostClass(), &mb::api::s3ClientClass());
+    EXPECT_EQ(mb::api::webDAVClientMethods().methods().size(), 6u);
+    EXPECT_EQ(mb::api::s3ClientMethods().methods().size(), 8u);
     struct Case {
-        mb::Variant (*dispatch)(mb::ScriptObject*, const mb::HostClass*, const QString&, Variant&);
-        const char* key;
-        const char* message;
+        mb::ScriptObject* obj;
+        const mb::HostClass& cls;
+        const char* name;
+        Variant set; // null: only the value a new client has
+        Variant get;
     } cases[] = {
-        {mb::api::CallWebDAVClientMethod, "CREATE", "TWebDAVClient.Create is not available"},
-        {mb::api::CallWebDAVClientMethod, "UPLOAD", "TWebDAVClient.Upload is not available"},
-        {mb::api::CallS3ClientMethod, "LISTBUCKETS", "TS3Client.ListBuckets is not available"},
+        {dav.get(), mb::api::webDAVClientClass(), "WebDAVAccess", Variant::null(), Variant(1)}, // wdaLimited
+        {dav.get(), mb::api::webDAVClientClass(), "WebDAVAccess", Variant(0), Variant(0)},
+        {dav.get(), mb::api::webDAVClientClass(), "WebDAVAccess", Variant(9), Variant(1)},
+        {dav.get(), mb::api::webDAVClientClass(), "ServerURL", Variant("https://h/dav"), Variant("https://h/dav")},
+        {dav.get(), mb::api::webDAVClientClass(), "Username", Variant("u"), Variant("u")},
+        {dav.get(), mb::api::webDAVClientClass(), "Password", Variant("p"), Variant("p")},
+        {s3.get(), mb::api::s3ClientClass(), "CaseSensitive", Variant::null(), Variant(false)},
+        {s3.get(), mb::api::s3ClientClass(), "AutoTrust", Variant::null(), Variant(false)},
+        {s3.get(), mb::api::s3ClientClass(), "AutoTrust", Variant(true), Variant(true)},
+        {s3.get(), mb::api::s3ClientClass(), "KeyID", Variant("AKIA"), Variant("AKIA")},
+        {s3.get(), mb::api::s3ClientClass(), "AccessKey", Variant("secret"), Variant("secret")},
+        {s3.get(), mb::api::s3ClientClass(), "KeyID", Variant::null(), Variant("AKIA")}, // the secret kept it
     };
     for (const Case& c : cases) {
-        Variant none;
-        try {
-            c.dispatch(nullptr, nullptr, c.key, none);
-            ADD_FAILURE() << c.key << " did not raise";
-        } catch (const mb::ScriptError& e) {
-            EXPECT_EQ(e.message(), c.message);
-        }
+        const mb::PublishedProperty* p = c.cls.findPublished(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        if (!c.set.isNull())
+            p->set(*c.obj, c.set);
+        EXPECT_EQ(p->get(*c.obj).toString(), c.get.toString()) << c.name;
     }
-    Variant none;
-    EXPECT_TRUE(
-        mb::api::CallS3ClientMethod(nullptr, nullptr, "ADDPK", none).isEmpty()); // not one of its keys
+    EXPECT_TRUE(mb::api::CallS3ClientMethod(s3.get(), nullptr, "ADDPK", none).isEmpty()); // not one of its keys
 }
 
 TEST(ApiClients, SftpClientObjectAndItsProperties) {
