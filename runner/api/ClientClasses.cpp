@@ -214,11 +214,13 @@ const HostMethodTable<WebDAVClientObject>& webDAVClientMethods() {
          "UPLOAD",
          &procedure<S,
                     [](S* o, Variant& a) {
-                        // The one client operation whose failures reach the script.
+                        // The one client operation whose failures reach the script. An
+                        // abort is no failure: the run stops before the next statement.
                         try {
                             cli(o).Upload(argString(a, 0), argString(a, 1), argBool(a, 2), argInt(a, 3));
                         } catch (const TransferError& e) {
-                            throw ScriptError(QString::fromStdString(e.what()));
+                            if (e.code() != teAborted)
+                                throw ScriptError(QString::fromStdString(e.what()));
                         }
                     }>},
         {"procedure ListDir(RemDir: string; DirObj: TDirList)", "LISTDIR",
