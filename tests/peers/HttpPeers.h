@@ -22,6 +22,8 @@ public:
     QString url(bool tls) const;
     QString root() const { return dir_.filePath(QStringLiteral("root")); }
     QString certFile() const { return dir_.filePath(QStringLiteral("conf/cert.pem")); }
+    // The server's process (nginx serves from this one process alone).
+    pid_t pid() const { return server_.pid(); }
     // Puts a file under root() as the server's own (apache2's workers run as nobody).
     bool put(const QString& relative, const QByteArray& bytes) const;
 
