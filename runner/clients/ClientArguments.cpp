@@ -11,14 +11,17 @@ bool blankArgument(const QString& s) {
     return true;
 }
 
-bool mandatoryArguments(const char* method, std::initializer_list<QString> args) {
+bool mandatoryArguments(const char* method, std::initializer_list<QString> args,
+                        std::initializer_list<const void*> objects) {
+    bool given = true;
     for (const QString& a : args)
-        if (blankArgument(a)) {
-            MF().Log(TMF::lvError, QStringLiteral("Method \"%1\": cannot leave mandatory parameters empty")
-                                       .arg(QLatin1String(method)));
-            return false;
-        }
-    return true;
+        given = given && !blankArgument(a);
+    for (const void* o : objects)
+        given = given && o != nullptr;
+    if (!given)
+        MF().Log(TMF::lvError, QStringLiteral("Method \"%1\": cannot leave mandatory parameters empty")
+                                   .arg(QLatin1String(method)));
+    return given;
 }
 
 } // namespace mb

@@ -12,8 +12,10 @@ namespace mb {
 bool blankArgument(const QString& s);
 
 // Logs "Method "%s": cannot leave mandatory parameters empty" with method at
-// level 4 when any of args is blank; true when none is. The arguments are
-// not changed: the operation goes on with them as they are.
-bool mandatoryArguments(const char* method, std::initializer_list<QString> args);
+// level 4 when any of args is blank or any of objects missing; true when all
+// are there. The arguments are not changed: the operation goes on with them
+// as they are.
+bool mandatoryArguments(const char* method, std::initializer_list<QString> args,
+                        std::initializer_list<const void*> objects = {});
 
 } // namespace mb

@@ -144,6 +144,14 @@ void S3Service::failed(const S3Call& call, const HttpResponse& r) const {
                         QStringLiteral("%1: %2 %3").arg(what).arg(r.status).arg(text));
 }
 
+bool S3Service::found(const S3Call& call, const HttpResponse& r) const {
+    if (r.ok())
+        return true;
+    if (r.status == 404)
+        return false;
+    failed(call, r);
+}
+
 HttpResponse S3Service::sendOk(const S3Call& call) {
     HttpResponse r = send(call);
     if (!r.ok())
@@ -169,11 +177,7 @@ bool S3Service::bucketExists(const QString& bucket) {
     // Asked in the wrong region, the service names the right one: ask there.
     if (!r.ok() && regionOf(bucket) != before)
         r = send(call);
-    if (r.ok())
-        return true;
-    if (r.status == 404)
-        return false;
-    failed(call, r);
+    return found(call, r);
 }
 
 void S3Service::createBucket(const QString& bucket) {
@@ -220,12 +224,7 @@ bool S3Service::objectExists(const QString& bucket, const QString& key) {
     call.method = "HEAD";
     call.bucket = bucket;
     call.key = key;
-    const HttpResponse r = send(call);
-    if (r.ok())
-        return true;
-    if (r.status == 404)
-        return false;
-    failed(call, r);
+    return found(call, send(call));
 }
 
 void S3Service::putEmptyObject(const QString& bucket, const QString& key) {

@@ -81,6 +81,8 @@ private:
     QByteArray regionOf(const QString& bucket) const;
     void learnRegion(const QString& bucket, const HttpResponse& r);
     [[noreturn]] void failed(const S3Call& call, const HttpResponse& r) const;
+    // A HEAD's answer: there (2xx) or not (404); anything else throws.
+    bool found(const S3Call& call, const HttpResponse& r) const;
 
     HttpConnection& http_;
     S3Endpoint endpoint_;

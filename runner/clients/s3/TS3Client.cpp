@@ -160,12 +160,8 @@ void TS3Client::RefreshBucketCache() {
 }
 
 bool TS3Client::ListDir(const QString& RemDir, TDirList* DirObj) {
-    if (!mandatoryArguments("ListDir", {RemDir}))
+    if (!mandatoryArguments("ListDir", {RemDir}, {DirObj}))
         return false;
-    if (DirObj == nullptr) {
-        mandatoryArguments("ListDir", {QString()});
-        return false;
-    }
     const QString prefix = NormalizeKey(RemDir);
     const Qt::CaseSensitivity cs = fCaseSens ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const S3Object& o : BucketCache) {

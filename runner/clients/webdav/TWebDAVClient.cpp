@@ -174,12 +174,8 @@ HttpResponse TWebDAVClient::propfind(const QByteArray& url) {
 }
 
 bool TWebDAVClient::ListDir(const QString& RemDir, TDirList* DirObj) {
-    if (!mandatoryArguments("ListDir", {RemDir}))
+    if (!mandatoryArguments("ListDir", {RemDir}, {DirObj}))
         return false;
-    if (DirObj == nullptr) {
-        mandatoryArguments("ListDir", {QString()});
-        return false;
-    }
     Log(TMF::lvStart, QStringLiteral("Listing remote directory %1...").arg(RemDir));
     QString dir = RemDir;
     if (dir.endsWith(u'/'))
