@@ -207,6 +207,8 @@ TEST_P(WebDAV, OpenFailsForAWrongPasswordADeadServerAndARefusedCertificate) {
         if (!c.pin) {
             EXPECT_TRUE(lines.contains(QStringLiteral("Server Key was refused, connection will not be established")))
                 << r.out.constData();
+            // The handshake ends with the alert this side sends.
+            EXPECT_TRUE(lines.contains(QStringLiteral("Local WebDAV error code: 40"))) << r.out.constData();
         }
     }
 }
