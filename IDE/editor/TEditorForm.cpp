@@ -7,6 +7,7 @@
 #include "IDE/core/InstalledData.h"
 #include "IDE/core/RunnerCommand.h"
 #include "IDE/core/ScriptFile.h"
+#include "IDE/editor/EditorAccessibility.h"
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/Lexers.h"
 #include "IDE/editor/PageStyle.h"
@@ -50,6 +51,7 @@ void removeKey(QsciScintilla* editor, int key) {
 
 TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), fKind(kind) {
     setWindowTitle(QStringLiteral("Editor"));
+    installEditorAccessibility();
     SynEditor = new QsciScintilla(this);
     SynEditor->setObjectName(QStringLiteral("SynEditor"));
     auto* layout = new QVBoxLayout(this);
