@@ -46,10 +46,10 @@ struct Figures {
     double max() { return *std::max_element(values.begin(), values.end()); }
 };
 
-void report(const char* what, Figures f, double goal) {
+void report(const QByteArray& what, Figures f, double goal) {
     const double worst = f.p95();
-    std::printf("%-44s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (goal %.1f ms: %s)\n", what, f.median(),
-                worst, f.max(), goal, worst <= goal ? "met" : "MISSED");
+    std::printf("%-44s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (goal %.1f ms: %s)\n", what.constData(),
+                f.median(), worst, f.max(), goal, worst <= goal ? "met" : "MISSED");
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
@@ -152,11 +152,17 @@ int main(int argc, char** argv) {
         }
     };
     // The control's own work per change grows with the caret's distance from
-    // the start of the text, so the keys go to the middle and near the top.
-    Figures keystroke;
-    typeKeys(keystroke, lines / 2);
+    // the start of the text (its accessibility hook counts the characters up
+    // to each change), so the keys go near the top, to the middle and to the end.
+    const int top = 100;
+    const int middle = lines / 2;
+    const int end = lines - 2;
     Figures keystrokeTop;
-    typeKeys(keystrokeTop, 100);
+    typeKeys(keystrokeTop, top);
+    Figures keystrokeMiddle;
+    typeKeys(keystrokeMiddle, middle);
+    Figures keystrokeEnd;
+    typeKeys(keystrokeEnd, end);
     waitUntil(scanned);
     // What the copy for the scanner costs the GUI thread once per event-loop turn.
     Figures copy;
@@ -205,13 +211,21 @@ int main(int argc, char** argv) {
     // The same keys with the scanner stopped: what the control itself costs.
     form->scanner()->Shutdown();
     waitUntil([&] { return !form->scanner()->isRunning(); });
-    Figures controlAlone;
-    typeKeys(controlAlone, lines / 2);
+    Figures aloneMiddle;
+    typeKeys(aloneMiddle, middle);
+    Figures aloneEnd;
+    typeKeys(aloneEnd, end);
 
-    report("GUI thread per keystroke while scanning", keystroke, 1000.0 / 60);
-    report("  the same, scanner stopped (control alone)", controlAlone, 1000.0 / 60);
-    report("  while scanning, caret near the top", keystrokeTop, 1000.0 / 60);
-    report("  copy of the text for the scanner", copy, 1000.0 / 60);
+    const double frame = 1000.0 / 60;
+    auto at = [](int line) { return "  line " + QByteArray::number(line + 1); };
+    std::printf("GUI thread per keystroke while scanning:\n");
+    report(at(top), keystrokeTop, frame);
+    report(at(middle), keystrokeMiddle, frame);
+    report(at(end), keystrokeEnd, frame);
+    std::printf("the same with the scanner stopped (the control alone):\n");
+    report(at(middle), aloneMiddle, frame);
+    report(at(end), aloneEnd, frame);
+    report("copy of the text for the scanner", copy, frame);
     std::printf("%-44s median %7.2f ms  max %7.2f ms\n", "scan of the whole script (scanner thread)",
                 scan.median(), scan.max());
     report("Ctrl+Space to member pop-up shown", popup, 100);

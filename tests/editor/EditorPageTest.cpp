@@ -8,6 +8,7 @@
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/search/SearchState.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -548,6 +549,38 @@ TEST_F(EditorPage, EditCommandsWorkOnTheControl) {
     EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Insert"));
     controlOf(page)->setOverwriteMode(true);
     EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Overwrite"));
+}
+
+// While no screen reader listens the text control answers with a plain
+// accessible widget; one that starts listening gets the control's text
+// interface, for pages already open and for new ones, and the plain widget
+// comes back when it stops.
+TEST_F(EditorPage, TheTextInterfaceIsThereWhenAScreenReaderListens) {
+    ASSERT_FALSE(QAccessible::isActive());
+    auto textOf = [](QsciScintilla* control) -> QAccessibleTextInterface* {
+        QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(control);
+        EXPECT_TRUE(widget && widget->isValid());
+        return widget ? widget->textInterface() : nullptr;
+    };
+    auto open = newPage();
+    QsciScintilla* control = controlOf(open);
+    control->setText(QStringLiteral("Größe\nzwei"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->role(), QAccessible::EditableText);
+    EXPECT_EQ(textOf(control), nullptr);
+
+    struct Listening {
+        Listening() { QAccessible::setActive(true); }
+        ~Listening() { QAccessible::setActive(false); }
+    };
+    {
+        Listening screenReader;
+        QAccessibleTextInterface* text = textOf(control);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), control->text());
+        auto opened = newPage();
+        EXPECT_NE(textOf(controlOf(opened)), nullptr);
+    }
+    EXPECT_EQ(textOf(control), nullptr);
 }
 
 TEST_F(EditorPage, ChildWindowAndBorderlessPages) {
