@@ -60,6 +60,10 @@ protected:
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
         QTest::qWait(150);
     }
+    // A page opened by a key can take longer than the pause after it on a busy machine.
+    static bool pageCountBecomes(int count) {
+        return QTest::qWaitFor([count] { return EditorFactory()->GetEditorCount() == count; }, 10000);
+    }
     static void type(const QString& text) { xdo({QStringLiteral("type"), QStringLiteral("--delay"), "20", text}); }
 
     std::unique_ptr<TWorkbookMainForm> window;
@@ -96,13 +100,13 @@ TEST_F(EditorOnDisplay, KeysAndClicksReachThePageInFront) {
     // New asks for a template first; without one the page is empty.
     mbtest::whenShown("TNewWizDlg", [](QWidget* wizard) { qobject_cast<QDialog*>(wizard)->reject(); });
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
-    ASSERT_EQ(EditorFactory()->GetEditorCount(), 1);
+    ASSERT_TRUE(pageCountBecomes(1));
     type(QStringLiteral("n"));
     EXPECT_EQ(textOf(0), QStringLiteral("n"));
 
     prompts->openNames.push_back(b);
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+o")});
-    ASSERT_EQ(EditorFactory()->GetEditorCount(), 2);
+    ASSERT_TRUE(pageCountBecomes(2));
     type(QStringLiteral("o"));
     EXPECT_EQ(textOf(1), QStringLiteral("obegin end."));
 
