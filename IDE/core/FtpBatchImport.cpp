@@ -190,8 +190,9 @@ FtpBatchConversion ConvertFtpBatchScript(const QStringList& batchLines, const QS
     QStringList& out = result.script;
     out << QStringLiteral("// This script was imported from the following DOS FTP batch script:")
         << QStringLiteral("// ") + oneLine(fileName) << QString() << QStringLiteral("var")
-        << QStringLiteral("  Cli: TFTPSClient;") << QStringLiteral("begin") << QStringLiteral("  SyncUI(false);")
-        << QStringLiteral("  Cli := TFTPSClient.Create;") << QStringLiteral("  try");
+        << QStringLiteral("  Cli: TFTPSClient;") << QStringLiteral("begin")
+        << QStringLiteral("  SyncUI(false);") << QStringLiteral("  Cli := TFTPSClient.Create;")
+        << QStringLiteral("  try");
     out << QStringLiteral("    Cli.ServerAddr := %1;").arg(literal(host));
     if (!port.isEmpty())
         out << QStringLiteral("    Cli.ServerPort := %1;").arg(port.toInt());

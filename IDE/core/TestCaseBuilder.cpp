@@ -20,8 +20,9 @@ int defaultTestCasePort(int serverType) {
 QString testCaseTemplateName(int serverType, int connection) {
     const bool sftp = serverType == TestCaseSettings::sftp;
     const bool same = connection == TestCaseSettings::oneConnection;
-    return QStringLiteral("%1%2.ptpl").arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"),
-                                           same ? QStringLiteral("sc") : QStringLiteral("mc"));
+    return QStringLiteral("%1%2.ptpl")
+        .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"),
+             same ? QStringLiteral("sc") : QStringLiteral("mc"));
 }
 
 QString fillTestCaseTemplate(const QString& mainTemplate, const QString& uploadFragment,

@@ -9,7 +9,8 @@
 namespace mb {
 
 UpdateAddresses updateAddresses(const IniFile& settings) {
-    return updateAddresses(settings, {QStringLiteral(MB_UPDATE_VERSION_URL), QStringLiteral(MB_UPDATE_DOWNLOAD_URL)});
+    return updateAddresses(settings,
+                           {QStringLiteral(MB_UPDATE_VERSION_URL), QStringLiteral(MB_UPDATE_DOWNLOAD_URL)});
 }
 
 UpdateAddresses updateAddresses(const IniFile& settings, const UpdateAddresses& builtIn) {

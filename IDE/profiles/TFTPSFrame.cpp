@@ -22,7 +22,8 @@ TFTPSFrame::TFTPSFrame(QWidget* parent) : TProfileBaseFrame(parent) {
                      QStringLiteral("FTPS: Implicit SSL/TLS")});
     serverForm->addRow(QStringLiteral("Channel Security:"), cbSec);
     watch(cbSec);
-    cbPasv = addCheckBox(serverForm, QStringLiteral("Passive Mode (can be useful when behind a firewall)"), "cbPasv");
+    cbPasv = addCheckBox(serverForm, QStringLiteral("Passive Mode (can be useful when behind a firewall)"),
+                         "cbPasv");
     additionalForm->addRow(cbZlib);
     additionalForm->addRow(cbCaseSens);
     markUnmodified();

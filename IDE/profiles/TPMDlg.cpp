@@ -29,13 +29,15 @@ namespace mb {
 namespace {
 
 QIcon profileIcon(const QWidget* w) {
-    return QIcon::fromTheme(QStringLiteral("network-server"), w->style()->standardIcon(QStyle::SP_DriveNetIcon));
+    return QIcon::fromTheme(QStringLiteral("network-server"),
+                            w->style()->standardIcon(QStyle::SP_DriveNetIcon));
 }
 
 // Puts a profile's node into its place among the root's, sorted by name without regard to case.
 void insertSorted(QTreeWidgetItem* root, QTreeWidgetItem* node) {
     int at = 0;
-    while (at < root->childCount() && root->child(at)->text(0).compare(node->text(0), Qt::CaseInsensitive) <= 0)
+    while (at < root->childCount() &&
+           root->child(at)->text(0).compare(node->text(0), Qt::CaseInsensitive) <= 0)
         ++at;
     root->insertChild(at, node);
 }
@@ -101,7 +103,8 @@ TPMDlg::TPMDlg(QWidget* parent) : QDialog(parent) {
     TSFTPFrame sample;
     const QSize frameSize = sample.sizeHint();
     const int width = std::max(600, TView->minimumWidth() + frameSize.width() + 3 * layout->spacing() + 24);
-    const int height = std::max(359, frameSize.height() + Button1->sizeHint().height() + 3 * layout->spacing() + 24);
+    const int height =
+        std::max(359, frameSize.height() + Button1->sizeHint().height() + 3 * layout->spacing() + 24);
     setFixedSize(width, height);
 
     connect(TView, &QTreeWidget::currentItemChanged, this,
@@ -139,7 +142,8 @@ void TPMDlg::showEvent(QShowEvent* event) {
 void TPMDlg::FillProfileTree() {
     const QIcon icon = profileIcon(this);
     const QSignalBlocker quiet(TView);
-    for (auto [root, extension] : {std::pair{nsftp, TSFTPProfile::kExtension}, std::pair{nftps, TFTPSProfile::kExtension}}) {
+    for (auto [root, extension] :
+         {std::pair{nsftp, TSFTPProfile::kExtension}, std::pair{nftps, TFTPSProfile::kExtension}}) {
         qDeleteAll(root->takeChildren());
         for (const QString& path : listProfileFiles(fFolder, extension)) {
             auto* node = new QTreeWidgetItem(root, {ProfileDisplayName(path)});
@@ -237,8 +241,8 @@ void TPMDlg::btnAddClick() {
         return;
     }
     const bool sftp = type == 0;
-    const QString path =
-        fFolder + QLatin1Char('/') + name + QLatin1String(sftp ? TSFTPProfile::kExtension : TFTPSProfile::kExtension);
+    const QString path = fFolder + QLatin1Char('/') + name +
+                         QLatin1String(sftp ? TSFTPProfile::kExtension : TFTPSProfile::kExtension);
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         prompter().showWarning(
             QStringLiteral("Cannot create profile because a profile with the same name already exists."));
@@ -290,8 +294,9 @@ void TPMDlg::btnDelClick() {
     if (CurrentFName.isEmpty())
         return;
     const QString name = ProfileDisplayName(CurrentFName);
-    if (prompter().askYesNo(QStringLiteral("Are you sure you want to delete the \"%1\" server profile?").arg(name),
-                            Prompter::Icon::Question) != Prompter::Answer::Yes)
+    if (prompter().askYesNo(
+            QStringLiteral("Are you sure you want to delete the \"%1\" server profile?").arg(name),
+            Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;
     if (!QFileInfo::exists(CurrentFName))
         return;

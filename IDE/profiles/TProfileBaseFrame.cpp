@@ -96,7 +96,8 @@ TProfileBaseFrame::TProfileBaseFrame(QWidget* parent) : QWidget(parent) {
                            withNote(seDown, QStringLiteral("(0 = unlimited)")));
     cbZlib = new QCheckBox(QStringLiteral("Use compression (if supported by the server)"), this);
     cbZlib->setObjectName(QStringLiteral("cbZlib"));
-    cbCaseSens = new QCheckBox(QStringLiteral("Use case sensitive file-mask matching (default = false)"), this);
+    cbCaseSens =
+        new QCheckBox(QStringLiteral("Use case sensitive file-mask matching (default = false)"), this);
     cbCaseSens->setObjectName(QStringLiteral("cbCaseSens"));
 
     auto* bottom = new QHBoxLayout;
@@ -125,7 +126,8 @@ void TProfileBaseFrame::setTabCaptions(const QString& serverTab) {
     tabs->setTabText(0, serverTab);
 }
 
-QLineEdit* TProfileBaseFrame::addFileRow(const QString& label, const char* objectName, const char* browseName) {
+QLineEdit* TProfileBaseFrame::addFileRow(const QString& label, const char* objectName,
+                                         const char* browseName) {
     auto* row = new QWidget(serverForm->parentWidget());
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -108,7 +108,8 @@ Prompter::Answer WidgetPrompter::askYesNo(const QString& text, Icon icon) {
     const QMessageBox::Icon shown = icon == Icon::Warning    ? QMessageBox::Warning
                                     : icon == Icon::Question ? QMessageBox::Question
                                                              : QMessageBox::Information;
-    QMessageBox box(shown, editorTitle(), text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    QMessageBox box(shown, editorTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;

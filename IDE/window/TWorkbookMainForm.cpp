@@ -10,17 +10,17 @@
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/editor/TEditorTabSheet.h"
 #include "IDE/platform/DesktopServices.h"
+#include "IDE/profiles/TPMDlg.h"
 #include "IDE/prompts/Prompter.h"
 #include "IDE/prompts/WidgetPrompter.h"
-#include "IDE/profiles/TPMDlg.h"
 #include "IDE/update/TUpdateCheck.h"
 #include "IDE/window/AboutDialog.h"
 #include "shared/ini/IniFile.h"
 #include "shared/version/Version.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>

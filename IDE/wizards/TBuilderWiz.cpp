@@ -51,14 +51,16 @@ QComboBox* list(QWidget* parent, const char* name, const QStringList& items) {
 QString readTemplate(const QString& folder, const QString& name) {
     const QString path = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
     if (folder.isEmpty() || !QFileInfo(path).isFile())
-        throw std::runtime_error(
-            QStringLiteral("The template \"%1\" is missing; no test case was written.").arg(path).toStdString());
+        throw std::runtime_error(QStringLiteral("The template \"%1\" is missing; no test case was written.")
+                                     .arg(path)
+                                     .toStdString());
     try {
         return readWizardInput(path);
     } catch (const std::exception& e) {
-        throw std::runtime_error(QStringLiteral("The template \"%1\" cannot be read; no test case was written. %2")
-                                     .arg(path, QString::fromUtf8(e.what()))
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The template \"%1\" cannot be read; no test case was written. %2")
+                .arg(path, QString::fromUtf8(e.what()))
+                .toStdString());
     }
 }
 
@@ -75,7 +77,8 @@ TBuilderWiz::TBuilderWiz(QWidget* parent) : QWizard(parent) {
     auto* server = new QWizardPage(this);
     server->setObjectName(QStringLiteral("pgServer"));
     server->setTitle(QStringLiteral("Server Information"));
-    server->setSubTitle(QStringLiteral("Please provide some basic information on the server you want to test..."));
+    server->setSubTitle(
+        QStringLiteral("Please provide some basic information on the server you want to test..."));
     cbSrvType = list(server, "cbSrvType",
                      {QStringLiteral("FTP (not encrypted)"), QStringLiteral("Implicit FTPS (SSL)"),
                       QStringLiteral("Explicit FTPS (SSL)"), QStringLiteral("SFTP (over SSH)")});
@@ -199,10 +202,12 @@ void TBuilderWiz::buildTestCase() {
     const TestCaseSettings s = settings();
     const QString folder = templatesFolder(QCoreApplication::applicationDirPath());
     const QString main = readTemplate(folder, testCaseTemplateName(s.serverType, s.connection));
-    const QString up =
-        s.operation == TestCaseSettings::downloadOnly ? QString() : readTemplate(folder, uploadFragmentName());
-    const QString down =
-        s.operation == TestCaseSettings::uploadOnly ? QString() : readTemplate(folder, downloadFragmentName());
+    const QString up = s.operation == TestCaseSettings::downloadOnly
+                           ? QString()
+                           : readTemplate(folder, uploadFragmentName());
+    const QString down = s.operation == TestCaseSettings::uploadOnly
+                             ? QString()
+                             : readTemplate(folder, downloadFragmentName());
     const bool keyExists = !s.keyFile.isEmpty() && QFileInfo(s.keyFile).isFile();
     writeWizardOutput(lastTestCasePath(), fillTestCaseTemplate(main, up, down, s, keyExists));
 }

@@ -71,7 +71,8 @@ TNewWizDlg::TNewWizDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(bottom);
     setFixedSize(760, 480);
 
-    connect(cbLang, &QComboBox::currentIndexChanged, this, [this] { runGuarded([this] { cbLangChange(); }); });
+    connect(cbLang, &QComboBox::currentIndexChanged, this,
+            [this] { runGuarded([this] { cbLangChange(); }); });
     connect(lbTpl, &QListWidget::currentRowChanged, this,
             [this](int row) { runGuarded([this, row] { lbTplClick(row); }); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

@@ -8,8 +8,8 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 

@@ -18,9 +18,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -578,9 +578,9 @@ TEST_F(MainWindow, EveryCommandIsInItsMenu) {
     searchState().searchText = QStringLiteral("end");
     window->UpdateIdleState();
     TCommandsDataModule* commands = CommandsDataModule();
-    for (QAction* action : {commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
-                            commands->actSearchReplace, window->actViewPM, window->actNewImport,
-                            window->actNewTestCase}) {
+    for (QAction* action :
+         {commands->actSearchFind, commands->actSearchFindNext, commands->actSearchFindPrev,
+          commands->actSearchReplace, window->actViewPM, window->actNewImport, window->actNewTestCase}) {
         EXPECT_TRUE(action->isVisible()) << action->objectName().toStdString();
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     }

@@ -32,13 +32,12 @@ namespace {
 QList<QPair<QString, QString>> elementsOf(const QString& path) {
     QList<QPair<QString, QString>> list;
     QXmlStreamReader xml(mbtest::readFile(path));
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth == 2)
-            list.append({xml.name().toString(), xml.readElementText()}), --depth;
-        else if (token == QXmlStreamReader::EndElement)
-            --depth;
+    if (xml.readNextStartElement()) {
+        // The root's children hold text only.
+        while (xml.readNextStartElement()) {
+            const QString name = xml.name().toString();
+            list.append({name, xml.readElementText()});
+        }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return list;
@@ -98,7 +97,9 @@ protected:
         ADD_FAILURE() << "no node " << name.toStdString();
         return nullptr;
     }
-    void select(QTreeWidgetItem* root, const QString& name) { dialog->TView->setCurrentItem(node(root, name)); }
+    void select(QTreeWidgetItem* root, const QString& name) {
+        dialog->TView->setCurrentItem(node(root, name));
+    }
     // Add with the new-profile dialog answered.
     void add(int type, const QString& name) {
         mbtest::whenShown<TNewProfDlg>("TNewProfDlg", [type, name](TNewProfDlg* d) {
@@ -119,8 +120,8 @@ protected:
     std::unique_ptr<TPMDlg> dialog;
 };
 
-const QString kSaveQuestion =
-    QStringLiteral("Profile was modified, do you want to save the changes before switching to a different profile?");
+const QString kSaveQuestion = QStringLiteral(
+    "Profile was modified, do you want to save the changes before switching to a different profile?");
 
 } // namespace
 
@@ -157,9 +158,9 @@ TEST_F(ProfileManager, AnFtpsProfileAsTheRunnerReadsIt) {
     EXPECT_TRUE(frame->btnSave->isHidden());
 
     const auto elements = elementsOf(profile("srv.ftps"));
-    EXPECT_EQ(namesOf(elements), (QStringList{"ServerAddr", "ServerPort", "Username", "Password", "ULSpeedLimit",
-                                              "DLSpeedLimit", "Compression", "CaseSensitive", "PassiveMode",
-                                              "UseFTPS", "FTPSMode"}));
+    EXPECT_EQ(namesOf(elements),
+              (QStringList{"ServerAddr", "ServerPort", "Username", "Password", "ULSpeedLimit", "DLSpeedLimit",
+                           "Compression", "CaseSensitive", "PassiveMode", "UseFTPS", "FTPSMode"}));
     EXPECT_EQ(valueOf(elements, "Username"), "a&<b");
     EXPECT_TRUE(mbtest::readFile(profile("srv.ftps")).contains("a&amp;&lt;b"));
     EXPECT_FALSE(mbtest::readFile(profile("srv.ftps")).contains("p'w"));
@@ -380,10 +381,11 @@ TEST_F(ProfileManager, MallowbrineExLoadsWhatTheManagerSaved) {
 
         const QString script = scriptPath(QStringLiteral("load.qlavpas"));
         ASSERT_TRUE(mbtest::writeFile(
-            script, QStringLiteral("var c: %1;\nbegin\n  c := %1.Create;\n  if c.LoadProfile('%2') then\n"
-                                   "    Log(c.ServerAddr + ' ' + c.Username + ' ' + c.Password);\n  c.Free;\nend.\n")
-                        .arg(QLatin1String(c.client), name)
-                        .toUtf8()));
+            script,
+            QStringLiteral("var c: %1;\nbegin\n  c := %1.Create;\n  if c.LoadProfile('%2') then\n"
+                           "    Log(c.ServerAddr + ' ' + c.Username + ' ' + c.Password);\n  c.Free;\nend.\n")
+                .arg(QLatin1String(c.client), name)
+                .toUtf8()));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MALLOWBRINE_HEADLESS", "1");
         env.insert("MALLOWBRINE_DATA_DIR", data.path());

@@ -17,8 +17,9 @@ TEST(ProfileStore, NamesThatCannotNameAProfile) {
                                QStringLiteral(" .. "), QStringLiteral("../x"), QStringLiteral("a/b"),
                                QStringLiteral("a\\b"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")})
         EXPECT_FALSE(profileNameProblem(bad).isEmpty()) << bad.toStdString();
-    for (const QString& good : {QStringLiteral("x"), QStringLiteral("my server"), QStringLiteral("...x"),
-                                QStringLiteral(".hidden"), QStringLiteral("a&<b>"), QStringLiteral("Ünïcode")})
+    for (const QString& good :
+         {QStringLiteral("x"), QStringLiteral("my server"), QStringLiteral("...x"), QStringLiteral(".hidden"),
+          QStringLiteral("a&<b>"), QStringLiteral("Ünïcode")})
         EXPECT_TRUE(profileNameProblem(good).isEmpty()) << good.toStdString();
 }
 

@@ -65,10 +65,12 @@ protected:
         ASSERT_TRUE(peer.start());
         const QByteArray line = peer.hostKeyLine().trimmed();
         const QByteArray blob = QByteArray::fromBase64(line.split(' ').value(1));
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex());
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Md5).toHex());
         ASSERT_TRUE(QDir().mkpath(data("SSHSrvKeys")));
         ASSERT_TRUE(mbtest::writeFile(
-            data(QStringLiteral("SSHSrvKeys/127.0.0.1_%1.%2.srvkey").arg(peer.port()).arg(md5)), line + "\r\n"));
+            data(QStringLiteral("SSHSrvKeys/127.0.0.1_%1.%2.srvkey").arg(peer.port()).arg(md5)),
+            line + "\r\n"));
         for (const char* folder : {"out", "in", "remote-in", "remote-out"})
             ASSERT_TRUE(QDir().mkpath(tmp.filePath(folder)));
     }
@@ -126,15 +128,15 @@ TEST_F(Templates, EveryTestCaseCombinationBuilds) {
                 const QString text =
                     fillTestCaseTemplate(readWizardInput(shipped(name)), up, down, s, type == 3);
                 EXPECT_FALSE(text.contains("%%")) << name.toStdString();
-                EXPECT_TRUE(builds(QStringLiteral("case%1%2%3.qlavpas").arg(type).arg(operation).arg(connection),
-                                   text));
+                EXPECT_TRUE(builds(
+                    QStringLiteral("case%1%2%3.qlavpas").arg(type).arg(operation).arg(connection), text));
             }
 }
 
 TEST_F(Templates, AnImportedBatchFileBuilds) {
     const FtpBatchConversion c =
-        ConvertFtpBatchScript({"open files.example 2121", "o'neil", "it's", "pasv", "hash", "cd pub", "lcd \\in",
-                               "get a.txt", "prompt", "mput *.dat", "bye"},
+        ConvertFtpBatchScript({"open files.example 2121", "o'neil", "it's", "pasv", "hash", "cd pub",
+                               "lcd \\in", "get a.txt", "prompt", "mput *.dat", "bye"},
                               "batch.ftp");
     ASSERT_EQ(c.outcome, FtpBatchConversion::Outcome::Converted);
     EXPECT_TRUE(builds("imported.qlavpas", c.script.join('\n') + '\n'));
@@ -193,8 +195,8 @@ TEST_F(TemplatesOnSshd, SftpTestCasesRun) {
         s.minSize = 1;
         s.maxSize = 4;
         s.connection = connection;
-        QString text = fillTestCaseTemplate(readWizardInput(shipped(testCaseTemplateName(s.serverType, connection))),
-                                            up, down, s, true);
+        QString text = fillTestCaseTemplate(
+            readWizardInput(shipped(testCaseTemplateName(s.serverType, connection))), up, down, s, true);
         // The test file goes to a folder of the test's rather than the login folder.
         ASSERT_TRUE(text.contains("RemoteDir = './';"));
         text.replace("RemoteDir = './';", "RemoteDir = '" + folder("remote-in") + "';");
@@ -247,7 +249,8 @@ TEST_F(TemplatesOnFtp, TheFtpsTemplateRunsInEveryLanguage) {
         const mbtest::ProcessResult r = runEx({work(name)});
         const QString log = QString::fromUtf8(r.out);
         EXPECT_EQ(r.exitCode, 0) << log.toStdString();
-        EXPECT_EQ(mbtest::readFile(peer.root() + "/incoming/up.txt"), QByteArray("up ") + ext) << log.toStdString();
+        EXPECT_EQ(mbtest::readFile(peer.root() + "/incoming/up.txt"), QByteArray("up ") + ext)
+            << log.toStdString();
         EXPECT_EQ(mbtest::readFile(in + "down.txt"), QByteArray("down ") + ext) << log.toStdString();
         QFile::remove(peer.root() + "/incoming/up.txt");
         QFile::remove(in + "down.txt");
@@ -286,7 +289,8 @@ TEST_F(TemplatesOnFtp, FtpTestCasesRun) {
         const mbtest::ProcessResult r = runEx({work("case.qlavpas")});
         const QString out = QString::fromUtf8(r.out);
         EXPECT_TRUE(out.contains("Test finished: 3 iterations, 3 uploads, 3 downloads, 0 failed connections"))
-            << c.type << "\n" << out.toStdString();
+            << c.type << "\n"
+            << out.toStdString();
         EXPECT_EQ(peer.logins(), c.connection == 0 ? 3 : 1) << c.type;
         const qint64 size = QFileInfo(peer.root() + "/mallowbrine-test.bin").size();
         EXPECT_GE(size, 1024) << c.type;

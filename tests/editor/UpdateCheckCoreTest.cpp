@@ -28,20 +28,22 @@ TEST(UpdateCheckRules, OnlyAShortFourNumberAnswerOfA200IsAVersion) {
         {200, "2. 0.0.0", "0.0.0.0"},
         {200, "<html><body>2.0.0.0</body></html>", "0.0.0.0"},
         {200, "1." + QByteArray(60, '1') + ".0.0", "0.0.0.0"}, // longer than 64 bytes
-        {200, QByteArray(56, ' ') + "2.0.0.0", "2.0.0.0"},  // exactly 63 bytes
+        {200, QByteArray(56, ' ') + "2.0.0.0", "2.0.0.0"},     // exactly 63 bytes
     };
     for (const Case& c : cases)
-        EXPECT_EQ(versionFromAnswer(c.status, c.body), QString::fromLatin1(c.version)) << c.body.toStdString();
+        EXPECT_EQ(versionFromAnswer(c.status, c.body), QString::fromLatin1(c.version))
+            << c.body.toStdString();
 }
 
 TEST(UpdateCheckRules, AnyKnownVersionButTheOwnIsNews) {
     EXPECT_TRUE(isUpdateNews("1.0.0.1", "1.0.0.0"));
-    EXPECT_TRUE(isUpdateNews("0.9.0.0", "1.0.0.0")); // lower counts too
+    EXPECT_TRUE(isUpdateNews("0.9.0.0", "1.0.0.0"));  // lower counts too
     EXPECT_TRUE(isUpdateNews("01.0.0.0", "1.0.0.0")); // compared as text
     EXPECT_FALSE(isUpdateNews("1.0.0.0", "1.0.0.0"));
     EXPECT_FALSE(isUpdateNews("0.0.0.0", "1.0.0.0"));
-    EXPECT_EQ(updateNoticeText("2.1.0.0"), "The version of Mallowbrine you're running is not up to date. Please "
-                                           "update your Mallowbrine to version 2.1.0.0");
+    EXPECT_EQ(updateNoticeText("2.1.0.0"),
+              "The version of Mallowbrine you're running is not up to date. Please "
+              "update your Mallowbrine to version 2.1.0.0");
 }
 
 TEST(UpdateCheckRules, AddressesBuiltInThenSettingsThenEnvironment) {

@@ -39,7 +39,8 @@ public:
     }
     static QByteArray http(int status, const QByteArray& body, const char* type = "text/plain") {
         return "HTTP/1.1 " + QByteArray::number(status) + " Whatever\r\nContent-Type: " + type +
-               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/version").arg(server_.serverPort()); }
     int requests() const { return requests_; }
@@ -106,9 +107,9 @@ protected:
     }
     void configure(const QString& versionUrl, const QString& downloadUrl) {
         ASSERT_TRUE(QDir().mkpath(config.path() + QStringLiteral("/Mallowbrine")));
-        ASSERT_TRUE(mbtest::writeFile(settingsPath(), ("[Update]\nVersionURL=" + versionUrl + "\nDownloadURL=" +
-                                                       downloadUrl + "\n")
-                                                          .toUtf8()));
+        ASSERT_TRUE(mbtest::writeFile(
+            settingsPath(),
+            ("[Update]\nVersionURL=" + versionUrl + "\nDownloadURL=" + downloadUrl + "\n").toUtf8()));
     }
     // Shows the window and waits until its check has answered (or cannot have started).
     void startAndWait() {
@@ -136,13 +137,13 @@ TEST(UpdateQuery, AnswersAVersionOnlyForAShortFourNumberBody) {
         {VersionService::Mode::Answer, VersionService::http(200, "7.1.2.3\n"), "7.1.2.3"},
         {VersionService::Mode::Answer, VersionService::http(200, "0.0.0.0"), "0.0.0.0"},
         {VersionService::Mode::Answer, VersionService::http(404, "7.1.2.3"), "0.0.0.0"},
-        {VersionService::Mode::Answer, VersionService::http(200, "<html><body>7.1.2.3</body></html>", "text/html"),
-         "0.0.0.0"},
+        {VersionService::Mode::Answer,
+         VersionService::http(200, "<html><body>7.1.2.3</body></html>", "text/html"), "0.0.0.0"},
         {VersionService::Mode::Answer, VersionService::http(200, "7.1.2"), "0.0.0.0"},
         {VersionService::Mode::Answer, VersionService::http(200, QByteArray(200, '7')), "0.0.0.0"},
         // Too long even without a length: the query stops reading.
-        {VersionService::Mode::Answer, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(100000, '1'),
-         "0.0.0.0"},
+        {VersionService::Mode::Answer,
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(100000, '1'), "0.0.0.0"},
         {VersionService::Mode::Answer, "not http at all\r\n\r\n", "0.0.0.0"},
         {VersionService::Mode::Close, {}, "0.0.0.0"},
     };

@@ -65,7 +65,7 @@ TEST(FtpBatchImport, RemoteFolderAfterCd) {
         {"..", "/", "/"},                                  // never above the root
         {"..", "/a/b/", "/a/"},
         {"./x/../y", "/a/", "/a/y/"},
-        {"/abs", "/a/b/", "/abs/"},       // from the root, not appended
+        {"/abs", "/a/b/", "/abs/"},         // from the root, not appended
         {"\\top\\sub", "/a/", "/top/sub/"}, // so is a backslash
         {"x\\y", "/", "/x/y/"},
         {"x///y", "/", "/x/y/"},
@@ -134,8 +134,16 @@ TEST(FtpBatchImport, LineTests) {
 }
 
 TEST(FtpBatchImport, ConvertsATypicalBatchFileLineForLine) {
-    const QStringList batch = {"open ftp.example.com:2121", "rem the login follows", "joe", "secret",
-                               "rem done", "  cd pub  ", "lcd \\data", "prompt", "mget *.txt", "bye"};
+    const QStringList batch = {"open ftp.example.com:2121",
+                               "rem the login follows",
+                               "joe",
+                               "secret",
+                               "rem done",
+                               "  cd pub  ",
+                               "lcd \\data",
+                               "prompt",
+                               "mget *.txt",
+                               "bye"};
     const FtpBatchConversion result = ConvertFtpBatchScript(batch, QStringLiteral("/home/u/get.ftp"));
     ASSERT_EQ(result.outcome, FtpBatchConversion::Outcome::Converted);
     EXPECT_EQ(result.script,
@@ -168,11 +176,21 @@ TEST(FtpBatchImport, ConvertsATypicalBatchFileLineForLine) {
 }
 
 TEST(FtpBatchImport, KeywordsIgnoreCaseArgumentsKeepIt) {
-    const QStringList batch = {"OPEN Files.Example.COM 2100", "Joe", "PassWord", "PASV", "Hash", "CD Pub",
-                               "LCD D:\\In", "GET Report.TXT", "PROMPT", "MPUT *.Dat", "Bye"};
+    const QStringList batch = {"OPEN Files.Example.COM 2100",
+                               "Joe",
+                               "PassWord",
+                               "PASV",
+                               "Hash",
+                               "CD Pub",
+                               "LCD D:\\In",
+                               "GET Report.TXT",
+                               "PROMPT",
+                               "MPUT *.Dat",
+                               "Bye"};
     const FtpBatchConversion result = ConvertFtpBatchScript(batch, QStringLiteral("b.ftp"));
     ASSERT_EQ(result.outcome, FtpBatchConversion::Outcome::Converted);
-    EXPECT_EQ(lineStartingWith(result.script, "    Cli.ServerAddr"), "    Cli.ServerAddr := 'Files.Example.COM';");
+    EXPECT_EQ(lineStartingWith(result.script, "    Cli.ServerAddr"),
+              "    Cli.ServerAddr := 'Files.Example.COM';");
     EXPECT_EQ(lineStartingWith(result.script, "    Cli.ServerPort"), "    Cli.ServerPort := 2100;");
     EXPECT_EQ(lineStartingWith(result.script, "    Cli.Username"), "    Cli.Username := 'Joe';");
     EXPECT_EQ(lineStartingWith(result.script, "    Cli.Password"), "    Cli.Password := 'PassWord';");
@@ -185,8 +203,8 @@ TEST(FtpBatchImport, KeywordsIgnoreCaseArgumentsKeepIt) {
 }
 
 TEST(FtpBatchImport, QuotesInValuesStayInsideTheirLiterals) {
-    const QStringList batch = {"open o'host", "o'brien", "x'); Quit; //", "cd it's", "get a'b", "lcd \\c'd",
-                               "put e'f"};
+    const QStringList batch = {"open o'host", "o'brien",   "x'); Quit; //", "cd it's",
+                               "get a'b",     "lcd \\c'd", "put e'f"};
     const FtpBatchConversion result = ConvertFtpBatchScript(batch, QStringLiteral("q.ftp"));
     ASSERT_EQ(result.outcome, FtpBatchConversion::Outcome::Converted);
     EXPECT_EQ(lineStartingWith(result.script, "    Cli.ServerAddr"), "    Cli.ServerAddr := 'o''host';");
@@ -276,7 +294,8 @@ TEST(TestCaseBuilder, ServerTypesTheirPortsTemplatesAndSecurityLines) {
          "Cli.UseFTPS := true;\n    Cli.FTPSMode := modeImplicit;", "%%ADDPK%%"},
         {TestCaseSettings::ftpsExplicit, 21, "ftpmc.ptpl", "ftpsc.ptpl",
          "Cli.UseFTPS := true;\n    Cli.FTPSMode := modeExplicit;", "%%ADDPK%%"},
-        {TestCaseSettings::sftp, 22, "sftpmc.ptpl", "sftpsc.ptpl", "%%FTPS%%", "Cli.AddPK('/k/id''1', 'kp');"},
+        {TestCaseSettings::sftp, 22, "sftpmc.ptpl", "sftpsc.ptpl", "%%FTPS%%",
+         "Cli.AddPK('/k/id''1', 'kp');"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(defaultTestCasePort(c.type), c.port);
@@ -287,9 +306,11 @@ TEST(TestCaseBuilder, ServerTypesTheirPortsTemplatesAndSecurityLines) {
         EXPECT_EQ(fillTestCaseTemplate("%%ADDPK%%", {}, {}, s, true), QString::fromLatin1(c.addpk)) << c.type;
     }
     // The key goes in only when its file is there.
-    EXPECT_EQ(fillTestCaseTemplate("[%%ADDPK%%]", {}, {}, sampleSettings(TestCaseSettings::sftp), false), "[]");
+    EXPECT_EQ(fillTestCaseTemplate("[%%ADDPK%%]", {}, {}, sampleSettings(TestCaseSettings::sftp), false),
+              "[]");
     // The security lines break as the template does.
-    EXPECT_EQ(fillTestCaseTemplate("a\r\n%%FTPS%%\r\n", {}, {}, sampleSettings(TestCaseSettings::ftpsExplicit), true),
+    EXPECT_EQ(fillTestCaseTemplate("a\r\n%%FTPS%%\r\n", {}, {},
+                                   sampleSettings(TestCaseSettings::ftpsExplicit), true),
               "a\r\nCli.UseFTPS := true;\r\n    Cli.FTPSMode := modeExplicit;\r\n");
 }
 

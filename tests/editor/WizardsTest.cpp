@@ -121,8 +121,8 @@ TEST_F(Wizards, ImportGivesAModifiedUntitledPageAndLeavesNoFile) {
     EXPECT_EQ(window->pctrlMain->tabText(0), "Untitled1");
     const QString text = controlOf(page)->text();
     EXPECT_EQ(text, preview);
-    EXPECT_TRUE(text.startsWith("// This script was imported from the following DOS FTP batch script:\n// " + batch +
-                                "\n"));
+    EXPECT_TRUE(text.startsWith("// This script was imported from the following DOS FTP batch script:\n// " +
+                                batch + "\n"));
     EXPECT_TRUE(text.contains("    Cli.ServerAddr := 'Files.Example';\n    Cli.ServerPort := 2121;\n"
                               "    Cli.Username := 'Joe';\n    Cli.Password := 'p''w';\n"));
     EXPECT_EQ(text.count("Cli.Download("), 1);
@@ -246,8 +246,9 @@ TEST_F(Wizards, BuilderPagesFollowTheirRules) {
 }
 
 TEST_F(Wizards, BuilderFillsTheTemplatesIntoAPage) {
-    putTemplate("sftpsc.ptpl", "A=%%SERVERADDR%%:%%serverport%% U=%%Username%% P='%%PASSWORD%%' "
-                               "N=%%ITERATIONS%% S=%%MINSIZE%%-%%FILESIZE%% K=[%%ADDPK%%]\n%%UPLOAD%%|%%DOWNLOAD%%\n");
+    putTemplate("sftpsc.ptpl",
+                "A=%%SERVERADDR%%:%%serverport%% U=%%Username%% P='%%PASSWORD%%' "
+                "N=%%ITERATIONS%% S=%%MINSIZE%%-%%FILESIZE%% K=[%%ADDPK%%]\n%%UPLOAD%%|%%DOWNLOAD%%\n");
     putTemplate("up.ptpl", "up %%ITERATIONS%%");
     putTemplate("down.ptpl", "down");
     const QString key = scriptPath("id.ppk");
