@@ -101,6 +101,9 @@ TEST_F(EditorOnDisplay, KeysAndClicksReachThePageInFront) {
     mbtest::whenShown("TNewWizDlg", [](QWidget* wizard) { qobject_cast<QDialog*>(wizard)->reject(); });
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
     ASSERT_TRUE(pageCountBecomes(1));
+    // Without a window manager nobody hands the activation back once the wizard has gone.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     type(QStringLiteral("n"));
     EXPECT_EQ(textOf(0), QStringLiteral("n"));
 
