@@ -49,9 +49,10 @@ bool ScriptedSftpPeer::start(const QStringList& options) {
         if (server_.output().contains("READY"))
             return true;
         if (!server_.running())
-            return false;
+            break;
         QThread::msleep(50);
     }
+    qWarning("SFTP peer did not start:\n%s", server_.output().constData());
     return false;
 }
 
