@@ -24,6 +24,10 @@ constexpr std::uint64_t kObjectMask = (std::uint64_t(1) << kGenerationShift) - 1
 
 struct Slot {
     std::atomic<std::uint64_t> word{std::uint64_t(1) << kGenerationShift};
+    // The same object as a plain pointer, written by the lock's holders only:
+    // the objects a script never frees stay reachable to leak checkers until
+    // the program ends, as they do to the script.
+    ScriptObject* live = nullptr;
 
     ScriptObject* object() const {
         return reinterpret_cast<ScriptObject*>(word.load(std::memory_order_acquire) & kObjectMask);
@@ -32,6 +36,7 @@ struct Slot {
         return static_cast<std::uint32_t>(word.load(std::memory_order_acquire) >> kGenerationShift);
     }
     void set(ScriptObject* object, std::uint32_t generation) {
+        live = object;
         word.store((std::uint64_t(generation) << kGenerationShift) | reinterpret_cast<std::uintptr_t>(object),
                    std::memory_order_release);
     }
