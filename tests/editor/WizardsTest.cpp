@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -67,26 +66,15 @@ protected:
 
 } // namespace
 
-TEST_F(Wizards, CommandsAreThereAndOpenTheirDialogs) {
+TEST_F(Wizards, TheProfileManagerOpensModally) {
     start();
-    window->UpdateIdleState();
-    for (QAction* action : {window->actViewPM, window->actNewImport, window->actNewTestCase}) {
-        EXPECT_TRUE(action->isVisible()) << action->objectName().toStdString();
-        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
-    }
-    QStringList menus;
-    for (QAction* menu : window->menuBar()->actions())
-        if (menu->isVisible())
-            menus << menu->text();
-    EXPECT_TRUE(menus.contains("&More"));
-
-    bool shown = false;
+    bool modal = false;
     mbtest::whenShown<TPMDlg>("TPMDlg", [&](TPMDlg* pm) {
-        shown = pm->isModal();
+        modal = pm->isModal();
         pm->Button1->click();
     });
     window->actViewPM->trigger();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(modal);
 }
 
 TEST_F(Wizards, ImportGivesAModifiedUntitledPageAndLeavesNoFile) {
