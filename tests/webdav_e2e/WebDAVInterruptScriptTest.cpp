@@ -64,7 +64,7 @@ TEST(WebDAVInterrupt, CtrlCEndsAnUploadToASilentServerAsAborted) {
     ScriptRunner ex;
     mbtest::TempDir local;
     const QString file = local.filePath(QStringLiteral("big.bin"));
-    ASSERT_TRUE(mbtest::writeFile(file, mbtest::pattern(256 * 1024 * 1024, 1)));
+    ASSERT_TRUE(mbtest::writeFile(file, mbtest::pattern(128 * 1024 * 1024, 1)));
     const QString url = server.url(false);
     const Outcome o = stallAndWait(ex, uploadJob(url, file), " -> ", server.pid(), true);
     EXPECT_LT(o.tookMs, 15000) << "well before the 60-second time-out";
@@ -82,7 +82,7 @@ TEST(WebDAVInterrupt, ASilentServerTimesTheUploadOut) {
     ScriptRunner ex;
     mbtest::TempDir local;
     const QString file = local.filePath(QStringLiteral("big.bin"));
-    ASSERT_TRUE(mbtest::writeFile(file, mbtest::pattern(256 * 1024 * 1024, 2)));
+    ASSERT_TRUE(mbtest::writeFile(file, mbtest::pattern(128 * 1024 * 1024, 2)));
     const QString url = server.url(false);
     const Outcome o = stallAndWait(ex, uploadJob(url, file), " -> ", server.pid(), false);
     EXPECT_LT(o.tookMs, 30000);
