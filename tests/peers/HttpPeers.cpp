@@ -9,20 +9,33 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 namespace mbtest {
 
 bool DavPeer::start(Kind kind) {
     kind_ = kind;
-    http_ = freeLoopbackPort();
-    https_ = freeLoopbackPort();
-    while (https_ == http_)
-        https_ = freeLoopbackPort();
     const QString script = sourceDir() + (kind == Kind::Nginx ? QStringLiteral("/tests/peers/nginx-dav-peer.sh")
                                                               : QStringLiteral("/tests/peers/apache-dav-peer.sh"));
-    if (!server_.start(QStringLiteral("/bin/bash"), {script, dir_.filePath(QStringLiteral("conf")),
-                                                     QString::number(http_), QString::number(https_), root()}))
-        return false;
-    return waitForPort(http_) && waitForPort(https_);
+    // A port that another test's server took between the look and the start
+    // ends this server at once, while the port answers all the same: such a
+    // start is made again with other ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        http_ = freeLoopbackPort();
+        do
+            https_ = freeLoopbackPort();
+        while (https_ == http_);
+        if (!server_.start(QStringLiteral("/bin/bash"), {script, dir_.filePath(QStringLiteral("conf")),
+                                                         QString::number(http_), QString::number(https_), root()}))
+            return false;
+        if (waitForPort(http_) && waitForPort(https_)) {
+            QThread::msleep(300);
+            if (server_.running())
+                return true;
+        }
+        server_.stop();
+    }
+    return false;
 }
 
 QString DavPeer::url(bool tls) const {
@@ -40,24 +53,49 @@ bool DavPeer::put(const QString& relative, const QByteArray& bytes) const {
     return true;
 }
 
+namespace {
+
+// The number after marker in a server's output, once it is there (0 when the
+// server ends or says nothing within the time).
+quint16 announcedPort(const ServerProcess& server, const QByteArray& marker) {
+    for (int i = 0; i < 600; ++i) {
+        const QByteArray out = server.output();
+        if (const qsizetype at = out.indexOf(marker); at >= 0) {
+            QByteArray digits;
+            for (qsizetype k = at + marker.size(); k < out.size() && std::isdigit(uchar(out[k])); ++k)
+                digits += out[k];
+            const qsizetype after = at + marker.size() + digits.size();
+            if (!digits.isEmpty() && after < out.size() && (out[after] == '\n' || out[after] == '\r'))
+                return quint16(digits.toUInt());
+        }
+        if (!server.running())
+            return 0;
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+} // namespace
+
 bool S3Peer::start(bool tls, const QStringList& gateOptions) {
     tls_ = tls;
-    upstream_ = freeLoopbackPort();
-    gate_ = freeLoopbackPort();
-    while (gate_ == upstream_)
-        gate_ = freeLoopbackPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // s3rver's continuation tokens are enciphered with DES.
     env.insert(QStringLiteral("NODE_OPTIONS"), QStringLiteral("--openssl-legacy-provider"));
+    // Both servers take a free port themselves and say which, so that peers
+    // started at the same moment cannot meet on one.
     const QString program = QStandardPaths::findExecutable(QStringLiteral("s3rver"));
     if (program.isEmpty() || !s3rver_.start(program,
-                       {QStringLiteral("-d"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-a"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(upstream_),
-                        QStringLiteral("--no-vhost-buckets"), QStringLiteral("--silent")},
-                       env))
+                                            {QStringLiteral("-d"), dir_.filePath(QStringLiteral("data")),
+                                             QStringLiteral("-a"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                             QStringLiteral("0"), QStringLiteral("--no-vhost-buckets")},
+                                            env))
+        return false;
+    upstream_ = announcedPort(s3rver_, "listening on 127.0.0.1:");
+    if (upstream_ == 0)
         return false;
     QStringList args{sourceDir() + QStringLiteral("/tests/peers/s3_gate.py"), QStringLiteral("--port"),
-                     QString::number(gate_), QStringLiteral("--upstream"), QString::number(upstream_)};
+                     QStringLiteral("0"), QStringLiteral("--upstream"), QString::number(upstream_)};
     if (tls) {
         if (!makeCertificate(dir_.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")))
             return false;
@@ -67,12 +105,8 @@ bool S3Peer::start(bool tls, const QStringList& gateOptions) {
     args += gateOptions;
     if (!gateProcess_.start(QStringLiteral("/usr/bin/python3"), args))
         return false;
-    for (int i = 0; i < 600 && !gateProcess_.output().contains("ready"); ++i) {
-        if (!gateProcess_.running())
-            return false;
-        QThread::msleep(50);
-    }
-    if (waitForPort(upstream_) && waitForPort(gate_))
+    gate_ = announcedPort(gateProcess_, "ready ");
+    if (gate_ != 0 && waitForPort(gate_))
         return true;
     qWarning("S3 peer did not start: %s\n%s", s3rver_.output().constData(), gateProcess_.output().constData());
     return false;

@@ -3,8 +3,9 @@
 signature: every request's AWS signature version 4 is computed again with
 botocore and a request whose signature or payload hash does not match is
 answered 403 SignatureDoesNotMatch; the rest is passed on to s3rver and its
-answer back. Listens on 127.0.0.1 (https with --cert and --key), prints
-"ready" once it does, and a line for each request it refuses.
+answer back. Listens on 127.0.0.1 (https with --cert and --key; port 0 picks a
+free one), prints "ready PORT" once it does, and a line for each request it
+refuses.
 
     s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
 
@@ -142,7 +143,7 @@ def main():
         context.minimum_version = ssl.TLSVersion.TLSv1_2
         context.load_cert_chain(a.cert, a.key)
         server.socket = context.wrap_socket(server.socket, server_side=True)
-    print("ready", flush=True)
+    print("ready %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
 
