@@ -24,7 +24,7 @@ TfsDesignator::TfsDesignator(TfsScript* AProgram)
 
 TfsDesignator::~TfsDesignator() = default;
 
-TfsDesignatorItem* TfsDesignator::AddStep(TfsCustomVariable* ref, const QString& sourcePos) {
+TfsDesignatorItem* TfsDesignator::AddStep(TfsCustomVariable* ref, SourcePosition sourcePos) {
     auto step = std::make_unique<TfsDesignatorItem>();
     step->SetRef(ref);
     step->SetSourcePos(sourcePos);

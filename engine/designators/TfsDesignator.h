@@ -37,13 +37,14 @@ public:
     void SetFlag(bool f) { FFlag = f; }
     TfsCustomVariable* Ref() const { return FRef; }
     void SetRef(TfsCustomVariable* ref) { FRef = ref; }
-    const QString& SourcePos() const { return FSourcePos; }
-    void SetSourcePos(const QString& pos) { FSourcePos = pos; }
+    QString SourcePos() const { return FSourcePos.text(); }
+    void SetSourcePos(SourcePosition pos) { FSourcePos = pos; }
+    SourcePosition Position() const { return FSourcePos; }
 
 private:
     bool FFlag = false;
     TfsCustomVariable* FRef = nullptr;
-    QString FSourcePos;
+    SourcePosition FSourcePos;
 };
 
 enum class TfsDesignatorKind : std::uint8_t { dkOther = 0, dkVariable = 1, dkStringArray = 2, dkArray = 3 };
@@ -61,7 +62,7 @@ public:
     explicit TfsDesignator(TfsScript* AProgram);
     ~TfsDesignator() override;
 
-    TfsDesignatorItem* AddStep(TfsCustomVariable* ref, const QString& sourcePos = {});
+    TfsDesignatorItem* AddStep(TfsCustomVariable* ref, SourcePosition sourcePos = {});
     TfsDesignatorItem* GetItem(int index) const { return static_cast<TfsDesignatorItem*>(Item(index)); }
 
     // Sets category, type name, read-only flag and kind once the steps are complete.

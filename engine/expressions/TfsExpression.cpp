@@ -9,6 +9,8 @@
 #include "engine/objects/ScriptObject.h"
 #include "engine/values/VariantOps.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -600,11 +602,12 @@ TfsTypeRec typeTree(TfsExpressionNode* top, const TfsScript* script, QString& fa
         TfsTypeRec type;
         int height;
     };
-    std::vector<std::pair<TfsExpressionNode*, bool>> work{{top, false}};
-    std::vector<Typed> typed;
+    // On the stack for the usual few operators.
+    QVarLengthArray<std::pair<TfsExpressionNode*, bool>, 32> work{{top, false}};
+    QVarLengthArray<Typed, 32> typed;
     while (!work.empty()) {
         const auto [node, operandsTyped] = work.back();
-        work.pop_back();
+        work.removeLast();
         if (node == nullptr) {
             typed.push_back({{fvtVariant, QString()}, 0});
             continue;
@@ -627,9 +630,9 @@ TfsTypeRec typeTree(TfsExpressionNode* top, const TfsScript* script, QString& fa
             continue;
         }
         const Typed R = std::move(typed.back());
-        typed.pop_back();
+        typed.removeLast();
         const Typed L = std::move(typed.back());
-        typed.pop_back();
+        typed.removeLast();
         node->FHeight = std::max(L.height, R.height) + 1;
         typed.push_back({typeOperator(op, L.type, R.type, script, failPos), node->FHeight});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/items/SourcePosition.h"
 #include "engine/items/TfsItemList.h"
 #include "engine/items/TfsVarType.h"
 #include "engine/values/Variant.h"
@@ -71,8 +72,9 @@ public:
     void SetNeedResult(bool v) { FNeedResult = v; }
     TfsCustomVariable* RefItem() const { return FRefItem; }
     void SetRefItem(TfsCustomVariable* item) { FRefItem = item; }
-    const QString& SourcePos() const { return FSourcePos; }
-    void SetSourcePos(const QString& pos) { FSourcePos = pos; }
+    QString SourcePos() const { return FSourcePos.text(); }
+    void SetSourcePos(SourcePosition pos) { FSourcePos = pos; }
+    SourcePosition Position() const { return FSourcePos; }
     const QString& SourceUnit() const { return FSourceUnit; }
     void SetSourceUnit(const QString& unit) { FSourceUnit = unit; }
     TfsVarType Typ() const { return FTyp; }
@@ -98,7 +100,7 @@ protected:
     TfsCustomVariable* FRefItem = nullptr;
     QString FName;
     QString FUppercaseName;
-    QString FSourcePos;
+    SourcePosition FSourcePos;
     QString FSourceUnit;
     QString FTypeName;
     Variant FValue;

@@ -86,6 +86,67 @@ CompiledGrammar::CompiledGrammar(const QString& grammarText, TextAfterProgram af
     for (auto& [name, call] : pendingCalls_)
         elements_[size_t(call)].rule = rules.value(name, -1);
     programRule_ = rules.value(QStringLiteral("program"), -1);
+    std::vector<char> state(elements_.size(), 0);
+    for (int i = 0; i < int(elements_.size()); ++i)
+        findFirstTerminals(i, state);
+}
+
+bool CompiledGrammar::findFirstTerminals(int index, std::vector<char>& state) {
+    // state: 0 not visited, 1 being visited (a rule that starts with itself
+    // has no list), 2 done.
+    GrammarElement& e = elements_[size_t(index)];
+    if (state[size_t(index)] == 2)
+        return e.firstTerminalCount >= 0;
+    if (state[size_t(index)] == 1)
+        return false;
+    state[size_t(index)] = 1;
+    std::vector<int> found;
+    bool known = false;
+    auto firstOf = [&](int element) {
+        if (!findFirstTerminals(element, state))
+            return false;
+        const GrammarElement& f = elements_[size_t(element)];
+        for (int i = 0; i < f.firstTerminalCount; ++i)
+            found.push_back(terminals_[size_t(f.firstTerminals + i)]);
+        return true;
+    };
+    switch (e.kind) {
+    case Kind::Char:
+    case Kind::Keyword:
+    case Kind::Ident:
+        // A token that does not match fails at once; with err it would
+        // record the error.
+        known = !e.hasErr;
+        if (known)
+            found.push_back(index);
+        break;
+    case Kind::Sequence:
+    case Kind::Loop:
+        // The first child fails, and what the element emitted goes with it.
+        known = e.childCount > 0 && firstOf(children_[size_t(e.firstChild)]);
+        break;
+    case Kind::RuleDefinition:
+        // Something it adds itself would stay when its node is empty.
+        known = !e.hasAdd && e.childCount > 0 && firstOf(children_[size_t(e.firstChild)]);
+        break;
+    case Kind::RuleCall:
+        known = !e.hasErr && e.rule >= 0 && firstOf(e.rule);
+        break;
+    case Kind::Switch:
+        known = !e.hasErr && e.childCount > 0;
+        for (int i = 0; i < e.childCount && known; ++i)
+            known = firstOf(children_[size_t(e.firstChild + i)]);
+        break;
+    default:
+        break; // optional parts never fail; the others read or emit more
+    }
+    state[size_t(index)] = 2;
+    if (!known)
+        return false;
+    e.firstTerminals = int(terminals_.size());
+    e.firstTerminalCount = int(found.size());
+    terminals_.insert(terminals_.end(), found.begin(), found.end());
+    return true;
 }
 
 int CompiledGrammar::compileElement(const TfsXMLItem& item, bool definition) {

@@ -51,6 +51,13 @@ struct GrammarElement {
     int rule = -1; // rule call: the definition's element, -1 when the grammar lacks it
     int firstChild = 0;
     int childCount = 0;
+    // The tokens (terminal elements) one of which the element must start
+    // with, where a walk that starts with none of them fails and leaves
+    // nothing behind (no error recorded, nothing emitted that stays): an
+    // alternative that cannot start at a token need not be walked.
+    // firstTerminalCount is -1 when no such list is known.
+    int firstTerminals = 0;
+    int firstTerminalCount = -1;
 };
 
 // A grammar document made ready for the rule walker. Built once per grammar
@@ -69,12 +76,18 @@ public:
     // Parser settings as (lower-cased name, value).
     const std::vector<std::pair<QString, QString>>& settings() const { return settings_; }
     const GrammarElement& element(int index) const { return elements_[size_t(index)]; }
+    int elementCount() const { return int(elements_.size()); }
+    int indexOf(const GrammarElement& e) const { return int(&e - elements_.data()); }
     int child(const GrammarElement& e, int i) const { return children_[size_t(e.firstChild + i)]; }
+    int firstTerminal(const GrammarElement& e, int i) const { return terminals_[size_t(e.firstTerminals + i)]; }
     int programRule() const { return programRule_; }
     TextAfterProgram textAfterProgram() const { return after_; }
 
 private:
     int compileElement(const TfsXMLItem& item, bool definition);
+    // Fills the element's first terminals (see GrammarElement); returns
+    // whether they are known.
+    bool findFirstTerminals(int index, std::vector<char>& state);
 
     QString grammarText_;
     TextAfterProgram after_;
@@ -85,6 +98,7 @@ private:
     std::vector<std::pair<QString, QString>> settings_;
     std::vector<GrammarElement> elements_;
     std::vector<int> children_;
+    std::vector<int> terminals_;
     std::vector<std::pair<QString, int>> pendingCalls_; // rule name, call element
     int programRule_ = -1;
 };

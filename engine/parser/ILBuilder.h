@@ -11,11 +11,17 @@
 // A designator whose members depend on a value that is not known at compile
 // time (a Variant that holds nothing yet) keeps a copy of its element and is
 // compiled again, by DoDesignator, when it first runs.
+//
+// The builder is one class in several files, one per stage: this core
+// (program, statement lists, errors), statements, declarations, designators
+// and expressions.
 
+#include "engine/items/SourcePosition.h"
 #include "engine/items/TfsVarType.h"
+#include "engine/parser/ILSources.h"
+#include "engine/parser/ILTree.h"
 #include "engine/values/Variant.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -40,27 +46,6 @@ class TfsXMLItem;
 // (object creation), or a call of Free (delete).
 enum TfsEmitOp { emNone, emCreate, emFree };
 
-// The source texts of one compilation (the main text under the empty name,
-// each used unit under its name), for the source text of expressions that
-// macro functions receive. Shared with the designators that bind late.
-class ILSources {
-public:
-    void setText(const QString& unit, const QString& text);
-    // The text between two positions ("line:col") of a unit's text; empty when
-    // either position is missing or outside the text.
-    QString between(const QString& unit, const QString& from, const QString& to);
-
-    bool NeedDeclareVars = true;
-
-private:
-    struct Text {
-        QString text;
-        std::vector<int> lineStarts; // computed at the first use
-    };
-    int offsetOf(Text& t, const QString& position);
-    QHash<QString, Text> texts_;
-};
-
 class ILBuilder {
 public:
     // Builds into `program`. `grammarTypes` is the type-alias section of the
@@ -73,15 +58,14 @@ public:
 
     // Builds everything below the root of an intermediate form. Errors are
     // reported through the script; what was built before an error stays.
-    // The form is consumed: each routine's element is emptied once its body
-    // is built, while that memory is still at hand (freeing a large form in
-    // one go at the end costs as much as building from it).
-    void ParseILScript(TfsXMLItem& root);
+    // The form is consumed: the tree's storage is let go of statement by
+    // statement, as it is built from.
+    void ParseILScript(ILTree& tree, ILRef root);
 
     // Builds and checks one designator; raises the engine's messages.
-    std::unique_ptr<TfsDesignator> DoDesignator(const TfsXMLItem& dsgn, TfsScript* script, TfsEmitOp emitOp);
-    std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& expr, TfsScript* script);
-    std::unique_ptr<TfsSetExpression> BuildSet(const TfsXMLItem& set, TfsScript* script);
+    std::unique_ptr<TfsDesignator> DoDesignator(ILRef dsgn, TfsScript* script, TfsEmitOp emitOp);
+    std::unique_ptr<TfsExpression> BuildExpression(ILRef expr, TfsScript* script);
+    std::unique_ptr<TfsSetExpression> BuildSet(ILRef set, TfsScript* script);
 
     // Compiling at run time (late binding): a Variant that still holds no
     // object cannot be bound again later, so it raises instead.
@@ -95,19 +79,19 @@ private:
         TfsWithStmt* statement;
     };
 
-    void ParseProgramNode(const TfsXMLItem& element, TfsScript* script);
-    void DeclareRoutinesFirstPass(const TfsXMLItem& element, TfsScript* script);
-    void BuildStatementList(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void BuildStatement(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void DeclareRoutine(const TfsXMLItem& element, TfsScript* script);
-    void BuildRoutineBody(const TfsXMLItem& element, TfsScript* script, TfsStatement* list = nullptr);
-    void BuildParameters(const TfsXMLItem& parameters, TfsScript* local, TfsCustomVariable* routine);
-    void ParameterDefaults(const TfsXMLItem& parameters, TfsCustomVariable* routine);
-    std::unique_ptr<TfsCustomVariable> BuildVariable(const TfsXMLItem& element, TfsScript* script, bool isRef,
+    void ParseProgramNode(ILRef element, TfsScript* script);
+    void DeclareRoutinesFirstPass(ILRef element, TfsScript* script);
+    void BuildStatementList(ILRef element, TfsScript* script, TfsStatement* list);
+    void BuildStatement(ILRef element, TfsScript* script, TfsStatement* list);
+    void DeclareRoutine(ILRef element, TfsScript* script);
+    void BuildRoutineBody(ILRef element, TfsScript* script, TfsStatement* list = nullptr);
+    void BuildParameters(ILRef parameters, TfsScript* local, TfsCustomVariable* routine);
+    void ParameterDefaults(ILRef parameters, TfsCustomVariable* routine);
+    std::unique_ptr<TfsCustomVariable> BuildVariable(ILRef element, TfsScript* script, bool isRef,
                                                      bool isParam, TfsStatement* list, const QString& name);
-    TfsCustomVariable* BuildArrayBounds(const TfsXMLItem& array, TfsScript* script, TfsVarType typ,
+    TfsCustomVariable* BuildArrayBounds(ILRef array, TfsScript* script, TfsVarType typ,
                                         const QString& typeName, Variant& value);
-    Variant EvaluateInitialValue(const TfsXMLItem& init, TfsScript* script, TfsVarType typ,
+    Variant EvaluateInitialValue(ILRef init, TfsScript* script, TfsVarType typ,
                                  const QString& typeName);
     TfsVarType ResolveTypeName(const QString& typeName);
     TfsCustomVariable* ResolveName(TfsScript* script, const QString& name);
@@ -116,66 +100,74 @@ private:
     void RequireCompatible(const TfsCustomVariable* target, const TfsCustomVariable* source);
     QString NewWithVariableName(TfsScript* script) const;
     bool LookupInWithScopes(const QString& name, TfsDesignator& designator, TfsDesignatorItem& first,
-                            const TfsXMLItem& dsgn, TfsScript* script);
-    void AddExpressionItems(const TfsXMLItem& element, TfsExpression& expression, TfsScript* script);
+                            ILRef dsgn, TfsScript* script);
+    void AddExpressionItems(ILRef element, TfsExpression& expression, TfsScript* script);
     QString SourceBetween(const QString& from, const QString& to);
 
+    // Lets go of the consumed tree's nodes below a statement just built.
+    void releaseBefore(ILRef statement);
+
     // Statements (one signature, so that one table dispatches them).
-    void buildAssignStatement(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildCallStatement(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildDelete(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    template <class Jump> void buildJump(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
+    void buildAssignStatement(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildCallStatement(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildDelete(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildBreak(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildContinue(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildExit(ILRef element, TfsScript* script, TfsStatement* list);
     // A statement of the element's kind with its condition, the element's first child.
     template <class Statement>
-    std::unique_ptr<Statement> conditional(const TfsXMLItem& element, TfsScript* script);
-    void buildAssignment(const TfsXMLItem& target, const TfsXMLItem* modificator, const TfsXMLItem& source,
-                         const QString& pos, TfsScript* script, TfsStatement* list);
-    void buildCall(const TfsXMLItem& element, TfsScript* script, TfsStatement* list, TfsEmitOp emitOp);
-    void buildIf(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildCase(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildFor(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildVbFor(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildCppFor(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildWhile(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildRepeat(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildTry(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildReturn(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildWith(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildUses(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildVarDeclaration(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
-    void buildConst(const TfsXMLItem& element, TfsScript* script, TfsStatement* list);
+    std::unique_ptr<Statement> conditional(ILRef element, TfsScript* script);
+    void buildAssignment(ILRef target, ILRef modificator, ILRef source, SourcePosition pos, TfsScript* script,
+                         TfsStatement* list);
+    void buildCall(ILRef element, TfsScript* script, TfsStatement* list, TfsEmitOp emitOp);
+    void buildIf(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildCase(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildFor(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildVbFor(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildCppFor(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildWhile(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildRepeat(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildTry(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildReturn(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildWith(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildUses(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildVarDeclaration(ILRef element, TfsScript* script, TfsStatement* list);
+    void buildConst(ILRef element, TfsScript* script, TfsStatement* list);
     // The loop variable of a counted loop, checked.
-    TfsCustomVariable* loopVariable(const TfsXMLItem& ident, TfsScript* script);
+    TfsCustomVariable* loopVariable(ILRef ident, TfsScript* script);
     // An expression built and checked against a target (loop bounds and steps).
-    std::unique_ptr<TfsExpression> boundExpression(const TfsXMLItem& expr, TfsScript* script,
+    std::unique_ptr<TfsExpression> boundExpression(ILRef expr, TfsScript* script,
                                                    const TfsCustomVariable* target);
     // Appends a finished statement and records its line.
-    template <class T> T* append(TfsStatement* list, std::unique_ptr<T> statement);
+    void append(TfsStatement* list, std::unique_ptr<TfsStatement> statement);
     void checkArguments(TfsDesignator& designator);
     // The value of a previous designator step, where reading it at compile
     // time is harmless (a variable, a parameter, a constant); otherwise
     // nothing is known about it yet.
     static bool valueKnownAtCompileTime(const TfsCustomVariable* entity);
     std::unique_ptr<TfsDesignator> lateBound(std::unique_ptr<TfsDesignator> designator,
-                                             const TfsXMLItem& element);
+                                             ILRef element);
     // Where an error would be reported: an element (its pos, read only when
     // an error happens) or a position text.
-    void setErrorPos(const TfsXMLItem& element);
-    void setErrorPos(const QString& pos);
-    QString errorPos() const;
+    void setErrorPos(ILRef element);
+    void setErrorPos(SourcePosition pos);
+    QString errorPos() const { return errorPosition().text(); }
+    SourcePosition errorPosition() const;
 
     TfsScript* FProgram;
     std::shared_ptr<ILSources> FSources;
-    const TfsXMLItem* FGrammarTypes;
-    const TfsXMLItem* FILRoot = nullptr;
-    const TfsXMLItem* FProgRoot = nullptr;
-    const TfsXMLItem* FProgRootTypes = nullptr;
+    ILRef FGrammarTypes;
+    ILRef FILRoot;
+    ILRef FProgRoot;
+    ILRef FProgRootTypes;
     std::vector<WithScope> FWithList;
+    // The tree being consumed (its storage is let go of as it is built from).
+    ILTree* FConsumed = nullptr;
     // Elements the builder made itself (a unit's form from the host, the
     // target of a return), alive as long as the builder.
-    std::vector<std::unique_ptr<TfsXMLItem>> FMadeElements;
-    const TfsXMLItem* FErrorElement = nullptr;
-    QString FErrorPos;
+    ILTree FMade;
+    ILRef FErrorElement;
+    SourcePosition FErrorPos;
     QString FUnitName;
     bool FRunTime = false;
 };

@@ -24,6 +24,7 @@ const QString kExpr = QStringLiteral("expr");
 const QString kString = QStringLiteral("string");
 const QString kUses = QStringLiteral("uses");
 const QString kProgram = QStringLiteral("program");
+constexpr std::uint32_t kNoName = ~std::uint32_t(0);
 
 // The text as lines, each ended by CR LF, as a script's lines are joined.
 QString asLines(const QString& text) {
@@ -66,9 +67,7 @@ QString trimmedOfControls(QStringView text) {
 
 } // namespace
 
-TfsILParser::TfsILParser(CompileContext& script)
-    : script_(script), ilScript_(std::make_unique<TfsXMLDocument>()),
-      sources_(std::make_shared<ILSources>()) {}
+TfsILParser::TfsILParser(CompileContext& script) : script_(script), sources_(std::make_shared<ILSources>()) {}
 
 TfsILParser::~TfsILParser() = default;
 
@@ -111,6 +110,7 @@ void TfsILParser::SelectLanguage(const QString& name) {
 
 bool TfsILParser::MakeILScript(const QString& text) {
     state_ = WalkState();
+    ilScript_.reset();
     parser_.LoadSource(text);
     sources_->setText(unitName_, text);
     int start = 1;
@@ -128,6 +128,9 @@ bool TfsILParser::MakeILScript(const QString& text) {
     if (!grammar_)
         throw std::logic_error("no language selected");
 
+    tree_ = std::make_unique<ILTree>(parser_.SourceText());
+    nodeNames_.assign(size_t(grammar_->elementCount()), kNoName);
+    addNames_.assign(size_t(grammar_->elementCount()), kNoName);
     parser_.JumpTo(start);
     const bool walked = walk(grammar_->programRule());
 
@@ -143,15 +146,8 @@ bool TfsILParser::MakeILScript(const QString& text) {
         }
     }
     if (success) {
-        TfsXMLItem* root = ilScript_->Root();
-        root->Clear();
-        root->SetName(kProgram);
-        root->SetText(QString());
-        for (auto& item : state_.out)
-            root->AddItem(std::move(item));
-        auto types = std::make_unique<TfsXMLItem>();
-        types->Assign(grammar_->types());
-        root->AddItem(std::move(types));
+        state_.out.push_back(tree_->addXml(grammar_->types()));
+        tree_->addRaw(tree_->nameId(kProgram), QStringView(), state_.out.data(), state_.out.size());
     } else if (state_.unitFailed) {
         message = state_.unitErrorMsg;
         position = state_.unitErrorPos;
@@ -164,10 +160,21 @@ bool TfsILParser::MakeILScript(const QString& text) {
         message = QStringLiteral("Statement expected");
         position = parser_.positionText(first);
     }
+    if (!success)
+        tree_.reset();
     state_.out.clear();
     script_.ErrorPos = position;
     script_.ErrorMsg = message;
     return success;
+}
+
+TfsXMLDocument& TfsILParser::ILScript() {
+    if (!ilScript_) {
+        ilScript_ = std::make_unique<TfsXMLDocument>();
+        if (tree_)
+            tree_->fillXml(tree_->root().index(), *ilScript_->Root());
+    }
+    return *ilScript_;
 }
 
 bool TfsILParser::tokenMatches(QStringView token, const GrammarElement& e) const {
@@ -233,6 +240,7 @@ bool TfsILParser::walk(int index) {
     const GrammarElement& e = grammar_->element(index);
     const int pos0 = parser_.Position();
     size_t count0 = state_.out.size();
+    const ILTree::Mark mark = tree_->mark();
     bool matched = false;
     QStringView token;
     QString ownedToken;
@@ -275,15 +283,21 @@ bool TfsILParser::walk(int index) {
         matched = parser_.GetEOL();
         break;
     case Kind::Switch:
-    case Kind::OptionalSwitch:
+    case Kind::OptionalSwitch: {
+        Peek peek;
+        peek.position = pos0;
         for (int i = 0; i < e.childCount; ++i) {
-            if (walk(grammar_->child(e, i)))
+            const int alternative = grammar_->child(e, i);
+            if (cannotStart(grammar_->element(alternative), peek))
+                continue;
+            if (walk(alternative))
                 return true;
         }
         if (e.kind == Kind::OptionalSwitch)
             return true;
         recordError(e, pos0);
         return false;
+    }
     case Kind::Loop:
     case Kind::OptionalLoop:
         return walkLoop(e, pos0);
@@ -292,7 +306,7 @@ bool TfsILParser::walk(int index) {
             if (!walk(grammar_->child(e, i))) {
                 // What the failed part emitted goes with it.
                 parser_.JumpTo(pos0);
-                state_.out.resize(count0);
+                dropOutput(count0, mark);
                 break;
             }
         }
@@ -307,9 +321,9 @@ bool TfsILParser::walk(int index) {
     bool result = false;
     if (matched) {
         if (e.kind != Kind::RuleDefinition)
-            applyNode(e, true, pos0, count0);
+            applyNode(e, true, pos0, count0, mark);
         if (e.hasAdd)
-            emitAdd(e.add, e.hasAddText ? QStringView(e.addText) : token, parser_.Position());
+            emitAdd(e, e.hasAddText ? QStringView(e.addText) : token, parser_.Position());
         result = true;
         for (int i = 0; i < e.childCount && result; ++i)
             result = walk(grammar_->child(e, i));
@@ -319,11 +333,55 @@ bool TfsILParser::walk(int index) {
     if (!result) {
         parser_.JumpTo(pos0);
         if (e.kind == Kind::Sequence)
-            state_.out.resize(count0);
+            dropOutput(count0, mark);
     }
     if (e.kind == Kind::RuleDefinition)
-        applyNode(e, result, pos0, count0);
+        applyNode(e, result, pos0, count0, mark);
     return result;
+}
+
+bool TfsILParser::cannotStart(const GrammarElement& e, Peek& peek) {
+    if (e.firstTerminalCount < 0)
+        return false;
+    for (int i = 0; i < e.firstTerminalCount; ++i) {
+        const GrammarElement& t = grammar_->element(grammar_->firstTerminal(e, i));
+        QStringView token;
+        switch (t.kind) {
+        case Kind::Char:
+            if (t.noSkip) {
+                if (!peek.rawCharRead) {
+                    parser_.JumpTo(peek.position);
+                    peek.rawChar = parser_.GetCharView();
+                    peek.rawCharRead = true;
+                }
+                token = peek.rawChar;
+            } else {
+                if (!peek.charRead) {
+                    parser_.JumpTo(peek.position);
+                    parser_.SkipSpaces();
+                    peek.skippedChar = parser_.GetCharView();
+                    peek.charRead = true;
+                }
+                token = peek.skippedChar;
+            }
+            break;
+        default:
+            if (!peek.wordRead) {
+                parser_.JumpTo(peek.position);
+                peek.word = parser_.ScanIdentifierView();
+                peek.wordRead = true;
+            }
+            token = t.kind == Kind::Ident && parser_.IsKeyWord(peek.word) ? QStringView() : peek.word;
+            break;
+        }
+        if (tokenMatches(token, t)) {
+            parser_.JumpTo(peek.position);
+            return false;
+        }
+    }
+    // Where a walk that failed would have left the tokenizer.
+    parser_.JumpTo(peek.position);
+    return true;
 }
 
 bool TfsILParser::walkLoop(const GrammarElement& e, int pos0) {
@@ -365,7 +423,28 @@ bool TfsILParser::walkLoop(const GrammarElement& e, int pos0) {
     return success;
 }
 
-void TfsILParser::applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0) {
+void TfsILParser::dropOutput(size_t count0, const ILTree::Mark& mark) {
+    // Every node added since the mark belongs to what is dropped.
+    state_.out.resize(count0);
+    tree_->rollback(mark);
+}
+
+std::uint32_t TfsILParser::nodeName(const GrammarElement& e) {
+    std::uint32_t& name = nodeNames_[size_t(grammar_->indexOf(e))];
+    if (name == kNoName)
+        name = tree_->nameId(e.node);
+    return name;
+}
+
+std::uint32_t TfsILParser::addName(const GrammarElement& e) {
+    std::uint32_t& name = addNames_[size_t(grammar_->indexOf(e))];
+    if (name == kNoName)
+        name = tree_->nameId(e.add);
+    return name;
+}
+
+void TfsILParser::applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0,
+                            const ILTree::Mark& mark) {
     if (e.node.isEmpty())
         return;
     auto& out = state_.out;
@@ -373,24 +452,28 @@ void TfsILParser::applyNode(const GrammarElement& e, bool success, int pos0, siz
         // Each string token emitted since count0 names a unit; the last named
         // is included first and so ends up first.
         while (out.size() > count0) {
-            const std::unique_ptr<TfsXMLItem> last = std::move(out.back());
+            const ILRef last = tree_->ref(out.back());
             out.pop_back();
-            const QStringView raw = last->rawProp(u"text");
-            includeUsedUnit(raw.size() >= 2 ? raw.mid(1, raw.size() - 2) : QStringView(), count0);
+            // The name as written, quotes taken off (still escaped, as the
+            // attribute keeps it).
+            QString raw;
+            appendEscapedXmlText(raw, last.text());
+            includeUsedUnit(raw.size() >= 2 ? QStringView(raw).mid(1, raw.size() - 2) : QStringView(), count0);
         }
         return;
     }
     if (!success) {
-        out.resize(count0);
+        dropOutput(count0, mark);
         return;
     }
-    auto element = std::make_unique<TfsXMLItem>(
-        e.node, posAttribute(skippedFrom(pos0), e.exprNode ? parser_.Position() : 0));
-    element->reserveItems(int(out.size() - count0));
-    for (size_t i = count0; i < out.size(); ++i)
-        element->AddItem(std::move(out[i]));
+    int line = 0, column = 0, line1 = 0, column1 = 0;
+    parser_.lineColumn(skippedFrom(pos0), line, column);
+    if (e.exprNode)
+        parser_.lineColumn(parser_.Position(), line1, column1);
+    const std::uint32_t element =
+        tree_->addElement(nodeName(e), out.data() + count0, out.size() - count0, line, column, line1, column1);
     out.resize(count0);
-    out.push_back(std::move(element));
+    out.push_back(element);
 }
 
 void TfsILParser::recordError(const GrammarElement& e, int pos0) {
@@ -401,74 +484,14 @@ void TfsILParser::recordError(const GrammarElement& e, int pos0) {
     state_.term = e.term;
 }
 
-namespace {
-
-// Attribute texts are built in one allocation of their exact size: a large
-// intermediate form is mostly attribute text.
-class AttributeText {
-public:
-    void add(QStringView piece) { pieces_[count_++] = piece; }
-    QString take() const {
-        qsizetype size = 0;
-        for (int i = 0; i < count_; ++i)
-            size += pieces_[i].size();
-        QString text(size, Qt::Uninitialized);
-        QChar* out = text.data();
-        for (int i = 0; i < count_; ++i) {
-            std::copy(pieces_[i].begin(), pieces_[i].end(), out);
-            out += pieces_[i].size();
-        }
-        return text;
-    }
-
-private:
-    QStringView pieces_[8];
-    int count_ = 0;
-};
-
-bool needsNoEscape(QStringView text) {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '"' || u == '&' || u == '<' || u == '>' || u == 10 || u == 13)
-            return false;
-    }
-    return true;
+std::uint32_t TfsILParser::emitToken(std::uint32_t name, QStringView text, int position) {
+    int line = 0, column = 0;
+    parser_.lineColumn(position, line, column);
+    return tree_->addToken(name, text, line, column);
 }
 
-} // namespace
-
-QString TfsILParser::tokenAttributes(QStringView text, int position) {
-    QString escaped;
-    if (!needsNoEscape(text)) {
-        appendEscapedXmlText(escaped, text);
-        text = escaped;
-    }
-    char16_t pos[24];
-    AttributeText attributes;
-    attributes.add(u"text=\"");
-    attributes.add(text);
-    attributes.add(u"\" pos=\"");
-    attributes.add(QStringView(pos, parser_.formatPosition(pos, position)));
-    attributes.add(u"\"");
-    return attributes.take();
-}
-
-QString TfsILParser::posAttribute(int position, int endPosition) {
-    char16_t pos[24];
-    char16_t pos1[24];
-    AttributeText attributes;
-    attributes.add(u"pos=\"");
-    attributes.add(QStringView(pos, parser_.formatPosition(pos, position)));
-    if (endPosition > 0) {
-        attributes.add(u"\" pos1=\"");
-        attributes.add(QStringView(pos1, parser_.formatPosition(pos1, endPosition)));
-    }
-    attributes.add(u"\"");
-    return attributes.take();
-}
-
-void TfsILParser::emitAdd(const QString& name, QStringView text, int position) {
-    state_.out.push_back(std::make_unique<TfsXMLItem>(name, tokenAttributes(text, position)));
+void TfsILParser::emitAdd(const GrammarElement& e, QStringView text, int position) {
+    state_.out.push_back(emitToken(addName(e), text, position));
 }
 
 void TfsILParser::emitGetCall(QStringView inner) {
@@ -479,12 +502,12 @@ void TfsILParser::emitGetCall(QStringView inner) {
     quoted.append(QLatin1Char('\''));
     quoted.append(inner);
     quoted.append(QLatin1Char('\''));
-    auto dsgn = std::make_unique<TfsXMLItem>(kDsgn, posAttribute(position));
-    dsgn->AddItem(std::make_unique<TfsXMLItem>(kNode, tokenAttributes(u"Get", position)));
-    auto expr = std::make_unique<TfsXMLItem>(kExpr, posAttribute(position));
-    expr->AddItem(std::make_unique<TfsXMLItem>(kString, tokenAttributes(quoted, position)));
-    dsgn->AddItem(std::move(expr));
-    state_.out.push_back(std::move(dsgn));
+    int line = 0, column = 0;
+    parser_.lineColumn(position, line, column);
+    const std::uint32_t string = emitToken(tree_->nameId(kString), quoted, position);
+    const std::uint32_t expr = tree_->addElement(tree_->nameId(kExpr), &string, 1, line, column);
+    const std::uint32_t parts[] = {emitToken(tree_->nameId(kNode), u"Get", position), expr};
+    state_.out.push_back(tree_->addElement(tree_->nameId(kDsgn), parts, 2, line, column));
 }
 
 QString TfsILParser::unitText(CompileContext& script, const QString& name) {
@@ -518,7 +541,8 @@ void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {
     QString attributes = QStringLiteral("unit=\"");
     attributes.append(rawName);
     attributes.append(QLatin1Char('"'));
-    auto block = std::make_unique<TfsXMLItem>(kUses, std::move(attributes));
+    std::uint32_t unitRoot = 0;
+    bool included = false;
     if (!text.isEmpty()) {
         TfsILParser nested(script_);
         nested.unitName_ = name;
@@ -527,7 +551,8 @@ void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {
         nested.sources_ = sources_;
         if (nested.MakeILScript(text)) {
             usesList_ = nested.usesList_;
-            block->AddItem(nested.ilScript_->takeRoot());
+            unitRoot = tree_->graft(*nested.tree_, nested.tree_->root().index());
+            included = true;
         } else if (!script_.ErrorMsg.isEmpty()) {
             state_.errorMsg = script_.ErrorMsg;
             state_.errorPos = script_.ErrorPos;
@@ -538,14 +563,16 @@ void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {
                 script_.ErrorUnit = name;
         }
     }
-    state_.out.insert(state_.out.begin() + std::ptrdiff_t(count0), std::move(block));
+    const std::uint32_t block = tree_->addRaw(tree_->nameId(kUses), attributes, &unitRoot, included ? 1 : 0);
+    state_.out.insert(state_.out.begin() + std::ptrdiff_t(count0), block);
     ++count0;
 }
 
 void TfsILParser::ParseILScript(TfsScript& program) {
     sources_->NeedDeclareVars = needDeclareVars_;
     ILBuilder builder(&program, sources_, GrammarTypes());
-    builder.ParseILScript(*ilScript_->Root());
+    if (tree_)
+        builder.ParseILScript(*tree_, tree_->root());
 }
 
 } // namespace mb

@@ -2,6 +2,7 @@
 
 #include "engine/parser/CompileContext.h"
 #include "engine/parser/CompiledGrammar.h"
+#include "engine/parser/ILTree.h"
 #include "engine/tokenizer/TfsParser.h"
 #include "engine/xml/TfsXMLDocument.h"
 
@@ -20,9 +21,10 @@ class TfsScript;
 // from it and walks the grammar's rules over the source, producing the
 // intermediate form (an XML document) in which every syntax looks the same.
 //
-// The walk keeps its output as a list of complete elements: wrapping a node
-// moves the elements emitted since the node began into a new element, so the
-// form is built once, without text in between.
+// The walk keeps its output as a list of complete elements of an ILTree:
+// wrapping a node makes the elements emitted since the node began the
+// children of a new element, so the form is built once, without text in
+// between; what a failed alternative emitted is taken back from the tree.
 class TfsILParser {
 public:
     explicit TfsILParser(CompileContext& script);
@@ -36,12 +38,15 @@ public:
     // ErrorPos and ErrorMsg (both empty after a success).
     bool MakeILScript(const QString& text);
 
-    // Builds the script's items and statements from ILScript() (Compile
-    // calls it after a successful MakeILScript), consuming the form. Errors
-    // are reported through the script's ErrorMsg, ErrorPos and ErrorUnit.
+    // Builds the script's items and statements from the form (Compile calls
+    // it after a successful MakeILScript), consuming it. Errors are reported
+    // through the script's ErrorMsg, ErrorPos and ErrorUnit.
     void ParseILScript(TfsScript& program);
 
-    TfsXMLDocument& ILScript() { return *ilScript_; }
+    // The form of the last successful walk as the XML document it stands for.
+    TfsXMLDocument& ILScript();
+    // The form as the compiler holds it (nullptr before a successful walk).
+    const ILTree* Tree() const { return tree_.get(); }
     // The grammar's type aliases, or nullptr before a language is selected.
     const TfsXMLItem* GrammarTypes() const { return grammar_ ? &grammar_->types() : nullptr; }
     const TfsXMLDocument* Grammar() const { return grammar_ ? &grammar_->document() : nullptr; }
@@ -54,7 +59,7 @@ public:
 
 private:
     struct WalkState {
-        std::vector<std::unique_ptr<TfsXMLItem>> out;
+        std::vector<std::uint32_t> out; // nodes of tree_
         QString errorMsg;
         QString errorPos;
         bool term = false;
@@ -66,13 +71,26 @@ private:
 
     bool walk(int index);
     bool walkLoop(const GrammarElement& e, int pos0);
-    void applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0);
+    // The tokens at a position, read once for all the alternatives of a
+    // switch.
+    struct Peek {
+        int position = 0;
+        bool charRead = false, rawCharRead = false, wordRead = false;
+        QStringView skippedChar, rawChar, word;
+    };
+    // True when the element cannot start at the peeked position (see
+    // GrammarElement::firstTerminals): walking it would fail and leave nothing.
+    bool cannotStart(const GrammarElement& e, Peek& peek);
+    // Drops what was emitted since count0, and takes it back from the tree.
+    void dropOutput(size_t count0, const ILTree::Mark& mark);
+    void applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0, const ILTree::Mark& mark);
     void recordError(const GrammarElement& e, int pos0);
     void includeUsedUnit(QStringView rawName, size_t& count0);
-    QString tokenAttributes(QStringView text, int position);
-    // pos, and pos1 when the end position is given.
-    QString posAttribute(int position, int endPosition = 0);
-    void emitAdd(const QString& name, QStringView text, int position);
+    // The tree's name of a grammar element's node or of what it adds.
+    std::uint32_t nodeName(const GrammarElement& e);
+    std::uint32_t addName(const GrammarElement& e);
+    std::uint32_t emitToken(std::uint32_t name, QStringView text, int position);
+    void emitAdd(const GrammarElement& e, QStringView text, int position);
     void emitGetCall(QStringView inner);
     bool tokenMatches(QStringView token, const GrammarElement& e) const;
     int skippedFrom(int position);
@@ -85,7 +103,11 @@ private:
     CompileContext& script_;
     TfsParser parser_;
     std::shared_ptr<const CompiledGrammar> grammar_;
+    std::unique_ptr<ILTree> tree_;
     std::unique_ptr<TfsXMLDocument> ilScript_;
+    // Names of the grammar's elements in tree_, by element index.
+    std::vector<std::uint32_t> nodeNames_;
+    std::vector<std::uint32_t> addNames_;
     QString langName_;
     bool needDeclareVars_ = true;
     QStringList usesList_;

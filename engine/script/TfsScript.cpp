@@ -81,8 +81,7 @@ std::unique_ptr<EngineObject> TfsScript::Remove(EngineObject* item) {
     return nullptr;
 }
 
-TfsCustomVariable* TfsScript::FindLocal(const QString& name) const {
-    QString key = UpperName(name);
+TfsCustomVariable* TfsScript::findKey(const QString& key) const {
     auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
                                [](const Entry& e, const QString& k) { return e.key < k; });
     if (it == FItems.end() || it->key != key)
@@ -90,9 +89,15 @@ TfsCustomVariable* TfsScript::FindLocal(const QString& name) const {
     return it->entity;
 }
 
+TfsCustomVariable* TfsScript::FindLocal(const QString& name) const {
+    return findKey(UpperName(name));
+}
+
 TfsCustomVariable* TfsScript::Find(const QString& name) const {
+    // The key is made once for the whole chain of parents.
+    const QString key = UpperName(name);
     for (const TfsScript* s = this; s != nullptr; s = s->FParent)
-        if (TfsCustomVariable* v = s->FindLocal(name))
+        if (TfsCustomVariable* v = s->findKey(key))
             return v;
     return nullptr;
 }
@@ -363,8 +368,8 @@ void TfsScript::ClearRTTI() {
     FRTTIAdded = false;
 }
 
-void TfsScript::AddCodeLine(const QString& UnitName, const QString& APos) {
-    int line = APos.section(u':', 0, 0).toInt();
+void TfsScript::AddCodeLine(const QString& UnitName, SourcePosition APos) {
+    const int line = APos.line();
     std::vector<int>& lines = FUnitLines[UnitName];
     auto it = std::lower_bound(lines.begin(), lines.end(), line);
     if (it == lines.end() || *it != line)

@@ -133,7 +133,7 @@ public:
     void Terminate();
     void AddRTTI();
     void ClearRTTI();
-    void AddCodeLine(const QString& UnitName, const QString& APos);
+    void AddCodeLine(const QString& UnitName, SourcePosition APos);
     bool IsExecutableLine(int LineN, const QString& UnitName = {}) const;
     Variant CallFunction(const QString& Name, const Variant& Params);
     Variant CallFunction1(const QString& Name, Variant& Params);
@@ -198,6 +198,8 @@ private:
     };
 
     void insert(const QString& name, EngineObject* object, TfsCustomVariable* entity, bool owned);
+    // The entity of this very table under an upper-case key, or nullptr.
+    TfsCustomVariable* findKey(const QString& key) const;
     bool isVisible(const QString& name) const { return Find(name) != nullptr; }
     void addEnumValues(const QString& Typ, const QString& Names, bool set);
     void addMethodHelper(std::unique_ptr<TfsMethodHelper> helper, const QString& Category,

@@ -91,8 +91,10 @@ bool TfsScript::SetILCode(QIODevice& Stream) {
     FErrorMsg.clear();
     TfsXMLDocument document;
     document.LoadFromStream(Stream);
+    ILTree tree;
+    const ILRef root = tree.ref(tree.addXml(*document.Root()));
     ILBuilder builder(this, nullptr);
-    builder.ParseILScript(*document.Root());
+    builder.ParseILScript(tree, root);
     return compileResult(*this);
 }
 

@@ -4,7 +4,7 @@
 
 namespace mb {
 
-TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+TfsStatement::TfsStatement(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos)
     : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName) {}
 
 void TfsStatement::Execute() {
@@ -25,13 +25,13 @@ void TfsStatement::ExecuteList() {
 
 void TfsStatement::NoteFailure() const {
     TfsScript* main = FProgram->FindMainProg();
-    (main != nullptr ? main : FProgram)->NoteFailure(FUnitName, FSourcePos);
+    (main != nullptr ? main : FProgram)->NoteFailure(FUnitName, FSourcePos.text());
 }
 
 void TfsStatement::RunLineSlow() const {
     for (TfsScript* s = FProgram; s != nullptr; s = s->Parent()) {
         if (s->OnRunLine()) {
-            s->OnRunLine()(FProgram, FUnitName, FSourcePos);
+            s->OnRunLine()(FProgram, FUnitName, FSourcePos.text());
             return;
         }
     }

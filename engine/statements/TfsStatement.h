@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/items/SourcePosition.h"
 #include "engine/items/TfsItemList.h"
 #include "engine/runtime/Interrupt.h"
 #include "engine/script/TfsScript.h"
@@ -14,7 +15,7 @@ namespace mb {
 // script).
 class TfsStatement : public TfsItemList {
 public:
-    TfsStatement(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    TfsStatement(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos);
 
     // Runs the children in order while the script is not terminated, stopping
     // after a child that set break, continue or exit.
@@ -33,7 +34,8 @@ public:
     }
 
     TfsScript* Program() const { return FProgram; }
-    const QString& SourcePos() const { return FSourcePos; }
+    QString SourcePos() const { return FSourcePos.text(); }
+    SourcePosition Position() const { return FSourcePos; }
     const QString& UnitName() const { return FUnitName; }
     TfsStatement* Child(int index) const { return static_cast<TfsStatement*>(Item(index)); }
 
@@ -59,7 +61,7 @@ protected:
     void ExecuteList();
 
     TfsScript* FProgram;
-    QString FSourcePos;
+    SourcePosition FSourcePos;
     QString FUnitName;
 };
 

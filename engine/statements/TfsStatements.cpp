@@ -147,7 +147,7 @@ void TfsCallStmt::Execute() {
 
 // ---- conditions -------------------------------------------------------------
 
-TfsIfStmt::TfsIfStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+TfsIfStmt::TfsIfStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos)
     : TfsStatement(AProgram, UnitName, SourcePos),
       FElseStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
 
@@ -161,7 +161,7 @@ void TfsIfStmt::Execute() {
         FElseStmt->ExecuteItems();
 }
 
-TfsCaseStmt::TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+TfsCaseStmt::TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos)
     : TfsStatement(AProgram, UnitName, SourcePos),
       FElseStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
 
@@ -265,7 +265,7 @@ void TfsVbForStmt::Execute() {
     prog->FBreakCalled = false;
 }
 
-TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos)
     : TfsStatement(AProgram, UnitName, SourcePos),
       FFirstStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)),
       FSecondStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
@@ -294,7 +294,7 @@ void TfsCppForStmt::Execute() {
 
 // ---- try --------------------------------------------------------------------
 
-TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos)
+TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos)
     : TfsStatement(AProgram, UnitName, SourcePos),
       FExceptStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
 

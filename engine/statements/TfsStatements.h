@@ -84,7 +84,7 @@ private:
 
 class TfsIfStmt : public TfsStatement {
 public:
-    TfsIfStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    TfsIfStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos);
     void Execute() override;
     std::unique_ptr<TfsCustomExpression> Condition;
     TfsStatement* ElseStmt() const { return FElseStmt.get(); }
@@ -103,7 +103,7 @@ public:
 
 class TfsCaseStmt : public TfsStatement {
 public:
-    TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    TfsCaseStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos);
     void Execute() override;
     std::unique_ptr<TfsCustomExpression> Condition;
     TfsStatement* ElseStmt() const { return FElseStmt.get(); }
@@ -155,7 +155,7 @@ public:
 
 class TfsCppForStmt : public TfsStatement {
 public:
-    TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos);
     void Execute() override;
     TfsStatement* FirstStmt() const { return FFirstStmt.get(); }
     TfsStatement* SecondStmt() const { return FSecondStmt.get(); }
@@ -169,7 +169,7 @@ private:
 
 class TfsTryStmt : public TfsStatement {
 public:
-    TfsTryStmt(TfsScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    TfsTryStmt(TfsScript* AProgram, const QString& UnitName, SourcePosition SourcePos);
     void Execute() override;
     bool IsExcept = false;
     TfsStatement* ExceptStmt() const { return FExceptStmt.get(); }

@@ -75,9 +75,10 @@ void TfsParser::Clear() {
 }
 
 void TfsParser::LoadSource(const QString& text) {
+    // Shared, not copied: the scanners stop at the 0 that ends a QString's
+    // characters (utf16() makes sure there is one).
     text_ = text;
-    text_.append(QChar(0));
-    data_ = text_.constData();
+    data_ = reinterpret_cast<const QChar*>(text_.utf16());
     size_ = int(text.size());
     position_ = 1;
     lastPosition_ = 1;
@@ -527,8 +528,8 @@ void TfsParser::appendPositionText(QString& out, int position) const {
     out.append(QStringView(text, formatPosition(text, position)));
 }
 
-int TfsParser::formatPosition(char16_t* out, int position) const {
-    int line = 1;
+void TfsParser::lineColumn(int position, int& line, int& column) const {
+    line = 1;
     int lineStart = 0;
     if (!yList_.empty()) {
         // Positions are asked for in source order, mostly on the line of the one before.
@@ -543,7 +544,13 @@ int TfsParser::formatPosition(char16_t* out, int position) const {
         }
         lineStart = yList_[size_t(line - 1)];
     }
-    // Written digit by digit: every node of the intermediate form carries one.
+    column = position - lineStart;
+}
+
+int TfsParser::formatPosition(char16_t* out, int position) const {
+    int line = 1;
+    int column = 0;
+    lineColumn(position, line, column);
     int length = 0;
     auto put = [out, &length](int value) {
         char16_t digits[12];
@@ -560,7 +567,7 @@ int TfsParser::formatPosition(char16_t* out, int position) const {
     };
     put(line);
     out[length++] = u':';
-    put(position - lineStart);
+    put(column);
     return length;
 }
 

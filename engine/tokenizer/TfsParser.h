@@ -69,6 +69,8 @@ public:
     void appendPositionText(QString& out, int position) const;
     // Writes the position text into out (room for 24 characters); returns its length.
     int formatPosition(char16_t* out, int position) const;
+    // The line and column ("line:col" as numbers) of a position.
+    void lineColumn(int position, int& line, int& column) const;
     // Position of column X on line Y, or -1 when the line does not exist.
     int GetPlainPosition(QPoint point) const;
 
@@ -79,6 +81,8 @@ public:
     int Size() const { return size_; }
     // The source text without the appended code-0 character.
     QStringView Text() const { return QStringView(text_).left(size_); }
+    // The loaded text itself, which the views of the readers point into.
+    const QString& SourceText() const { return text_; }
     // Character at a 1-based position; code 0 at Size() + 1 and beyond.
     QChar charAt(int position) const {
         return position >= 1 && position <= size_ ? data_[position - 1] : QChar(0);

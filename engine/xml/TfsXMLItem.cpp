@@ -164,26 +164,11 @@ int TfsXMLItem::IndexOf(const TfsXMLItem* item) const {
 }
 
 qsizetype TfsXMLItem::findProp(QStringView name) const {
-    if (name.isEmpty())
-        return -1;
-    const QStringView text(text_);
-    for (qsizetype i = text.indexOf(name, 0, Qt::CaseInsensitive); i >= 0;
-         i = text.indexOf(name, i + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = i + name.size();
-        if ((i == 0 || text[i - 1] == QLatin1Char(' ')) && after + 1 < text.size() &&
-            text[after] == QLatin1Char('=') && text[after + 1] == QLatin1Char('"'))
-            return i;
-    }
-    return -1;
+    return findXmlAttribute(text_, name);
 }
 
 QStringView TfsXMLItem::rawProp(QStringView name) const {
-    const qsizetype at = findProp(name);
-    if (at < 0)
-        return {};
-    const qsizetype from = at + name.size() + 2;
-    const qsizetype quote = text_.indexOf(QLatin1Char('"'), from);
-    return QStringView(text_).mid(from, quote < 0 ? -1 : quote - from);
+    return rawXmlAttribute(text_, name);
 }
 
 QString TfsXMLItem::GetProp(QStringView name) const {

@@ -131,4 +131,26 @@ QString UnescapeXmlText(const QString& text) {
     return UnescapeXmlText(QStringView(text));
 }
 
+qsizetype findXmlAttribute(QStringView attributes, QStringView name) {
+    if (name.isEmpty())
+        return -1;
+    for (qsizetype i = attributes.indexOf(name, 0, Qt::CaseInsensitive); i >= 0;
+         i = attributes.indexOf(name, i + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = i + name.size();
+        if ((i == 0 || attributes[i - 1] == QLatin1Char(' ')) && after + 1 < attributes.size() &&
+            attributes[after] == QLatin1Char('=') && attributes[after + 1] == QLatin1Char('"'))
+            return i;
+    }
+    return -1;
+}
+
+QStringView rawXmlAttribute(QStringView attributes, QStringView name) {
+    const qsizetype at = findXmlAttribute(attributes, name);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + name.size() + 2;
+    const qsizetype quote = attributes.indexOf(QLatin1Char('"'), from);
+    return attributes.mid(from, quote < 0 ? -1 : quote - from);
+}
+
 } // namespace mb

@@ -19,6 +19,14 @@ void appendEscapedXmlText(QString& out, QStringView text);
 QString UnescapeXmlText(const QString& text);
 QString UnescapeXmlText(QStringView text);
 
+// Where the attribute `name` starts in an element's raw attribute text
+// (name="value" pairs, values escaped): the name is matched without regard
+// to case, at the start or after a blank, followed by =". -1 when absent.
+qsizetype findXmlAttribute(QStringView attributes, QStringView name);
+// Its value as stored (still escaped), up to the next double quote; empty
+// when absent.
+QStringView rawXmlAttribute(QStringView attributes, QStringView name);
+
 // The one format error of the XML subset.
 [[noreturn]] void raiseInvalidXmlFormat();
 
