@@ -177,6 +177,35 @@ INSTANTIATE_TEST_SUITE_P(Programs, CompileError, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+TEST(CompileErrorLate, AfterThousandsOfStatementsTheErrorKeepsItsPosition) {
+    // The builder lets go of each statement once it is built: an error far
+    // into a long block, in a routine after it, or in a routine called from
+    // it, still reports where it stands.
+    struct LateCase {
+        const char* before; // a routine before the main block
+        const char* error;  // the statement that fails, at the end of the block
+        const char* expected;
+    };
+    const LateCase cases[] = {
+        {"", "  Y := 1;", "Undeclared identifier: 'Y' @ 5004:4"},
+        {"", "  X := 'text';", "Incompatible types: 'Integer', 'String' @ 5004:14"},
+        {"procedure P;\nbegin\n  Z := 2\nend;\n", "  P;", "Undeclared identifier: 'Z' @ 3:4"},
+    };
+    for (const LateCase& c : cases) {
+        QString text = QString::fromUtf8(c.before) + QStringLiteral("var X: Integer;\nbegin\n  X := 0;\n");
+        for (int i = 0; i < 5000; ++i)
+            text += QStringLiteral("  X := X + %1;\n").arg(i % 7);
+        const int shift = QString::fromUtf8(c.before).count(u'\n');
+        text += QString::fromUtf8(c.error) + QStringLiteral("\nend.");
+        ScriptHost host;
+        EXPECT_FALSE(host.compile(text));
+        QString expected = QString::fromUtf8(c.expected);
+        if (shift > 0 && expected.contains(QStringLiteral("@ 5004")))
+            expected.replace(QStringLiteral("@ 5004"), QStringLiteral("@ %1").arg(5004 + shift));
+        EXPECT_EQ(compileError(host.script), expected) << c.error;
+    }
+}
+
 TEST(CompileErrorInUnit, NamesTheUnitAndItsPosition) {
     struct UnitCase {
         const char* unitText;

@@ -193,6 +193,19 @@ TEST(IntermediateForm, WrittenAndReadBackBuildsTheSameProgram) {
     ScriptHost target;
     EXPECT_FALSE(target.script.SetILCode(unknown));
     EXPECT_EQ(compileError(target.script), QStringLiteral("Undeclared identifier: 'Nowhere' @ 2:10"));
+
+    // A position of another form than "line:col" is reported as written.
+    const char* written[] = {"007:1", "2:x", "", "-", "12:-3"};
+    for (const char* pos : written) {
+        QBuffer odd;
+        odd.setData("<?xml version=\"1.0\"?><program><compoundstmt pos=\"1:1\"><callstmt pos=\"2:3\">"
+                    "<dsgn pos=\"2:3\"><node text=\"Nowhere\" pos=\"" +
+                    QByteArray(pos) + "\"/></dsgn></callstmt></compoundstmt><types/></program>");
+        odd.open(QIODevice::ReadOnly);
+        ScriptHost oddTarget;
+        EXPECT_FALSE(oddTarget.script.SetILCode(odd));
+        EXPECT_EQ(oddTarget.script.ErrorPos(), QString::fromUtf8(pos));
+    }
 }
 
 TEST(IntermediateForm, UnitFromTheHostsIntermediateForm) {
