@@ -10,6 +10,7 @@
 #include "engine/items/TfsCustomVariable.h"
 
 #include <memory>
+#include <utility>
 
 namespace mb {
 
@@ -188,6 +189,12 @@ public:
     void SetValue(Variant value) override;
 
     TfsExpressionNode* Top() const { return FNode; }
+    // Hands the tree over (the expression is then empty, and only to be
+    // freed): for one whose top is read directly.
+    std::unique_ptr<TfsExpressionNode> TakeTree() {
+        FCurNode = nullptr;
+        return std::unique_ptr<TfsExpressionNode>(std::exchange(FNode, nullptr));
+    }
     TfsCustomVariable* Evaluator() override {
         if (FDeep)
             return this;

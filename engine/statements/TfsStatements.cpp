@@ -53,6 +53,8 @@ void TfsAssignmentStmt::SetParts(std::unique_ptr<TfsDesignator> designator,
 }
 
 void TfsAssignmentStmt::Optimize() {
+    if (!FDesignator || !FExpression)
+        return; // done already
     FVar = FDesignator.get();
     if (FDesignator->DesignatorKind() == TfsDesignatorKind::dkVariable && FDesignator->RefItem() != nullptr &&
         dynamic_cast<TfsVariableDesignator*>(FDesignator.get()) != nullptr)
@@ -63,6 +65,12 @@ void TfsAssignmentStmt::Optimize() {
             FExpr = single;
     // A variable of the plain class is assigned without the virtual call.
     FPlainTarget = FVar->Kind() == EntityKind::Variable && typeid(*FVar) == typeid(TfsVariable);
+    if (FVar != FDesignator.get())
+        FDesignator.reset();
+    if (auto* e = dynamic_cast<TfsExpression*>(FExpression.get()); e != nullptr && FExpr != e) {
+        FTree = e->TakeTree();
+        FExpression.reset();
+    }
 }
 
 void TfsAssignmentStmt::Execute() {

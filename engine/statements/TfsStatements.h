@@ -27,8 +27,11 @@ public:
     // Takes the target and the source (the front end builds them first).
     void SetParts(std::unique_ptr<TfsDesignator> designator, std::unique_ptr<TfsCustomExpression> expression);
     // Reads through the single item of a one-item expression and assigns a
-    // plain variable directly.
+    // plain variable directly. What the statement then no longer reads goes:
+    // the designator of a variable assigned directly, and the expression
+    // around a tree whose top is read directly (the tree itself stays).
     void Optimize();
+    // nullptr once Optimize let them go.
     TfsDesignator* Designator() const { return FDesignator.get(); }
     TfsCustomExpression* Expression() const { return FExpression.get(); }
 
@@ -40,6 +43,8 @@ protected:
 
     std::unique_ptr<TfsDesignator> FDesignator;
     std::unique_ptr<TfsCustomExpression> FExpression;
+    // The tree of an expression that went (FExpr is its top or within it).
+    std::unique_ptr<TfsExpressionNode> FTree;
     TfsCustomVariable* FVar = nullptr;
     TfsCustomVariable* FExpr = nullptr;
     bool FPlainTarget = false;
