@@ -106,7 +106,8 @@ Variant TfsProcVariable::Run() {
         local->FTerminated = true;
     }
     local->SetIsRunning(true);
-    local->Statement()->Execute();
+    // The body is a plain statement list: its Execute is ExecuteItems.
+    local->Statement()->ExecuteItems();
     if (!FIsFunc)
         return Variant::null();
     // Result is a plain variable; only a host hook makes its read a call.
