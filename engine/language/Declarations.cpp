@@ -8,7 +8,9 @@
 #include "engine/values/NumberText.h"
 #include "engine/values/ScriptError.h"
 
+#include <array>
 #include <charconv>
+#include <memory>
 #include <string>
 
 namespace mb {
@@ -52,12 +54,27 @@ Variant parseDefault(TfsParser& p, const TfsScript* script) {
     return Variant::null();
 }
 
+// The tokenizers that read declarations, made once per thread: making one
+// is most of the work of reading a short declaration, and a script registers
+// hundreds. `Extended` adds the extended charset; `ResultType` reads the type
+// after the last colon while the declaration's own tokenizer is in use.
+enum DeclarationParser { Plain, Extended, ResultType };
+
+TfsParser& declarationParser(DeclarationParser which) {
+    thread_local std::array<std::unique_ptr<TfsParser>, 3> parsers;
+    std::unique_ptr<TfsParser>& p = parsers[which];
+    if (!p) {
+        p = std::make_unique<TfsParser>();
+        if (which == Extended)
+            p->AddExtendedCharset();
+    }
+    return *p;
+}
+
 } // namespace
 
 std::unique_ptr<TfsCustomVariable> ParseMethodDeclaration(const QString& Text, const TfsScript* Script) {
-    TfsParser p;
-    if (Script != nullptr && Script->ExtendedCharset())
-        p.AddExtendedCharset();
+    TfsParser& p = declarationParser(Script != nullptr && Script->ExtendedCharset() ? Extended : Plain);
     p.LoadSource(Text);
 
     QString keyword = p.GetIdent();
@@ -71,7 +88,7 @@ std::unique_ptr<TfsCustomVariable> ParseMethodDeclaration(const QString& Text, c
     if (sameWord(keyword, QLatin1StringView("function"))) {
         qsizetype colon = Text.lastIndexOf(u':');
         if (colon >= 0) {
-            TfsParser tail;
+            TfsParser& tail = declarationParser(ResultType);
             tail.LoadSource(Text.mid(colon + 1));
             resultType = tail.GetIdent();
         }
