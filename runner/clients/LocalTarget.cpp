@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +72,15 @@ int LocalTree::openRoot(bool create) {
     return rootFd_;
 }
 
+void LocalTree::checkLength(const QString& path) {
+    // The tree opens folders one at a time and could go on, but nothing else
+    // could use the file; the limit counts the closing NUL.
+    if (localPathBytes(path).size() >= PATH_MAX)
+        throw TransferError(teLocalWrite, path + QStringLiteral(": the local path is too long"));
+}
+
 int LocalTree::folderOf(const QString& path, bool create, QByteArray& name) {
+    checkLength(path);
     if (!path.startsWith(root_))
         throw TransferError(teLocalWrite, path + QStringLiteral(": outside the target folder"));
     const QString rest = path.mid(root_.size());

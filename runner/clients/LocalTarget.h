@@ -32,6 +32,8 @@ public:
     // folder and its missing parents are created when create is set, else -1
     // when it is missing. The descriptor stays the tree's.
     int folderOf(const QString& path, bool create, QByteArray& name);
+    // Throws teLocalWrite when path is too long for the system's calls.
+    static void checkLength(const QString& path);
     // The process's file-creation mask, read when the tree was made.
     mode_t creationMask() const { return umask_; }
 

@@ -1,6 +1,7 @@
 #include "runner/clients/TransferEngine.h"
 
 #include "runner/clients/FileMask.h"
+#include "runner/clients/FolderDepth.h"
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/LocalTarget.h"
 #include "runner/clients/TransferEvents.h"
@@ -81,12 +82,18 @@ TransferEngine::Plan TransferEngine::plan(TransferMode mode, qint64 sourceSize, 
 template <class F> void TransferEngine::item(F&& work) {
     try {
         work();
+    } catch (const FolderTooDeep&) {
+        throw;
     } catch (const TransferError& e) {
         if (e.fatal())
             throw;
         events_.failure(QString::fromStdString(e.what()));
         remember(e);
     }
+}
+
+void TransferEngine::enter(const QString& folder, int level) {
+    checkFolderLevel(level, folder, [this](const QString& text) { events_.failure(text); });
 }
 
 void TransferEngine::remember(const TransferError& e) {
@@ -262,7 +269,7 @@ void TransferEngine::downloadFiles(const QString& remoteFolder, const QString& m
     LocalTree tree(localFolder);
     tree_ = &tree;
     try {
-        downloadFolder(remoteFolder, mask, localFolder, mode, caseSensitive, recursive);
+        downloadFolder(remoteFolder, mask, localFolder, mode, caseSensitive, recursive, 0);
     } catch (...) {
         tree_ = nullptr;
         throw;
@@ -273,7 +280,8 @@ void TransferEngine::downloadFiles(const QString& remoteFolder, const QString& m
 
 void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& mask,
                                     const QString& localFolder, TransferMode mode, bool caseSensitive,
-                                    bool recursive) {
+                                    bool recursive, int level) {
+    enter(remoteFolder, level);
     std::vector<RemoteEntry> entries = safeEntries(remoteFolder);
     std::vector<QString> folders;
     for (RemoteEntry& e : entries) {
@@ -299,8 +307,10 @@ void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& 
     // A local folder is made only when a file goes into it (LocalTree).
     for (const QString& name : folders)
         item([&] {
-            downloadFolder(join(remoteFolder, name) + u'/', mask, join(localFolder, name) + u'/', mode,
-                           caseSensitive, recursive);
+            const QString localSub = join(localFolder, name) + u'/';
+            LocalTree::checkLength(localSub);
+            downloadFolder(join(remoteFolder, name) + u'/', mask, localSub, mode, caseSensitive, recursive,
+                           level + 1);
         });
 }
 
@@ -329,17 +339,18 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
 void TransferEngine::removeFiles(const QString& remoteFolder, const QString& mask, bool caseSensitive,
                                  bool recursive) {
     firstError_.reset();
-    removeMatching(remoteFolder, mask, caseSensitive, recursive);
+    removeMatching(remoteFolder, mask, caseSensitive, recursive, 0);
     throwRemembered();
 }
 
 void TransferEngine::removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive,
-                                    bool recursive) {
+                                    bool recursive, int level) {
+    enter(remoteFolder, level);
     for (const RemoteEntry& e : safeEntries(remoteFolder)) {
         const QString path = join(remoteFolder, e.name);
         if (isFolder(e)) {
             if (recursive)
-                item([&] { removeMatching(path, mask, caseSensitive, recursive); });
+                item([&] { removeMatching(path, mask, caseSensitive, recursive, level + 1); });
         } else if (matchesFileMask(e.name, mask, caseSensitive)) {
             item([&] { remote_.removeFile(path); });
         }
@@ -349,17 +360,18 @@ void TransferEngine::removeMatching(const QString& remoteFolder, const QString& 
 void TransferEngine::removeDirectory(const QString& path, bool recursive) {
     firstError_.reset();
     if (recursive)
-        removeContents(path);
+        removeContents(path, 0);
     throwRemembered();
     remote_.removeDirectory(path);
 }
 
-void TransferEngine::removeContents(const QString& path) {
+void TransferEngine::removeContents(const QString& path, int level) {
+    enter(path, level);
     for (const RemoteEntry& e : safeEntries(path)) {
         const QString sub = join(path, e.name);
         item([&] {
             if (isFolder(e)) {
-                removeContents(sub);
+                removeContents(sub, level + 1);
                 remote_.removeDirectory(sub);
             } else {
                 remote_.removeFile(sub);

@@ -29,7 +29,10 @@ class TransferEvents;
 // Errors: a failure that leaves the connection usable (one file cannot be read
 // or written) is reported through TransferEvents::failure and remembered, and
 // the walk goes on with the next item; the first such error is thrown at the
-// end. Connection loss, time-outs and cancellation are thrown at once.
+// end. Connection loss, time-outs and cancellation are thrown at once, and so
+// is FolderTooDeep (reported first): remote folders are entered no deeper
+// than kDeepestFolderLevel. A local path too long for the system's calls
+// fails its file or folder.
 class TransferEngine {
 public:
     TransferEngine(RemoteFileSystem& remote, TransferEvents& events);
@@ -72,12 +75,16 @@ private:
                       RemoteFolder known, TransferMode mode, bool caseSensitive, bool recursive);
     void uploadOne(const QString& localPath, const QString& remotePath, std::optional<qint64> remoteSize,
                    TransferMode mode);
+    // level: how far below the folder the script named remoteFolder is.
     void downloadFolder(const QString& remoteFolder, const QString& mask, const QString& localFolder,
-                        TransferMode mode, bool caseSensitive, bool recursive);
+                        TransferMode mode, bool caseSensitive, bool recursive, int level);
     void downloadOne(const QString& remotePath, const RemoteEntry& entry, const QString& localPath,
                      TransferMode mode);
-    void removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive, bool recursive);
-    void removeContents(const QString& path);
+    void removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive, bool recursive,
+                        int level);
+    void removeContents(const QString& path, int level);
+    // Throws FolderTooDeep, reported, when folder at level is too deep to enter.
+    void enter(const QString& folder, int level);
     // Entries of a remote folder that are safe to use, sorted by name; unsafe ones are reported.
     std::vector<RemoteEntry> safeEntries(const QString& folder);
 

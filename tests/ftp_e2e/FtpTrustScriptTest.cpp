@@ -159,6 +159,34 @@ TEST(FtpHostile, ListedNamesThatCouldEscapeAreSkipped) {
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/in/ok.txt"));
 }
 
+// The server lists a folder inside every folder, for ever.
+TEST(FtpHostile, EndlesslyNestedFoldersEndTheWalkAndLeaveTheConnectionUsable) {
+    mbtest::PyFtpPeer server;
+    ASSERT_TRUE(server.start({QStringLiteral("--endless-dir"), QStringLiteral("d")}));
+    ScriptRunner ex;
+    mbtest::TempDir local;
+    Connection c;
+    c.port = server.port();
+    const QString t = local.path() + "/t";
+    const RunResult r = ex.run(
+        job(c, statements({"c.Download('/d/*', " + pas(t) + ", True)", "c.DeleteFiles('/d', '*', True)",
+                           "c.DeleteDir('/d', True)", "c.MakeDir('/later')"})));
+    ASSERT_TRUE(r.ended);
+    // The first folder not entered, 257 levels below /d.
+    const QString tooDeep =
+        exact(QStringLiteral("/d/") + QStringLiteral("d/").repeated(257) +
+              QStringLiteral(": folders nested more than 256 levels deep; the walk stops here"));
+    EXPECT_TRUE(linesMatch(
+        r.lines(),
+        whole(c, {exact("Downloading /d/* to " + t), tooDeep, exact("Error 6"),
+                  exact("Deleting remote file(s) /d/*..."), tooDeep, exact("Failed to delete file(s) /d/*"),
+                  exact("Deleting remote directory /d..."), tooDeep, exact("Failed to delete directory /d"),
+                  exact("Creating remote directory /later..."), exact("Remote directory /later created")})))
+        << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(t)) << "no folder is made where no file went";
+    EXPECT_TRUE(QFileInfo(server.root() + "/later").isDir());
+}
+
 TEST(FtpConnectionLoss, ADroppedConnectionFailsWithError1AndIsNotMadeAgain) {
     mbtest::PyFtpPeer server;
     ASSERT_TRUE(server.start({QStringLiteral("--drop-after"), QStringLiteral("1000000")}));

@@ -9,6 +9,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --listing FILE     every LIST and MLSD answer is FILE's lines as they stand
   --drop-after N     the server drops the control and data connections of a
                      download once N bytes have been sent
+  --endless-dir NAME /NAME holds a folder NAME, which holds another, without
+                     end (nothing of it is on disk)
 
 Prints "ready PORT" when it listens; logs every command to standard output.
 """
@@ -38,12 +40,37 @@ def main():
     p.add_argument("--tls10", action="store_true")
     p.add_argument("--listing")
     p.add_argument("--drop-after", type=int, default=0)
+    p.add_argument("--endless-dir")
     a = p.parse_args()
 
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
 
     class FS(AbstractedFS):
+        def _endless(self, path):
+            if not a.endless_dir:
+                return False
+            parts = os.path.relpath(path, self.root).split(os.sep)
+            return all(part == a.endless_dir for part in parts)
+
+        def chdir(self, path):
+            if self._endless(path):
+                self.cwd = self.fs2ftp(path)
+                return
+            super().chdir(path)
+
+        def isdir(self, path):
+            return self._endless(path) or super().isdir(path)
+
+        def listdir(self, path):
+            return [a.endless_dir] if self._endless(path) else super().listdir(path)
+
+        def stat(self, path):
+            return os.stat(self.root) if self._endless(path) else super().stat(path)
+
+        def lstat(self, path):
+            return os.stat(self.root) if self._endless(path) else super().lstat(path)
+
         def format_list(self, basedir, listing, ignore_err=True):
             if a.listing:
                 with open(a.listing, "rb") as f:

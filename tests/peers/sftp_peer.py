@@ -3,7 +3,7 @@
 
 Serves the folder given by --root (as "/") and can offer password and
 keyboard-interactive login, send a banner, add hostile names to the listing of
-one folder, drop the connection after a number of bytes have moved, refuse
+one folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, refuse
 access to files of a given name, fail writes from an offset on, and never
 answer a login.
 Prints "READY <port>" on standard output once it listens.
@@ -30,6 +30,9 @@ def parse_args():
     p.add_argument("--banner", default=None)
     p.add_argument("--hostile-dir", default=None,
                    help="folder (as the client sees it) whose listing gets hostile names")
+    p.add_argument("--endless-dir", default=None,
+                   help="name of a folder in / that holds a folder of the same name, "
+                        "which holds another, without end (nothing of it is on disk)")
     p.add_argument("--drop-after", type=int, default=0,
                    help="close the connection once this many bytes were read or written")
     p.add_argument("--deny", action="append", default=[],
@@ -83,7 +86,29 @@ class SFTPServer(asyncssh.SFTPServer):
         if ARGS.drop_after and SFTPServer.moved >= ARGS.drop_after:
             self.connection.abort()
 
+    @staticmethod
+    def _endless(path):
+        """Whether path is /NAME, /NAME/NAME, ... of the endless folder."""
+        if ARGS.endless_dir is None:
+            return False
+        parts = [p for p in path.split(b"/") if p not in (b"", b".")]
+        return bool(parts) and all(p == ARGS.endless_dir.encode() for p in parts)
+
+    @staticmethod
+    def _folder_attrs():
+        return asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_DIRECTORY, size=0,
+                                  permissions=0o40755, uid=0, gid=0, atime=0, mtime=0)
+
+    def stat(self, path):
+        return self._folder_attrs() if self._endless(path) else super().stat(path)
+
+    def lstat(self, path):
+        return self._folder_attrs() if self._endless(path) else super().lstat(path)
+
     def listdir(self, path):
+        if self._endless(path):
+            return [asyncssh.SFTPName(n, attrs=self._folder_attrs())
+                    for n in (b".", b"..", ARGS.endless_dir.encode())]
         names = super().listdir(path)
         if ARGS.hostile_dir is not None and path.rstrip(b"/") == ARGS.hostile_dir.encode().rstrip(b"/"):
             attrs = asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_REGULAR, size=5,

@@ -188,3 +188,78 @@ TEST_F(ScriptedServerScript, ADroppedConnectionFailsTheTransferAndWritesNothingO
     EXPECT_EQ(mbtest::filesUnder(localDir.path()), QStringList{QStringLiteral("up/big.bin")});
     EXPECT_FALSE(QFileInfo::exists(root(QStringLiteral("later"))));
 }
+
+// The server lists a folder inside every folder, for ever.
+TEST_F(ScriptedServerScript, EndlesslyNestedFoldersEndTheWalkAndLeaveTheConnectionUsable) {
+    ASSERT_TRUE(start({QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--endless-dir"),
+                       QStringLiteral("d")}));
+    const QString t = local(QStringLiteral("t"));
+    // The first folder not entered, 257 levels below /d, as the transfers and the removals name it.
+    const QString stops = QStringLiteral(": folders nested more than 256 levels deep; the walk stops here");
+    const QString tooDeep = exact(QStringLiteral("/d/") + QStringLiteral("d/").repeated(257) + stops);
+    const QString removalTooDeep = exact(QStringLiteral("/d") + QStringLiteral("/d").repeated(257) + stops);
+    // Comments (level-1 lines) are skipped.
+    const QByteArray script =
+        "var c: TSFTPClient;\nbegin\n  SkipComments(True);\n" +
+        session("pw", {"c.Download('/d/*', " + pas(t) + ", True)", "Log('after download')",
+                       "c.DownloadFiles('/d', '*', " + pas(t) + ", True)", "Log('after files')",
+                       "c.DeleteFiles('/d', '*', True)", "Log('after delete')", "c.DeleteDir('/d', True)",
+                       "Log('after rmdir')", "c.MakeDir('/later')", "c.Close"}) +
+        "end.\n";
+    const RunResult r = ex.run(script);
+    ASSERT_TRUE(r.ended);
+    const QString connecting = exact(QStringLiteral("Connecting to %1...").arg(target()));
+    const QString tryPassword = exact(QStringLiteral("Attempting PASSWORD auth..."));
+    EXPECT_TRUE(linesMatch(r.lines(), {kLoading,
+                                       connecting,
+                                       tryPassword,
+                                       exact("Downloading /d/* to " + t),
+                                       tooDeep,
+                                       exact("Error 6"),
+                                       exact("after download"),
+                                       exact("Downloading /d* to " + t),
+                                       tooDeep,
+                                       exact("Error 6"),
+                                       exact("after files"),
+                                       exact("Deleting remote file(s) /d/*..."),
+                                       removalTooDeep,
+                                       exact("Failed to delete file(s) /d/*"),
+                                       exact("after delete"),
+                                       exact("Deleting remote directory /d..."),
+                                       removalTooDeep,
+                                       exact("Failed to delete directory /d"),
+                                       exact("after rmdir"),
+                                       exact("Creating remote directory /later..."),
+                                       kRunTime}))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("later"))).isDir()) << "the connection is still usable";
+    EXPECT_FALSE(QFileInfo::exists(t)) << "no folder is made where no file went";
+}
+
+// Names long enough that the local path passes the system's limit long before
+// the walk's depth limit: the folder whose path is too long fails, nothing is made.
+TEST_F(ScriptedServerScript, ALocalPathTooLongFailsItsFolder) {
+    const QString name(200, u'n');
+    ASSERT_TRUE(
+        start({QStringLiteral("--password"), QStringLiteral("pw"), QStringLiteral("--endless-dir"), name}));
+    const QString t = local(QStringLiteral("t"));
+    const QByteArray script =
+        "var c: TSFTPClient;\nbegin\n" +
+        session("pw", {"c.Download(" + pas(u'/' + name + QStringLiteral("/*")) + ", " + pas(t) + ", True)",
+                       "c.MakeDir('/later')", "c.Close"}) +
+        "end.\n";
+    const RunResult r = ex.run(script);
+    ASSERT_TRUE(r.ended);
+    const QString out = QString::fromUtf8(r.out);
+    // The first local folder path of PATH_MAX bytes or more is the one refused.
+    QString path = t + u'/';
+    while (path.toUtf8().size() < 4096)
+        path += name + u'/';
+    EXPECT_EQ(out.count(QStringLiteral(": the local path is too long")), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(u'\n' + path + QStringLiteral(": the local path is too long\nError 9\n")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("levels deep"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\nRemote directory /later created\n"))) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(t));
+}

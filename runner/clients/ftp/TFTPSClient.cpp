@@ -1,5 +1,6 @@
 #include "runner/clients/ftp/TFTPSClient.h"
 
+#include "runner/clients/FolderDepth.h"
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
 #include "runner/clients/ftp/RemotePattern.h"
@@ -20,11 +21,13 @@ namespace {
 constexpr const char* kFolderName = "FTPSSrvCerts";
 constexpr std::array<const char*, 7> kExtensions{"MLST", "MDTM", "SIZE", "REST", "XCRC", "XMD5", "XSHA1"};
 
+// level: how far below the folder the script named path is.
 void collect(RemoteFileSystem& remote, FileTransferClient& client, const QString& path,
-             const RemotePattern& pattern, bool recursive, QStringList& files, QStringList& dirs) {
+             const RemotePattern& pattern, bool recursive, QStringList& files, QStringList& dirs, int level) {
     QString dir = path;
     if (!dir.isEmpty() && !dir.endsWith(u'/'))
         dir += u'/';
+    checkFolderLevel(level, dir, [&](const QString& text) { client.Log(TMF::lvError, text); });
     const std::vector<RemoteEntry> entries = remote.list(dir);
     if (!dir.isEmpty())
         dirs << dir.chopped(1);
@@ -37,7 +40,7 @@ void collect(RemoteFileSystem& remote, FileTransferClient& client, const QString
         }
         if (e.kind == RemoteEntry::Kind::Directory) {
             if (recursive)
-                collect(remote, client, dir + e.name, pattern, recursive, files, dirs);
+                collect(remote, client, dir + e.name, pattern, recursive, files, dirs, level + 1);
         } else if (pattern.matches(e.name)) {
             files << dir + e.name;
         }
@@ -184,7 +187,7 @@ void TFTPSClient::ClientSSLError(int ErrorCode, bool, bool) {
 void TFTPSClient::CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive,
                                      bool Recursive, QStringList& Files, QStringList& Dirs) {
     const RemotePattern pattern(Pattern, CaseSensitive);
-    collect(remote(), *this, Path, pattern, Recursive, Files, Dirs);
+    collect(remote(), *this, Path, pattern, Recursive, Files, Dirs, 0);
 }
 
 void TFTPSClient::deleteEach(const QStringList& paths, bool folders) {
