@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace mb {
 
 namespace {
@@ -14,6 +18,13 @@ constexpr long kMaxWaitMs = 1;
 constexpr auto kWaitingEvery = std::chrono::milliseconds(50);
 } // namespace
 
+// A transfer in flight and the bytes it had moved when last looked at.
+struct CurlMultiLoop::Running {
+    CurlMultiLoop* loop = nullptr;
+    CURL* easy = nullptr;
+    curl_off_t seen = -1;
+};
+
 CurlMultiLoop::CurlMultiLoop() : multi_(curl_multi_init()) {}
 
 CurlMultiLoop::~CurlMultiLoop() {
@@ -21,48 +32,91 @@ CurlMultiLoop::~CurlMultiLoop() {
         curl_multi_cleanup(multi_);
 }
 
-int CurlMultiLoop::transferInfo(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
-    auto* loop = static_cast<CurlMultiLoop*>(self);
-    if (dlnow + ulnow != loop->seen_) {
-        loop->seen_ = dlnow + ulnow;
-        loop->progressed();
+int CurlMultiLoop::transferInfo(void* running, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* r = static_cast<Running*>(running);
+    if (dlnow + ulnow != r->seen) {
+        r->seen = dlnow + ulnow;
+        r->loop->progressed();
     }
     return 0;
 }
 
 CURLcode CurlMultiLoop::run(CURL* easy, const Hooks& hooks) {
+    CURLcode result = CURLE_OK;
+    bool given = false;
+    runMany({1,
+             [&]() -> CURL* {
+                 if (given)
+                     return nullptr;
+                 given = true;
+                 return easy;
+             },
+             [&](CURL*, CURLcode code) { result = code; }},
+            hooks);
+    return result;
+}
+
+void CurlMultiLoop::runMany(const Batch& batch, const Hooks& hooks) {
     if (multi_ == nullptr)
         throw TransferError(teConnectionLost, QStringLiteral("libcurl could not be set up"));
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlMultiLoop::transferInfo);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
-        throw TransferError(teConnectionLost, QStringLiteral("libcurl could not start the transfer"));
-    const auto limit = networkTimeout();
-    seen_ = -1;
-    progressed();
-    auto lastWaiting = std::chrono::steady_clock::now();
-    // Removing a running transfer closes its connection.
-    const auto stop = [&](int code, const QString& why) {
-        curl_multi_remove_handle(multi_, easy);
-        throw TransferError(code, why);
+    // Removing a running transfer closes its connection; whatever ends the
+    // run early leaves none behind in the multi handle.
+    struct InFlight {
+        CURLM* multi;
+        std::vector<std::unique_ptr<Running>> list;
+        ~InFlight() {
+            for (const auto& r : list)
+                curl_multi_remove_handle(multi, r->easy);
+        }
+    } inFlight{multi_, {}};
+    const auto start = [&] {
+        while (int(inFlight.list.size()) < std::max(batch.width, 1)) {
+            CURL* easy = batch.next();
+            if (easy == nullptr)
+                return;
+            auto r = std::make_unique<Running>(Running{this, easy, -1});
+            curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlMultiLoop::transferInfo);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, r.get());
+            if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
+                throw TransferError(teConnectionLost, QStringLiteral("libcurl could not start the transfer"));
+            inFlight.list.push_back(std::move(r));
+        }
     };
-    for (;;) {
+    const auto limit = networkTimeout();
+    progressed();
+    start();
+    auto lastWaiting = std::chrono::steady_clock::now();
+    while (!inFlight.list.empty()) {
         int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK)
-            stop(teConnectionLost, QStringLiteral("libcurl failed"));
+            throw TransferError(teConnectionLost, QStringLiteral("libcurl failed"));
+        bool ended = false;
         int queued = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi_, &queued))
-            if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
-                const CURLcode result = m->data.result;
-                curl_multi_remove_handle(multi_, easy);
-                return result;
-            }
+        while (CURLMsg* m = curl_multi_info_read(multi_, &queued)) {
+            if (m->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = m->easy_handle;
+            const CURLcode result = m->data.result;
+            const auto it = std::find_if(inFlight.list.begin(), inFlight.list.end(),
+                                         [&](const auto& r) { return r->easy == easy; });
+            if (it == inFlight.list.end())
+                continue;
+            curl_multi_remove_handle(multi_, easy);
+            inFlight.list.erase(it);
+            ended = true;
+            batch.done(easy, result);
+        }
+        if (ended) {
+            start();
+            if (inFlight.list.empty())
+                return;
+        }
         if (hooks.keepGoing && !hooks.keepGoing())
-            stop(teAborted, QStringLiteral("transfer cancelled"));
+            throw TransferError(teAborted, QStringLiteral("transfer cancelled"));
         const auto now = std::chrono::steady_clock::now();
         if (now - last_ > limit)
-            stop(teTimeout, QStringLiteral("the server did not answer in time"));
+            throw TransferError(teTimeout, QStringLiteral("the server did not answer in time"));
         if (hooks.waiting && now - lastWaiting >= kWaitingEvery) {
             lastWaiting = now;
             hooks.waiting();

@@ -8,17 +8,27 @@
 namespace mb {
 
 // Drives libcurl transfers on the calling thread through the multi
-// interface, one at a time, never through curl_easy_perform: waits for the
-// network are cut to a few milliseconds (libcurl would otherwise sleep up to
-// a second around each FTP data connection), and between them the loop asks
-// whether to go on and lets the window breathe. A transfer during which
-// nothing arrives or leaves for the network time-out fails with a time-out.
-// Connections stay in the loop's cache between transfers.
+// interface, never through curl_easy_perform: waits for the network are cut
+// to a few milliseconds (libcurl would otherwise sleep up to a second around
+// each FTP data connection), and between them the loop asks whether to go on
+// and lets the window breathe. When nothing arrives or leaves for the network
+// time-out, the transfers fail with a time-out. Connections stay in the
+// loop's cache between transfers.
 class CurlMultiLoop {
 public:
     struct Hooks {
-        std::function<bool()> keepGoing; // false stops the transfer as aborted
-        std::function<void()> waiting;   // called now and then while the transfer runs
+        std::function<bool()> keepGoing; // false stops the transfers as aborted
+        std::function<void()> waiting;   // called now and then while transfers run
+    };
+
+    // Several transfers at once, at most width of them in flight. Whenever a
+    // place is free the loop asks next for a handle ready to go (nullptr:
+    // nothing to start now); done hears how each one ended, in the order they
+    // end. The run is over when nothing is in flight and next gives nothing.
+    struct Batch {
+        int width = 1;
+        std::function<CURL*()> next;
+        std::function<void(CURL* easy, CURLcode result)> done;
     };
 
     CurlMultiLoop();
@@ -31,16 +41,21 @@ public:
     // closed. easy's progress function is the loop's.
     CURLcode run(CURL* easy, const Hooks& hooks);
 
+    // Runs a batch. An abort or a time-out throws TransferError as run does;
+    // then, as when next or done throws, the transfers in flight are dropped
+    // with their connections, and done hears nothing of them.
+    void runMany(const Batch& batch, const Hooks& hooks);
+
     // Something arrived or left (callbacks call it): the time-out starts over.
     void progressed() { last_ = std::chrono::steady_clock::now(); }
 
 private:
-    static int transferInfo(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+    struct Running;
+    static int transferInfo(void* running, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                             curl_off_t ulnow);
 
     CURLM* multi_ = nullptr;
     std::chrono::steady_clock::time_point last_;
-    curl_off_t seen_ = -1;
 };
 
 } // namespace mb

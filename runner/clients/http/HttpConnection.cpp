@@ -5,6 +5,8 @@
 #include "runner/clients/TransferError.h"
 #include "runner/trust/CertificateTrust.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 
@@ -46,10 +48,12 @@ struct HttpConnection::Exchange {
     const Progress* progress = nullptr;
     HttpResponse response;
     std::unique_ptr<LocalReader> source;
+    std::unique_ptr<curl_slist, SlistFree> headers;
     qint64 sent = 0;  // body bytes handed to libcurl
     qint64 total = 0; // body bytes to send
     std::exception_ptr error;
     bool tooLarge = false;
+    std::array<char, CURL_ERROR_SIZE> errorText{};
 
     void openSource(qint64 skip) {
         source = std::make_unique<LocalReader>(request->sourceFile, request->sourceOffset + skip);
@@ -64,9 +68,9 @@ HttpConnection::~HttpConnection() {
 }
 
 void HttpConnection::close() {
-    if (easy_)
-        curl_easy_cleanup(easy_);
-    easy_ = nullptr;
+    for (CURL* easy : easy_)
+        curl_easy_cleanup(easy);
+    easy_.clear();
     loop_.reset();
 }
 
@@ -75,13 +79,15 @@ void HttpConnection::setCredentials(const QString& user, const QString& password
     password_ = password.toUtf8();
 }
 
-void HttpConnection::ensureHandle() {
+void HttpConnection::ensureHandles(int width) {
     if (!loop_)
         loop_ = std::make_unique<CurlMultiLoop>();
-    if (!easy_)
-        easy_ = curl_easy_init();
-    if (!easy_)
-        throw TransferError(teConnectionLost, QStringLiteral("libcurl could not be set up"));
+    while (int(easy_.size()) < width) {
+        CURL* easy = curl_easy_init();
+        if (easy == nullptr)
+            throw TransferError(teConnectionLost, QStringLiteral("libcurl could not be set up"));
+        easy_.push_back(easy);
+    }
 }
 
 size_t HttpConnection::headerLine(char* data, size_t size, size_t count, void* exchange) {
@@ -157,12 +163,8 @@ int HttpConnection::rewindBody(void* exchange, curl_off_t offset, int origin) {
     }
 }
 
-HttpResponse HttpConnection::perform(const HttpRequest& request, const Progress& progress) {
-    ensureHandle();
-    Exchange x;
-    x.self = this;
-    x.request = &request;
-    x.progress = &progress;
+void HttpConnection::prepare(CURL* easy, Exchange& x) {
+    const HttpRequest& request = *x.request;
     const bool hasBody = !request.sourceFile.isEmpty() || !request.body.isEmpty() || request.method == "PUT";
     if (!request.sourceFile.isEmpty()) {
         x.openSource(0);
@@ -171,75 +173,134 @@ HttpResponse HttpConnection::perform(const HttpRequest& request, const Progress&
         x.total = request.body.size();
     }
 
-    curl_easy_reset(easy_);
-    std::unique_ptr<curl_slist, SlistFree> headers;
+    curl_easy_reset(easy);
     const auto add = [&](const QByteArray& line) {
-        curl_slist* grown = curl_slist_append(headers.get(), line.constData());
+        curl_slist* grown = curl_slist_append(x.headers.get(), line.constData());
         if (grown == nullptr)
             throw TransferError(teConnectionLost, QStringLiteral("out of memory"));
-        headers.release();
-        headers.reset(grown);
+        x.headers.release();
+        x.headers.reset(grown);
     };
     for (const QByteArray& h : request.headers)
         add(h);
     // Bodies go at once: no server here waits for a "100 Continue" first.
     add("Expect:");
     const auto limit = networkTimeout();
-    errorText_.fill(0);
-    curl_easy_setopt(easy_, CURLOPT_URL, request.url.constData());
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_.data());
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Mallowbrine");
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
-    curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kNeverTooOld);
-    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy_, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpConnection::headerLine);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &x);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpConnection::bodyBytes);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &x);
-    trust_.install(easy_);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, x.errorText.data());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mallowbrine");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, x.headers.get());
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kNeverTooOld);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpConnection::headerLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpConnection::bodyBytes);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &x);
+    trust_.install(easy);
     if (request.basicAuth) {
-        curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(easy_, CURLOPT_USERNAME, user_.constData());
-        curl_easy_setopt(easy_, CURLOPT_PASSWORD, password_.constData());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, user_.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, password_.constData());
     }
     if (request.method == "HEAD") {
-        curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (hasBody) {
-        curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, curl_off_t(x.total));
-        curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpConnection::readBody);
-        curl_easy_setopt(easy_, CURLOPT_READDATA, &x);
-        curl_easy_setopt(easy_, CURLOPT_SEEKFUNCTION, &rewindBody);
-        curl_easy_setopt(easy_, CURLOPT_SEEKDATA, &x);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(x.total));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &HttpConnection::readBody);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &x);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &rewindBody);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &x);
         if (request.method != "PUT")
-            curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request.method.constData());
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
     } else if (request.method != "GET") {
-        curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
+}
 
-    // A stopped request closes its connection; the handle stays usable.
-    const CURLcode code = loop_->run(easy_, hooks_);
+HttpResponse HttpConnection::outcome(Exchange& x, CURLcode code) {
     if (x.error)
         std::rethrow_exception(x.error);
+    const QString url = QString::fromUtf8(x.request->url);
     if (x.tooLarge)
-        throw TransferError(teRemoteFailure, QStringLiteral("%1: the answer is too large")
-                                                 .arg(QString::fromUtf8(request.url)));
+        throw TransferError(teRemoteFailure, QStringLiteral("%1: the answer is too large").arg(url));
     if (code != CURLE_OK) {
-        const QString reason = QString::fromUtf8(errorText_[0] ? errorText_.data() : curl_easy_strerror(code));
+        const QString reason = QString::fromUtf8(x.errorText[0] ? x.errorText.data() : curl_easy_strerror(code));
         throw TransferError(code == CURLE_OPERATION_TIMEDOUT ? teTimeout : teConnectionLost,
-                            QString::fromUtf8(request.url) + QStringLiteral(": ") + reason);
+                            url + QStringLiteral(": ") + reason);
     }
+    return std::move(x.response);
+}
+
+HttpResponse HttpConnection::perform(const HttpRequest& request, const Progress& progress) {
+    ensureHandles(1);
+    Exchange x;
+    x.self = this;
+    x.request = &request;
+    x.progress = &progress;
+    prepare(easy_.front(), x);
+    // A stopped request closes its connection; the handle stays usable.
+    HttpResponse answer = outcome(x, loop_->run(easy_.front(), hooks_));
     if (x.total > 0 && progress)
         progress(x.total, x.sent);
-    return std::move(x.response);
+    return answer;
+}
+
+void HttpConnection::performMany(int width, const NextRequest& next, const Answered& answered) {
+    width = std::max(width, 1);
+    ensureHandles(width);
+    // One place per handle: the request it carries and what it gathers.
+    struct Place {
+        CURL* easy = nullptr;
+        std::size_t index = 0;
+        std::optional<HttpRequest> request;
+        std::unique_ptr<Exchange> x;
+    };
+    std::vector<Place> places(static_cast<std::size_t>(width));
+    for (std::size_t i = 0; i < places.size(); ++i)
+        places[i].easy = easy_[i];
+    std::size_t given = 0;
+    const auto placeOf = [&](CURL* easy) -> Place& {
+        return *std::find_if(places.begin(), places.end(), [&](const Place& p) { return p.easy == easy; });
+    };
+    CurlMultiLoop::Batch batch;
+    batch.width = width;
+    batch.next = [&]() -> CURL* {
+        const auto free = std::find_if(places.begin(), places.end(), [](const Place& p) { return !p.x; });
+        if (free == places.end())
+            return nullptr;
+        free->request = next();
+        if (!free->request)
+            return nullptr;
+        free->index = given++;
+        free->x = std::make_unique<Exchange>();
+        free->x->self = this;
+        free->x->request = &*free->request;
+        prepare(free->easy, *free->x);
+        return free->easy;
+    };
+    batch.done = [&](CURL* easy, CURLcode code) {
+        Place& p = placeOf(easy);
+        std::optional<HttpResponse> response;
+        std::exception_ptr error;
+        try {
+            response = outcome(*p.x, code);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        p.x.reset();
+        p.request.reset();
+        answered(p.index, response ? &*response : nullptr, error);
+    };
+    loop_->runMany(batch, hooks_);
 }
 
 } // namespace mb

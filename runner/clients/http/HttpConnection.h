@@ -7,9 +7,12 @@
 #include <QPair>
 #include <QString>
 
-#include <array>
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace mb {
 
@@ -67,6 +70,18 @@ public:
     // Throws TransferError when there is no answer: teAborted, teTimeout,
     // teConnectionLost (the reason from libcurl), teLocalRead from the source.
     HttpResponse perform(const HttpRequest& request, const Progress& progress = {});
+
+    // Several requests at once, each on a kept connection of its own, at
+    // most width in flight. next gives the request to send when a place is
+    // free (nothing: none now); answered hears each answer as it comes, with
+    // the request's place in the order next gave them, and error set instead
+    // of a response when there was none (what perform would throw). The run
+    // ends when nothing is in flight and next gives nothing. An abort or a
+    // time-out throws TransferError, dropping the requests in flight.
+    using NextRequest = std::function<std::optional<HttpRequest>()>;
+    using Answered = std::function<void(std::size_t index, HttpResponse* response, std::exception_ptr error)>;
+    void performMany(int width, const NextRequest& next, const Answered& answered);
+
     // Closes the kept connections.
     void close();
 
@@ -76,15 +91,19 @@ private:
     static size_t bodyBytes(char* data, size_t size, size_t count, void* exchange);
     static size_t readBody(char* buffer, size_t size, size_t count, void* exchange);
     static int rewindBody(void* exchange, curl_off_t offset, int origin);
-    void ensureHandle();
+    // The handles for width requests at once, made as needed (the first is the one perform uses).
+    void ensureHandles(int width);
+    // Sets easy up for the exchange's request.
+    void prepare(CURL* easy, Exchange& x);
+    // The answer of a finished exchange, or the TransferError it ended with.
+    static HttpResponse outcome(Exchange& x, CURLcode code);
 
     CertificateTrust& trust_;
     std::unique_ptr<CurlMultiLoop> loop_;
-    CURL* easy_ = nullptr;
+    std::vector<CURL*> easy_;
     CurlMultiLoop::Hooks hooks_;
     QByteArray user_;
     QByteArray password_;
-    std::array<char, CURL_ERROR_SIZE> errorText_{};
 };
 
 } // namespace mb
