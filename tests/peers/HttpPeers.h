@@ -49,6 +49,7 @@ public:
     // The gate's lines: one "refused ..." per request whose signature failed.
     QByteArray gateOutput() const { return gateProcess_.output(); }
     QByteArray s3rverOutput() const { return s3rver_.output(); }
+    pid_t s3rverPid() const { return s3rver_.pid(); }
 
 private:
     bool tls_ = false;

@@ -8,9 +8,13 @@ free one), prints "ready PORT" once it does, and a line for each request it
 refuses.
 
     s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
+               [--fail-delete KEY]... [--watch-folders]
 
 With --break-pages every listing request that carries a continuation token
 is answered 500 InternalError (a listing that fails after its first page).
+A DELETE of a KEY given with --fail-delete is answered 500 InternalError.
+With --watch-folders a DELETE of a folder object (a key ending in "/") while
+keys below it are still there prints "early folder KEY: OTHER" (and goes on).
 """
 import argparse
 import hashlib
@@ -20,6 +24,7 @@ import re
 import ssl
 import sys
 import threading
+import urllib.parse
 
 from botocore.auth import S3SigV4Auth
 from botocore.awsrequest import AWSRequest
@@ -46,6 +51,8 @@ class Gate(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     upstream = 0
     break_pages = False
+    fail_deletes = set()
+    watch_folders = False
     local = threading.local()
 
     def log_message(self, fmt, *args):
@@ -88,6 +95,27 @@ class Gate(http.server.BaseHTTPRequestHandler):
             c = self.local.conn = http.client.HTTPConnection("127.0.0.1", self.upstream, timeout=120)
         return c
 
+    def upstream_exchange(self, method, path, body, headers):
+        for attempt in (1, 2):
+            conn = self.connection_upstream()
+            try:
+                conn.request(method, path, body=body, headers=headers)
+                answer = conn.getresponse()
+                return answer, answer.read()
+            except (http.client.HTTPException, OSError):
+                conn.close()
+                self.local.conn = None
+                if attempt == 2:
+                    raise
+
+    def keys_under(self, bucket, prefix):
+        """The first two keys that begin with prefix, asked of s3rver itself."""
+        path = "/%s?list-type=2&max-keys=2&prefix=%s" % (bucket, urllib.parse.quote(prefix, safe=""))
+        request = AWSRequest(method="GET", url="http://127.0.0.1:%d%s" % (self.upstream, path), data=b"")
+        S3SigV4Auth(Credentials("S3RVER", SECRETS["S3RVER"]), "s3", "us-east-1").add_auth(request)
+        _, data = self.upstream_exchange("GET", path, b"", dict(request.headers.items()))
+        return [urllib.parse.unquote(k) for k in re.findall(r"<Key>([^<]*)</Key>", data.decode())]
+
     def relay(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
@@ -98,19 +126,19 @@ class Gate(http.server.BaseHTTPRequestHandler):
         if self.break_pages and "continuation-token=" in self.path:
             self.refuse("pages broken on purpose", 500, "InternalError")
             return
+        parts = urllib.parse.unquote(self.path.split("?")[0]).split("/", 2)
+        if self.command == "DELETE" and len(parts) == 3:
+            _, bucket, key = parts
+            if key in self.fail_deletes:
+                self.refuse("deletion refused on purpose", 500, "InternalError")
+                return
+            if self.watch_folders and key.endswith("/"):
+                for other in self.keys_under(bucket, key):
+                    if other != key:
+                        print("early folder %s: %s" % (key, other), flush=True)
+                        break
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP}
-        for attempt in (1, 2):
-            conn = self.connection_upstream()
-            try:
-                conn.request(self.command, self.path, body=body, headers=headers)
-                answer = conn.getresponse()
-                data = answer.read()
-                break
-            except (http.client.HTTPException, OSError):
-                conn.close()
-                self.local.conn = None
-                if attempt == 2:
-                    raise
+        answer, data = self.upstream_exchange(self.command, self.path, body, headers)
         self.send_response(answer.status, answer.reason)
         for k, v in answer.getheaders():
             if k.lower() not in HOP and k.lower() != "content-length":
@@ -133,9 +161,13 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--break-pages", action="store_true")
+    p.add_argument("--fail-delete", action="append", default=[])
+    p.add_argument("--watch-folders", action="store_true")
     a = p.parse_args()
     Gate.upstream = a.upstream
     Gate.break_pages = a.break_pages
+    Gate.fail_deletes = set(a.fail_delete)
+    Gate.watch_folders = a.watch_folders
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Gate)
     server.daemon_threads = True
     if a.cert:

@@ -1,6 +1,7 @@
 // Scripts that use TS3Client, run by MallowbrineEx against s3rver behind a
 // gate that recomputes every signature: buckets, folders, a listing over
-// several pages, the deletions, the mends, and certificate trust.
+// several pages, the deletions (several at once, one failing, the server
+// stalled), the mends, and certificate trust.
 #include "peers/FtpPeers.h"
 #include "peers/HttpPeers.h"
 #include "ScriptRun.h"
@@ -196,6 +197,129 @@ TEST(S3, CertificatePinnedRefusedOrAutoTrusted) {
                                        work)));
     }
     EXPECT_FALSE(server.gateOutput().contains("refused")) << server.gateOutput().constData();
+}
+
+// The keys under "top/": folders in folders, and more files than go out at once.
+QStringList treeKeys() {
+    QStringList keys{"top/", "top/a/", "top/b/", "top/b/c/"};
+    for (int i = 0; i < 40; ++i)
+        keys << QStringLiteral("top/a/k%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 30; ++i)
+        keys << QStringLiteral("top/b/c/x%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 5; ++i)
+        keys << QStringLiteral("top/z%1").arg(i);
+    return keys;
+}
+
+// The texts after prefix of the lines that begin with it, in order; for
+// listed items (prefix "left ") the name alone.
+QStringList after(const QStringList& lines, const QString& prefix) {
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.startsWith(prefix))
+            out << l.mid(prefix.size()).section(u'|', 0, 0);
+    return out;
+}
+
+// Several deletions go out at once, each logged as it goes; a folder object
+// goes only once everything below it is gone. When one deletion fails, no
+// more go out: what was logged is gone (but the failed one), what was not
+// is still there, folders above the failure included.
+TEST(S3, ForcedDeletionOfATree) {
+    const char* failing[] = {nullptr, "top/b/c/x20"};
+    for (const char* fail : failing) {
+        SCOPED_TRACE(fail ? fail : "none failing");
+        S3Peer server;
+        QStringList options{QStringLiteral("--watch-folders")};
+        if (fail)
+            options << QStringLiteral("--fail-delete") << QString::fromLatin1(fail);
+        ASSERT_TRUE(server.start(false, options));
+        mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+        const QStringList keys = treeKeys();
+        ASSERT_TRUE(server.fill(QStringLiteral("tree"), keys + QStringList{"topper", "other/k"}));
+        ScriptRunner ex;
+        const RunResult r = ex.run(job("  if c.Open then\n  begin\n    c.OpenBucket('tree');\n"
+                                       "    Log('delete: ' + BoolToStr(c.DeleteDir('top', True)));\n"
+                                       "    c.OpenBucket('tree');\n    c.ListDir('top', d);\n    Show('left');\n"
+                                       "    d.Clear;\n    c.ListDir('other', d);\n    Show('left');\n"
+                                       "    c.Close;\n  end;\n"));
+        ASSERT_TRUE(r.ended);
+        const QStringList lines = r.lines();
+        const QStringList deleted = after(lines, QStringLiteral("Deleting sub-object: "));
+        QStringList left = after(lines, QStringLiteral("left "));
+        for (qsizetype i = 0; i < deleted.size(); ++i) {
+            EXPECT_TRUE(keys.contains(deleted[i])) << deleted[i].toStdString();
+            EXPECT_EQ(deleted.count(deleted[i]), 1) << deleted[i].toStdString();
+            for (qsizetype j = i + 1; j < deleted.size(); ++j)
+                EXPECT_FALSE(deleted[j].startsWith(deleted[i])) << deleted[j].toStdString() << " after its folder";
+        }
+        QStringList want{"other/k"};
+        for (const QString& k : keys)
+            if (!deleted.contains(k) || k == QLatin1String(fail))
+                want << k;
+        left.sort();
+        want.sort();
+        EXPECT_EQ(left, want);
+        if (fail) {
+            EXPECT_TRUE(deleted.contains(QLatin1String(fail)));
+            for (const char* folder : {"top/", "top/b/", "top/b/c/"})
+                EXPECT_TRUE(left.contains(QLatin1String(folder))) << folder;
+            EXPECT_TRUE(linesMatch(lines.mid(lines.indexOf(QStringLiteral("Deleting remote directory top/...")) +
+                                             deleted.size() + 1, 2),
+                                   {exact(QStringLiteral("Failed to delete directory top/")), exact("delete: 0")}))
+                << r.out.constData();
+        } else {
+            EXPECT_EQ(deleted.size(), keys.size());
+            EXPECT_TRUE(lines.contains(QStringLiteral("Remote directory top/ deleted")));
+            EXPECT_TRUE(lines.contains(QStringLiteral("delete: -1")));
+        }
+        const QByteArray gate = server.gateOutput();
+        EXPECT_FALSE(gate.contains("early folder") || gate.contains("signature")) << gate.constData();
+    }
+}
+
+// A forced deletion of many objects while the server hangs: Ctrl+C ends the
+// run as aborted at once; without it the network time-out fails the
+// deletion, and the script goes on.
+TEST(S3, AStalledServerEndsAForcedDeletion) {
+    struct Case {
+        bool interrupt;
+        const char* timeout;
+    } cases[] = {{true, "60"}, {false, "2"}};
+    QStringList keys{"del/"};
+    for (int i = 0; i < 2000; ++i)
+        keys << QStringLiteral("del/k%1").arg(i, 4, 10, QLatin1Char('0'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interrupt ? "Ctrl+C" : "time-out");
+        S3Peer server;
+        ASSERT_TRUE(server.start(false));
+        mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+        mbtest::EnvGuard timeout("MALLOWBRINE_NETWORK_TIMEOUT", c.timeout);
+        ASSERT_TRUE(server.fill(QStringLiteral("del"), keys));
+        ScriptRunner ex;
+        const ScriptRunner::StalledRun o = ex.runAndStall(
+            job("  if c.Open then\n  begin\n    c.OpenBucket('del');\n"
+                "    Log('delete: ' + BoolToStr(c.DeleteDir('del', True)));\n    Log('after');\n"
+                "    c.Close;\n  end;\n"),
+            "Deleting sub-object: ", {server.s3rverPid()}, c.interrupt);
+        const QString all = o.lines.join(u'\n');
+        EXPECT_LT(o.tookMs, c.interrupt ? 15000 : 30000);
+        EXPECT_FALSE(o.lines.contains(QStringLiteral("Remote directory del/ deleted"))) << all.toStdString();
+        const qsizetype failed = o.lines.indexOf(QStringLiteral("Failed to delete directory del/"));
+        ASSERT_GE(failed, 0) << all.toStdString();
+        if (c.interrupt) {
+            // The statement that called DeleteDir ends; the next one is not run.
+            EXPECT_TRUE(linesMatch(o.lines.mid(failed + 1), {exact("delete: 0"),
+                                                             QStringLiteral("Run time: \\d+\\.\\d{3} seconds"),
+                                                             exact(QStringLiteral("Script execution aborted"))}))
+                << all.toStdString();
+        } else {
+            EXPECT_TRUE(linesMatch(o.lines.mid(failed + 1),
+                                   {exact("delete: 0"), exact("after"), exact("Disconnected from S3 web service"),
+                                    QStringLiteral("Run time: \\d+\\.\\d{3} seconds")}))
+                << all.toStdString();
+        }
+    }
 }
 
 } // namespace

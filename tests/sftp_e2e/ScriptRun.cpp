@@ -3,7 +3,10 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -61,6 +64,32 @@ void ScriptRunner::prepare(QProcess& process, const QString& scriptName, const Q
 void ScriptRunner::start(QProcess& process, const QByteArray& script) {
     prepare(process, writeScript(script), {});
     process.start();
+}
+
+ScriptRunner::StalledRun ScriptRunner::runAndStall(const QByteArray& script, const QByteArray& waitFor,
+                                                   const QList<pid_t>& server, bool interrupt) {
+    QProcess p;
+    start(p, script);
+    StalledRun o;
+    if (!p.waitForStarted(60000))
+        return o;
+    QByteArray out;
+    while (!out.contains(waitFor) && p.waitForReadyRead(60000))
+        out += p.readAllStandardOutput();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        mbtest::Stall stall(server);
+        p.waitForFinished(500);
+        if (interrupt)
+            ::kill(pid_t(p.processId()), SIGINT);
+        if (!p.waitForFinished(60000))
+            p.kill();
+    }
+    o.tookMs = clock.elapsed();
+    out += p.readAllStandardOutput();
+    o.lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    return o;
 }
 
 namespace {

@@ -43,6 +43,17 @@ public:
     // Starts the script without waiting (for tests that signal the program).
     void start(QProcess& process, const QByteArray& script);
 
+    // Runs the script until its output holds waitFor, then stalls the
+    // server's processes (SIGSTOP, as if its machine hung) and, with
+    // interrupt, sends the program SIGINT half a second later (Ctrl+C). The
+    // server goes on once the program has ended.
+    struct StalledRun {
+        QStringList lines;
+        qint64 tookMs = 0; // from the stall to the program's end
+    };
+    StalledRun runAndStall(const QByteArray& script, const QByteArray& waitFor, const QList<pid_t>& server,
+                           bool interrupt);
+
 private:
     QString writeScript(const QByteArray& script);
     void prepare(QProcess& process, const QString& scriptName, const QByteArray& terminal);

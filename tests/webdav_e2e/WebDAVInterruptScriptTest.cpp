@@ -4,11 +4,6 @@
 #include "peers/HttpPeers.h"
 #include "ScriptRun.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-
-#include <csignal>
-
 using mbtest::DavPeer;
 using sftpe2e::exact;
 using sftpe2e::linesMatch;
@@ -24,40 +19,6 @@ QByteArray uploadJob(const QString& url, const QString& file) {
            "    c.Close;\n  end\n  else\n    Log('not opened');\n  c.Free;\nend.\n";
 }
 
-// Runs the script until its output holds waitFor, stalls the server, and
-// sends SIGINT when interrupt is set; gives the whole output and the time
-// from the stall to the end.
-struct Outcome {
-    QStringList lines;
-    qint64 tookMs = 0;
-};
-
-Outcome stallAndWait(ScriptRunner& ex, const QByteArray& script, const QByteArray& waitFor, pid_t server,
-                     bool interrupt) {
-    QProcess p;
-    ex.start(p, script);
-    Outcome o;
-    if (!p.waitForStarted(60000))
-        return o;
-    QByteArray out;
-    while (!out.contains(waitFor) && p.waitForReadyRead(60000))
-        out += p.readAllStandardOutput();
-    QElapsedTimer clock;
-    clock.start();
-    {
-        mbtest::Stall stall({server});
-        p.waitForFinished(500);
-        if (interrupt)
-            ::kill(pid_t(p.processId()), SIGINT);
-        if (!p.waitForFinished(60000))
-            p.kill();
-    }
-    o.tookMs = clock.elapsed();
-    out += p.readAllStandardOutput();
-    o.lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-    return o;
-}
-
 TEST(WebDAVInterrupt, CtrlCEndsAnUploadToASilentServerAsAborted) {
     DavPeer server;
     ASSERT_TRUE(server.start(DavPeer::Kind::Nginx));
@@ -66,7 +27,7 @@ TEST(WebDAVInterrupt, CtrlCEndsAnUploadToASilentServerAsAborted) {
     const QString file = local.filePath(QStringLiteral("big.bin"));
     ASSERT_TRUE(mbtest::writeFile(file, mbtest::pattern(128 * 1024 * 1024, 1)));
     const QString url = server.url(false);
-    const Outcome o = stallAndWait(ex, uploadJob(url, file), " -> ", server.pid(), true);
+    const ScriptRunner::StalledRun o = ex.runAndStall(uploadJob(url, file), " -> ", {server.pid()}, true);
     EXPECT_LT(o.tookMs, 15000) << "well before the 60-second time-out";
     EXPECT_TRUE(linesMatch(o.lines.mid(o.lines.indexOf(QStringLiteral("Connection to %1 established").arg(url)) + 1),
                            {exact(file + QStringLiteral(" -> ") + url + QStringLiteral("/big.bin")),
@@ -84,7 +45,7 @@ TEST(WebDAVInterrupt, ASilentServerTimesTheUploadOut) {
     const QString file = local.filePath(QStringLiteral("big.bin"));
     ASSERT_TRUE(mbtest::writeFile(file, mbtest::pattern(128 * 1024 * 1024, 2)));
     const QString url = server.url(false);
-    const Outcome o = stallAndWait(ex, uploadJob(url, file), " -> ", server.pid(), false);
+    const ScriptRunner::StalledRun o = ex.runAndStall(uploadJob(url, file), " -> ", {server.pid()}, false);
     EXPECT_LT(o.tookMs, 30000);
     ASSERT_FALSE(o.lines.isEmpty());
     EXPECT_TRUE(o.lines.last().startsWith(QStringLiteral("Runtime error: ")) && o.lines.last().contains("in time"))

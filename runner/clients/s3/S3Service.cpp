@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QUrl>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace mb {
@@ -12,6 +14,8 @@ namespace mb {
 namespace {
 
 constexpr const char* kDefaultRegion = "us-east-1";
+// Deletions in flight at once: enough to hide each one's round trip.
+constexpr int kDeletionsAtOnce = 8;
 
 QByteArray withPort(const QByteArray& host, int port, const QByteArray& scheme) {
     QByteArray h = host.contains(':') ? '[' + host + ']' : host;
@@ -99,7 +103,7 @@ QByteArray S3Service::hostFor(const QString& bucket) const {
     return !bucket.isEmpty() && dnsSafeBucket(bucket) ? bucket.toUtf8() + '.' + service : service;
 }
 
-HttpResponse S3Service::send(const S3Call& call) {
+HttpRequest S3Service::signedRequest(const S3Call& call) const {
     if (!endpoint_.error.isEmpty())
         throw TransferError(teConnectionLost, endpoint_.error);
     if (call.bucket.contains(u'/') || call.bucket.contains(QChar(0)) || call.key.contains(QChar(0)))
@@ -130,7 +134,11 @@ HttpResponse S3Service::send(const S3Call& call) {
               << "Authorization: " + sigv4::authorization(s, c, date);
     if (call.method == "PUT" || call.method == "POST")
         r.headers << "Content-Type: " + QByteArray(call.body.isEmpty() ? "binary/octet-stream" : "application/xml");
-    HttpResponse answer = http_.perform(r);
+    return r;
+}
+
+HttpResponse S3Service::send(const S3Call& call) {
+    HttpResponse answer = http_.perform(signedRequest(call));
     learnRegion(call.bucket, answer);
     return answer;
 }
@@ -235,12 +243,57 @@ void S3Service::putEmptyObject(const QString& bucket, const QString& key) {
     sendOk(call);
 }
 
-void S3Service::deleteObject(const QString& bucket, const QString& key) {
+namespace {
+S3Call deletion(const QString& bucket, const QString& key) {
     S3Call call;
     call.method = "DELETE";
     call.bucket = bucket;
     call.key = key;
-    sendOk(call);
+    return call;
+}
+} // namespace
+
+void S3Service::deleteObject(const QString& bucket, const QString& key) {
+    sendOk(deletion(bucket, key));
+}
+
+void S3Service::deleteObjects(const QString& bucket, const QStringList& keys,
+                              const std::function<void(const QString&)>& starting) {
+    qsizetype nextKey = 0;
+    int inFlight = 0;
+    std::exception_ptr failure;
+    http_.performMany(
+        kDeletionsAtOnce,
+        [&]() -> std::optional<HttpRequest> {
+            if (failure || nextKey == keys.size())
+                return std::nullopt;
+            const QString& key = keys[nextKey];
+            // A folder object goes once what was sent before it is gone: its contents.
+            if (key.endsWith(u'/') && inFlight > 0)
+                return std::nullopt;
+            HttpRequest r = signedRequest(deletion(bucket, key));
+            ++nextKey;
+            ++inFlight;
+            starting(key);
+            return r;
+        },
+        [&](std::size_t index, HttpResponse* response, std::exception_ptr error) {
+            --inFlight;
+            if (failure)
+                return;
+            if (error) {
+                failure = error;
+                return;
+            }
+            try {
+                if (!response->ok())
+                    failed(deletion(bucket, keys[qsizetype(index)]), *response);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace mb

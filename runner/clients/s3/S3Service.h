@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace mb {
@@ -59,6 +60,8 @@ public:
     // The host the next request to bucket goes to (for the certificate check).
     QByteArray hostFor(const QString& bucket) const;
 
+    // The request for call, signed now.
+    HttpRequest signedRequest(const S3Call& call) const;
     // Signs and sends; the answer whatever its status (TransferError when there is none).
     HttpResponse send(const S3Call& call);
     // The same; a status outside 2xx throws TransferError with the server's error text.
@@ -73,6 +76,13 @@ public:
     bool objectExists(const QString& bucket, const QString& key);
     void putEmptyObject(const QString& bucket, const QString& key);
     void deleteObject(const QString& bucket, const QString& key);
+    // Deletes keys in their order with a few requests in flight at once,
+    // starting(key) called as each goes out. A key that names a folder
+    // ("/" at its end) goes only once every key before it is gone. At the
+    // first failure no more go out; those in flight end and the failure
+    // throws.
+    void deleteObjects(const QString& bucket, const QStringList& keys,
+                       const std::function<void(const QString&)>& starting);
 
     // The x-amz-date of a moment ("20130524T000000Z").
     static QByteArray amzDate(const QDateTime& utc);

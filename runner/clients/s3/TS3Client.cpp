@@ -237,10 +237,9 @@ bool TS3Client::DeleteDir(const QString& RemDir, bool ForceDelete) {
             QStringList keys;
             for (const S3Object& o : S3Cli.listObjects(currbucket, key))
                 keys << o.key;
-            for (const QString& k : deletionOrder(keys, key)) {
+            S3Cli.deleteObjects(currbucket, deletionOrder(keys, key), [this](const QString& k) {
                 Log(TMF::lvInfo, QStringLiteral("Deleting sub-object: %1").arg(k));
-                S3Cli.deleteObject(currbucket, k);
-            }
+            });
         } else {
             S3Cli.deleteObject(currbucket, key);
         }
