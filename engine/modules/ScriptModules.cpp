@@ -3,6 +3,7 @@
 #include "engine/grammars/BuiltInGrammars.h"
 #include "engine/modules/TfsSysFunctions.h"
 #include "engine/modules/core/ClassesModule.h"
+#include "engine/modules/data/DataSetsModule.h"
 #include "engine/modules/ini/IniModule.h"
 #include "engine/script/TfsScript.h"
 
@@ -31,7 +32,7 @@ void initScriptEngine(GuiModulesHook guiModules) {
         gModules.push_back(ScriptModuleClass::of<ini_rtti::TFunctions>(QStringLiteral("TfsIniRTTI")));
         gModules.push_back(ScriptModuleClass::of<classes_rtti::TFunctions>(QStringLiteral("TfsClassesRTTI")));
         gDataSetsAt = gModules.size();
-        // The data sets come here, after gDataSetsAt.
+        gModules.push_back(ScriptModuleClass::of<data_rtti::TFunctions>(QStringLiteral("TfsDBRTTI")));
     }
     // The GUI modules follow, once, as long as the global script has not
     // instantiated the list yet.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/modules/core/TComponent.h"
+
+#include <vector>
+
+namespace mb {
+
+class DataLink;
+class TDataSet;
+
+// The link between a data set and the data controls that show it. While
+// Enabled is off the controls show nothing; AutoEdit lets a control's edit
+// put the data set into edit mode.
+class TDataSource : public TComponent {
+public:
+    TDataSource() = default;
+    ~TDataSource() override;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* dataSet);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool AutoEdit = true;
+
+    // Called by the data set.
+    void notifyLinks();
+    void dataSetGone();
+
+private:
+    friend class DataLink;
+    TDataSet* dataSet_ = nullptr;
+    bool enabled_ = true;
+    std::vector<DataLink*> links_;
+};
+
+} // namespace mb
