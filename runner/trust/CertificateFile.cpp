@@ -1,5 +1,7 @@
 #include "runner/trust/CertificateFile.h"
 
+#include "runner/trust/KeyDerivationWork.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -59,6 +61,10 @@ std::optional<CertificateBundle> fromPkcs12(const QByteArray& bytes, const QByte
     PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(bytes.size()));
     if (p12 == nullptr)
         return std::nullopt;
+    if (!pkcs12WorkWithinLimit(p12, password)) {
+        PKCS12_free(p12);
+        return std::nullopt;
+    }
     EVP_PKEY* key = nullptr;
     X509* cert = nullptr;
     STACK_OF(X509)* extra = nullptr;
@@ -82,6 +88,26 @@ std::optional<CertificateBundle> fromPkcs12(const QByteArray& bytes, const QByte
     return b;
 }
 
+// Whether the PKCS #8 enciphered keys among the PEM blocks take no more key
+// derivation than a PKCS #12 file may.
+bool encipheredKeysWithinLimit(const QByteArray& bytes) {
+    if (!bytes.contains("-----BEGIN " PEM_STRING_PKCS8 "-----"))
+        return true;
+    qint64 rounds = 0;
+    BioPtr blocks = memoryBio(bytes);
+    while (blocks && rounds <= kMostKeyDerivationRounds) {
+        X509_SIG* key = PEM_read_bio_PKCS8(blocks.get(), nullptr, nullptr, nullptr);
+        if (key == nullptr)
+            break;
+        const X509_ALGOR* alg = nullptr;
+        X509_SIG_get0(key, &alg, nullptr);
+        rounds += keyDerivationRounds(alg);
+        X509_SIG_free(key);
+    }
+    ERR_clear_error();
+    return rounds <= kMostKeyDerivationRounds;
+}
+
 std::optional<CertificateBundle> fromPem(const QByteArray& bytes, QByteArray password) {
     CertificateBundle b;
     BioPtr certs = memoryBio(bytes);
@@ -97,6 +123,8 @@ std::optional<CertificateBundle> fromPem(const QByteArray& bytes, QByteArray pas
     if (!b.cert)
         return std::nullopt;
     if (bytes.contains("PRIVATE KEY-----")) {
+        if (!encipheredKeysWithinLimit(bytes))
+            return std::nullopt;
         BioPtr keys = memoryBio(bytes);
         if (keys)
             b.key.reset(PEM_read_bio_PrivateKey(keys.get(), nullptr, passwordCallback, &password));

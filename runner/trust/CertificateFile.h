@@ -21,7 +21,9 @@ struct CertificateBundle {
 // the old ciphers, through OpenSSL's legacy provider), PEM (certificates and
 // a private key, which may be enciphered with password) or one DER
 // certificate. A PKCS #12 file without a key holds its certificate among the
-// extra ones: the first of them is taken. Empty when nothing loads.
+// extra ones: the first of them is taken. Empty when nothing loads, and for
+// a file whose password-based key derivation would take more rounds than
+// kMostKeyDerivationRounds (KeyDerivationWork.h).
 std::optional<CertificateBundle> readCertificateFile(const QByteArray& bytes, const QByteArray& password);
 
 } // namespace mb

@@ -1,9 +1,10 @@
 // The certificate trust the TLS clients share: trust files in every form a
 // user may make them, the per-host store, and the check's answers.
+#include "runner/trust/CertificateTrust.h"
 #include "peers/FtpPeers.h"
 #include "runner/trust/CertTrustStore.h"
 #include "runner/trust/CertificateFile.h"
-#include "runner/trust/CertificateTrust.h"
+#include "runner/trust/KeyDerivationWork.h"
 #include "runner/trust/TrustPrompter.h"
 
 #include <QDir>
@@ -104,6 +105,72 @@ TEST_F(CertFiles, EveryFormLoadsByItsContent) {
             continue;
         EXPECT_EQ(mb::ServerCertificate::fromX509(b->cert.get()), cert);
         EXPECT_EQ(b->key != nullptr, c.hasKey);
+    }
+}
+
+// A file names how many rounds of key derivation reading it takes, in its MAC,
+// its enciphered parts and keys; billions would hold the run for hours. Files
+// past the limit in all are refused before any is done.
+TEST_F(CertFiles, FilesAskingForEndlessKeyDerivationAreRefused) {
+    const QString over = QString::number(mb::kMostKeyDerivationRounds + 1);
+    const auto pkcs12 = [&](const char* name, const QStringList& options) {
+        const QString out = file(name);
+        EXPECT_TRUE(opensslMakes(QStringList{QStringLiteral("pkcs12"), QStringLiteral("-export"),
+                                             QStringLiteral("-in"), pem, QStringLiteral("-passout"),
+                                             QStringLiteral("pass:pw")} +
+                                     options,
+                                 out))
+            << name;
+        return mbtest::readFile(out);
+    };
+    // The key enciphered as PKCS #8, in PEM, beside the certificate.
+    const auto pkcs8 = [&](const char* name, const QStringList& options) {
+        const QString out = file(name);
+        EXPECT_TRUE(
+            opensslMakes(QStringList{QStringLiteral("pkcs8"), QStringLiteral("-topk8"), QStringLiteral("-in"),
+                                     key, QStringLiteral("-passout"), QStringLiteral("pass:pw")} +
+                             options,
+                         out))
+            << name;
+        return mbtest::readFile(out) + mbtest::readFile(pem);
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        // MAC, certificates and key at 300,000 rounds each: within the limit.
+        {"pkcs12 300000 each",
+         pkcs12("many.p12",
+                {QStringLiteral("-inkey"), key, QStringLiteral("-iter"), QStringLiteral("300000")}),
+         true},
+        // Only a MAC, past the limit: a correct file otherwise.
+        {"pkcs12 MAC past the limit",
+         pkcs12("mac.p12", {QStringLiteral("-nokeys"), QStringLiteral("-certpbe"), QStringLiteral("NONE"),
+                            QStringLiteral("-iter"), over}),
+         false},
+        {"PBKDF2 key within",
+         pkcs8("within.pem", {QStringLiteral("-v2"), QStringLiteral("aes-256-cbc"), QStringLiteral("-iter"),
+                              QStringLiteral("2048")}),
+         true},
+        {"PBKDF2 key past the limit",
+         pkcs8("pbkdf2.pem",
+               {QStringLiteral("-v2"), QStringLiteral("aes-256-cbc"), QStringLiteral("-iter"), over}),
+         false},
+        // scrypt: cost 16384 x block size 8 x parallelism 16 = 2,097,152.
+        {"scrypt key past the limit",
+         pkcs8("scrypt.pem", {QStringLiteral("-scrypt"), QStringLiteral("-scrypt_N"), QStringLiteral("16384"),
+                              QStringLiteral("-scrypt_r"), QStringLiteral("8"), QStringLiteral("-scrypt_p"),
+                              QStringLiteral("16")}),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<mb::CertificateBundle> b = mb::readCertificateFile(c.bytes, "pw");
+        ASSERT_EQ(b.has_value(), c.loads);
+        if (b) {
+            EXPECT_NE(b->key, nullptr);
+        }
     }
 }
 
