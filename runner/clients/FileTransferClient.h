@@ -2,6 +2,7 @@
 
 #include "runner/clients/TransferEvents.h"
 #include "runner/clients/TransferTypes.h"
+#include "shared/crypto/StoredPassword.h"
 
 #include <QString>
 
@@ -102,6 +103,17 @@ protected:
     // file, apply with the profile file's path, "Profile %s loaded".
     bool loadProfile(const QString& ProfileName, const char* extension,
                      const std::function<void(const QString& file)>& apply);
+    // The connection settings every profile holds; the password is stored enciphered.
+    template <class Profile> void applyProfileConnection(const Profile& p) {
+        setServerAddr(p.ServerAddr);
+        setServerPort(p.ServerPort);
+        setUsername(p.Username);
+        setPassword(Decrypt3(p.Password));
+        setULSpeedLimit(p.ULSpeedLimit);
+        setDLSpeedLimit(p.DLSpeedLimit);
+        setCompression(p.Compression);
+        setCaseSensitive(p.CaseSensitive);
+    }
     // Whether ListDir fills the items' owner, group and permissions.
     virtual bool listsOwnership() const { return true; }
 

@@ -5,7 +5,6 @@
 #include "runner/clients/TransferError.h"
 #include "runner/clients/ftp/RemotePattern.h"
 #include "runner/core/TMF.h"
-#include "shared/crypto/StoredPassword.h"
 #include "shared/profiles/TFTPSProfile.h"
 
 #include <openssl/ssl.h>
@@ -107,14 +106,7 @@ bool TFTPSClient::LoadProfile(const QString& ProfileName) {
     return loadProfile(ProfileName, TFTPSProfile::kExtension, [this](const QString& file) {
         TFTPSProfile p;
         p.LoadFromFile(file);
-        setServerAddr(p.ServerAddr);
-        setServerPort(p.ServerPort);
-        setUsername(p.Username);
-        setPassword(Decrypt3(p.Password));
-        setULSpeedLimit(p.ULSpeedLimit);
-        setDLSpeedLimit(p.DLSpeedLimit);
-        setCompression(p.Compression);
-        setCaseSensitive(p.CaseSensitive);
+        applyProfileConnection(p);
         setPassiveMode(p.PassiveMode);
         setUseFTPS(p.UseFTPS);
         setFTPSMode(int(p.FTPSMode));

@@ -5,7 +5,6 @@
 #include "runner/core/TMF.h"
 #include "runner/trust/TrustFolders.h"
 #include "runner/trust/TrustPrompter.h"
-#include "shared/crypto/StoredPassword.h"
 #include "shared/profiles/TSFTPProfile.h"
 
 #include <array>
@@ -77,14 +76,7 @@ bool TSFTPClient::LoadProfile(const QString& ProfileName) {
     return loadProfile(ProfileName, TSFTPProfile::kExtension, [this](const QString& file) {
         TSFTPProfile p;
         p.LoadFromFile(file);
-        setServerAddr(p.ServerAddr);
-        setServerPort(p.ServerPort);
-        setUsername(p.Username);
-        setPassword(Decrypt3(p.Password));
-        setULSpeedLimit(p.ULSpeedLimit);
-        setDLSpeedLimit(p.DLSpeedLimit);
-        setCompression(p.Compression);
-        setCaseSensitive(p.CaseSensitive);
+        applyProfileConnection(p);
         const QString key = p.PublicKey.trimmed();
         if (!key.isEmpty())
             AddPK(key);
