@@ -1,6 +1,7 @@
 #include "engine/gui/GuiModules.h"
 
 #include "engine/gui/dialogs/DialogsModule.h"
+#include "engine/gui/forms/FormsModule.h"
 #include "engine/gui/graphics/GraphicsModule.h"
 #include "engine/gui/menus/MenusModule.h"
 
@@ -11,6 +12,7 @@ void registerGuiModules(ScriptModuleList& modules, GuiModuleGroup group) {
         modules.push_back(ScriptModuleClass::of<menus_rtti::TFunctions>(QStringLiteral("TfsMenusRTTI")));
         modules.push_back(ScriptModuleClass::of<dialogs_rtti::TFunctions>(QStringLiteral("TfsDialogsRTTI")));
         modules.push_back(ScriptModuleClass::of<graphics_rtti::TFunctions>(QStringLiteral("TfsGraphicsRTTI")));
+        modules.push_back(ScriptModuleClass::of<forms_rtti::TFunctions>(QStringLiteral("TfsFormsRTTI")));
     }
 }
 

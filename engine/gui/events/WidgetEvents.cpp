@@ -3,6 +3,7 @@
 #include "engine/events/TfsEventArgs.h"
 #include "engine/gui/events/KeyMapping.h"
 #include "engine/gui/framework/TControl.h"
+#include "engine/gui/graphics/TCanvas.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,16 +222,22 @@ bool WidgetEvents::paint(QWidget& target, QEvent& event) {
     if (!before && !after)
         return false;
     TfsEventArgs a;
-    a.Canvas = control_.paintCanvas();
+    a.Canvas = &control_.Canvas();
     a.Rect = RectF{0, 0, static_cast<float>(widget_.width()), static_cast<float>(widget_.height())};
-    control_.fire(QStringLiteral("OnPainting"), a);
+    if (before) {
+        control_.paintBegins();
+        control_.fire(QStringLiteral("OnPainting"), a);
+        control_.paintEnds();
+    }
     if (!after)
         return false;
     // The widget paints itself first, then the handler may paint over it.
     painting_ = true;
     QCoreApplication::sendEvent(&target, &event);
     painting_ = false;
+    control_.paintBegins();
     control_.fire(QStringLiteral("OnPaint"), a);
+    control_.paintEnds();
     return true;
 }
 

@@ -1,15 +1,72 @@
 #include "engine/gui/framework/TControl.h"
 
 #include "engine/gui/events/WidgetEvents.h"
+#include "engine/gui/framework/ControlPlacement.h"
+#include "engine/gui/graphics/TCanvas.h"
+#include "engine/gui/graphics/TFont.h"
 #include "engine/modules/core/CoreClasses.h"
 #include "engine/objects/HostClass.h"
+#include "engine/objects/ObjectHandles.h"
 
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace mb {
 
+namespace {
+
+// Lays out a control's children when the widget that holds them resizes.
+// and opens its pop-up menu on a right click.
+class ResizeWatch : public QObject {
+public:
+    explicit ResizeWatch(TControl& control) : control_(control) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            if (watched == control_.widget())
+                control_.adoptSize();
+            control_.Realign();
+        } else if (event->type() == QEvent::ContextMenu && watched == control_.widget() &&
+                   control_.PopupMenu != 0 && TControl::showPopupMenu != nullptr) {
+            auto* menu = dynamic_cast<FmxQtObject*>(ObjectHandles::resolve(control_.PopupMenu));
+            if (menu == nullptr)
+                return false;
+            TFmxObject::Busy busy(&control_, TFmxObject::Busy::Event);
+            TControl::showPopupMenu(*menu, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TControl& control_;
+};
+
+QRect pixels(const RectF& r) {
+    const int x = static_cast<int>(std::lround(r.Left));
+    const int y = static_cast<int>(std::lround(r.Top));
+    return QRect(x, y, std::max(0, static_cast<int>(std::lround(r.Right)) - x),
+                 std::max(0, static_cast<int>(std::lround(r.Bottom)) - y));
+}
+
+} // namespace
+
+void (*TControl::showPopupMenu)(FmxQtObject&, QPoint) = nullptr;
+
 TControl::TControl(QWidget* widget) : FmxQtObject(widget != nullptr ? widget : new QWidget) {
+    focusPolicy_ = this->widget()->focusPolicy();
     widgetEvents_ = std::make_unique<WidgetEvents>(*this, *this->widget());
+    watchResize(*this->widget());
+    this->widget()->resize(pixels(bounds_).size());
 }
 
 TControl::~TControl() {
@@ -17,12 +74,263 @@ TControl::~TControl() {
     DestroyChildren();
     DestroyComponents();
     widgetEvents_.reset();
+    resizeWatch_.reset();
+    canvas_.reset();
+}
+
+void TControl::watchResize(QWidget& w) {
+    if (!resizeWatch_)
+        resizeWatch_ = std::make_unique<ResizeWatch>(*this);
+    w.installEventFilter(resizeWatch_.get());
+}
+
+void TControl::setDefaultSize(float width, float height) {
+    wish_ = bounds_ = RectF{0, 0, width, height};
+    if (QWidget* w = widget())
+        w->resize(pixels(bounds_).size());
+}
+
+TCanvas& TControl::Canvas() {
+    if (!canvas_)
+        canvas_ = std::make_unique<TCanvas>(*widget());
+    return *canvas_;
+}
+
+void TControl::paintBegins() {
+    Canvas().paintStarted();
+}
+
+void TControl::paintEnds() {
+    if (canvas_)
+        canvas_->paintEnded();
 }
 
 void TControl::eventAssigned(const QString& name) {
     if (name.startsWith(QLatin1String("OnDrag"), Qt::CaseInsensitive) && widget() != nullptr)
         widget()->setAcceptDrops(true);
 }
+
+// ---- placement ------------------------------------------------------------------
+
+void TControl::SetBounds(float x, float y, float width, float height) {
+    const RectF r{x, y, x + std::max(width, 0.0f), y + std::max(height, 0.0f)};
+    wish_ = r;
+    placeAt(r);
+    rememberAnchors();
+    if (dockOf(align_) != Dock::None)
+        parentRealign();
+}
+
+void TControl::SetBoundsRect(const RectF& r) {
+    SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+void TControl::placeAt(const RectF& r) {
+    const bool resized = r.Right - r.Left != Width() || r.Bottom - r.Top != Height();
+    bounds_ = r;
+    if (QWidget* w = widget(); w != nullptr && !w->isWindow())
+        w->setGeometry(pixels(r));
+    // A hidden widget hears of its new size only when it shows.
+    if (resized && updating_ == 0)
+        Realign();
+}
+
+void TControl::adoptSize() {
+    const QWidget* w = widget();
+    if (w == nullptr || w->isWindow())
+        return;
+    const QRect now = pixels(bounds_);
+    if (now.size() == w->size())
+        return;
+    bounds_.Right = bounds_.Left + static_cast<float>(w->width());
+    bounds_.Bottom = bounds_.Top + static_cast<float>(w->height());
+    wish_ = bounds_;
+}
+
+void TControl::rememberAnchors() {
+    auto* parent = dynamic_cast<FmxQtObject*>(Parent());
+    const QWidget* area = parent != nullptr ? parent->childContainer() : nullptr;
+    if (area == nullptr)
+        return;
+    anchorRight = static_cast<float>(area->width()) - bounds_.Right;
+    anchorBottom = static_cast<float>(area->height()) - bounds_.Bottom;
+}
+
+void TControl::parentRealign() {
+    if (auto* parent = dynamic_cast<TControl*>(Parent()))
+        parent->Realign();
+    else if (auto* other = dynamic_cast<FmxQtObject*>(Parent()); other != nullptr && other->childContainer())
+        placeChildren(*other, static_cast<float>(other->childContainer()->width()),
+                      static_cast<float>(other->childContainer()->height()));
+}
+
+void TControl::Realign() {
+    if (updating_ > 0)
+        return;
+    const QWidget* area = childContainer();
+    if (area == nullptr)
+        return;
+    placeChildren(*this, static_cast<float>(area->width()), static_cast<float>(area->height()));
+}
+
+void TControl::EndUpdate() {
+    if (updating_ > 0 && --updating_ == 0)
+        Realign();
+}
+
+void TControl::SetAlign(int align) {
+    align_ = align;
+    if (dockOf(align) != Dock::None)
+        parentRealign();
+}
+
+void TControl::SetAnchors(int anchors) {
+    anchors_ = anchors;
+    rememberAnchors();
+}
+
+void TControl::SetVisible(bool visible) {
+    setVisibleWish(visible);
+    parentRealign();
+}
+
+bool TControl::Enabled() const {
+    return enabled_;
+}
+
+void TControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (QWidget* w = widget())
+        w->setEnabled(enabled);
+}
+
+void TControl::SetOpacity(double opacity) {
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+    QWidget* w = widget();
+    if (w == nullptr)
+        return;
+    if (opacity_ >= 1) {
+        w->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect; // the widget owns it
+        w->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity_);
+}
+
+void TControl::SetCursor(int cursor) {
+    cursor_ = cursor;
+    QWidget* w = widget();
+    if (w == nullptr)
+        return;
+    // The cursor constants' values.
+    static const std::pair<int, Qt::CursorShape> shapes[] = {
+        {-1, Qt::BlankCursor},      {-2, Qt::ArrowCursor},         {-3, Qt::CrossCursor},
+        {-4, Qt::IBeamCursor},      {-6, Qt::SizeBDiagCursor},     {-7, Qt::SizeVerCursor},
+        {-8, Qt::SizeFDiagCursor},  {-9, Qt::SizeHorCursor},       {-10, Qt::UpArrowCursor},
+        {-11, Qt::WaitCursor},      {-12, Qt::DragMoveCursor},     {-13, Qt::ForbiddenCursor},
+        {-14, Qt::SplitHCursor},    {-15, Qt::SplitVCursor},       {-16, Qt::DragCopyCursor},
+        {-17, Qt::BusyCursor},      {-18, Qt::ForbiddenCursor},    {-19, Qt::BusyCursor},
+        {-20, Qt::WhatsThisCursor}, {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor},
+    };
+    for (const auto& [value, shape] : shapes) {
+        if (value == cursor) {
+            w->setCursor(shape);
+            return;
+        }
+    }
+    w->unsetCursor();
+}
+
+void TControl::SetHint(const QString& hint) {
+    hint_ = hint;
+    if (QWidget* w = widget())
+        w->setToolTip(showHint_ ? hint_ : QString());
+}
+
+void TControl::SetShowHint(bool show) {
+    showHint_ = show;
+    SetHint(hint_);
+}
+
+void TControl::SetHitTest(bool hit) {
+    hitTest_ = hit;
+    if (QWidget* w = widget())
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, !hit);
+}
+
+void TControl::SetTabStop(bool stop) {
+    tabStop_ = stop;
+    if (QWidget* w = widget())
+        w->setFocusPolicy(stop ? focusPolicy_ : Qt::ClickFocus);
+}
+
+void TControl::ParentChanged() {
+    FmxQtObject::ParentChanged();
+    if (QWidget* w = widget(); w != nullptr && !w->isWindow())
+        w->setGeometry(pixels(bounds_));
+    rememberAnchors();
+    parentRealign();
+}
+
+void TControl::ChildrenChanged() {
+    FmxQtObject::ChildrenChanged();
+    Realign();
+}
+
+// ---- text controls ------------------------------------------------------------------
+
+TTextControl::TTextControl(QWidget* widget) : TStyledControl(widget), font_(std::make_unique<TFont>()) {
+    font_->onChange = [this] { applyText(); };
+    applyText();
+}
+
+TTextControl::~TTextControl() {
+    font_->onChange = nullptr;
+}
+
+void TTextControl::SetFontColor(quint32 colour) {
+    fontColor_ = colour;
+    applyText();
+}
+
+void TTextControl::SetTextAlign(int align) {
+    textAlign_ = align;
+    applyText();
+}
+
+void TTextControl::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    applyText();
+}
+
+Qt::Alignment TTextControl::qtAlignment() const {
+    switch (textAlign_) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+void TTextControl::applyText() {
+    QWidget* w = widget();
+    if (w == nullptr)
+        return;
+    w->setFont(font_->qfont());
+    QPalette p = w->palette();
+    const QColor c = QColor::fromRgba(fontColor_);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, c);
+    w->setPalette(p);
+}
+
+// ---- descriptions ---------------------------------------------------------------------
 
 const HostClass& controlClass() {
     static const HostClass c(
@@ -34,6 +342,7 @@ const HostClass& controlClass() {
                                       "OnMouseEnter", "OnMouseLeave",      "OnPainting", "OnPaint",
                                       "OnResize",     "OnApplyStyleLookup"})
                 publishFmxEvent(h, event);
+            publishControlProperties(h);
         });
     return c;
 }
@@ -59,6 +368,7 @@ const HostClass& textControlClass() {
                                          t->SetText(v.toString());
                                  };
                                  h.publishRaw(std::move(text));
+                                 publishTextControlProperties(h);
                              });
     return c;
 }

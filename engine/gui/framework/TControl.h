@@ -1,20 +1,39 @@
 #pragma once
 
 #include "engine/gui/framework/FmxQtObject.h"
+#include "engine/modules/core/FloatRecords.h"
 
+#include <QPoint>
+#include <QPointer>
+#include <Qt>
+
+#include <cstdint>
 #include <memory>
 
 class QWidget;
 
 namespace mb {
 
+class TCanvas;
+class TFont;
 class WidgetEvents;
 
 // A framework object whose Qt object is a widget: the base of the controls.
 // Its widget's mouse, key, wheel, focus, paint, resize, drag and window
 // events reach the control's events (WidgetEvents).
+//
+// Placement is the control's own, not a Qt layout's: its bounds are in its
+// parent's coordinates; Align docks it in its parent (ControlPlacement) and
+// Anchors keep its distances to the parent's edges when the parent resizes.
 class TControl : public FmxQtObject {
 public:
+    // Align as scripts write it: 0 to 5 are the names they see (alNone,
+    // alTop, alBottom, alLeft, alRight, alClient); 6 and up the further
+    // docking values (alMostBottom 6 ... alClient 9, alContents 10,
+    // alCenter 11, alVertCenter 12, alHorzCenter 13, alHorizontal 14,
+    // alVertical 15, alScale 16, alFit 17, alFitLeft 18, alFitRight 19).
+    enum Anchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
     // A control over the widget it takes (a plain widget when none is given).
     explicit TControl(QWidget* widget = nullptr);
     ~TControl() override;
@@ -23,35 +42,143 @@ public:
     int TabOrder() const override { return tabOrder_; }
     void SetTabOrder(int order) { tabOrder_ = order; }
 
-    // What paint handlers receive as the canvas (the graphics module supplies it).
-    virtual ScriptObject* paintCanvas() { return nullptr; }
+    // The canvas paint handlers receive; it draws on the widget only while
+    // the widget paints (between paintBegins and paintEnds).
+    TCanvas& Canvas();
+    void paintBegins();
+    void paintEnds();
     // A control whose widget clicks on its own (a button) reports OnClick
     // from that, not from the mouse.
     virtual bool clicksOnItsOwn() const { return false; }
 
+    // ---- placement -----------------------------------------------------------
+    RectF BoundsRect() const { return bounds_; }
+    void SetBoundsRect(const RectF& r);
+    void SetBounds(float x, float y, float width, float height);
+    // The size the script asked for; docking may give the control another.
+    float wishedWidth() const { return wish_.Right - wish_.Left; }
+    float wishedHeight() const { return wish_.Bottom - wish_.Top; }
+    float Width() const { return bounds_.Right - bounds_.Left; }
+    float Height() const { return bounds_.Bottom - bounds_.Top; }
+    void SetWidth(float w) { SetBounds(bounds_.Left, bounds_.Top, w, Height()); }
+    void SetHeight(float h) { SetBounds(bounds_.Left, bounds_.Top, Width(), h); }
+    int Align() const { return align_; }
+    void SetAlign(int align);
+    int Anchors() const { return anchors_; }
+    void SetAnchors(int anchors);
+    // Places the children again (after this control resized or they changed).
+    void Realign();
+    // While the script sets several bounds at once (BeginUpdate/EndUpdate).
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+
+    // Takes the size the widget was given by Qt (a size grip, a window).
+    void adoptSize();
+    // The placement's own: moves the widget without touching the anchors.
+    void placeAt(const RectF& r);
+    // Distances to the parent's right and bottom edges, kept by anchors.
+    float anchorRight = 0, anchorBottom = 0;
+
+    bool Visible() const { return visibleWish(); }
+    void SetVisible(bool visible);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    double Opacity() const { return opacity_; }
+    void SetOpacity(double opacity);
+    int Cursor() const { return cursor_; }
+    void SetCursor(int cursor);
+    QString Hint() const { return hint_; }
+    void SetHint(const QString& hint);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool show);
+    bool HitTest() const { return hitTest_; }
+    void SetHitTest(bool hit);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool stop);
+    // The pop-up menu a right click opens (a handle; 0 for none).
+    std::uint32_t PopupMenu = 0;
+    // Opens a pop-up menu object at a screen position (the menus module
+    // supplies it).
+    static void (*showPopupMenu)(FmxQtObject& menu, QPoint globalPos);
+
+    // The flags scripts may keep on any control.
+    bool AutoCapture = false;
+    bool CanFocus = true;
+    bool DisableFocusEffect = false;
+
 protected:
     void eventAssigned(const QString& name) override;
+    void ParentChanged() override;
+    void ChildrenChanged() override;
+    // The size a new control has until the script sets one.
+    void setDefaultSize(float width, float height);
+    // Lays out the children whenever this widget resizes (the container of
+    // the children, when it is another).
+    void watchResize(QWidget& w);
 
 private:
+    void rememberAnchors();
+    void parentRealign();
+
     std::unique_ptr<WidgetEvents> widgetEvents_;
+    std::unique_ptr<QObject> resizeWatch_;
+    std::unique_ptr<TCanvas> canvas_;
     int tabOrder_ = 0;
+    RectF bounds_{0, 0, 100, 100};
+    RectF wish_{0, 0, 100, 100};
+    int align_ = 0;
+    int anchors_ = akLeft | akTop;
+    int updating_ = 0;
+    bool enabled_ = true;
+    double opacity_ = 1;
+    int cursor_ = 0;
+    QString hint_;
+    bool showHint_ = false;
+    bool hitTest_ = true;
+    bool tabStop_ = true;
+    Qt::FocusPolicy focusPolicy_ = Qt::NoFocus;
 };
 
 class TStyledControl : public TControl {
 public:
     using TControl::TControl;
+    QString StyleLookup;
 };
 
-// A control with a text. Descendants whose widget shows the text override
-// the two; this one keeps it.
+// A control with a text, a font, a text colour and alignment. Descendants
+// whose widget shows the text override Text and SetText (this one keeps it)
+// and show the font and alignment through applyText.
 class TTextControl : public TStyledControl {
 public:
-    using TStyledControl::TStyledControl;
+    explicit TTextControl(QWidget* widget = nullptr);
+    ~TTextControl() override;
+
     virtual QString Text() const { return text_; }
     virtual void SetText(const QString& text) { text_ = text; }
 
+    TFont& Font() const { return *font_; }
+    quint32 FontColor() const { return fontColor_; }
+    void SetFontColor(quint32 colour);
+    // taLeftJustify 0, taRightJustify 1, taCenter 2.
+    int TextAlign() const { return textAlign_; }
+    void SetTextAlign(int align);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wrap);
+    // The Qt alignment of TextAlign, vertically centred.
+    Qt::Alignment qtAlignment() const;
+
+protected:
+    // Shows font, colour, alignment and wrapping on the widget; by default
+    // the font and the colour.
+    virtual void applyText();
+
 private:
     QString text_;
+    std::unique_ptr<TFont> font_;
+    quint32 fontColor_ = 0xFF000000u;
+    int textAlign_ = 0;
+    bool wordWrap_ = false;
 };
 
 // The descriptions of the three; the forms module registers them and adds
@@ -59,5 +186,8 @@ private:
 const HostClass& controlClass();
 const HostClass& styledControlClass();
 const HostClass& textControlClass();
+// The published properties of controls and of text controls.
+void publishControlProperties(HostClass& h);
+void publishTextControlProperties(HostClass& h);
 
 } // namespace mb

@@ -95,6 +95,11 @@ Variant callMethod(ScriptObject* o, const HostClass* c, const QString& name, Bui
 } // namespace
 
 TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
+    // A control's PopupMenu opens where the user right-clicked.
+    TControl::showPopupMenu = [](FmxQtObject& menu, QPoint at) {
+        if (auto* popup = dynamic_cast<TPopupMenu*>(&menu))
+            popup->Popup(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    };
     AScript->AddType(QStringLiteral("TPopupAlignment"), fvtInt);
     table().registerInto(AScript, ModuleDispatchers(callMethod, {}, {}));
 }

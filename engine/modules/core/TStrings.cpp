@@ -39,10 +39,17 @@ void TStrings::insertLine(int index, const QString& s, std::uint32_t object) {
     if (index < 0 || index > Count())
         raiseError(ErrorKind::StringListIndex, QString::number(index));
     lines_.insert(lines_.begin() + index, Line{s, object});
+    changed();
+}
+
+void TStrings::Clear() {
+    lines_.clear();
+    changed();
 }
 
 int TStrings::addLine(const QString& s, std::uint32_t object) {
     lines_.push_back(Line{s, object});
+    changed();
     return Count() - 1;
 }
 
@@ -53,6 +60,7 @@ int TStrings::AddObject(const QString& s, ScriptObject* object) {
 void TStrings::Delete(int index) {
     checkIndex(index);
     lines_.erase(lines_.begin() + index);
+    changed();
 }
 
 int TStrings::IndexOf(const QString& s) const {
@@ -89,6 +97,7 @@ void TStrings::Move(int curIndex, int newIndex) {
         return;
     checkIndex(curIndex);
     checkIndex(newIndex);
+    const Batch batch(*this);
     const Line line = lines_[static_cast<std::size_t>(curIndex)];
     // Insert first (a sorted list refuses), then remove the old place.
     insertLine(newIndex > curIndex ? newIndex + 1 : newIndex, line.text, line.object);
@@ -123,6 +132,7 @@ QString TStrings::Strings(int index) const {
 void TStrings::SetStrings(int index, const QString& s) {
     checkIndex(index);
     lines_[static_cast<std::size_t>(index)].text = s;
+    changed();
 }
 
 std::uint32_t TStrings::Objects(int index) const {
@@ -262,6 +272,7 @@ QStringList TStrings::lines() const {
 }
 
 void TStrings::setLines(const QStringList& lines) {
+    const Batch batch(*this);
     Clear();
     for (const QString& s : lines)
         Add(s);
@@ -272,6 +283,7 @@ void TStrings::Assign(TPersistent* source) {
     if (&other == this)
         return;
     const std::vector<Line> copy = other.lines_;
+    const Batch batch(*this);
     Clear();
     for (const Line& l : copy)
         addLine(l.text, l.object);

@@ -28,7 +28,7 @@ public:
     int Count() const { return static_cast<int>(lines_.size()); }
     int Add(const QString& s) { return addLine(s, 0); }
     int AddObject(const QString& s, ScriptObject* object);
-    void Clear() { lines_.clear(); }
+    void Clear();
     void Delete(int index);
     virtual int IndexOf(const QString& s) const;
     int IndexOfName(const QString& name) const;
@@ -72,11 +72,32 @@ protected:
         std::uint32_t object = 0;
     };
     void checkIndex(int index) const;
+    // Called after the lines or their order changed; once for a change of
+    // the whole list (Text, Assign). A list that something shows follows it.
+    virtual void Changed() {}
+    void changed() {
+        if (batch_ == 0)
+            Changed();
+    }
+    // Holds Changed back while a whole list is replaced.
+    struct Batch {
+        explicit Batch(TStrings& s) : s_(s) { ++s_.batch_; }
+        ~Batch() {
+            if (--s_.batch_ == 0)
+                s_.Changed();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        TStrings& s_;
+    };
     // Where every line comes in: a sorted list puts it in its place.
     virtual int addLine(const QString& s, std::uint32_t object);
     virtual void insertLine(int index, const QString& s, std::uint32_t object);
 
     std::vector<Line> lines_;
+
+private:
+    int batch_ = 0;
 };
 
 } // namespace mb

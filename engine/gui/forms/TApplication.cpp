@@ -1,0 +1,19 @@
+#include "engine/gui/forms/TApplication.h"
+
+#include "engine/modules/core/TFmxObject.h"
+
+#include <QCoreApplication>
+
+namespace mb {
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+    TFmxObject::DestroyFreedObjects();
+}
+
+TApplication& TApplication::instance() {
+    static TApplication app;
+    return app;
+}
+
+} // namespace mb

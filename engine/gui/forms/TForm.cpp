@@ -1,0 +1,383 @@
+#include "engine/gui/forms/TForm.h"
+
+#include "engine/events/TfsEventArgs.h"
+#include "engine/gui/forms/TCustomButton.h"
+#include "engine/gui/framework/ScriptWindowsBlocked.h"
+#include "engine/gui/graphics/TBrush.h"
+#include "engine/runtime/ModalLoop.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+namespace mb {
+
+namespace {
+
+enum CloseAction { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+
+// The form's window: paints the form's Fill behind the controls, hands
+// Enter and Escape that no control took to the Default and Cancel buttons,
+// and tells the form when it hides.
+class FormWidget : public QWidget {
+public:
+    TCommonCustomForm* form = nullptr;
+    std::function<void()> onHide;
+
+    FormWidget() : QWidget(nullptr, Qt::Window) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (form == nullptr || !form->Fill().paints())
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), form->Fill().qbrush(QRectF(rect())));
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const bool escape = e->key() == Qt::Key_Escape;
+        if (form != nullptr && e->modifiers() == Qt::NoModifier && (enter || escape) &&
+            form->clickButton(escape))
+            return;
+        QWidget::keyPressEvent(e);
+    }
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        if (onHide && !e->spontaneous())
+            onHide();
+    }
+};
+
+FormWidget& formWidget(const TCommonCustomForm& f) {
+    return *static_cast<FormWidget*>(f.widget());
+}
+
+} // namespace
+
+TCommonCustomForm::TCommonCustomForm()
+    : TControl(new FormWidget), fill_(std::make_unique<TBrush>(TBrush::bkNone)) {
+    FormWidget& w = formWidget(*this);
+    w.form = this;
+    w.onHide = [this] { hidden(); };
+    w.resize(640, 480);
+    fill_->onChange = [this] { widget()->update(); };
+    applyFlags();
+}
+
+TCommonCustomForm::~TCommonCustomForm() {
+    // The children go while the window still knows its form.
+    DestroyChildren();
+    DestroyComponents();
+    fill_->onChange = nullptr;
+    if (auto* w = dynamic_cast<FormWidget*>(widget())) {
+        w->onHide = nullptr;
+        w->form = nullptr;
+    }
+    if (modal_ != nullptr)
+        modal_->finish();
+}
+
+// ---- window properties ---------------------------------------------------------------
+
+QString TCommonCustomForm::Caption() const {
+    return widget()->windowTitle();
+}
+
+void TCommonCustomForm::SetCaption(const QString& caption) {
+    widget()->setWindowTitle(caption);
+}
+
+int TCommonCustomForm::Left() const {
+    return widget()->pos().x();
+}
+
+void TCommonCustomForm::SetLeft(int left) {
+    widget()->move(left, Top());
+}
+
+int TCommonCustomForm::Top() const {
+    return widget()->pos().y();
+}
+
+void TCommonCustomForm::SetTop(int top) {
+    widget()->move(Left(), top);
+}
+
+int TCommonCustomForm::FormWidth() const {
+    return widget()->width();
+}
+
+void TCommonCustomForm::SetFormWidth(int width) {
+    SetFormBounds(Left(), Top(), width, FormHeight());
+}
+
+int TCommonCustomForm::FormHeight() const {
+    return widget()->height();
+}
+
+void TCommonCustomForm::SetFormHeight(int height) {
+    SetFormBounds(Left(), Top(), FormWidth(), height);
+}
+
+int TCommonCustomForm::ClientWidth() const {
+    return widget()->width();
+}
+
+void TCommonCustomForm::SetClientWidth(int width) {
+    SetFormWidth(width);
+}
+
+int TCommonCustomForm::ClientHeight() const {
+    return widget()->height();
+}
+
+void TCommonCustomForm::SetClientHeight(int height) {
+    SetFormHeight(height);
+}
+
+void TCommonCustomForm::SetFormBounds(int left, int top, int width, int height) {
+    QWidget* w = widget();
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    w->move(left, top);
+    if (borderStyle_ == bsSingle || borderStyle_ == bsToolWindow || borderStyle_ == bsNone) {
+        w->setFixedSize(width, height);
+    } else {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        w->resize(width, height);
+    }
+    // A hidden window hears of its size only when it shows.
+    Realign();
+}
+
+void TCommonCustomForm::SetBorderStyle(int style) {
+    borderStyle_ = style;
+    applyFlags();
+}
+
+void TCommonCustomForm::SetBorderIcons(int icons) {
+    borderIcons_ = icons;
+    applyFlags();
+}
+
+void TCommonCustomForm::SetFormStyle(int style) {
+    formStyle_ = style;
+    applyFlags();
+}
+
+void TCommonCustomForm::applyFlags() {
+    QWidget* w = widget();
+    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint;
+    if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin)
+        f = Qt::Tool | Qt::CustomizeWindowHint;
+    if (borderStyle_ == bsNone) {
+        f |= Qt::FramelessWindowHint;
+    } else {
+        f |= Qt::WindowTitleHint;
+        if ((borderIcons_ & biSystemMenu) != 0)
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if ((borderIcons_ & biMinimize) != 0)
+            f |= Qt::WindowMinimizeButtonHint;
+        if ((borderIcons_ & biMaximize) != 0 && (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin))
+            f |= Qt::WindowMaximizeButtonHint;
+        if ((borderIcons_ & biHelp) != 0)
+            f |= Qt::WindowContextHelpButtonHint;
+    }
+    if (formStyle_ == 3)
+        f |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() == f)
+        return;
+    const bool shown = w->isVisible();
+    w->setWindowFlags(f);
+    SetFormBounds(Left(), Top(), FormWidth(), FormHeight());
+    if (shown)
+        w->show();
+}
+
+void TCommonCustomForm::SetPosition(int position) {
+    position_ = position;
+}
+
+void TCommonCustomForm::placeOnScreen() {
+    if (placed_)
+        return;
+    placed_ = true;
+    if (position_ != poScreenCenter && position_ != poDesktopCenter)
+        return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    widget()->move(area.center() - QPoint(FormWidth() / 2, FormHeight() / 2));
+}
+
+int TCommonCustomForm::WindowState() const {
+    const Qt::WindowStates s = widget()->windowState();
+    if (s.testFlag(Qt::WindowMinimized))
+        return wsMinimized;
+    if (s.testFlag(Qt::WindowMaximized))
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TCommonCustomForm::SetWindowState(int state) {
+    widget()->setWindowState(state == wsMinimized   ? Qt::WindowMinimized
+                             : state == wsMaximized ? Qt::WindowMaximized
+                                                    : Qt::WindowNoState);
+}
+
+bool TCommonCustomForm::FormVisible() const {
+    return widget()->isVisible();
+}
+
+void TCommonCustomForm::SetFormVisible(bool visible) {
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+RectF TCommonCustomForm::ClientRect() const {
+    return RectF{0, 0, static_cast<float>(ClientWidth()), static_cast<float>(ClientHeight())};
+}
+
+// ---- showing and closing ---------------------------------------------------------------
+
+void TCommonCustomForm::Show() {
+    placeOnScreen();
+    widget()->show();
+    widget()->raise();
+    widget()->activateWindow();
+    Realign();
+}
+
+void TCommonCustomForm::Hide() {
+    widget()->hide();
+}
+
+void TCommonCustomForm::Close() {
+    widget()->close();
+}
+
+void TCommonCustomForm::CloseModal() {
+    if (modal_ != nullptr && modalResult_ == mrNone)
+        SetModalResult(mrCancel);
+    else if (modal_ == nullptr)
+        Close();
+}
+
+void TCommonCustomForm::Release() {
+    destroyByScript();
+}
+
+bool TCommonCustomForm::CloseQuery() {
+    TfsEventArgs a;
+    a.CanClose = true;
+    fire(QStringLiteral("OnCloseQuery"), a);
+    return a.CanClose;
+}
+
+void TCommonCustomForm::SetModalResult(int result) {
+    modalResult_ = result;
+    if (modal_ != nullptr && result != mrNone)
+        modal_->finish();
+}
+
+bool TCommonCustomForm::closeForResult() {
+    if (!CloseQuery())
+        return false;
+    TfsEventArgs a;
+    a.Action = caHide;
+    fire(QStringLiteral("OnClose"), a);
+    switch (a.Action) {
+    case caNone:
+        return false;
+    case caMinimize:
+        widget()->showMinimized();
+        return false;
+    case caFree:
+        destroyByScript();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void TCommonCustomForm::hidden() {
+    if (modal_ == nullptr)
+        return;
+    // Closed as a window (its close was asked already): Cancel unless a
+    // result was set.
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    closedAsWindow_ = true;
+    modal_->finish();
+}
+
+int TCommonCustomForm::ShowModal() {
+    modalResult_ = mrNone;
+    QString what = Caption();
+    if (what.isEmpty())
+        what = Name.isEmpty() ? QStringLiteral("ShowModal") : Name;
+    if (!ModalLoop::mayShow(what))
+        return mrCancel;
+    const ScriptWindowsBlocked blocked(widget());
+    Show();
+    for (;;) {
+        ModalLoop loop;
+        modal_ = &loop;
+        closedAsWindow_ = false;
+        if (modalResult_ != mrNone)
+            loop.finish();
+        const ModalLoop::Result r = loop.exec();
+        modal_ = nullptr;
+        if (IsFreed() && !closedAsWindow_) {
+            // Freed meanwhile (Release in a handler): gone as far as the script goes.
+            return modalResult_ != mrNone ? modalResult_ : static_cast<int>(mrCancel);
+        }
+        if (r == ModalLoop::Result::Cancelled) {
+            modalResult_ = mrCancel;
+            break;
+        }
+        if (closedAsWindow_ || closeForResult())
+            break;
+        modalResult_ = mrNone;
+    }
+    const int result = modalResult_;
+    if (widget()->isVisible())
+        widget()->hide();
+    return result;
+}
+
+// ---- controls ------------------------------------------------------------------------------
+
+void TCommonCustomForm::forEachControl(const std::function<void(TControl&)>& visit) const {
+    std::function<void(const TFmxObject&)> walk = [&](const TFmxObject& o) {
+        for (TFmxObject* c : o.Children()) {
+            if (auto* control = dynamic_cast<TControl*>(c))
+                visit(*control);
+            walk(*c);
+        }
+    };
+    walk(*this);
+}
+
+bool TCommonCustomForm::clickButton(bool cancel) {
+    TCustomButton* target = nullptr;
+    forEachControl([&](TControl& c) {
+        auto* b = dynamic_cast<TCustomButton*>(&c);
+        if (target == nullptr && b != nullptr && (cancel ? b->Cancel : b->Default()) &&
+            b->widget()->isVisibleTo(widget()) && b->widget()->isEnabled())
+            target = b;
+    });
+    if (target == nullptr)
+        return false;
+    target->button().click();
+    return true;
+}
+
+} // namespace mb

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/gui/framework/TControl.h"
+
+#include <memory>
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+
+namespace mb {
+
+class TLiveStrings;
+class TItemsControl;
+
+// An item of a list box or combo box. In a list box it is an item of the
+// view (a QListWidgetItem); elsewhere it keeps its text and state until it
+// is put in one.
+class TListBoxItem : public FmxQtObject {
+public:
+    TListBoxItem();
+    ~TListBoxItem() override;
+
+    QString Text() const;
+    void SetText(const QString& text);
+    bool IsChecked() const;
+    void SetIsChecked(bool checked);
+    bool IsSelected() const;
+    void SetIsSelected(bool selected);
+    // The data object (a handle; 0 for none).
+    std::uint32_t Data = 0;
+    int Index() const { return TFmxObject::Index(); }
+    void SetIndex(int index) { TFmxObject::SetIndex(index); }
+
+    // The view's item, made on first use; the item owns it (the view only
+    // shows it).
+    QListWidgetItem& viewItem();
+    // Takes the view's state over before the item leaves the view.
+    void leaveView();
+
+protected:
+    void ParentChanged() override;
+
+private:
+    TItemsControl* list() const;
+
+    std::unique_ptr<QListWidgetItem> item_;
+    QString text_;
+    bool checked_ = false;
+    bool selected_ = false;
+    bool checkable_ = false;
+};
+
+// What list and combo boxes share: the child items, and Items, their texts,
+// live both ways (a line added adds an item, an item added adds its line).
+class TItemsControl : public TStyledControl {
+public:
+    ~TItemsControl() override;
+
+    TLiveStrings& Items() const { return *items_; }
+    int Count() const;
+    TListBoxItem* ListItem(int index) const;
+    virtual int ItemIndex() const = 0;
+    virtual void SetItemIndex(int index) = 0;
+    TListBoxItem* Selected() const { return ListItem(ItemIndex()); }
+    void Clear();
+    // An item's text or state changed.
+    virtual void itemChanged(TListBoxItem& item) = 0;
+
+protected:
+    explicit TItemsControl(QWidget* widget);
+    void ChildrenChanged() override;
+    // Shows the child items in the view, in order.
+    virtual void showItems() = 0;
+
+private:
+    void itemsChanged();
+
+    std::unique_ptr<TLiveStrings> items_;
+    bool syncing_ = false;
+};
+
+// A list box: a QListWidget showing the child items. Selecting changes
+// ItemIndex; MultiSelect lets the user select several.
+class TCustomListBox : public TItemsControl {
+public:
+    TCustomListBox();
+    QListWidget& view() const;
+    int ItemIndex() const override;
+    void SetItemIndex(int index) override;
+    bool MultiSelect() const;
+    void SetMultiSelect(bool multi);
+    void SelectAll();
+    void ClearSelection();
+    void SelectRange(TListBoxItem* a, TListBoxItem* b);
+    TListBoxItem* ItemByPoint(float x, float y) const;
+    void itemChanged(TListBoxItem& item) override;
+
+protected:
+    void showItems() override;
+};
+
+class TListBox : public TCustomListBox {};
+
+// A combo box: a QComboBox listing the child items' texts. OnChange follows
+// every change of ItemIndex after creation, by the user or the script.
+class TCustomComboBox : public TItemsControl {
+public:
+    TCustomComboBox();
+    QComboBox& combo() const;
+    int ItemIndex() const override;
+    void SetItemIndex(int index) override;
+    void DropDown();
+    void itemChanged(TListBoxItem& item) override;
+
+protected:
+    void showItems() override;
+};
+
+class TComboBox : public TCustomComboBox {};
+
+} // namespace mb

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/modules/core/TStrings.h"
+
+#include <functional>
+
+namespace mb {
+class HostClass;
+}
+
+namespace mb {
+
+// The lines a control shows (a memo's Lines, a list's Items): every change
+// a script makes reaches the control at once; the control puts what the
+// user changed back without hearing of it again.
+class TLiveStrings : public TStrings {
+public:
+    explicit TLiveStrings(std::function<void()> onScriptChange);
+
+    // The control's own lines, taken without telling the control.
+    void takeFromControl(const QStringList& lines) {
+        quiet_ = true;
+        setLines(lines);
+        quiet_ = false;
+    }
+
+protected:
+    void Changed() override {
+        if (!quiet_ && onScriptChange_)
+            onScriptChange_();
+    }
+
+private:
+    std::function<void()> onScriptChange_;
+    bool quiet_ = false;
+};
+
+// Scripts see the lines as a TStrings.
+const HostClass& liveStringsClass();
+
+} // namespace mb

@@ -1,0 +1,179 @@
+#include "engine/gui/framework/ControlPlacement.h"
+
+#include "engine/gui/framework/TControl.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace mb {
+
+Dock dockOf(int align) {
+    switch (align) {
+    case 1:
+        return Dock::Top;
+    case 2:
+        return Dock::Bottom;
+    case 3:
+        return Dock::Left;
+    case 4:
+        return Dock::Right;
+    case 5:
+        return Dock::Client;
+    case 6:
+        return Dock::MostBottom;
+    case 7:
+        return Dock::MostLeft;
+    case 8:
+        return Dock::MostRight;
+    case 9:
+        return Dock::Client;
+    case 10:
+        return Dock::Contents;
+    case 11:
+        return Dock::Center;
+    case 12:
+        return Dock::VertCenter;
+    case 13:
+        return Dock::HorzCenter;
+    case 14:
+        return Dock::Horizontal;
+    case 15:
+        return Dock::Vertical;
+    case 17:
+        return Dock::Fit;
+    case 18:
+        return Dock::FitLeft;
+    case 19:
+        return Dock::FitRight;
+    default:
+        return Dock::None;
+    }
+}
+
+namespace {
+
+RectF rect(float x, float y, float w, float h) {
+    return RectF{x, y, x + std::max(w, 0.0f), y + std::max(h, 0.0f)};
+}
+
+RectF fitted(const RectF& area, float w, float h, Dock dock) {
+    const float aw = area.Right - area.Left, ah = area.Bottom - area.Top;
+    if (w <= 0 || h <= 0)
+        return area;
+    const float scale = std::min(aw / w, ah / h);
+    const float fw = w * scale, fh = h * scale;
+    const float y = area.Top + (ah - fh) / 2;
+    float x = area.Left + (aw - fw) / 2;
+    if (dock == Dock::FitLeft)
+        x = area.Left;
+    else if (dock == Dock::FitRight)
+        x = area.Right - fw;
+    return rect(x, y, fw, fh);
+}
+
+} // namespace
+
+void placeChildren(const TFmxObject& parent, float width, float height) {
+    std::vector<TControl*> controls;
+    for (TFmxObject* c : parent.Children())
+        if (auto* control = dynamic_cast<TControl*>(c); control != nullptr && control->Visible())
+            controls.push_back(control);
+
+    RectF left{0, 0, width, height};
+    // The sides, each in child order.
+    for (Dock side : {Dock::Top, Dock::MostBottom, Dock::Bottom, Dock::MostLeft, Dock::Left, Dock::MostRight,
+                      Dock::Right}) {
+        for (TControl* c : controls) {
+            if (dockOf(c->Align()) != side)
+                continue;
+            const float w = left.Right - left.Left, h = left.Bottom - left.Top;
+            switch (side) {
+            case Dock::Top: {
+                const float ch = std::min(c->wishedHeight(), h);
+                c->placeAt(rect(left.Left, left.Top, w, ch));
+                left.Top += ch;
+                break;
+            }
+            case Dock::MostBottom:
+            case Dock::Bottom: {
+                const float ch = std::min(c->wishedHeight(), h);
+                c->placeAt(rect(left.Left, left.Bottom - ch, w, ch));
+                left.Bottom -= ch;
+                break;
+            }
+            case Dock::MostLeft:
+            case Dock::Left: {
+                const float cw = std::min(c->wishedWidth(), w);
+                c->placeAt(rect(left.Left, left.Top, cw, h));
+                left.Left += cw;
+                break;
+            }
+            default: {
+                const float cw = std::min(c->wishedWidth(), w);
+                c->placeAt(rect(left.Right - cw, left.Top, cw, h));
+                left.Right -= cw;
+                break;
+            }
+            }
+        }
+    }
+    const float lw = left.Right - left.Left, lh = left.Bottom - left.Top;
+    for (TControl* c : controls) {
+        const Dock dock = dockOf(c->Align());
+        const RectF b = c->BoundsRect();
+        switch (dock) {
+        case Dock::Client:
+            c->placeAt(left);
+            break;
+        case Dock::Contents:
+            c->placeAt(RectF{0, 0, width, height});
+            break;
+        case Dock::Center:
+            c->placeAt(rect(left.Left + (lw - c->wishedWidth()) / 2, left.Top + (lh - c->wishedHeight()) / 2,
+                            c->wishedWidth(), c->wishedHeight()));
+            break;
+        case Dock::VertCenter:
+            c->placeAt(rect(left.Left, left.Top + (lh - c->wishedHeight()) / 2, lw, c->wishedHeight()));
+            break;
+        case Dock::HorzCenter:
+            c->placeAt(rect(left.Left + (lw - c->wishedWidth()) / 2, left.Top, c->wishedWidth(), lh));
+            break;
+        case Dock::Horizontal:
+            c->placeAt(rect(left.Left, b.Top, lw, c->wishedHeight()));
+            break;
+        case Dock::Vertical:
+            c->placeAt(rect(b.Left, left.Top, c->wishedWidth(), lh));
+            break;
+        case Dock::Fit:
+        case Dock::FitLeft:
+        case Dock::FitRight:
+            c->placeAt(fitted(left, c->wishedWidth(), c->wishedHeight(), dock));
+            break;
+        case Dock::None: {
+            // Anchored to the right or bottom: the distance to that edge stays.
+            float x = b.Left, y = b.Top, w = b.Right - b.Left, h = b.Bottom - b.Top;
+            const int a = c->Anchors();
+            if ((a & TControl::akRight) != 0) {
+                if ((a & TControl::akLeft) != 0)
+                    w = width - x - c->anchorRight;
+                else
+                    x = width - w - c->anchorRight;
+            }
+            if ((a & TControl::akBottom) != 0) {
+                if ((a & TControl::akTop) != 0)
+                    h = height - y - c->anchorBottom;
+                else
+                    y = height - h - c->anchorBottom;
+            }
+            const RectF r = rect(x, y, w, h);
+            if (!(r == b))
+                c->placeAt(r);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace mb
