@@ -143,6 +143,7 @@ void TItemsControl::ChildrenChanged() {
 
 TCustomListBox::TCustomListBox() : TItemsControl(new QListWidget) {
     setDefaultSize(200, 200);
+    watchPart(*view().viewport());
 }
 
 QListWidget& TCustomListBox::view() const {

@@ -41,6 +41,7 @@ TMemo::TMemo()
     : TTextControl(new QPlainTextEdit), lines_(std::make_unique<TLiveStrings>([this] { linesChanged(); })) {
     setDefaultSize(200, 100);
     QPlainTextEdit* e = &editor();
+    watchPart(*e->viewport());
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [this] { edited(); });
     auto* watch = new LeaveWatch([this] { leave(); });
     watch->setParent(e);

@@ -84,6 +84,10 @@ void TControl::watchResize(QWidget& w) {
     w.installEventFilter(resizeWatch_.get());
 }
 
+void TControl::watchPart(QWidget& part) {
+    widgetEvents_->watch(part);
+}
+
 void TControl::setDefaultSize(float width, float height) {
     wish_ = bounds_ = RectF{0, 0, width, height};
     if (QWidget* w = widget())

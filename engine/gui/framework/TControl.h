@@ -113,6 +113,9 @@ protected:
     void ChildrenChanged() override;
     // The size a new control has until the script sets one.
     void setDefaultSize(float width, float height);
+    // A part of the widget whose input events are the control's too (the
+    // viewport of a scrolling widget).
+    void watchPart(QWidget& part);
     // Lays out the children whenever this widget resizes (the container of
     // the children, when it is another).
     void watchResize(QWidget& w);
