@@ -5,7 +5,9 @@
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/gui/forms/FormsModule.h"
 #include "engine/gui/forms/TForm.h"
+#include "engine/gui/forms/TPanel.h"
 #include "engine/gui/framework/TControl.h"
+#include "engine/gui/graphics/GraphicsArgs.h"
 #include "engine/modules/ClassMember.h"
 #include "engine/modules/ScriptModules.h"
 #include "engine/objects/ObjectHandles.h"
@@ -16,6 +18,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -164,6 +168,7 @@ TEST(Forms, MembersAreFoundThroughRegisteredAncestorsOnly) {
         {"E.SetFocus;", true},
         {"M.SetFocus;", false},
         {"L.SetBounds(0, 0, 10, 10);", false},
+        {"TControl(M).SetBounds(0, 0, 10, 10);", true},
         {"M := TMemo.Create(F); M.Parent := F; M.Free;", true},
         {"L := TListBox.Create(F); L.Parent := F; L.Items.Add('x');", true},
         {"if F.ShowModal = mrOk then F.Free;", true},
@@ -258,6 +263,327 @@ TEST(Forms, AFormBuiltByAScriptAnswersTheUser) {
     EXPECT_TRUE(driven);
     EXPECT_EQ(s.log, (QStringList{"320x240 3 start", "change startxy", "query 1", "checked", "clicked green",
                                   "F2", "query 1", "ok", "startxy 1 T"}));
+}
+
+} // namespace
+
+namespace {
+
+using mb::RectF;
+
+RectF rect(float x, float y, float w, float h) {
+    return RectF{x, y, x + w, y + h};
+}
+
+std::string show(const RectF& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.Left)
+        .arg(r.Top)
+        .arg(r.Right - r.Left)
+        .arg(r.Bottom - r.Top)
+        .toStdString();
+}
+
+// Children docked in a 300 x 200 form, each given an Align value and a
+// size; where each lands.
+TEST(Forms, DockedChildrenTakeTheirStripsInChildOrder) {
+    struct Child {
+        int align;
+        float w, h;
+        RectF expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Child> children;
+    } cases[] = {
+        {"every side and the client",
+         {{5, 10, 10, rect(50, 30, 210, 150)},
+          {1, 10, 30, rect(0, 0, 300, 30)},
+          {2, 10, 20, rect(0, 180, 300, 20)},
+          {3, 50, 10, rect(0, 30, 50, 150)},
+          {4, 40, 10, rect(260, 30, 40, 150)}}},
+        {"two on one side stack in order",
+         {{1, 10, 10, rect(0, 0, 300, 10)}, {1, 10, 20, rect(0, 10, 300, 20)}}},
+        {"the outermost bottom before the plain one",
+         {{2, 10, 20, rect(0, 170, 300, 20)}, {6, 10, 10, rect(0, 190, 300, 10)}}},
+        {"the further client value fills too",
+         {{1, 10, 50, rect(0, 0, 300, 50)}, {9, 1, 1, rect(0, 50, 300, 150)}}},
+        {"centred in what is left",
+         {{1, 10, 50, rect(0, 0, 300, 50)}, {11, 100, 50, rect(100, 100, 100, 50)}}},
+        {"contents cover everything", {{1, 10, 50, rect(0, 0, 300, 50)}, {10, 1, 1, rect(0, 0, 300, 200)}}},
+        {"a strip never outgrows the form",
+         {{1, 10, 500, rect(0, 0, 300, 200)}, {5, 1, 1, rect(0, 200, 300, 0)}}},
+        {"not docked: where it was put", {{0, 30, 40, rect(7, 8, 30, 40)}, {5, 1, 1, rect(0, 0, 300, 200)}}},
+    };
+    for (const Case& c : cases) {
+        mb::TForm form;
+        form.SetFormBounds(0, 0, 300, 200);
+        std::vector<mb::TPanel*> panels;
+        for (const Child& child : c.children) {
+            auto* p = new mb::TPanel; // the form frees its children
+            p->SetBounds(7, 8, child.w, child.h);
+            p->SetParent(&form);
+            p->SetAlign(child.align);
+            panels.push_back(p);
+        }
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            EXPECT_EQ(show(panels[i]->BoundsRect()), show(c.children[i].expected)) << c.name << " #" << i;
+            EXPECT_EQ(panels[i]->widget()->geometry(), qRect(c.children[i].expected).toRect()) << c.name;
+        }
+    }
+}
+
+TEST(Forms, AnchorsKeepTheirDistancesAndStripsGetTheirSizeBack) {
+    mb::TForm form;
+    form.SetFormBounds(0, 0, 300, 200);
+    struct {
+        int anchors;
+        RectF expected;
+    } cases[] = {
+        {mb::TControl::akLeft | mb::TControl::akTop, rect(200, 150, 80, 30)},
+        {mb::TControl::akRight | mb::TControl::akBottom, rect(300, 210, 80, 30)},
+        {mb::TControl::akLeft | mb::TControl::akRight | mb::TControl::akTop, rect(200, 150, 180, 30)},
+        {mb::TControl::akTop | mb::TControl::akBottom | mb::TControl::akLeft, rect(200, 150, 80, 90)},
+    };
+    std::vector<mb::TPanel*> panels;
+    for (const auto& c : cases) {
+        auto* p = new mb::TPanel;
+        p->SetParent(&form);
+        p->SetBounds(200, 150, 80, 30);
+        p->SetAnchors(c.anchors);
+        panels.push_back(p);
+    }
+    auto* strip = new mb::TPanel;
+    strip->SetParent(&form);
+    strip->SetBounds(0, 0, 10, 120);
+    strip->SetAlign(1);
+    form.SetFormBounds(0, 0, 300, 100);
+    EXPECT_EQ(show(strip->BoundsRect()), show(rect(0, 0, 300, 100)));
+    form.SetFormBounds(0, 0, 400, 260);
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        EXPECT_EQ(show(panels[i]->BoundsRect()), show(cases[i].expected)) << i;
+    EXPECT_EQ(show(strip->BoundsRect()), show(rect(0, 0, 400, 120)));
+}
+
+TEST(Forms, ScriptsReadAndWriteTheirControls) {
+    GuiScript s;
+    QListWidget* view = nullptr;
+    s.onFire = [&](const QString&, mb::FmxQtObject* target) {
+        view = qobject_cast<QListWidget*>(target->widget());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->count(), 3);
+        EXPECT_EQ(view->item(2)->text(), QStringLiteral("c"));
+        EXPECT_EQ(view->currentRow(), 1);
+    };
+    const QString source = QStringLiteral(
+        "var F: TForm; L: TListBox; I: TListBoxItem; M: TMemo; E: TEdit; C: TCheckBox; T: TTrackBar;\n"
+        "  R1, R2: TfsRectF; Changes: Integer;\n"
+        "procedure Changed(Sender: TObject); begin Changes := Changes + 1 end;\n"
+        "procedure Never(Sender: TObject); begin Log('never') end;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil);\n"
+        "  L := TListBox.Create(F); L.Parent := F;\n"
+        "  L.Items.Add('a'); L.Items.Add('b');\n"
+        "  I := TListBoxItem.Create(L); I.Parent := L; I.Text := 'c';\n"
+        "  Log(L.Items.CommaText + ' ' + IntToStr(L.Count));\n"
+        "  L.ItemIndex := 1; Fire('list', L);\n"
+        "  Log(L.Selected.Text + ' ' + L.ListItems[2].Text);\n"
+        "  L.ListItems[0] := I;\n"
+        "  L.Items.Delete(0);\n"
+        "  Log(L.ListItems[0].Text + ' ' + IntToStr(L.Count) + ' ' + IntToStr(I.Index));\n"
+        "  L.ItemIndex := 7; Log(IntToStr(L.ItemIndex));\n"
+        "  if L.ItemByIndex(9) = nil then Log('none');\n"
+        "  M := TMemo.Create(F); M.Parent := F;\n"
+        "  M.Lines.Add('one'); M.Lines.Add('two');\n"
+        "  M.OnChange := 'Changed';\n"
+        "  M.Lines[1] := 'TWO';\n"
+        "  Log(M.Text + ' ' + IntToStr(Changes));\n"
+        "  E := TEdit.Create(F); E.Parent := F; E.Text := 'before';\n"
+        "  E.OnChange := 'Changed'; E.Text := 'after'; E.Text := 'after';\n"
+        "  C := TCheckBox.Create(F); C.Parent := F; C.IsChecked := True;\n"
+        "  C.OnChange := 'Changed'; C.IsChecked := False;\n"
+        "  T := TTrackBar.Create(F); T.Parent := F; T.Max := 10;\n"
+        "  T.OnChange := 'Changed'; T.Value := 25; T.OnTracking := 'Never';\n"
+        "  Log(FloatToStr(T.Value) + ' ' + IntToStr(Changes));\n"
+        "  F.OnShow := 'Never'; F.OnHide := 'Never';\n"
+        "  F.Show; F.Hide;\n"
+        "  R1 := E.BoundsRect; R2 := E.BoundsRect;\n"
+        "  R1.Left := 50;\n"
+        "  Log(B(R1 <> R2) + ' ' + FloatToStr(R2.Left) + ' ' + FloatToStr(E.BoundsRect.Left));\n"
+        "  R1.Free; R2.Free;\n"
+        "  F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(QStringLiteral("function B(V: Boolean): string; begin if V then Result := 'T' else "
+                                   "Result := 'F' end;\n") +
+                    source),
+              QString());
+    EXPECT_NE(view, nullptr);
+    EXPECT_EQ(s.log, (QStringList{"a,b,c 3", "b c", "b 2 1", "-1", "none", "one\nTWO 1", "10 4", "T 0 0"}));
+}
+
+} // namespace
+
+namespace {
+
+// A form run modally while the test closes its window or clicks its OK
+// button; what OnCloseQuery and OnClose answer decides what ShowModal gives.
+TEST(Forms, ClosingAsksTheFormAndDecidesTheResult) {
+    mb::setModalPolicy(mb::ModalPolicy::Show);
+    struct Case {
+        const char* name;
+        const char* onClose; // the statement that sets Action
+        bool refuseFirstQuery;
+        const char* first; // "close" the window or "ok" the button
+        QStringList expected;
+        int formsAlive; // forms still there after ShowModal returned
+    } cases[] = {
+        {"window closed", "", false, "close", {"query 0", "close 1", "2"}, 1},
+        {"button", "", false, "ok", {"query 1", "close 1", "1"}, 1},
+        {"query refuses, then the button", "", true, "ok", {"query 1", "query 1", "close 1", "1"}, 1},
+        {"caNone keeps it open",
+         "if Closes = 1 then Action := caNone;",
+         false,
+         "ok",
+         {"query 1", "close 1", "query 1", "close 1", "1"},
+         1},
+        {"caFree frees it", "Action := caFree;", false, "close", {"query 0", "close 1", "2"}, 0},
+        {"caFree after the button", "Action := caFree;", false, "ok", {"query 1", "close 1", "1"}, 0},
+    };
+    for (const Case& c : cases) {
+        GuiScript s;
+        mb::FmxQtObject* form = nullptr;
+        mb::FmxQtObject* ok = nullptr;
+        QPointer<QWidget> window;
+        int alive = -1;
+        s.onFire = [&](const QString& what, mb::FmxQtObject* target) {
+            if (what == "form") {
+                form = target;
+                window = target->widget();
+            } else if (what == "ok") {
+                ok = target;
+            } else {
+                alive = window.isNull() ? 0 : 1;
+            }
+        };
+        QObject guard;
+        int steps = 0;
+        // Each time the loop runs: the first action, then the OK button.
+        std::function<void()> step = [&] {
+            if (++steps > 4)
+                return;
+            QWidget* w = steps == 1 && QLatin1String(c.first) == "close" ? form->widget() : nullptr;
+            if (w != nullptr)
+                w->close();
+            else if (ok != nullptr)
+                QTest::mouseClick(ok->widget(), Qt::LeftButton);
+            QTimer::singleShot(0, &guard, step);
+        };
+        QTimer::singleShot(0, &guard, step);
+        const QString source =
+            QStringLiteral("var F: TForm; Ok: TButton; Queries, Closes: Integer; Alive: Boolean;\n"
+                           "procedure Query(Sender: TObject; var CanClose: Boolean);\n"
+                           "begin\n"
+                           "  Queries := Queries + 1; Log('query ' + IntToStr(F.ModalResult));\n") +
+            (c.refuseFirstQuery ? QStringLiteral("  CanClose := Queries > 1;\n") : QString()) +
+            QStringLiteral("end;\n"
+                           "procedure Close(Sender: TObject; var Action: TCloseAction);\n"
+                           "begin\n"
+                           "  Closes := Closes + 1; if Action = caHide then Log('close 1');\n") +
+            QString::fromLatin1(c.onClose) +
+            QStringLiteral("\nend;\n"
+                           "begin\n"
+                           "  F := TForm.CreateNew(nil); F.Caption := 'Closing';\n"
+                           "  Ok := TButton.Create(F); Ok.Parent := F; Ok.ModalResult := mrOk;\n"
+                           "  F.OnCloseQuery := 'Query'; F.OnClose := 'Close';\n"
+                           "  Fire('form', F); Fire('ok', Ok);\n"
+                           "  Log(IntToStr(F.ShowModal));\n"
+                           "  Fire('after', nil);\n"
+                           "end.\n");
+        EXPECT_EQ(s.run(source), QString()) << c.name;
+        EXPECT_EQ(s.log, c.expected) << c.name;
+        EXPECT_EQ(alive, c.formsAlive) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Menu items and menu bars are text and styled controls: a script makes
+// them, names them and hears their clicks.
+TEST(Forms, ScriptsMakeMenuBarsAndItemsWithTextAndClicks) {
+    GuiScript s;
+    QStringList shown;
+    s.onFire = [&](const QString& what, mb::FmxQtObject* target) {
+        if (what == "bar") {
+            auto* bar = qobject_cast<QMenuBar*>(target->widget());
+            ASSERT_NE(bar, nullptr);
+            for (QAction* a : bar->actions())
+                shown << a->text();
+            ASSERT_NE(bar->actions().front()->menu(), nullptr);
+            for (QAction* a : bar->actions().front()->menu()->actions())
+                shown << a->text();
+        } else {
+            auto* action = qobject_cast<QAction*>(target->nativeObject());
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+        }
+    };
+    const QString source = QStringLiteral(
+        "var F: TForm; Bar: TMenuBar; FileItem, OpenItem: TMenuItem;\n"
+        "procedure Open(Sender: TObject); begin Log('open ' + TMenuItem(Sender).Text) end;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil);\n"
+        "  Bar := TMenuBar.Create(F); Bar.Parent := F; Bar.Align := alTop; Bar.Height := 24;\n"
+        "  FileItem := TMenuItem.Create(Bar); FileItem.Parent := Bar; FileItem.Text := 'File';\n"
+        "  OpenItem := TMenuItem.Create(FileItem); OpenItem.Parent := FileItem; OpenItem.Text := 'Open';\n"
+        "  OpenItem.OnClick := 'Open';\n"
+        "  Fire('bar', Bar); Fire('click', OpenItem);\n"
+        "  Log(FloatToStr(Bar.Width));\n"
+        "  F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(source), QString());
+    EXPECT_EQ(shown, (QStringList{"File", "Open"}));
+    EXPECT_EQ(s.log, (QStringList{"open Open", "640"}));
+}
+
+// PaintTo paints a control, its paint handlers included, onto a bitmap's
+// canvas; outside paint events the control's canvas draws nothing.
+TEST(Forms, PaintToDrawsTheControlAndItsHandlersOntoACanvas) {
+    GuiScript s;
+    const QString source = QStringLiteral(
+        "var F: TForm; P: TPanel; B: TBitmap; R: TfsRectF;\n"
+        "function Hx(V: Integer): string; begin Result := Format('%.8x', [V]) end;\n"
+        "procedure Paint(Sender: TObject; Canvas: TCanvas; ARect: TfsRectF);\n"
+        "var Half: TfsRectF;\n"
+        "begin\n"
+        "  Half := TfsRectF.Create; Half.Right := ARect.Right / 2; Half.Bottom := ARect.Bottom;\n"
+        "  Canvas.Fill.Color := claLime; Canvas.FillRect(Half, 0, 0, 15, 1, 0);\n"
+        "  Half.Free;\n"
+        "end;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil);\n"
+        "  P := TPanel.Create(F); P.Parent := F; P.SetBounds(0, 0, 40, 20);\n"
+        "  TControl(P).OnPaint := 'Paint';\n"
+        "  if not P.Canvas.BeginScene then Log('no scene outside painting');\n"
+        "  B := TBitmap.Create(80, 40);\n"
+        "  R := TfsRectF.Create; R.Right := 80; R.Bottom := 40;\n"
+        "  B.Canvas.BeginScene;\n"
+        "  B.Canvas.Clear(claBlue);\n"
+        "  P.PaintTo(B.Canvas, R, nil);\n"
+        "  B.Canvas.EndScene;\n"
+        "  Log(Hx(B.Pixels[10, 20]) + ' ' + Hx(B.Pixels[60, 20]) + ' ' + Hx(B.Pixels[79, 0]));\n"
+        "  R.Free; B.Free; F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(source), QString());
+    ASSERT_EQ(s.log.size(), 2);
+    EXPECT_EQ(s.log[0], QStringLiteral("no scene outside painting"));
+    const QStringList pixels = s.log[1].split(u' ');
+    // The left half is the handler's green, stretched over the picture; the
+    // right half the panel's own background, not the blue behind it.
+    EXPECT_EQ(pixels[0], QStringLiteral("FF00FF00"));
+    EXPECT_NE(pixels[1], QStringLiteral("FF00FF00"));
+    EXPECT_NE(pixels[1], QStringLiteral("FF0000FF"));
 }
 
 } // namespace

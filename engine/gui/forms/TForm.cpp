@@ -323,8 +323,10 @@ int TCommonCustomForm::ShowModal() {
     QString what = Caption();
     if (what.isEmpty())
         what = Name.isEmpty() ? QStringLiteral("ShowModal") : Name;
-    if (!ModalLoop::mayShow(what))
+    if (!ModalLoop::mayShow(what)) {
+        modalResult_ = mrCancel;
         return mrCancel;
+    }
     const ScriptWindowsBlocked blocked(widget());
     Show();
     for (;;) {

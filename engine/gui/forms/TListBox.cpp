@@ -71,7 +71,8 @@ void TListBoxItem::SetIsSelected(bool selected) {
 // ---- lists ----------------------------------------------------------------------------
 
 TItemsControl::TItemsControl(QWidget* widget)
-    : TStyledControl(widget), items_(std::make_unique<TLiveStrings>([this] { itemsChanged(); })) {}
+    : TStyledControl(widget),
+      items_(std::make_unique<TLiveStrings>([this](TStrings::LineChange c, int i) { itemsChanged(c, i); })) {}
 
 TItemsControl::~TItemsControl() {
     DestroyChildren();
@@ -103,26 +104,48 @@ void TItemsControl::Clear() {
     items_->Clear();
 }
 
-// The script changed Items: the items follow, line by line.
-void TItemsControl::itemsChanged() {
+// The script changed Items: the items follow.
+void TItemsControl::itemsChanged(TStrings::LineChange change, int index) {
     if (syncing_)
         return;
     syncing_ = true;
-    const int lines = items_->Count();
-    std::vector<TListBoxItem*> extra;
-    for (int i = 0; i < lines; ++i) {
-        TListBoxItem* item = ListItem(i);
-        if (item == nullptr) {
-            auto made = std::make_unique<TListBoxItem>();
-            item = made.release();
-            item->SetParent(this);
-        }
-        item->viewItem().setText(items_->Strings(i));
+    switch (change) {
+    case TStrings::LineChange::Inserted: {
+        auto* item = new TListBoxItem; // its parent frees it
+        if (TListBoxItem* before = ListItem(index))
+            InsertObject(before->Index(), item);
+        else
+            AddObject(item);
+        item->viewItem().setText(items_->Strings(index));
+        break;
     }
-    for (int i = Count() - 1; i >= lines; --i)
-        extra.push_back(ListItem(i));
-    for (TListBoxItem* item : extra)
-        item->destroyByScript();
+    case TStrings::LineChange::Deleted:
+        if (TListBoxItem* item = ListItem(index))
+            item->destroyByScript();
+        break;
+    case TStrings::LineChange::Replaced:
+        if (TListBoxItem* item = ListItem(index))
+            item->viewItem().setText(items_->Strings(index));
+        break;
+    case TStrings::LineChange::Reset: {
+        // Line by line: the items there are take the texts, the rest go.
+        const int lines = items_->Count();
+        for (int i = 0; i < lines; ++i) {
+            TListBoxItem* item = ListItem(i);
+            if (item == nullptr) {
+                item = new TListBoxItem;
+                AddObject(item);
+            }
+            item->viewItem().setText(items_->Strings(i));
+        }
+        std::vector<TListBoxItem*> extra;
+        for (int i = Count() - 1; i >= lines; --i)
+            extra.push_back(ListItem(i));
+        for (TListBoxItem* item : extra)
+            item->destroyByScript();
+        break;
+    }
+    }
     syncing_ = false;
     showItems();
 }

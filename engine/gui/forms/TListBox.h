@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/framework/TControl.h"
+#include "engine/modules/core/TStrings.h"
 
 #include <memory>
 
@@ -74,7 +75,7 @@ protected:
     virtual void showItems() = 0;
 
 private:
-    void itemsChanged();
+    void itemsChanged(TStrings::LineChange change, int index);
 
     std::unique_ptr<TLiveStrings> items_;
     bool syncing_ = false;

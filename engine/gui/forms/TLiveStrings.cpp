@@ -5,8 +5,7 @@
 
 namespace mb {
 
-TLiveStrings::TLiveStrings(std::function<void()> onScriptChange)
-    : onScriptChange_(std::move(onScriptChange)) {
+TLiveStrings::TLiveStrings(OnChange onScriptChange) : onScriptChange_(std::move(onScriptChange)) {
     liveStringsClass();
 }
 

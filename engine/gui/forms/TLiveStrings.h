@@ -15,7 +15,8 @@ namespace mb {
 // user changed back without hearing of it again.
 class TLiveStrings : public TStrings {
 public:
-    explicit TLiveStrings(std::function<void()> onScriptChange);
+    using OnChange = std::function<void(LineChange change, int index)>;
+    explicit TLiveStrings(OnChange onScriptChange);
 
     // The control's own lines, taken without telling the control.
     void takeFromControl(const QStringList& lines) {
@@ -25,13 +26,13 @@ public:
     }
 
 protected:
-    void Changed() override {
+    void Changed(LineChange change, int index) override {
         if (!quiet_ && onScriptChange_)
-            onScriptChange_();
+            onScriptChange_(change, index);
     }
 
 private:
-    std::function<void()> onScriptChange_;
+    OnChange onScriptChange_;
     bool quiet_ = false;
 };
 

@@ -38,7 +38,8 @@ QStringList splitLines(const QString& text) {
 } // namespace
 
 TMemo::TMemo()
-    : TTextControl(new QPlainTextEdit), lines_(std::make_unique<TLiveStrings>([this] { linesChanged(); })) {
+    : TTextControl(new QPlainTextEdit),
+      lines_(std::make_unique<TLiveStrings>([this](TStrings::LineChange, int) { linesChanged(); })) {
     setDefaultSize(200, 100);
     QPlainTextEdit* e = &editor();
     watchPart(*e->viewport());

@@ -42,7 +42,7 @@ bool TStringList::Find(const QString& s, int& index) const {
 void TStringList::Sort() {
     std::stable_sort(lines_.begin(), lines_.end(),
                      [](const Line& a, const Line& b) { return compareText(a.text, b.text) < 0; });
-    changed();
+    changed(LineChange::Reset, -1);
 }
 
 int TStringList::IndexOf(const QString& s) const {
@@ -72,7 +72,7 @@ int TStringList::addLine(const QString& s, std::uint32_t object) {
             ++index;
     }
     lines_.insert(lines_.begin() + index, Line{s, object});
-    changed();
+    changed(LineChange::Inserted, index);
     return index;
 }
 

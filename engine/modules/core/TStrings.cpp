@@ -39,17 +39,17 @@ void TStrings::insertLine(int index, const QString& s, std::uint32_t object) {
     if (index < 0 || index > Count())
         raiseError(ErrorKind::StringListIndex, QString::number(index));
     lines_.insert(lines_.begin() + index, Line{s, object});
-    changed();
+    changed(LineChange::Inserted, index);
 }
 
 void TStrings::Clear() {
     lines_.clear();
-    changed();
+    changed(LineChange::Reset, -1);
 }
 
 int TStrings::addLine(const QString& s, std::uint32_t object) {
     lines_.push_back(Line{s, object});
-    changed();
+    changed(LineChange::Inserted, Count() - 1);
     return Count() - 1;
 }
 
@@ -60,7 +60,7 @@ int TStrings::AddObject(const QString& s, ScriptObject* object) {
 void TStrings::Delete(int index) {
     checkIndex(index);
     lines_.erase(lines_.begin() + index);
-    changed();
+    changed(LineChange::Deleted, index);
 }
 
 int TStrings::IndexOf(const QString& s) const {
@@ -132,7 +132,7 @@ QString TStrings::Strings(int index) const {
 void TStrings::SetStrings(int index, const QString& s) {
     checkIndex(index);
     lines_[static_cast<std::size_t>(index)].text = s;
-    changed();
+    changed(LineChange::Replaced, index);
 }
 
 std::uint32_t TStrings::Objects(int index) const {

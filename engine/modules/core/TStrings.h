@@ -25,6 +25,9 @@ class TStream;
 // UTF-8 unless a byte-order mark says UTF-16 or UTF-32.
 class TStrings : public TPersistent {
 public:
+    // What a change did to the lines (see Changed).
+    enum class LineChange { Inserted, Deleted, Replaced, Reset };
+
     int Count() const { return static_cast<int>(lines_.size()); }
     int Add(const QString& s) { return addLine(s, 0); }
     int AddObject(const QString& s, ScriptObject* object);
@@ -72,19 +75,23 @@ protected:
         std::uint32_t object = 0;
     };
     void checkIndex(int index) const;
-    // Called after the lines or their order changed; once for a change of
-    // the whole list (Text, Assign). A list that something shows follows it.
-    virtual void Changed() {}
-    void changed() {
+    // Called after a line was inserted, deleted or replaced, and once after
+    // a change of the whole list (Clear, Text, Assign, Move, Sort: Reset,
+    // index -1). A list that something shows follows it.
+    virtual void Changed(LineChange change, int index) {
+        (void)change;
+        (void)index;
+    }
+    void changed(LineChange change, int index) {
         if (batch_ == 0)
-            Changed();
+            Changed(change, index);
     }
     // Holds Changed back while a whole list is replaced.
     struct Batch {
         explicit Batch(TStrings& s) : s_(s) { ++s_.batch_; }
         ~Batch() {
             if (--s_.batch_ == 0)
-                s_.Changed();
+                s_.Changed(LineChange::Reset, -1);
         }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
