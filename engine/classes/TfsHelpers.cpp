@@ -83,6 +83,15 @@ Variant TfsPropertyHelper::GetValue() {
 namespace {
 
 Variant publishedValue(const PublishedProperty& p, TfsVarType helperTyp, const Variant& v) {
+    // A set constructor gives the union of its elements, whose constants are
+    // their bits.
+    if (p.kind == PropertyKind::Set && v.isArray()) {
+        int bits = 0;
+        for (int i = 0; i < v.arrayElementCount(); ++i)
+            if (const Variant& e = v.arrayFlat(i); !e.isEmptyOrNull())
+                bits |= e.toInt32();
+        return Variant(bits);
+    }
     switch (p.kind) {
     case PropertyKind::Integer:
     case PropertyKind::Enum:

@@ -1,5 +1,6 @@
 #include "engine/gui/GuiModules.h"
 
+#include "engine/gui/datacontrols/DataControlsModule.h"
 #include "engine/gui/dialogs/DialogsModule.h"
 #include "engine/gui/forms/FormsModule.h"
 #include "engine/gui/graphics/GraphicsModule.h"
@@ -13,6 +14,8 @@ void registerGuiModules(ScriptModuleList& modules, GuiModuleGroup group) {
         modules.push_back(ScriptModuleClass::of<dialogs_rtti::TFunctions>(QStringLiteral("TfsDialogsRTTI")));
         modules.push_back(ScriptModuleClass::of<graphics_rtti::TFunctions>(QStringLiteral("TfsGraphicsRTTI")));
         modules.push_back(ScriptModuleClass::of<forms_rtti::TFunctions>(QStringLiteral("TfsFormsRTTI")));
+    } else {
+        modules.push_back(ScriptModuleClass::of<dbctrls_rtti::TFunctions>(QStringLiteral("TfsDBCtrlsRTTI")));
     }
 }
 

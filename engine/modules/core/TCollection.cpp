@@ -28,7 +28,9 @@ TCollectionItem& TCollection::AddItem(std::unique_ptr<TCollectionItem> item) {
         item->collection_->release(item.get());
     item->collection_ = this;
     items_.push_back(std::move(item));
-    return *items_.back();
+    TCollectionItem& added = *items_.back();
+    itemsChanged();
+    return added;
 }
 
 void TCollection::Delete(int index) {
@@ -36,6 +38,8 @@ void TCollection::Delete(int index) {
     std::unique_ptr<TCollectionItem> owned = std::move(items_[static_cast<std::size_t>(index)]);
     items_.erase(items_.begin() + index);
     item->collection_ = nullptr;
+    owned.reset();
+    itemsChanged();
 }
 
 void TCollection::Clear() {
@@ -44,6 +48,8 @@ void TCollection::Clear() {
     items_.clear();
     for (auto& item : items)
         item->collection_ = nullptr;
+    items.clear();
+    itemsChanged();
 }
 
 void TCollection::release(TCollectionItem* item) {
@@ -53,6 +59,7 @@ void TCollection::release(TCollectionItem* item) {
         items_.erase(it);
     }
     item->collection_ = nullptr;
+    itemsChanged();
 }
 
 } // namespace mb

@@ -24,6 +24,10 @@ public:
     void Delete(int index);
     void Clear();
 
+protected:
+    // After an item came or went.
+    virtual void itemsChanged() {}
+
 private:
     friend class TCollectionItem;
     // An item being destroyed leaves the list without being destroyed again.

@@ -24,6 +24,10 @@ public:
     bool active() const;
 
     virtual void dataChanged() = 0;
+    // Before the data set posts the record (or leaves it, which posts): a
+    // control writes the change the user made and has not written yet. An
+    // error here stops the post.
+    virtual void updateData() {}
 
 private:
     friend class TDataSource;

@@ -134,6 +134,7 @@ void TDataSet::checkBrowseMode() {
     checkActive();
     if (!editing(state_))
         return;
+    updateRecord();
     if (modified_)
         Post();
     else
@@ -155,6 +156,12 @@ void TDataSet::notify() {
     for (TDataSource* source : std::vector<TDataSource*>(sources_))
         if (std::find(sources_.begin(), sources_.end(), source) != sources_.end() && source->Enabled())
             source->notifyLinks();
+}
+
+void TDataSet::updateRecord() {
+    for (TDataSource* source : std::vector<TDataSource*>(sources_))
+        if (std::find(sources_.begin(), sources_.end(), source) != sources_.end() && source->Enabled())
+            source->updateLinks();
 }
 
 void TDataSet::EnableControls() {
@@ -451,6 +458,9 @@ void TDataSet::Append() {
 
 void TDataSet::Post() {
     checkActive();
+    if (!editing(state_))
+        return;
+    updateRecord();
     if (!editing(state_))
         return;
     fire(DataSetEvent::BeforePost);

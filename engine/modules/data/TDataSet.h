@@ -168,6 +168,8 @@ private:
     void checkBrowseMode();
     void fire(DataSetEvent e);
     void notify();
+    // Lets the data controls write what the user changed into the record.
+    void updateRecord();
     void beginInsert(bool append);
     void buildFields();
     // The records the filter shows, the cursor kept on keepId when it is

@@ -72,6 +72,13 @@ void TDataSource::notifyLinks() {
             link->dataChanged();
 }
 
+void TDataSource::updateLinks() {
+    const std::vector<DataLink*> links = links_;
+    for (DataLink* link : links)
+        if (std::find(links_.begin(), links_.end(), link) != links_.end())
+            link->updateData();
+}
+
 void TDataSource::dataSetGone() {
     dataSet_ = nullptr;
     notifyLinks();

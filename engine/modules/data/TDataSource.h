@@ -25,6 +25,7 @@ public:
 
     // Called by the data set.
     void notifyLinks();
+    void updateLinks();
     void dataSetGone();
 
 private:
