@@ -79,4 +79,30 @@ TEST_F(DataControls, PublishedPropertiesAreTheCuratedOnes) {
         EXPECT_EQ(cls->Find(QString::fromLatin1(hidden)), nullptr) << hidden;
 }
 
+TEST_F(DataControls, ComboAndListBoxesAreComponentsToTheFormsModule) {
+    // They are made, owned, named and freed as components; the members of
+    // the forms module's combo and list boxes (and of the controls above
+    // them) are refused, their published properties read nothing.
+    EXPECT_EQ(
+        run("O := TComponent.Create(nil);\n"
+            "C := TDBComboBox.Create(O); L := TDBListBox.Create(nil);\n"
+            "Log(C.ClassName + ' ' + L.ClassName + ' ' + C.Owner.ClassName + ' ' + TF(L.Owner = nil));\n"
+            "try C.Clear; except Log('Clear ' + ExceptionMessage); end;\n"
+            "try C.DropDown; except Log('DropDown ' + ExceptionMessage); end;\n"
+            "try C.SetFocus; except Log('SetFocus ' + ExceptionMessage); end;\n"
+            "try C.BringToFront; except Log('BringToFront ' + ExceptionMessage); end;\n"
+            "try L.SelectAll; except Log('SelectAll ' + ExceptionMessage); end;\n"
+            "try L.AddObject(nil); except Log('AddObject ' + ExceptionMessage); end;\n"
+            "try L.Assign(C); except Log('Assign ' + ExceptionClassName); end;\n"
+            "C.Items.Add('pome'); C.DataSource := Src; C.DataField := 'Kind'; Log(C.Text);\n"
+            "L.Free; O.Free;",
+            "var O: TComponent; C: TDBComboBox; L: TDBListBox;\n"
+            "function TF(B: Boolean): string; begin if B then Result := 'T' else Result := 'F'; end;"),
+        QString());
+    EXPECT_EQ(log(), (QStringList{"TDBComboBox TDBListBox TComponent T", "Clear Invalid class typecast",
+                                  "DropDown Invalid class typecast", "SetFocus Invalid class typecast",
+                                  "BringToFront Invalid class typecast", "SelectAll Invalid class typecast",
+                                  "AddObject Invalid class typecast", "Assign EConvertError", "pome"}));
+}
+
 } // namespace
