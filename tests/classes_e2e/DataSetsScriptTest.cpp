@@ -70,4 +70,27 @@ TEST_F(LibraryScript, DataSetFilledFilteredAndWalked) {
                                 "Invalid filter: Qty >", "left: apple=3 banana=7 blueberry=12"}));
 }
 
+TEST_F(LibraryScript, DataComboBoxFollowsTheRecordInConsoleMode) {
+    // The data controls exist in console mode too; a combo box made by the
+    // script shows the field of the current record as the data set moves.
+    const QByteArray decls = "var DS: TDataSet; Src: TDataSource; C: TDBComboBox;";
+    const QByteArray body = "  DS := TDataSet.Create(nil);\n"
+                            "  DS.FieldDefs.Add('Name', ftString, 20, False);\n"
+                            "  DS.Open;\n"
+                            "  DS.Append; DS.FieldByName('Name').AsString := 'apple'; DS.Post;\n"
+                            "  DS.Append; DS.FieldByName('Name').AsString := 'cherry'; DS.Post;\n"
+                            "  Src := TDataSource.Create(nil);\n"
+                            "  Src.DataSet := DS;\n"
+                            "  C := TDBComboBox.Create(nil);\n"
+                            "  C.Items.Add('apple'); C.Items.Add('cherry');\n"
+                            "  C.DataSource := Src; C.DataField := 'Name';\n"
+                            "  Log(C.ClassName + ' ' + C.Text);\n"
+                            "  DS.First;\n"
+                            "  Log(C.Text);\n"
+                            "  try C.DropDown; except Log(ExceptionMessage); end;\n"
+                            "  C.Free; Src.Free; DS.Free;\n";
+    EXPECT_EQ(lines(withHelpers(decls, body)),
+              (QStringList{"TDBComboBox cherry", "apple", "Invalid class typecast"}));
+}
+
 } // namespace
