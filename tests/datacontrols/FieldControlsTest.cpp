@@ -110,19 +110,27 @@ TEST_F(DataControls, ListsShowTheFieldsTextAndWriteTheUsersChoice) {
     EXPECT_EQ(pendingError(), QString());
 }
 
-TEST_F(DataControls, ItemsChangedByTheScriptShowWhenTheControlShows) {
+TEST_F(DataControls, ItemsChangedByTheScriptShowAtOnce) {
     mb::TDBListBox list;
+    mb::TDBRadioGroup radio;
     add("List", list);
-    EXPECT_EQ(run("List.DataSource := Src; List.DataField := 'Kind'; List.Items.Add('pome');"), QString());
-    list.widget()->show();
-    QCoreApplication::processEvents();
+    add("Radio", radio);
+    EXPECT_EQ(run("List.DataSource := Src; List.DataField := 'Kind'; List.Items.Add('berry');\n"
+                  "Radio.DataSource := Src; Radio.DataField := 'Kind'; Radio.Items.Text := 'drupe';"),
+              QString());
     EXPECT_EQ(list.list().count(), 1);
-    EXPECT_EQ(run("List.Items.Add('berry'); List.Items.Add('drupe');"), QString());
-    list.widget()->repaint();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(list.list().count(), 3);
-    EXPECT_EQ(list.list().currentRow(), 0);
-    list.widget()->hide();
+    EXPECT_EQ(list.list().currentRow(), -1);
+    EXPECT_EQ(run("List.Items.Insert(0, 'pome'); Radio.Items.Add('pome');"), QString());
+    EXPECT_EQ(list.list().count(), 2);
+    EXPECT_EQ(list.list().currentRow(), 0) << "the record's text is there now";
+    EXPECT_EQ(radio.ItemIndex(), 1);
+    EXPECT_EQ(run("List.Items.Clear; Radio.Items.Delete(0);"), QString());
+    EXPECT_EQ(list.list().count(), 0);
+    ASSERT_EQ(radio.buttons().buttons().size(), 1);
+    EXPECT_EQ(radio.ItemIndex(), 0);
+    // Values say what the buttons stand for.
+    EXPECT_EQ(run("Radio.Values.Add('berry');"), QString());
+    EXPECT_EQ(radio.ItemIndex(), -1);
 }
 
 TEST_F(DataControls, TextMemoAndPicture) {

@@ -71,7 +71,7 @@ void publishFieldLink(HostClass& h, bool readOnly = true) {
         h.publish(QStringLiteral("ReadOnly"), &DataControl::ReadOnly, &DataControl::SetReadOnly);
 }
 
-template <class T> void publishItems(HostClass& h, const char* name, TStringList& (T::*get)() const) {
+template <class T, class S> void publishItems(HostClass& h, const char* name, S& (T::*get)() const) {
     h.publishObject(QString::fromLatin1(name), stringsClass(), get);
 }
 
@@ -105,7 +105,7 @@ const HostClass& dbComboBoxClass() {
     static const HostClass c(std::in_place_type<TDBComboBox>, QStringLiteral("TDBComboBox"),
                              &componentClass(), [](HostClass& h) {
                                  publishFieldLink(h);
-                                 publishItems<TDBComboBox>(h, "Items", &TDBComboBox::Items);
+                                 publishItems(h, "Items", &TDBComboBox::Items);
                              });
     return c;
 }
@@ -114,7 +114,7 @@ const HostClass& dbListBoxClass() {
     static const HostClass c(std::in_place_type<TDBListBox>, QStringLiteral("TDBListBox"), &componentClass(),
                              [](HostClass& h) {
                                  publishFieldLink(h);
-                                 publishItems<TDBListBox>(h, "Items", &TDBListBox::Items);
+                                 publishItems(h, "Items", &TDBListBox::Items);
                              });
     return c;
 }
@@ -123,8 +123,8 @@ const HostClass& dbRadioGroupClass() {
     static const HostClass c(std::in_place_type<TDBRadioGroup>, QStringLiteral("TDBRadioGroup"),
                              &componentClass(), [](HostClass& h) {
                                  publishFieldLink(h);
-                                 publishItems<TDBRadioGroup>(h, "Items", &TDBRadioGroup::Items);
-                                 publishItems<TDBRadioGroup>(h, "Values", &TDBRadioGroup::Values);
+                                 publishItems(h, "Items", &TDBRadioGroup::Items);
+                                 publishItems(h, "Values", &TDBRadioGroup::Values);
                              });
     return c;
 }

@@ -1,21 +1,18 @@
 #include "engine/gui/datacontrols/ItemsWatch.h"
 
-#include "engine/modules/core/TStringList.h"
-
-#include <QEvent>
-#include <QMetaObject>
-#include <QWidget>
+#include "engine/gui/forms/TLiveStrings.h"
 
 namespace mb {
 
-ItemsWatch::ItemsWatch(QWidget& widget, std::function<void(const QStringList&)> show)
-    : QObject(&widget), items_(std::make_unique<TStringList>()), show_(std::move(show)) {
-    widget.installEventFilter(this);
-    for (QWidget* child : widget.findChildren<QWidget*>())
-        child->installEventFilter(this);
-}
+ItemsWatch::ItemsWatch(std::function<void(const QStringList&)> show)
+    : items_(std::make_unique<TLiveStrings>([this](TStrings::LineChange, int) { sync(); })),
+      show_(std::move(show)) {}
 
 ItemsWatch::~ItemsWatch() = default;
+
+TStrings& ItemsWatch::items() const {
+    return *items_;
+}
 
 bool ItemsWatch::sync() {
     QStringList lines = items_->lines();
@@ -24,33 +21,6 @@ bool ItemsWatch::sync() {
     shown_ = std::move(lines);
     show_(shown_);
     return true;
-}
-
-bool ItemsWatch::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-    case QEvent::FocusIn:
-        sync();
-        break;
-    case QEvent::Paint:
-        // Not while painting: the widget's items change after.
-        if (!queued_ && items_->lines() != shown_) {
-            queued_ = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    queued_ = false;
-                    sync();
-                },
-                Qt::QueuedConnection);
-        }
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace mb

@@ -1,40 +1,34 @@
 #pragma once
 
-#include <QObject>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-class QWidget;
-
 namespace mb {
 
-class TStringList;
+class TLiveStrings;
+class TStrings;
 
 // The Items list of a control that shows a list of texts (a combo box, a
-// list box, a radio group). Scripts change the list as they like; the
-// control shows its lines anew when they differ from what it shows: when it
-// shows the record, before the user reaches it (the widget shows, is
-// pressed, typed at or focused) and when it paints.
-class ItemsWatch : public QObject {
+// list box, a radio group): every change a script makes to the lines shows
+// at once.
+class ItemsWatch {
 public:
     // show puts the lines into the widget.
-    ItemsWatch(QWidget& widget, std::function<void(const QStringList&)> show);
-    ~ItemsWatch() override;
+    explicit ItemsWatch(std::function<void(const QStringList&)> show);
+    ~ItemsWatch();
+    ItemsWatch(const ItemsWatch&) = delete;
+    ItemsWatch& operator=(const ItemsWatch&) = delete;
 
-    TStringList& items() const { return *items_; }
-    // Shows the lines when they changed; true when it did.
+    TStrings& items() const;
+    // Shows the lines when they differ from what shows; true when it did.
     bool sync();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    std::unique_ptr<TStringList> items_;
+    std::unique_ptr<TLiveStrings> items_;
     std::function<void(const QStringList&)> show_;
     QStringList shown_;
-    bool queued_ = false;
 };
 
 } // namespace mb

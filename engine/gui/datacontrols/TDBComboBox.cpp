@@ -12,7 +12,7 @@ namespace mb {
 TDBComboBox::TDBComboBox() : DataControl(new QComboBox) {
     combo().setEditable(true);
     combo().setInsertPolicy(QComboBox::NoInsert);
-    items_ = new ItemsWatch(combo(), [this](const QStringList& lines) {
+    items_ = std::make_unique<ItemsWatch>([this](const QStringList& lines) {
         quietly([&] {
             combo().clear();
             combo().addItems(lines);
@@ -37,7 +37,7 @@ QComboBox& TDBComboBox::combo() const {
     return *static_cast<QComboBox*>(widget());
 }
 
-TStringList& TDBComboBox::Items() const {
+TStrings& TDBComboBox::Items() const {
     return items_->items();
 }
 

@@ -9,7 +9,7 @@ class QComboBox;
 namespace mb {
 
 class ItemsWatch;
-class TStringList;
+class TStrings;
 
 // An editable combo box over a field: it shows the field's text and offers
 // Items; a chosen item is written at once, a typed text when the user
@@ -20,7 +20,7 @@ public:
     ~TDBComboBox() override;
     QComboBox& combo() const;
 
-    TStringList& Items() const;
+    TStrings& Items() const;
     QString Text() const;
 
 protected:
@@ -30,7 +30,7 @@ protected:
 
 private:
     void select();
-    ItemsWatch* items_;
+    std::unique_ptr<ItemsWatch> items_;
 };
 
 } // namespace mb

@@ -9,7 +9,7 @@
 namespace mb {
 
 TDBListBox::TDBListBox() : DataControl(new QListWidget) {
-    items_ = new ItemsWatch(list(), [this](const QStringList& lines) {
+    items_ = std::make_unique<ItemsWatch>([this](const QStringList& lines) {
         quietly([&] {
             list().clear();
             list().addItems(lines);
@@ -32,7 +32,7 @@ QListWidget& TDBListBox::list() const {
     return *static_cast<QListWidget*>(widget());
 }
 
-TStringList& TDBListBox::Items() const {
+TStrings& TDBListBox::Items() const {
     return items_->items();
 }
 

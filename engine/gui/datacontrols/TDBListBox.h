@@ -2,12 +2,14 @@
 
 #include "engine/gui/datacontrols/DataControl.h"
 
+#include <memory>
+
 class QListWidget;
 
 namespace mb {
 
 class ItemsWatch;
-class TStringList;
+class TStrings;
 
 // A list of Items over a field: the item equal to the field's text (without
 // regard to case) is selected; selecting one writes its text.
@@ -17,14 +19,14 @@ public:
     ~TDBListBox() override;
     QListWidget& list() const;
 
-    TStringList& Items() const;
+    TStrings& Items() const;
 
 protected:
     void refresh() override;
 
 private:
     void select();
-    ItemsWatch* items_;
+    std::unique_ptr<ItemsWatch> items_;
 };
 
 } // namespace mb

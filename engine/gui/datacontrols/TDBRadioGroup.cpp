@@ -1,7 +1,7 @@
 #include "engine/gui/datacontrols/TDBRadioGroup.h"
 
 #include "engine/gui/datacontrols/ItemsWatch.h"
-#include "engine/modules/core/TStringList.h"
+#include "engine/gui/forms/TLiveStrings.h"
 #include "engine/modules/data/TField.h"
 
 #include <QButtonGroup>
@@ -13,9 +13,10 @@ namespace mb {
 
 TDBRadioGroup::TDBRadioGroup()
     : DataControl(new QGroupBox), buttons_(new QButtonGroup(&group())),
-      values_(std::make_unique<TStringList>()) {
+      values_(std::make_unique<TLiveStrings>(
+          [this](TStrings::LineChange, int) { quietly([this] { select(); }); })) {
     new QVBoxLayout(&group());
-    items_ = new ItemsWatch(group(), [this](const QStringList& lines) {
+    items_ = std::make_unique<ItemsWatch>([this](const QStringList& lines) {
         quietly([&] {
             rebuild(lines);
             select();
@@ -37,8 +38,12 @@ QGroupBox& TDBRadioGroup::group() const {
     return *static_cast<QGroupBox*>(widget());
 }
 
-TStringList& TDBRadioGroup::Items() const {
+TStrings& TDBRadioGroup::Items() const {
     return items_->items();
+}
+
+TStrings& TDBRadioGroup::Values() const {
+    return *values_;
 }
 
 int TDBRadioGroup::ItemIndex() const {
@@ -65,7 +70,6 @@ void TDBRadioGroup::rebuild(const QStringList& lines) {
         auto* button = new QRadioButton(lines[i], &group());
         group().layout()->addWidget(button);
         buttons_->addButton(button, i);
-        button->installEventFilter(items_);
     }
     applyReadOnly();
 }

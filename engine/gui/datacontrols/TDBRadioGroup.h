@@ -10,7 +10,8 @@ class QGroupBox;
 namespace mb {
 
 class ItemsWatch;
-class TStringList;
+class TLiveStrings;
+class TStrings;
 
 // A radio button per line of Items over a field. Button i stands for
 // Values[i] (Items[i] where Values has no line i): the button of the
@@ -23,8 +24,8 @@ public:
     QGroupBox& group() const;
     QButtonGroup& buttons() const { return *buttons_; }
 
-    TStringList& Items() const;
-    TStringList& Values() const { return *values_; }
+    TStrings& Items() const;
+    TStrings& Values() const;
     // The button that is on, -1 for none.
     int ItemIndex() const;
     // The field's text.
@@ -39,9 +40,9 @@ private:
     void select();
     QString valueOf(int index) const;
 
-    ItemsWatch* items_;
+    std::unique_ptr<ItemsWatch> items_;
     QButtonGroup* buttons_;
-    std::unique_ptr<TStringList> values_;
+    std::unique_ptr<TLiveStrings> values_;
 };
 
 } // namespace mb
