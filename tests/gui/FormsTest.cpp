@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -446,8 +447,14 @@ TEST(Forms, ClosingAsksTheFormAndDecidesTheResult) {
          "ok",
          {"query 1", "close 1", "query 1", "close 1", "1"},
          1},
-        {"caFree frees it", "Action := caFree;", false, "close", {"query 0", "close 1", "2"}, 0},
-        {"caFree after the button", "Action := caFree;", false, "ok", {"query 1", "close 1", "1"}, 0},
+        {"caFree frees it", "Action := caFree;", false, "close", {"query 0", "close 1", "destroy", "2"}, 0},
+        {"caFree after the button",
+         "Action := caFree;",
+         false,
+         "ok",
+         {"query 1", "close 1", "destroy", "1"},
+         0},
+        {"Escape clicks the Cancel button", "", false, "escape", {"query 2", "close 1", "2"}, 1},
     };
     for (const Case& c : cases) {
         GuiScript s;
@@ -471,34 +478,40 @@ TEST(Forms, ClosingAsksTheFormAndDecidesTheResult) {
         std::function<void()> step = [&] {
             if (++steps > 4)
                 return;
-            QWidget* w = steps == 1 && QLatin1String(c.first) == "close" ? form->widget() : nullptr;
-            if (w != nullptr)
+            QWidget* w = steps == 1 && QLatin1String(c.first) != "ok" ? form->widget() : nullptr;
+            if (w != nullptr && QLatin1String(c.first) == "close")
                 w->close();
+            else if (w != nullptr)
+                QTest::keyClick(w, Qt::Key_Escape);
             else if (ok != nullptr)
                 QTest::mouseClick(ok->widget(), Qt::LeftButton);
             QTimer::singleShot(0, &guard, step);
         };
         QTimer::singleShot(0, &guard, step);
         const QString source =
-            QStringLiteral("var F: TForm; Ok: TButton; Queries, Closes: Integer; Alive: Boolean;\n"
+            QStringLiteral("var F: TForm; Ok, Cancel: TButton; Queries, Closes: Integer; Alive: Boolean;\n"
                            "procedure Query(Sender: TObject; var CanClose: Boolean);\n"
                            "begin\n"
                            "  Queries := Queries + 1; Log('query ' + IntToStr(F.ModalResult));\n") +
             (c.refuseFirstQuery ? QStringLiteral("  CanClose := Queries > 1;\n") : QString()) +
             QStringLiteral("end;\n"
+                           "procedure Destroyed(Sender: TObject); begin Log('destroy') end;\n"
                            "procedure Close(Sender: TObject; var Action: TCloseAction);\n"
                            "begin\n"
                            "  Closes := Closes + 1; if Action = caHide then Log('close 1');\n") +
             QString::fromLatin1(c.onClose) +
-            QStringLiteral("\nend;\n"
-                           "begin\n"
-                           "  F := TForm.CreateNew(nil); F.Caption := 'Closing';\n"
-                           "  Ok := TButton.Create(F); Ok.Parent := F; Ok.ModalResult := mrOk;\n"
-                           "  F.OnCloseQuery := 'Query'; F.OnClose := 'Close';\n"
-                           "  Fire('form', F); Fire('ok', Ok);\n"
-                           "  Log(IntToStr(F.ShowModal));\n"
-                           "  Fire('after', nil);\n"
-                           "end.\n");
+            QStringLiteral(
+                "\nend;\n"
+                "begin\n"
+                "  F := TForm.CreateNew(nil); F.Caption := 'Closing';\n"
+                "  Ok := TButton.Create(F); Ok.Parent := F; Ok.ModalResult := mrOk;\n"
+                "  Cancel := TButton.Create(F); Cancel.Parent := F; Cancel.ModalResult := mrCancel;\n"
+                "  Cancel.Cancel := True;\n"
+                "  F.OnCloseQuery := 'Query'; F.OnClose := 'Close'; F.OnDestroy := 'Destroyed';\n"
+                "  Fire('form', F); Fire('ok', Ok);\n"
+                "  Log(IntToStr(F.ShowModal));\n"
+                "  Fire('after', nil);\n"
+                "end.\n");
         EXPECT_EQ(s.run(source), QString()) << c.name;
         EXPECT_EQ(s.log, c.expected) << c.name;
         EXPECT_EQ(alive, c.formsAlive) << c.name;
@@ -584,6 +597,48 @@ TEST(Forms, PaintToDrawsTheControlAndItsHandlersOntoACanvas) {
     EXPECT_EQ(pixels[0], QStringLiteral("FF00FF00"));
     EXPECT_NE(pixels[1], QStringLiteral("FF00FF00"));
     EXPECT_NE(pixels[1], QStringLiteral("FF0000FF"));
+}
+
+} // namespace
+
+namespace {
+
+// Application.ProcessMessages handles what waits once: a posted click runs
+// its handler before the next statement, and the handler's error comes out
+// of ProcessMessages.
+TEST(Forms, ProcessMessagesRunsWaitingEvents) {
+    GuiScript s;
+    s.onFire = [](const QString&, mb::FmxQtObject* target) {
+        QWidget* w = target->widget();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                w, new QMouseEvent(t, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                                   t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                   Qt::NoModifier));
+    };
+    const QString source =
+        QStringLiteral("var F: TForm; Btn: TButton; Clicks: Integer;\n"
+                       "procedure Click(Sender: TObject);\n"
+                       "begin\n"
+                       "  Clicks := Clicks + 1; Log('click');\n"
+                       "  if Clicks = 2 then RaiseException('second click');\n"
+                       "end;\n"
+                       "begin\n"
+                       "  F := TForm.CreateNew(nil);\n"
+                       "  Btn := TButton.Create(F); Btn.Parent := F; Btn.OnClick := 'Click';\n"
+                       "  F.Show;\n"
+                       "  Fire('post', Btn); Log('posted');\n"
+                       "  Application.ProcessMessages; Log('processed');\n"
+                       "  Fire('post', Btn);\n"
+                       "  try\n"
+                       "    Application.ProcessMessages;\n"
+                       "  except\n"
+                       "    Log('caught ' + ExceptionMessage);\n"
+                       "  end;\n"
+                       "  F.Free;\n"
+                       "end.\n");
+    EXPECT_EQ(s.run(source), QString());
+    EXPECT_EQ(s.log, (QStringList{"posted", "click", "processed", "click", "caught second click"}));
 }
 
 } // namespace

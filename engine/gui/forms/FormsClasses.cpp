@@ -169,8 +169,8 @@ const HostClass& expanderButtonClass() {
 }
 const HostClass& expanderClass() {
     return described<TExpander>("TExpander", textControlClass(), [](HostClass& h) {
+        // OnCheckChange is registered; the expander has no check box to change.
         prop(h, "IsExpanded", &TExpander::IsExpanded, &TExpander::SetIsExpanded);
-        events(h, {"OnCheckChange"});
     });
 }
 const HostClass& imageControlClass() {

@@ -270,6 +270,16 @@ void TCommonCustomForm::CloseModal() {
         Close();
 }
 
+void TCommonCustomForm::destroyByScript() {
+    if (!IsFreed() && !destroyAnnounced_) {
+        destroyAnnounced_ = true;
+        TFmxObject::Busy busy(this, TFmxObject::Busy::Event);
+        TfsEventArgs a;
+        fire(QStringLiteral("OnDestroy"), a);
+    }
+    TControl::destroyByScript();
+}
+
 void TCommonCustomForm::Release() {
     destroyByScript();
 }

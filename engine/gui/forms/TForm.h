@@ -77,6 +77,9 @@ public:
     void Release();
     RectF ClientRect() const;
 
+    // Freed by the script (Free, Release, caFree): OnDestroy runs first.
+    void destroyByScript() override;
+
     // Every control on the form, depth first.
     void forEachControl(const std::function<void(TControl&)>& visit) const;
     // Enter and Escape: clicks the Default or Cancel button; false when the
@@ -103,6 +106,7 @@ private:
     ModalLoop* modal_ = nullptr;
     bool placed_ = false;
     bool closedAsWindow_ = false;
+    bool destroyAnnounced_ = false;
 };
 
 class TCustomForm : public TCommonCustomForm {};
