@@ -560,6 +560,43 @@ TEST(Forms, ScriptsMakeMenuBarsAndItemsWithTextAndClicks) {
     EXPECT_EQ(s.log, (QStringList{"open Open", "640"}));
 }
 
+// A form's main menu takes the top of the window; the client area, where
+// the controls sit, starts below it.
+TEST(Forms, TheMainMenuSitsAboveTheClientArea) {
+    GuiScript s;
+    int barBottom = -1, panelTop = -1;
+    s.onFire = [&](const QString&, mb::FmxQtObject* target) {
+        QWidget* panel = target->widget();
+        const auto bars = panel->window()->findChildren<QMenuBar*>();
+        ASSERT_EQ(bars.size(), 1);
+        barBottom = bars.front()->geometry().bottom() + 1;
+        panelTop = panel->mapTo(panel->window(), QPoint(0, 0)).y();
+    };
+    const QString source = QStringLiteral(
+        "var F: TForm; M: TMainMenu; I: TMenuItem; P: TPanel;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil);\n"
+        "  F.SetBounds(0, 0, 300, 200);\n"
+        "  P := TPanel.Create(F); P.Parent := F; P.Align := alClient;\n"
+        "  M := TMainMenu.Create(F); M.Parent := F;\n"
+        "  I := TMenuItem.Create(M); I.Parent := M; I.Text := 'File';\n"
+        "  Log(IntToStr(Round(P.Height) - F.ClientHeight) + ' ' + B(F.ClientHeight < 200));\n"
+        "  F.ClientHeight := 150;\n"
+        "  Log(IntToStr(F.ClientHeight) + ' ' + FloatToStr(P.Height) + ' ' + B(F.Height > 150));\n"
+        "  Fire('panel', P);\n"
+        "  M.Free;\n"
+        "  Log(IntToStr(F.ClientHeight - F.Height));\n"
+        "  F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(QStringLiteral("function B(V: Boolean): string; begin if V then Result := 'T' else "
+                                   "Result := 'F' end;\n") +
+                    source),
+              QString());
+    EXPECT_EQ(s.log, (QStringList{"0 T", "150 150 T", "0"}));
+    EXPECT_GT(barBottom, 0);
+    EXPECT_EQ(panelTop, barBottom);
+}
+
 // PaintTo paints a control, its paint handlers included, onto a bitmap's
 // canvas; outside paint events the control's canvas draws nothing.
 TEST(Forms, PaintToDrawsTheControlAndItsHandlersOntoACanvas) {

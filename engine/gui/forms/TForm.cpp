@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -26,6 +27,7 @@ class FormWidget : public QWidget {
 public:
     TCommonCustomForm* form = nullptr;
     std::function<void()> onHide;
+    std::function<void()> onResize;
 
     FormWidget() : QWidget(nullptr, Qt::Window) {}
 
@@ -44,11 +46,40 @@ protected:
             return;
         QWidget::keyPressEvent(e);
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (onResize)
+            onResize();
+    }
     void hideEvent(QHideEvent* e) override {
         QWidget::hideEvent(e);
         if (onHide && !e->spontaneous())
             onHide();
     }
+};
+
+// Lays the window out again when the menu bar's items change its height.
+class BarWatch : public QObject {
+public:
+    explicit BarWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::ActionChanged:
+        case QEvent::FontChange:
+            changed_();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
 };
 
 FormWidget& formWidget(const TCommonCustomForm& f) {
@@ -58,11 +89,15 @@ FormWidget& formWidget(const TCommonCustomForm& f) {
 } // namespace
 
 TCommonCustomForm::TCommonCustomForm()
-    : TControl(new FormWidget), fill_(std::make_unique<TBrush>(TBrush::bkNone)) {
+    : TControl(new FormWidget), client_(new QWidget(widget())),
+      fill_(std::make_unique<TBrush>(TBrush::bkNone)) {
     FormWidget& w = formWidget(*this);
     w.form = this;
     w.onHide = [this] { hidden(); };
+    w.onResize = [this] { layoutClient(); };
+    watchResize(*client_);
     w.resize(640, 480);
+    layoutClient();
     fill_->onChange = [this] { widget()->update(); };
     applyFlags();
 }
@@ -74,6 +109,7 @@ TCommonCustomForm::~TCommonCustomForm() {
     fill_->onChange = nullptr;
     if (auto* w = dynamic_cast<FormWidget*>(widget())) {
         w->onHide = nullptr;
+        w->onResize = nullptr;
         w->form = nullptr;
     }
     if (modal_ != nullptr)
@@ -123,7 +159,7 @@ void TCommonCustomForm::SetFormHeight(int height) {
 }
 
 int TCommonCustomForm::ClientWidth() const {
-    return widget()->width();
+    return client_->width();
 }
 
 void TCommonCustomForm::SetClientWidth(int width) {
@@ -131,11 +167,43 @@ void TCommonCustomForm::SetClientWidth(int width) {
 }
 
 int TCommonCustomForm::ClientHeight() const {
-    return widget()->height();
+    return client_->height();
 }
 
 void TCommonCustomForm::SetClientHeight(int height) {
-    SetFormHeight(height);
+    SetFormHeight(height + barHeight());
+}
+
+int TCommonCustomForm::barHeight() const {
+    return bar_ != nullptr && !bar_->isHidden() ? bar_->sizeHint().height() : 0;
+}
+
+void TCommonCustomForm::layoutClient() {
+    const QWidget* w = widget();
+    const int top = barHeight();
+    if (bar_ != nullptr)
+        bar_->setGeometry(0, 0, w->width(), top);
+    client_->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+    // A hidden window's widgets hear of their sizes only when it shows.
+    Realign();
+}
+
+void TCommonCustomForm::attachMenuBar(QMenuBar* bar) {
+    if (bar_ != nullptr && bar_ != bar) {
+        bar_->hide();
+        bar_->setParent(nullptr);
+    }
+    if (bar_ != nullptr && barWatch_)
+        bar_->removeEventFilter(barWatch_.get());
+    bar_ = bar;
+    if (bar != nullptr) {
+        if (!barWatch_)
+            barWatch_ = std::make_unique<BarWatch>([this] { layoutClient(); });
+        bar->installEventFilter(barWatch_.get());
+        bar->setParent(widget());
+        bar->show();
+    }
+    layoutClient();
 }
 
 void TCommonCustomForm::SetFormBounds(int left, int top, int width, int height) {
@@ -151,6 +219,7 @@ void TCommonCustomForm::SetFormBounds(int left, int top, int width, int height) 
         w->resize(width, height);
     }
     // A hidden window hears of its size only when it shows.
+    layoutClient();
     Realign();
 }
 

@@ -2,8 +2,12 @@
 
 #include "engine/gui/framework/TControl.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
+
+class QMenuBar;
 
 namespace mb {
 
@@ -86,6 +90,10 @@ public:
     // form has none that can be clicked.
     bool clickButton(bool cancel);
 
+    // The controls sit in the client area, below the main menu's bar.
+    QWidget* childContainer() const override { return client_; }
+    void attachMenuBar(QMenuBar* bar) override;
+
 protected:
     // A form is a window of its own, whatever its parent.
     void ParentChanged() override {}
@@ -96,7 +104,13 @@ private:
     // Whether the form agrees to close with the current result.
     bool closeForResult();
     void hidden();
+    // Puts the menu bar across the top and the client area below it.
+    void layoutClient();
+    int barHeight() const;
 
+    QWidget* client_; // owned by the window
+    QPointer<QMenuBar> bar_;
+    std::unique_ptr<QObject> barWatch_;
     std::unique_ptr<TBrush> fill_;
     int borderStyle_ = bsSizeable;
     int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
