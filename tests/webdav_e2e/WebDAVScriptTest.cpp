@@ -67,31 +67,39 @@ TEST_P(WebDAV, EveryUploadActionAndTheListing) {
     ASSERT_TRUE(!s.tls || !md5.isEmpty());
     mbtest::TempDir local;
     const QByteArray data = mbtest::pattern(250, 1);
-    // Local files, all of 250 bytes; what stands on the server before.
+    // A body this large is read from its file block by block while it is
+    // sent; a small one goes whole, with the request.
+    const QByteArray large = mbtest::pattern(3 * 65536 + 7, 9);
+    // Local files (most of 250 bytes); what stands on the server before.
     struct File {
         const char* name;
         const char* action;
+        QByteArray local;
         QByteArray before; // null: missing
         QByteArray after;
         const char* suffix;
     } files[] = {
-        {"over write.bin", "feaOverwrite", mbtest::pattern(300, 2), data, ""},
-        {"skip#10.bin", "feaSkip", mbtest::pattern(10, 3), mbtest::pattern(10, 3), " (skipped)"},
-        {"skip-empty.bin", "feaSkip", QByteArray(""), data, ""},
-        {"skip-missing.bin", "feaSkip", QByteArray(), data, ""},
-        {"resume 100%.bin", "feaResume", data.left(100), data, " (resumed)"},
-        {"resume-equal.bin", "feaResume", mbtest::pattern(250, 4), mbtest::pattern(250, 4), " (skipped)"},
-        {"resume-larger.bin", "feaResume", mbtest::pattern(300, 5), mbtest::pattern(300, 5), " (skipped)"},
-        {"diff-same.bin", "feaOverwriteIfDiffSize", mbtest::pattern(250, 6), mbtest::pattern(250, 6), " (skipped)"},
-        {"diff-other.bin", "feaOverwriteIfDiffSize", mbtest::pattern(20, 7), data, ""},
-        {"append.bin", "feaAppendToEnd", mbtest::pattern(20, 8), mbtest::pattern(20, 8), nullptr},
+        {"over write.bin", "feaOverwrite", data, mbtest::pattern(300, 2), data, ""},
+        {"skip#10.bin", "feaSkip", data, mbtest::pattern(10, 3), mbtest::pattern(10, 3), " (skipped)"},
+        {"skip-empty.bin", "feaSkip", data, QByteArray(""), data, ""},
+        {"skip-missing.bin", "feaSkip", data, QByteArray(), data, ""},
+        {"resume 100%.bin", "feaResume", data, data.left(100), data, " (resumed)"},
+        {"resume-equal.bin", "feaResume", data, mbtest::pattern(250, 4), mbtest::pattern(250, 4), " (skipped)"},
+        {"resume-larger.bin", "feaResume", data, mbtest::pattern(300, 5), mbtest::pattern(300, 5), " (skipped)"},
+        {"diff-same.bin", "feaOverwriteIfDiffSize", data, mbtest::pattern(250, 6), mbtest::pattern(250, 6),
+         " (skipped)"},
+        {"diff-other.bin", "feaOverwriteIfDiffSize", data, mbtest::pattern(20, 7), data, ""},
+        {"append.bin", "feaAppendToEnd", data, mbtest::pattern(20, 8), mbtest::pattern(20, 8), nullptr},
+        {"large-over.bin", "feaOverwrite", large, mbtest::pattern(300, 10), large, ""},
+        // What is left to send after the part on the server is large too.
+        {"large-resume.bin", "feaResume", large, large.left(65536 + 3), large, " (resumed)"},
     };
     QByteArray body;
     QStringList expected;
     const QString base = server.url(s.tls);
     for (const File& f : files) {
         const QString name = QString::fromLatin1(f.name);
-        ASSERT_TRUE(mbtest::writeFile(local.filePath(name), data));
+        ASSERT_TRUE(mbtest::writeFile(local.filePath(name), f.local));
         if (!f.before.isNull()) {
             ASSERT_TRUE(server.put(QStringLiteral("in dir/") + name, f.before));
         }

@@ -14,8 +14,15 @@ namespace mb {
 
 namespace {
 
-// libcurl's largest receive buffer; an upload reads as much at a time.
-constexpr long kBufferSize = 512 * 1024;
+// Answers are small (status, a listing page): a receive buffer of this size
+// takes any in a few reads without a large allocation per request.
+constexpr long kReceiveBuffer = 64 * 1024;
+// A body read from a file goes in blocks of this size.
+constexpr long kUploadBuffer = 512 * 1024;
+// A body smaller than this leaves in the same write as the request's header
+// (libcurl does that for a body it is handed whole); a larger one is read
+// block by block while it is sent.
+constexpr qint64 kInlineBody = 64 * 1024;
 // An answer larger than this is no answer the clients can use.
 constexpr qsizetype kMaxBody = 256 * 1024 * 1024;
 // libcurl would drop a connection idle for two minutes and make a new one.
@@ -51,6 +58,7 @@ struct HttpConnection::Exchange {
     std::unique_ptr<curl_slist, SlistFree> headers;
     qint64 sent = 0;  // body bytes handed to libcurl
     qint64 total = 0; // body bytes to send
+    QByteArray inlineBody; // a small source file's bytes, sent with the header
     std::exception_ptr error;
     bool tooLarge = false;
     std::array<char, CURL_ERROR_SIZE> errorText{};
@@ -58,6 +66,30 @@ struct HttpConnection::Exchange {
     void openSource(qint64 skip) {
         source = std::make_unique<LocalReader>(request->sourceFile, request->sourceOffset + skip);
         sent = skip;
+    }
+
+    // Reads what is left of the source into inlineBody, as one block. False
+    // when that failed (or the progress stopped it): error holds why, and the
+    // request is sent as one whose body cannot be read, as a larger one would be.
+    bool readSourceWhole() {
+        try {
+            inlineBody.resize(qsizetype(total));
+            qint64 at = 0;
+            while (at < total) {
+                const qint64 n = source->read(inlineBody.data() + at, total - at);
+                if (n <= 0)
+                    throw TransferError(teLocalRead, request->sourceFile + QStringLiteral(": the file shrank"));
+                at += n;
+            }
+            sent = at;
+            if (progress && *progress)
+                (*progress)(total, sent);
+            return true;
+        } catch (...) {
+            error = std::current_exception();
+            inlineBody.clear();
+            return false;
+        }
     }
 };
 
@@ -124,6 +156,8 @@ size_t HttpConnection::bodyBytes(char* data, size_t size, size_t count, void* ex
 
 size_t HttpConnection::readBody(char* buffer, size_t size, size_t count, void* exchange) {
     auto* x = static_cast<Exchange*>(exchange);
+    if (x->error)
+        return CURL_READFUNC_ABORT;
     try {
         qint64 n = 0;
         if (x->source) {
@@ -166,11 +200,19 @@ int HttpConnection::rewindBody(void* exchange, curl_off_t offset, int origin) {
 void HttpConnection::prepare(CURL* easy, Exchange& x) {
     const HttpRequest& request = *x.request;
     const bool hasBody = !request.sourceFile.isEmpty() || !request.body.isEmpty() || request.method == "PUT";
+    // The bytes of a small body, sent with the header (none: read while sending).
+    const QByteArray* inlined = nullptr;
     if (!request.sourceFile.isEmpty()) {
         x.openSource(0);
         x.total = x.source->size() - x.source->position();
+        if (x.total > 0 && x.total < kInlineBody && x.readSourceWhole())
+            inlined = &x.inlineBody;
     } else {
         x.total = request.body.size();
+        if (x.total > 0 && x.total < kInlineBody) {
+            x.sent = x.total;
+            inlined = &request.body;
+        }
     }
 
     curl_easy_reset(easy);
@@ -181,8 +223,14 @@ void HttpConnection::prepare(CURL* easy, Exchange& x) {
         x.headers.release();
         x.headers.reset(grown);
     };
-    for (const QByteArray& h : request.headers)
+    bool typed = false;
+    for (const QByteArray& h : request.headers) {
         add(h);
+        typed = typed || h.toLower().startsWith("content-type:");
+    }
+    // libcurl would name a body it is handed whole a form's.
+    if (inlined && !typed)
+        add("Content-Type:");
     // Bodies go at once: no server here waits for a "100 Continue" first.
     add("Expect:");
     const auto limit = networkTimeout();
@@ -194,8 +242,8 @@ void HttpConnection::prepare(CURL* easy, Exchange& x) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mallowbrine");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, x.headers.get());
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
     curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kNeverTooOld);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -212,6 +260,12 @@ void HttpConnection::prepare(CURL* easy, Exchange& x) {
     }
     if (request.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (inlined) {
+        // Handed whole, the body is sent again by libcurl itself when a kept
+        // connection turns out closed.
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(inlined->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, inlined->constData());
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
     } else if (hasBody) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(x.total));
