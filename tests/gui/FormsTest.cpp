@@ -4,6 +4,7 @@
 
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/gui/forms/FormsModule.h"
+#include "engine/gui/forms/TCustomEdit.h"
 #include "engine/gui/forms/TForm.h"
 #include "engine/gui/forms/TPanel.h"
 #include "engine/gui/framework/TControl.h"
@@ -676,6 +677,32 @@ TEST(Forms, ProcessMessagesRunsWaitingEvents) {
                        "end.\n");
     EXPECT_EQ(s.run(source), QString());
     EXPECT_EQ(s.log, (QStringList{"posted", "click", "processed", "click", "caught second click"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Forms, TabMovesByTabOrder) {
+    mb::TForm form;
+    std::vector<mb::TEdit*> edits;
+    for (int order : {2, 1, 0}) {
+        auto* e = new mb::TEdit;
+        e->SetParent(&form);
+        e->SetTabOrder(order);
+        edits.push_back(e);
+    }
+    // The edit Tab reaches next from one (other widgets of the chain skipped).
+    auto next = [&](mb::TEdit* from) -> mb::TEdit* {
+        for (QWidget* w = from->widget()->nextInFocusChain(); w != from->widget(); w = w->nextInFocusChain())
+            for (mb::TEdit* e : edits)
+                if (e->widget() == w)
+                    return e;
+        return nullptr;
+    };
+    // Against the order they were made in.
+    EXPECT_EQ(next(edits[2]), edits[1]);
+    EXPECT_EQ(next(edits[1]), edits[0]);
 }
 
 } // namespace

@@ -58,6 +58,18 @@ QRect pixels(const RectF& r) {
                  std::max(0, static_cast<int>(std::lround(r.Bottom)) - y));
 }
 
+// Chains the focus through the parent's controls by their TabOrder.
+void applyTabOrder(const TFmxObject& parent) {
+    std::vector<TControl*> controls;
+    for (TFmxObject* c : parent.Children())
+        if (auto* control = dynamic_cast<TControl*>(c); control != nullptr && control->widget() != nullptr)
+            controls.push_back(control);
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (std::size_t i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1]->widget(), controls[i]->widget());
+}
+
 } // namespace
 
 void (*TControl::showPopupMenu)(FmxQtObject&, QPoint) = nullptr;
@@ -206,6 +218,12 @@ void TControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (QWidget* w = widget())
         w->setEnabled(enabled);
+}
+
+void TControl::SetTabOrder(int order) {
+    tabOrder_ = order;
+    if (TFmxObject* parent = Parent())
+        applyTabOrder(*parent);
 }
 
 void TControl::SetOpacity(double opacity) {

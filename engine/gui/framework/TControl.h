@@ -40,7 +40,9 @@ public:
 
     bool IsControl() const override { return true; }
     int TabOrder() const override { return tabOrder_; }
-    void SetTabOrder(int order) { tabOrder_ = order; }
+    // Tab moves the focus through a parent's controls by TabOrder (controls
+    // of one TabOrder in child order).
+    void SetTabOrder(int order);
 
     // The canvas paint handlers receive; it draws on the widget only while
     // the widget paints (between paintBegins and paintEnds).
