@@ -378,7 +378,8 @@ TEST(Forms, ScriptsReadAndWriteTheirControls) {
         EXPECT_EQ(view->currentRow(), 1);
     };
     const QString source = QStringLiteral(
-        "var F: TForm; L: TListBox; I: TListBoxItem; M: TMemo; E: TEdit; C: TCheckBox; T: TTrackBar;\n"
+        "var F: TForm; L: TListBox; I: TListBoxItem; M: TMemo; E: TEdit; C: TCheckBox; T: TTrackBar; S: "
+        "TSwitch;\n"
         "  R1, R2: TfsRectF; Changes: Integer;\n"
         "procedure Changed(Sender: TObject); begin Changes := Changes + 1 end;\n"
         "procedure Never(Sender: TObject); begin Log('never') end;\n"
@@ -407,6 +408,8 @@ TEST(Forms, ScriptsReadAndWriteTheirControls) {
         "  T := TTrackBar.Create(F); T.Parent := F; T.Max := 10;\n"
         "  T.OnChange := 'Changed'; T.Value := 25; T.OnTracking := 'Never';\n"
         "  Log(FloatToStr(T.Value) + ' ' + IntToStr(Changes));\n"
+        "  S := TSwitch.Create(F); S.Parent := F; S.OnSwitch := 'Changed'; S.IsChecked := True;\n"
+        "  S.Value := 60; Log(FloatToStr(S.Value) + ' ' + IntToStr(Changes));\n"
         "  F.OnShow := 'Never'; F.OnHide := 'Never';\n"
         "  F.Show; F.Hide;\n"
         "  R1 := E.BoundsRect; R2 := E.BoundsRect;\n"
@@ -420,7 +423,8 @@ TEST(Forms, ScriptsReadAndWriteTheirControls) {
                     source),
               QString());
     EXPECT_NE(view, nullptr);
-    EXPECT_EQ(s.log, (QStringList{"a,b,c 3", "b c", "b 2 1", "-1", "none", "one\nTWO 1", "10 4", "T 0 0"}));
+    EXPECT_EQ(s.log,
+              (QStringList{"a,b,c 3", "b c", "b 2 1", "-1", "none", "one\nTWO 1", "10 4", "60 5", "T 0 0"}));
 }
 
 } // namespace

@@ -28,6 +28,8 @@ public:
 protected:
     TRangeControl(QAbstractSlider* slider, int orientation);
     TRangeControl(QProgressBar* bar);
+    // A control that keeps the range without showing it.
+    explicit TRangeControl(QWidget* other) : TStyledControl(other) {}
     // Shows the range on the widget (signals held back).
     void show();
     void userMoved(int position);

@@ -31,7 +31,7 @@ protected:
 
 } // namespace
 
-TSwitch::TSwitch() : TStyledControl(new SwitchButton) {
+TSwitch::TSwitch() : TRangeControl(new SwitchButton) {
     setDefaultSize(78, 27);
     auto* b = static_cast<QAbstractButton*>(widget());
     QObject::connect(b, &QAbstractButton::toggled, b, [this] { fireFromSignal(*this, "OnSwitch"); });

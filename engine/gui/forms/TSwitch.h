@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/gui/framework/TControl.h"
+#include "engine/gui/forms/TRangeControl.h"
 
 namespace mb {
 
 // An on/off switch: a checkable button of ours drawn as a slide switch.
-// OnSwitch follows every change of IsChecked after creation.
-class TSwitch : public TStyledControl {
+// OnSwitch follows every change of IsChecked after creation. As a track it
+// keeps a range and a value, which it does not show.
+class TSwitch : public TRangeControl {
 public:
     TSwitch();
     bool IsChecked() const;
