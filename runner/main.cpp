@@ -14,6 +14,7 @@
 #include "runner/platform/ConsoleMode.h"
 #include "runner/platform/DisplayProbe.h"
 #include "runner/platform/ProgramArgs.h"
+#include "runner/platform/QuickExit.h"
 #include "runner/window/MainWindow.h"
 #include "shared/platform/DataPaths.h"
 
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
         mb::ScriptRun run(mf);
         code = console ? runOnConsole(mf, run, notice) : runInWindow(app, mf, run);
     }
+    // The console run ends here; what follows only gives memory back.
+    if (console)
+        mb::platform::quickExit(code);
     mb::finalizeScriptEngine();
     return code;
 }
