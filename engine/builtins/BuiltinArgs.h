@@ -11,6 +11,15 @@ class BuiltinArgs {
 public:
     virtual ~BuiltinArgs() = default;
     virtual Variant get(int index) const = 0;
+    // The argument where the caller holds it, to be read without a copy
+    // until the function returns; nullptr when only get gives it.
+    virtual const Variant* peek(int) const { return nullptr; }
+    // The argument where the caller holds it, else its copy kept in `copy`.
+    const Variant& view(int index, Variant& copy) const {
+        if (const Variant* held = peek(index))
+            return *held;
+        return copy = get(index);
+    }
     // Writes a var argument back into the caller's variable.
     virtual void set(int index, const Variant& value) = 0;
 };

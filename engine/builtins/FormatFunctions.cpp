@@ -9,9 +9,12 @@ namespace mb {
 namespace {
 
 Variant format(BuiltinArgs& a) {
-    const QString fmt = a.get(0).toString();
-    const Variant args = a.get(1);
-    return Variant(formatText(fmt, args));
+    Variant fmtCopy, argsCopy;
+    const Variant& fmt = a.view(0, fmtCopy);
+    const Variant& args = a.view(1, argsCopy);
+    if (fmt.isString())
+        return Variant(formatText(fmt.rawString(), args));
+    return Variant(formatText(fmt.toString(), args));
 }
 
 Variant formatFloat(BuiltinArgs& a) {

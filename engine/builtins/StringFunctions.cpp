@@ -7,7 +7,8 @@ namespace mb {
 namespace {
 
 Variant length(BuiltinArgs& a) {
-    const Variant v = a.get(0);
+    Variant copy;
+    const Variant& v = a.view(0, copy);
     if (v.isArray())
         return Variant(v.arrayHighBound(1) - v.arrayLowBound(1) + 1);
     if (v.isString())

@@ -289,6 +289,9 @@ public:
     Variant get(int index) const override {
         return index >= 0 && index < n_ ? values_[index] : helper_->GetVParam(index);
     }
+    const Variant* peek(int index) const override {
+        return index >= 0 && index < n_ ? &values_[index] : nullptr;
+    }
     void set(int index, const Variant& value) override {
         if (index >= 0 && index < n_)
             values_[index] = value;

@@ -91,6 +91,12 @@ void TfsAssignPlusStmt::Execute() {
     if (FVar->Kind() == EntityKind::StringVariable) {
         // s := s + t appends in place when nothing else holds the text.
         QString& target = static_cast<TfsStringVariable*>(FVar)->Str();
+        if (FExpr->Kind() == EntityKind::StringVariable && !FExpr->OnGetVarValue()) {
+            // Reading a text variable runs no code: its text is appended as
+            // it stands (the target's own text too).
+            target.append(static_cast<TfsStringVariable*>(FExpr)->Str());
+            return;
+        }
         QString before = target;
         Variant r = FExpr->GetValue();
         if (r.isString() && before.isSharedWith(target)) {
