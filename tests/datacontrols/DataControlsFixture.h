@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,8 +50,11 @@ protected:
     void add(const char* name, mb::ScriptObject& o) { objects_.emplace_back(QString::fromLatin1(name), &o); }
     // Runs a script (each in a script of its own) that sees the objects
     // added; its uncaught error, or "". What it logs is added to log().
-    QString run(const QString& body, const QString& decls = {}) {
+    // Fire(What, Target) in the script calls onFire.
+    QString run(const QString& body, const QString& decls = {}, std::function<void()> onFire = {}) {
         script = std::make_unique<guitest::GuiScript>();
+        if (onFire)
+            script->onFire = [onFire](const QString&, mb::FmxQtObject*) { onFire(); };
         for (const auto& [name, object] : objects_)
             script->script.AddObject(name, object);
         const QString error =

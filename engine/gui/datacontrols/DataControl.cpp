@@ -20,7 +20,14 @@ DataControl::~DataControl() {
     widget_->blockSignals(true);
     for (QObject* child : widget_->findChildren<QObject*>())
         child->blockSignals(true);
-    widget_.reset();
+    // Freed by a handler that the user's action ran: the widget is still
+    // busy with that action, and goes when it is done.
+    if (reacting_ > 0) {
+        widget_->hide();
+        widget_.release()->deleteLater();
+    } else {
+        widget_.reset();
+    }
 }
 
 void DataControl::SetReadOnly(bool readOnly) {
@@ -47,20 +54,35 @@ void DataControl::quietly(const std::function<void()>& body) {
     showing_ = was;
 }
 
-void DataControl::guarded(const std::function<void()>& body) {
+bool DataControl::guarded(const std::function<void()>& body) {
+    const std::weak_ptr<bool> alive = alive_;
+    ++reacting_;
     try {
         body();
     } catch (...) {
         keepPendingScriptError(std::current_exception());
-        ownChange_ = false;
-        show();
+        if (!alive.expired()) {
+            ownChange_ = false;
+            try {
+                show();
+            } catch (...) {
+                keepPendingScriptError(std::current_exception());
+            }
+        }
     }
+    if (alive.expired())
+        return false;
+    --reacting_;
+    return true;
 }
 
-void DataControl::userChange(const std::function<void(TField&)>& write) {
-    guarded([&] {
+bool DataControl::userChange(const std::function<void(TField&)>& write) {
+    const std::weak_ptr<bool> alive = alive_;
+    return guarded([&] {
         ownChange_ = true;
         const bool editing = link_.edit(readOnly_);
+        if (alive.expired())
+            return;
         TField* f = field();
         if (!editing || f == nullptr) {
             ownChange_ = false;
@@ -69,6 +91,8 @@ void DataControl::userChange(const std::function<void(TField&)>& write) {
         }
         if (write) {
             write(*f);
+            if (alive.expired())
+                return;
             pending_ = false;
         } else {
             pending_ = true;

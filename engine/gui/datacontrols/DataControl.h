@@ -60,10 +60,15 @@ protected:
 
     // A change of the user: brings the record into edit mode and runs the
     // write; when the record cannot take it the widget shows the record
-    // again. write may be empty (the change waits for commit).
-    void userChange(const std::function<void(TField&)>& write);
+    // again. write may be empty (the change waits for commit). False when
+    // a handler freed the control meanwhile: the caller touches it no more.
+    bool userChange(const std::function<void(TField&)>& write);
     // Runs a reaction to the user; an error becomes the pending error.
-    void guarded(const std::function<void()>& body);
+    // False when a handler freed the control meanwhile.
+    bool guarded(const std::function<void()>& body);
+    // Whether the control still exists (a handler may free it while a
+    // reaction runs).
+    std::weak_ptr<bool> aliveToken() const { return alive_; }
     // Shows the record, unless the control itself is changing it.
     void show();
     // Runs a change of the widget that the program makes: the widget's
@@ -80,6 +85,8 @@ private:
     bool pending_ = false;
     bool ownChange_ = false;
     bool showing_ = false;
+    int reacting_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace mb

@@ -68,13 +68,14 @@ void TDBCheckBox::clicked() {
         return;
     // The box has toggled already; the record decides what it shows.
     const bool tick = box().checkState() != Qt::Unchecked;
-    userChange([&](TField& f) {
+    const bool alive = userChange([&](TField& f) {
         if (f.DataType() == FieldType::ftBoolean)
             f.SetAsBoolean(tick);
         else
             f.SetAsString(firstOf(tick ? ValueChecked : ValueUnchecked));
     });
-    show();
+    if (alive)
+        show();
 }
 
 void TDBCheckBox::applyReadOnly() {

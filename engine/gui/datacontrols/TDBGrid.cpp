@@ -7,7 +7,10 @@
 #include "engine/modules/data/TDataSource.h"
 #include "engine/modules/data/TField.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QTableView>
@@ -25,11 +28,12 @@ TDBGrid::TDBGrid()
                      [this](const QModelIndex& current) {
                          if (showing() || !current.isValid())
                              return;
-                         guarded([&] {
+                         const bool alive = guarded([&] {
                              if (TDataSet* ds = dataSet(); ds != nullptr && ds->currentRow() != current.row())
                                  ds->moveToRow(current.row());
                          });
-                         showCurrent();
+                         if (alive)
+                             showCurrent();
                      });
     QObject::connect(view().horizontalHeader(), &QHeaderView::sectionResized,
                      [this](int section, int, int width) {
@@ -126,20 +130,31 @@ void TDBGrid::showCurrent() {
 bool TDBGrid::editCell(int row, TColumn& column, const QString& text) {
     bool written = false;
     guarded([&] {
-        TDataSet* ds = dataSet();
-        TDataSource* source = DataSource();
-        if (ds == nullptr || source == nullptr)
+        const std::weak_ptr<bool> alive = aliveToken();
+        // Handlers of the data set may free the grid, a column, the source
+        // or the data set itself: each step looks again.
+        auto current = [&](TDataSet*& ds, TField*& f) {
+            ds = alive.expired() ? nullptr : dataSet();
+            f = ds != nullptr && std::find(shown_.begin(), shown_.end(), &column) != shown_.end()
+                    ? column.field()
+                    : nullptr;
+            return f != nullptr && !f->ReadOnly && !column.ReadOnly();
+        };
+        TDataSet* ds = nullptr;
+        TField* f = nullptr;
+        if (!current(ds, f))
             return;
-        if (ds->currentRow() != row)
+        if (ds->currentRow() != row) {
             ds->moveToRow(row);
-        TField* f = column.field();
-        if (f == nullptr || f->ReadOnly || column.ReadOnly())
-            return;
-        const bool editing = ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
-        if (!editing) {
-            if (!source->AutoEdit)
+            if (!current(ds, f) || ds->currentRow() != row)
+                return;
+        }
+        if (ds->State() != DataSetState::Edit && ds->State() != DataSetState::Insert) {
+            if (DataSource() == nullptr || !DataSource()->AutoEdit)
                 return;
             ds->Edit();
+            if (!current(ds, f))
+                return;
         }
         f->SetAsString(text);
         written = true;

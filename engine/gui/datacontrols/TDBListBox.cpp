@@ -20,8 +20,8 @@ TDBListBox::TDBListBox() : DataControl(new QListWidget) {
         if (showing() || row < 0)
             return;
         const QString text = list().item(row)->text();
-        userChange([&](TField& f) { f.SetAsString(text); });
-        show();
+        if (userChange([&](TField& f) { f.SetAsString(text); }))
+            show();
     });
     show();
 }

@@ -93,8 +93,8 @@ void TDBLookupControl::choose(int row) {
         selected_ = row;
         return;
     }
-    userChange([&](TField& f) { f.SetAsVariant(key); });
-    show();
+    if (userChange([&](TField& f) { f.SetAsVariant(key); }))
+        show();
 }
 
 } // namespace mb

@@ -71,10 +71,15 @@ void TDBNavigator::BtnClick(Button b) {
     case nbInsert:
         ds->Insert();
         break;
-    case nbDelete:
-        if (MessageDlg(QStringLiteral("Delete record?"), kConfirmation, kOkCancel) == kOk)
-            ds->Delete();
+    case nbDelete: {
+        // While the question waits, handlers may free the navigator or the data set.
+        const std::weak_ptr<bool> alive = aliveToken();
+        if (MessageDlg(QStringLiteral("Delete record?"), kConfirmation, kOkCancel) != kOk || alive.expired())
+            break;
+        if (TDataSet* now = link().dataSet(); now != nullptr && now->Active())
+            now->Delete();
         break;
+    }
     case nbEdit:
         ds->Edit();
         break;

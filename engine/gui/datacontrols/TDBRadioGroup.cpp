@@ -26,8 +26,8 @@ TDBRadioGroup::TDBRadioGroup()
         if (showing())
             return;
         const QString value = valueOf(id);
-        userChange([&](TField& f) { f.SetAsString(value); });
-        show();
+        if (userChange([&](TField& f) { f.SetAsString(value); }))
+            show();
     });
     show();
 }
