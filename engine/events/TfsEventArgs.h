@@ -41,6 +41,10 @@ struct TfsEventArgs {
     int Action = 0;       // var: the close action's ordinal
     bool CanClose = true; // var
     bool CanFocus = true; // var
+    // An item dragged onto another in a tree view.
+    ScriptObject* SourceItem = nullptr;
+    ScriptObject* DestItem = nullptr;
+    bool Allow = true; // var
 };
 
 } // namespace mb

@@ -2,6 +2,7 @@
 
 #include "engine/gui/datacontrols/DataControlsModule.h"
 #include "engine/gui/dialogs/DialogsModule.h"
+#include "engine/gui/extended/ExtCtrlsModule.h"
 #include "engine/gui/forms/FormsModule.h"
 #include "engine/gui/graphics/GraphicsModule.h"
 #include "engine/gui/menus/MenusModule.h"
@@ -14,6 +15,7 @@ void registerGuiModules(ScriptModuleList& modules, GuiModuleGroup group) {
         modules.push_back(ScriptModuleClass::of<dialogs_rtti::TFunctions>(QStringLiteral("TfsDialogsRTTI")));
         modules.push_back(ScriptModuleClass::of<graphics_rtti::TFunctions>(QStringLiteral("TfsGraphicsRTTI")));
         modules.push_back(ScriptModuleClass::of<forms_rtti::TFunctions>(QStringLiteral("TfsFormsRTTI")));
+        modules.push_back(ScriptModuleClass::of<extctrls_rtti::TFunctions>(QStringLiteral("TfsExtCtrlsRTTI")));
     } else {
         modules.push_back(ScriptModuleClass::of<dbctrls_rtti::TFunctions>(QStringLiteral("TfsDBCtrlsRTTI")));
     }

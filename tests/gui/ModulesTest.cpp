@@ -21,7 +21,7 @@ TEST(GuiModules, ComeInTheirPlaceInTheModuleList) {
     for (const mb::ScriptModuleClass& m : mb::ScriptRTTIModules())
         names << m.name;
     EXPECT_EQ(names, (QStringList{"TfsSysFunctions", "TfsIniRTTI", "TfsClassesRTTI", "TfsMenusRTTI",
-                                  "TfsDialogsRTTI", "TfsGraphicsRTTI", "TfsFormsRTTI", "TfsDBRTTI", "TfsDBCtrlsRTTI"}));
+                                  "TfsDialogsRTTI", "TfsGraphicsRTTI", "TfsFormsRTTI", "TfsExtCtrlsRTTI", "TfsDBRTTI", "TfsDBCtrlsRTTI"}));
 }
 
 TEST(GuiModules, RegisterTheirNames) {

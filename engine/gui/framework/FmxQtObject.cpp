@@ -89,15 +89,28 @@ bool FmxQtObject::childVisible(const FmxQtObject& child) const {
 }
 
 void FmxQtObject::placeWidget() {
+    auto* parent = dynamic_cast<FmxQtObject*>(Parent());
+    if (parent != nullptr) {
+        parent->placeChild(*this);
+        return;
+    }
     QWidget* w = widget();
     if (w == nullptr)
         return;
-    auto* parent = dynamic_cast<FmxQtObject*>(Parent());
-    QWidget* container = parent != nullptr ? parent->childContainer() : nullptr;
+    if (w->parentWidget() != nullptr)
+        w->setParent(nullptr);
+    // Without a parent a control would pop up as a window of its own.
+    w->hide();
+}
+
+void FmxQtObject::placeChild(FmxQtObject& child) {
+    QWidget* w = child.widget();
+    if (w == nullptr)
+        return;
+    QWidget* container = childContainer();
     if (w->parentWidget() != container)
         w->setParent(container);
-    // Without a parent a control would pop up as a window of its own.
-    w->setVisible(container != nullptr && parent->childVisible(*this));
+    w->setVisible(container != nullptr && childVisible(child));
 }
 
 void FmxQtObject::ParentChanged() {

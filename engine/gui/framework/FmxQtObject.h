@@ -64,6 +64,10 @@ protected:
     virtual void eventAssigned(const QString& name) { (void)name; }
     // Whether the widget of a child shows; the child's own wish by default.
     virtual bool childVisible(const FmxQtObject& child) const;
+    // Puts a child's widget in place: by default into childContainer(),
+    // shown as childVisible() says. A control whose children live in a view
+    // of its own (tab pages, tree rows) places them its way.
+    virtual void placeChild(FmxQtObject& child);
 
 public:
     // Whether the object's widget shows when it sits in a parent.
@@ -72,7 +76,12 @@ public:
 
 private:
     friend void publishFmxEvent(class HostClass& cls, const char* name);
+
+protected:
+    // Places the object's widget after a change of parent or visibility.
     void placeWidget();
+
+private:
 
     QPointer<QObject> native_;
     std::map<QString, std::unique_ptr<TfsEventSlot>> events_;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/gui/framework/TControl.h"
+
+class QLineEdit;
+
+namespace mb {
+
+// An edit that holds a date, with a button that opens a month calendar to
+// pick one; Date is the day its text names (the short date format).
+class TCalendarEdit : public TTextControl {
+public:
+    TCalendarEdit();
+
+    QLineEdit& edit() const;
+    double Date() const;
+    void SetDate(double date);
+
+private:
+    void pick();
+};
+
+} // namespace mb

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/gui/framework/TControl.h"
+
+#include <vector>
+
+class QTreeWidget;
+
+namespace mb {
+
+class TTreeViewItem;
+
+// A tree of items over a QTreeWidget: the tree items among its children
+// are its top rows. OnChange reports a change of the selection, OnChangeCheck
+// a check box clicked (ShowCheckboxes) or IsChecked set, and OnDragChange an
+// item dragged onto another (AllowDrag): the handler may refuse the move;
+// otherwise the item becomes the last child of the one it was dropped on,
+// or a top item when dropped below the rows.
+class TTreeView : public TStyledControl {
+public:
+    TTreeView();
+    ~TTreeView() override;
+
+    std::vector<TTreeViewItem*> Items() const;
+    int Count() const { return static_cast<int>(Items().size()); }
+    // Raises the list's index error out of range.
+    TTreeViewItem& Item(int index) const;
+    TTreeViewItem* ItemByIndex(int index) const;
+    // Every item, depth first.
+    std::vector<TTreeViewItem*> AllItems() const;
+    int GlobalCount() const { return static_cast<int>(AllItems().size()); }
+    TTreeViewItem* ItemByGlobalIndex(int index) const;
+    // The items whose IsExpanded is set.
+    int CountExpanded() const;
+    // The first item, depth first, whose text is the text; nullptr when none.
+    TTreeViewItem* ItemByText(const QString& text) const;
+    // The item at a point of the control, or nullptr.
+    TTreeViewItem* ItemByPoint(double x, double y) const;
+    TTreeViewItem* Selected() const;
+    // nil clears the selection; an item of another tree changes nothing.
+    void SetSelected(TTreeViewItem* item);
+
+    // Frees every item.
+    void Clear();
+    void CollapseAll();
+    void ExpandAll();
+
+    bool ShowCheckboxes() const { return showCheckboxes_; }
+    void SetShowCheckboxes(bool show);
+    bool AllowDrag() const;
+    void SetAllowDrag(bool allow);
+
+    // An item dropped onto another (nullptr: below the rows): asks
+    // OnDragChange, then moves it. True when it moved.
+    bool dragItem(TTreeViewItem& source, TTreeViewItem* dest);
+    void checkChanged();
+
+protected:
+    void ChildrenChanged() override;
+    void placeChild(FmxQtObject& child) override;
+
+private:
+    QTreeWidget* view() const;
+
+    bool showCheckboxes_ = false;
+    bool quiet_ = false;
+};
+
+} // namespace mb

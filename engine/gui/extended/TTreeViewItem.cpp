@@ -1,0 +1,193 @@
+#include "engine/gui/extended/TTreeViewItem.h"
+
+#include "engine/gui/extended/TTreeView.h"
+#include "engine/values/ScriptError.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+namespace mb {
+
+class TreeNode : public QTreeWidgetItem {
+public:
+    explicit TreeNode(TTreeViewItem& item) : item_(item) {}
+    TTreeViewItem& item() const { return item_; }
+
+private:
+    TTreeViewItem& item_;
+};
+
+TTreeViewItem::TTreeViewItem() : node_(new TreeNode(*this)) {}
+
+TTreeViewItem::~TTreeViewItem() {
+    // The rows of the children go with the children.
+    DestroyChildren();
+    detach();
+    delete node_;
+}
+
+TTreeViewItem* TTreeViewItem::of(const QTreeWidgetItem* node) {
+    auto* n = dynamic_cast<const TreeNode*>(node);
+    return n != nullptr ? &n->item() : nullptr;
+}
+
+QTreeWidgetItem& TTreeViewItem::node() const {
+    return *node_;
+}
+
+QString TTreeViewItem::Text() const {
+    return node_->text(0);
+}
+
+void TTreeViewItem::SetText(const QString& text) {
+    node_->setText(0, text);
+}
+
+void TTreeViewItem::SetIsExpanded(bool expanded) {
+    expanded_ = expanded;
+    node_->setExpanded(expanded);
+}
+
+void TTreeViewItem::SetIsChecked(bool checked) {
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    applyState();
+    if (TTreeView* tree = TreeView())
+        tree->checkChanged();
+}
+
+void TTreeViewItem::checkClicked(bool checked) {
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    if (TTreeView* tree = TreeView())
+        tree->checkChanged();
+}
+
+bool TTreeViewItem::IsSelected() const {
+    return node_->isSelected();
+}
+
+void TTreeViewItem::SetIsSelected(bool selected) {
+    node_->setSelected(selected);
+}
+
+std::vector<TTreeViewItem*> TTreeViewItem::Items() const {
+    std::vector<TTreeViewItem*> out;
+    for (TFmxObject* c : Children())
+        if (auto* item = dynamic_cast<TTreeViewItem*>(c))
+            out.push_back(item);
+    return out;
+}
+
+TTreeViewItem& TTreeViewItem::Item(int index) const {
+    TTreeViewItem* item = ItemByIndex(index);
+    if (item == nullptr)
+        raiseError(ErrorKind::ListIndex, QString::number(index));
+    return *item;
+}
+
+TTreeViewItem* TTreeViewItem::ItemByIndex(int index) const {
+    const std::vector<TTreeViewItem*> items = Items();
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
+                                                                 : nullptr;
+}
+
+TTreeViewItem* TTreeViewItem::ItemByPoint(double x, double y) const {
+    QTreeWidget* view = node_->treeWidget();
+    if (view == nullptr)
+        return nullptr;
+    const QRect row = view->visualItemRect(node_);
+    if (!row.isValid())
+        return nullptr;
+    TTreeViewItem* hit = of(view->itemAt(row.topLeft() + QPoint(static_cast<int>(x), static_cast<int>(y))));
+    for (const TTreeViewItem* up = hit; up != nullptr; up = up->ParentItem())
+        if (up == this)
+            return hit;
+    return nullptr;
+}
+
+TTreeView* TTreeViewItem::TreeView() const {
+    for (TFmxObject* p = Parent(); p != nullptr; p = p->Parent()) {
+        if (auto* tree = dynamic_cast<TTreeView*>(p))
+            return tree;
+        if (dynamic_cast<TTreeViewItem*>(p) == nullptr)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+TTreeViewItem* TTreeViewItem::ParentItem() const {
+    return dynamic_cast<TTreeViewItem*>(Parent());
+}
+
+int TTreeViewItem::Level() const {
+    int level = 1;
+    for (const TTreeViewItem* up = ParentItem(); up != nullptr; up = up->ParentItem())
+        ++level;
+    return level;
+}
+
+int TTreeViewItem::GlobalIndex() const {
+    TTreeView* tree = TreeView();
+    if (tree == nullptr)
+        return -1;
+    const std::vector<TTreeViewItem*> all = tree->AllItems();
+    const auto it = std::find(all.begin(), all.end(), this);
+    return it != all.end() ? static_cast<int>(it - all.begin()) : -1;
+}
+
+void TTreeViewItem::applyState() {
+    TTreeView* tree = TreeView();
+    if (tree != nullptr && tree->ShowCheckboxes())
+        node_->setCheckState(0, checked_ ? Qt::Checked : Qt::Unchecked);
+    else
+        node_->setData(0, Qt::CheckStateRole, QVariant());
+    node_->setExpanded(expanded_);
+    for (TTreeViewItem* child : Items())
+        child->applyState();
+}
+
+void TTreeViewItem::detach() {
+    if (QTreeWidgetItem* up = node_->parent()) {
+        up->removeChild(node_);
+    } else if (QTreeWidget* view = node_->treeWidget()) {
+        view->takeTopLevelItem(view->indexOfTopLevelItem(node_));
+    }
+}
+
+void TTreeViewItem::ParentChanged() {
+    detach();
+    // Rows show the item; its own widget stays out of sight.
+    if (dynamic_cast<TTreeViewItem*>(Parent()) != nullptr || dynamic_cast<TTreeView*>(Parent()) != nullptr)
+        placeWidget();
+}
+
+void TTreeViewItem::ChildrenChanged() {
+    syncRows(*node_, Items());
+}
+
+void TTreeViewItem::placeChild(FmxQtObject& child) {
+    if (dynamic_cast<TTreeViewItem*>(&child) != nullptr)
+        syncRows(*node_, Items());
+    else
+        TTextControl::placeChild(child);
+}
+
+void syncRows(QTreeWidgetItem& container, const std::vector<TTreeViewItem*>& items) {
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        TTreeViewItem& item = *items[static_cast<std::size_t>(i)];
+        QTreeWidgetItem* row = &item.node();
+        if (container.child(i) == row)
+            continue;
+        if (QTreeWidgetItem* up = row->parent())
+            up->removeChild(row);
+        else if (QTreeWidget* view = row->treeWidget())
+            view->takeTopLevelItem(view->indexOfTopLevelItem(row));
+        container.insertChild(i, row);
+        item.applyState();
+    }
+}
+
+} // namespace mb
