@@ -14,6 +14,7 @@
 #include "engine/gui/extended/TTimer.h"
 #include "engine/gui/extended/TTreeView.h"
 #include "engine/gui/extended/TTreeViewItem.h"
+#include "engine/gui/forms/FormsClasses.h"
 #include "engine/gui/graphics/GraphicsClasses.h"
 #include "engine/gui/graphics/TBitmap.h"
 #include "engine/modules/core/CoreClasses.h"
@@ -92,7 +93,7 @@ const HostClass& treeViewItemClass() {
 }
 
 const HostClass& treeViewClass() {
-    static const HostClass c(std::in_place_type<TTreeView>, QStringLiteral("TTreeView"), &styledControlClass(),
+    static const HostClass c(std::in_place_type<TTreeView>, QStringLiteral("TTreeView"), &scrollBoxClass(),
                              [](HostClass& h) {
                                  h.publish(QStringLiteral("ShowCheckboxes"), &TTreeView::ShowCheckboxes,
                                            &TTreeView::SetShowCheckboxes);
@@ -119,13 +120,13 @@ const HostClass& calendarBoxClass() {
 
 const HostClass& calendarEditClass() {
     static const HostClass c(std::in_place_type<TCalendarEdit>, QStringLiteral("TCalendarEdit"),
-                             &textControlClass(), &publishDate<TCalendarEdit>);
+                             &customEditClass(), &publishDate<TCalendarEdit>);
     return c;
 }
 
 const HostClass& imageViewerClass() {
     static const HostClass c(std::in_place_type<TImageViewer>, QStringLiteral("TImageViewer"),
-                             &styledControlClass(), [](HostClass& h) {
+                             &scrollBoxClass(), [](HostClass& h) {
                                  publishOwned(h, QStringLiteral("Bitmap"), bitmapClass(),
                                               &TImageViewer::Bitmap);
                              });
@@ -150,7 +151,7 @@ const HostClass& dropTargetClass() {
 
 const HostClass& cornerButtonClass() {
     static const HostClass c(std::in_place_type<TCornerButton>, QStringLiteral("TCornerButton"),
-                             &textControlClass());
+                             &customButtonClass());
     return c;
 }
 

@@ -11,14 +11,10 @@
 
 namespace mb {
 
-TCalendarEdit::TCalendarEdit() : TTextControl(new QLineEdit) {
+TCalendarEdit::TCalendarEdit() {
     QAction* open = edit().addAction(edit().style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     QObject::connect(open, &QAction::triggered, &edit(), [this] { pick(); });
-    edit().setText(dateToText(scriptDate(QDate::currentDate())));
-}
-
-QLineEdit& TCalendarEdit::edit() const {
-    return *static_cast<QLineEdit*>(widget());
+    SetText(dateToText(scriptDate(QDate::currentDate())));
 }
 
 double TCalendarEdit::Date() const {
@@ -29,7 +25,7 @@ double TCalendarEdit::Date() const {
 }
 
 void TCalendarEdit::SetDate(double date) {
-    edit().setText(dateToText(scriptDate(calendarDate(date))));
+    SetText(dateToText(scriptDate(calendarDate(date))));
 }
 
 void TCalendarEdit::pick() {
@@ -44,7 +40,7 @@ void TCalendarEdit::pick() {
         calendar->setSelectedDate(QDate(d.year, d.month, d.day));
     }
     QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [this, calendar](QDate date) {
-        edit().setText(dateToText(scriptDate(date)));
+        SetText(dateToText(scriptDate(date)));
         calendar->close();
     });
     calendar->move(edit().mapToGlobal(QPoint(0, edit().height())));

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "engine/gui/framework/TControl.h"
+#include "engine/gui/forms/TCustomButton.h"
 
 namespace mb {
 
 // A push button whose corners the platform's style may round.
-class TCornerButton : public TTextControl {
-public:
-    TCornerButton();
-};
+class TCornerButton : public TCustomButton {};
 
 } // namespace mb

@@ -36,6 +36,9 @@ public:
     // An item's caption changed.
     void captionChanged(const TTabItem& item);
 
+    // The pages are placed by the tab widget, not by their bounds.
+    QWidget* childContainer() const override { return nullptr; }
+
 protected:
     void placeChild(FmxQtObject& child) override;
     void ChildrenChanged() override;

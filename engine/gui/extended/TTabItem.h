@@ -13,6 +13,9 @@ public:
     QString Text() const override { return text_; }
     void SetText(const QString& text) override;
 
+protected:
+    void ParentChanged() override;
+
 private:
     QString text_;
 };
