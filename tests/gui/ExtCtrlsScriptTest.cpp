@@ -234,13 +234,14 @@ TEST(ExtCtrlsScript, ADragChangeHandlerAllowsOrKeepsTheTree) {
         tree->dragItem(*source, what == QLatin1String("to the top") ? nullptr : dest);
     };
     const QString source = QString::fromLatin1(kYesNo) + QStringLiteral(
-        "var F: TForm; T: TTreeView; Fruit, Veg, Leek: TTreeViewItem; Allowed: Boolean;\n"
+        "var F: TForm; T: TTreeView; Fruit, Veg, Leek: TTreeViewItem; Allowed, FreeIt: Boolean;\n"
         "function Add(Parent: TFmxObject; Text: string): TTreeViewItem;\n"
         "begin\n  Result := TTreeViewItem.Create(F);\n  Result.Text := Text;\n  Result.Parent := Parent;\nend;\n"
         "procedure Dragged(Source, Dest: TTreeViewItem; var Allow: Boolean);\n"
         "begin\n"
         "  if Dest = nil then Log(Source.Text + ' to the top ' + YN(Allow))\n"
         "  else Log(Source.Text + ' onto ' + Dest.Text + ' ' + YN(Allow));\n"
+        "  if FreeIt then Source.Free;\n"
         "  Allow := Allowed;\n"
         "end;\n"
         "procedure Where;\n"
@@ -265,11 +266,15 @@ TEST(ExtCtrlsScript, ADragChangeHandlerAllowsOrKeepsTheTree) {
         "  Fire('to the top', T);\n"
         "  Where;\n"
         "  Log(IntToStr(Leek.GlobalIndex));\n"
+        "  FreeIt := True;\n"
+        "  Fire('onto fruit', T);\n"
+        "  Log(IntToStr(T.GlobalCount) + ' ' + Fruit.Text + ' ' + IntToStr(Fruit.Count));\n"
         "  F.Free;\n"
         "end.\n");
     EXPECT_EQ(s.run(source), QString());
     EXPECT_EQ(s.log, (QStringList{"leek onto fruit yes", "leek under veg", "leek onto fruit yes",
-                                  "leek under fruit", "leek to the top yes", "leek at the top", "2"}));
+                                  "leek under fruit", "leek to the top yes", "leek at the top", "2",
+                                  "leek onto fruit yes", "2 fruit 0"}));
 }
 
 TEST(ExtCtrlsScript, TheUserChangesSelectionExpansionAndChecks) {

@@ -200,13 +200,16 @@ bool TTreeView::dragItem(TTreeViewItem& source, TTreeViewItem* dest) {
     for (const TTreeViewItem* up = dest; up != nullptr; up = up->ParentItem())
         if (up == &source)
             return false;
+    // Items the handler frees stay until it has returned.
+    const Busy keepSource(&source, Busy::Event);
+    const Busy keepDest(dest, Busy::Event);
     TfsEventArgs a;
     a.SourceItem = &source;
     a.DestItem = dest;
     a.Allow = true;
     fire(QStringLiteral("OnDragChange"), a);
-    if (!a.Allow || source.IsFreed() || (dest != nullptr && dest->IsFreed()) || source.TreeView() != this ||
-        (dest != nullptr && dest->TreeView() != this))
+    if (!a.Allow || IsFreed() || source.IsFreed() || (dest != nullptr && dest->IsFreed()) ||
+        source.TreeView() != this || (dest != nullptr && dest->TreeView() != this))
         return false;
     // The handler may have moved them; the move must still make a tree.
     for (const TTreeViewItem* up = dest; up != nullptr; up = up->ParentItem())
