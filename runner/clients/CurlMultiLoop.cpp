@@ -12,9 +12,6 @@
 namespace mb {
 
 namespace {
-// The longest single wait. libcurl's own timers ask for up to a second
-// where nothing needs that long.
-constexpr long kMaxWaitMs = 1;
 constexpr auto kWaitingEvery = std::chrono::milliseconds(50);
 } // namespace
 
@@ -25,7 +22,8 @@ struct CurlMultiLoop::Running {
     curl_off_t seen = -1;
 };
 
-CurlMultiLoop::CurlMultiLoop() : multi_(curl_multi_init()) {}
+CurlMultiLoop::CurlMultiLoop(std::chrono::milliseconds longestWait)
+    : multi_(curl_multi_init()), longestWaitMs_(std::max<long>(long(longestWait.count()), 1)) {}
 
 CurlMultiLoop::~CurlMultiLoop() {
     if (multi_)
@@ -123,8 +121,8 @@ void CurlMultiLoop::runMany(const Batch& batch, const Hooks& hooks) {
         }
         long wait = -1;
         curl_multi_timeout(multi_, &wait);
-        if (wait < 0 || wait > kMaxWaitMs)
-            wait = kMaxWaitMs;
+        if (wait < 0 || wait > longestWaitMs_)
+            wait = longestWaitMs_;
         curl_multi_poll(multi_, nullptr, 0, int(wait), nullptr);
     }
 }

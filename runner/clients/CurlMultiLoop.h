@@ -9,7 +9,7 @@ namespace mb {
 
 // Drives libcurl transfers on the calling thread through the multi
 // interface, never through curl_easy_perform: waits for the network are cut
-// to a few milliseconds (libcurl would otherwise sleep up to a second around
+// to a longest wait (libcurl would otherwise sleep up to a second around
 // each FTP data connection), and between them the loop asks whether to go on
 // and lets the window breathe. When nothing arrives or leaves for the network
 // time-out, the transfers fail with a time-out. Connections stay in the
@@ -31,7 +31,9 @@ public:
         std::function<void(CURL* easy, CURLcode result)> done;
     };
 
-    CurlMultiLoop();
+    // longestWait bounds each wait for the network; a socket that gets ready
+    // ends a wait at once whatever its bound.
+    explicit CurlMultiLoop(std::chrono::milliseconds longestWait = std::chrono::milliseconds(1));
     ~CurlMultiLoop();
     CurlMultiLoop(const CurlMultiLoop&) = delete;
     CurlMultiLoop& operator=(const CurlMultiLoop&) = delete;
@@ -55,6 +57,7 @@ private:
                             curl_off_t ulnow);
 
     CURLM* multi_ = nullptr;
+    long longestWaitMs_ = 1;
     std::chrono::steady_clock::time_point last_;
 };
 

@@ -25,6 +25,11 @@ constexpr long kUploadBuffer = 512 * 1024;
 constexpr qint64 kInlineBody = 64 * 1024;
 // An answer larger than this is no answer the clients can use.
 constexpr qsizetype kMaxBody = 256 * 1024 * 1024;
+// The longest wait for an answer between looks at the abort and the window.
+// libcurl's timers are exact for HTTP and an answer ends a wait at once, so
+// no shorter wait is needed; waking every millisecond while a server works
+// takes the processor from it.
+constexpr std::chrono::milliseconds kLongestWait(20);
 // libcurl would drop a connection idle for two minutes and make a new one.
 constexpr long kNeverTooOld = 10L * 365 * 24 * 3600;
 
@@ -113,7 +118,7 @@ void HttpConnection::setCredentials(const QString& user, const QString& password
 
 void HttpConnection::ensureHandles(int width) {
     if (!loop_)
-        loop_ = std::make_unique<CurlMultiLoop>();
+        loop_ = std::make_unique<CurlMultiLoop>(kLongestWait);
     while (int(easy_.size()) < width) {
         CURL* easy = curl_easy_init();
         if (easy == nullptr)
