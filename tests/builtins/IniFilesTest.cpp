@@ -16,8 +16,10 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 using mb::TCustomIniFile;
 using mb::TStringList;
@@ -291,19 +293,35 @@ TEST(IniStorage, MissingUnreadableAndUnwritableFiles) {
                     .startsWith("EFOpenError"));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    // A file the account may not read. Root reads every file: run as root,
+    // the tries go to a child process that has become another account, which
+    // owns the folder and the file.
     const QString locked = dir.filePath(QStringLiteral("locked.ini"));
+    const QByteArray lockedName = QFile::encodeName(locked);
     ASSERT_TRUE(writeFile(locked, "[S]\nk=v\n"));
-    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0200), 0);
-    mb::TMemIniFile memLocked;
-    EXPECT_TRUE(raised([&] { memLocked.Open(locked); }).startsWith("EFOpenError"));
-    mb::TIniFile diskLocked;
-    diskLocked.Open(locked);
-    EXPECT_TRUE(raised([&] {
-                    diskLocked.WriteString(QStringLiteral("S"), QStringLiteral("n"), QStringLiteral("1"));
-                }).startsWith("EFOpenError"));
-    ::chmod(QFile::encodeName(locked).constData(), 0600);
+    ASSERT_EQ(::chmod(lockedName.constData(), 0200), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kNobodyUid, kNobodyGid), 0);
+        ASSERT_EQ(::chown(lockedName.constData(), kNobodyUid, kNobodyGid), 0);
+    }
+    const auto tryLocked = [&] {
+        mb::TMemIniFile memLocked;
+        const QString opened = raised([&] { memLocked.Open(locked); });
+        mb::TIniFile diskLocked;
+        diskLocked.Open(locked);
+        const QString written = raised([&] {
+            diskLocked.WriteString(QStringLiteral("S"), QStringLiteral("n"), QStringLiteral("1"));
+        });
+        return (opened + u'\n' + written).toUtf8();
+    };
+    const std::optional<QByteArray> seen = root ? runAsNobody(tryLocked) : std::optional(tryLocked());
+    ASSERT_TRUE(seen.has_value()) << "the child process did not report";
+    const QList<QByteArray> messages = seen->split('\n');
+    ASSERT_EQ(messages.size(), 2) << seen->constData();
+    EXPECT_TRUE(messages[0].startsWith("EFOpenError")) << messages[0].constData();
+    EXPECT_TRUE(messages[1].startsWith("EFOpenError")) << messages[1].constData();
+    ASSERT_EQ(::chmod(lockedName.constData(), 0600), 0);
     EXPECT_EQ(readFile(locked), QByteArray("[S]\nk=v\n")); // left whole
 }
 

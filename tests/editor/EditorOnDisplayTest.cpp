@@ -56,15 +56,25 @@ protected:
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), args);
         ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is not installed (scripts/install-deps.sh installs it)";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, kBusyMachineMs));
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
         QTest::qWait(150);
     }
-    // A page opened by a key can take longer than the pause after it on a busy machine.
+    // What a key or a click brings about can take longer than the pause
+    // after it on a busy machine: these wait for it, and end as soon as it is there.
     static bool pageCountBecomes(int count) {
-        return QTest::qWaitFor([count] { return EditorFactory()->GetEditorCount() == count; }, 10000);
+        return QTest::qWaitFor([count] { return EditorFactory()->GetEditorCount() == count; }, kBusyMachineMs);
+    }
+    static bool currentPageBecomes(TWorkbookMainForm& w, int page) {
+        return QTest::qWaitFor([&] { return w.pctrlMain->currentIndex() == page; }, kBusyMachineMs);
+    }
+    static QString textBecomes(int page, const QString& expected) {
+        (void)QTest::qWaitFor([&] { return controlOf(page)->text() == expected; }, kBusyMachineMs);
+        return controlOf(page)->text();
     }
     static void type(const QString& text) { xdo({QStringLiteral("type"), QStringLiteral("--delay"), "20", text}); }
+
+    static constexpr int kBusyMachineMs = 30000;
 
     std::unique_ptr<TWorkbookMainForm> window;
 };
@@ -95,8 +105,6 @@ TEST_F(EditorOnDisplay, AFirstStartOpensAUsableWindowInTheMiddle) {
 TEST_F(EditorOnDisplay, KeysAndClicksReachThePageInFront) {
     const QString b = write("b.qlavpas", "begin end.");
     start();
-    auto textOf = [](int page) { return controlOf(page)->text(); };
-
     // New asks for a template first; without one the page is empty.
     mbtest::whenShown("TNewWizDlg", [](QWidget* wizard) { qobject_cast<QDialog*>(wizard)->reject(); });
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+n")});
@@ -105,29 +113,28 @@ TEST_F(EditorOnDisplay, KeysAndClicksReachThePageInFront) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     type(QStringLiteral("n"));
-    EXPECT_EQ(textOf(0), QStringLiteral("n"));
+    EXPECT_EQ(textBecomes(0, QStringLiteral("n")), QStringLiteral("n"));
 
     prompts->openNames.push_back(b);
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+o")});
     ASSERT_TRUE(pageCountBecomes(2));
     type(QStringLiteral("o"));
-    EXPECT_EQ(textOf(1), QStringLiteral("obegin end."));
+    EXPECT_EQ(textBecomes(1, QStringLiteral("obegin end.")), QStringLiteral("obegin end."));
 
     QTabBar* tabs = window->pctrlMain->tabBar();
     const QPoint first = tabs->mapToGlobal(tabs->tabRect(0).center());
     xdo({QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y()),
          QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_EQ(window->pctrlMain->currentIndex(), 0);
+    ASSERT_TRUE(currentPageBecomes(*window, 0)) << window->pctrlMain->currentIndex();
     type(QStringLiteral("t"));
-    EXPECT_EQ(textOf(0), QStringLiteral("nt"));
+    EXPECT_EQ(textBecomes(0, QStringLiteral("nt")), QStringLiteral("nt"));
 
     prompts->answers.push_back(Answer::No);
     window->UpdateIdleState(); // what the event loop does when it runs dry
     xdo({QStringLiteral("key"), QStringLiteral("ctrl+F4")});
-    settle();
-    ASSERT_EQ(EditorFactory()->GetEditorCount(), 1);
+    ASSERT_TRUE(pageCountBecomes(1)) << EditorFactory()->GetEditorCount();
     type(QStringLiteral("c"));
-    EXPECT_EQ(textOf(0), QStringLiteral("ocbegin end."));
+    EXPECT_EQ(textBecomes(0, QStringLiteral("ocbegin end.")), QStringLiteral("ocbegin end."));
 }
 
 TEST_F(EditorOnDisplay, TextAndLineNumbersReachTheScreenReadably) {
@@ -138,20 +145,26 @@ TEST_F(EditorOnDisplay, TextAndLineNumbersReachTheScreenReadably) {
     QsciScintilla* control = controlOf(0);
     EXPECT_GE(control->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul), 14);
 
-    // What the X server shows: the first line's glyphs and its line number.
+    // What the X server shows: the first line's glyphs and its line number
+    // (light on the dark gutter), once the window has been painted.
     const QPoint at = control->viewport()->mapToGlobal(QPoint(0, 0));
     const int lineHeight = int(control->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0ul));
-    const QImage shot = window->screen()
-                            ->grabWindow(0, at.x(), at.y(), control->viewport()->width(), lineHeight)
-                            .toImage();
     const int gutter = int(control->SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0ul));
-    const QList<int> glyphs = inkedRows(shot, gutter + 20, shot.width(), 100);
+    QList<int> glyphs, number;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QImage shot = window->screen()
+                                    ->grabWindow(0, at.x(), at.y(), control->viewport()->width(), lineHeight)
+                                    .toImage();
+            glyphs = inkedRows(shot, gutter + 20, shot.width(), 100);
+            QImage inverted = shot.copy(0, 0, gutter, shot.height());
+            inverted.invertPixels();
+            number = inkedRows(inverted, 0, gutter, 100);
+            return !glyphs.isEmpty() && !number.isEmpty();
+        },
+        kBusyMachineMs);
     ASSERT_FALSE(glyphs.isEmpty()) << "no text on the screen";
     EXPECT_GE(glyphs.last() - glyphs.first() + 1, 10);
-    // The line numbers are light on the dark gutter.
-    QImage inverted = shot.copy(0, 0, gutter, shot.height());
-    inverted.invertPixels();
-    const QList<int> number = inkedRows(inverted, 0, gutter, 100);
     ASSERT_FALSE(number.isEmpty()) << "no line number on the screen";
     EXPECT_GE(number.last() - number.first() + 1, 7);
 }

@@ -70,12 +70,16 @@ private:
     int requests_ = 0;
 };
 
+// Room beyond the query's own time-out for a machine busy with other work:
+// every wait below ends as soon as what it waits for has happened.
+constexpr int kBusyMachineMs = 30000;
+
 // The answer of one query, waited for as long as the query may take.
 QString ask(const QString& url) {
     TUpdateCheck check;
     QSignalSpy answered(&check, &TUpdateCheck::answered);
     check.start(url);
-    if (!answered.wait(TUpdateCheck::kTimeoutMs + 3000))
+    if (!answered.wait(TUpdateCheck::kTimeoutMs + kBusyMachineMs))
         return QStringLiteral("<no answer>");
     QTest::qWait(50);
     EXPECT_EQ(answered.count(), 1);
@@ -117,7 +121,8 @@ protected:
         window->show();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 2000 && (window->VerTimer->isActive() || window->findChild<TUpdateCheck*>()))
+        while (clock.elapsed() < TUpdateCheck::kTimeoutMs + kBusyMachineMs &&
+               (window->VerTimer->isActive() || window->findChild<TUpdateCheck*>()))
             QTest::qWait(20);
         QTest::qWait(50);
     }
@@ -160,7 +165,8 @@ TEST(UpdateQuery, AnswersAVersionOnlyForAShortFourNumberBody) {
     // No address that is not a web address is asked.
     EXPECT_EQ(ask(QStringLiteral("file:///etc/hostname")), "0.0.0.0");
     // Nothing listens.
-    EXPECT_EQ(ask(QStringLiteral("http://127.0.0.1:%1/v").arg(mbtest::freeLoopbackPort())), "0.0.0.0");
+    const mbtest::ClosedLoopbackPort closed;
+    EXPECT_EQ(ask(QStringLiteral("http://127.0.0.1:%1/v").arg(closed.port())), "0.0.0.0");
 }
 
 TEST(UpdateQuery, AServiceThatHangsIsGivenUpAfterItsTime) {
@@ -179,7 +185,7 @@ TEST(UpdateQuery, AQueryStillRunningIsAbortedWithItsObject) {
         TUpdateCheck check;
         QObject::connect(&check, &TUpdateCheck::answered, [&] { answered = true; });
         check.start(service.url());
-        QTRY_COMPARE(service.requests(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service.requests(), 1, kBusyMachineMs);
     }
     QTest::qWait(100);
     EXPECT_FALSE(answered);

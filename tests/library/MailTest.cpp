@@ -229,7 +229,8 @@ TEST(SendMail, LogsInWithUserAndPassword) {
 }
 
 TEST(SendMail, FailureWhenNothingListens) {
-    const quint16 port = mbtest::freeLoopbackPort();
+    const mbtest::ClosedLoopbackPort closed;
+    const quint16 port = closed.port();
     struct Case {
         const char* what;
         QString to, server;

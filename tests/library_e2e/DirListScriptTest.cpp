@@ -47,11 +47,12 @@ public:
         if (!mbtest::writeFile(json,
                                QJsonDocument(QJsonObject{{"folder", "/list"}, {"entries", list}}).toJson()))
             return false;
-        port_ = mbtest::freeLoopbackPort();
-        return server_.start("/usr/bin/python3",
-                             {mbtest::sourceDir() + "/tests/library_e2e/peers/listing_peer.py",
-                              QString::number(port_), key, dir_.filePath("root"), json, "pw"}) &&
-               mbtest::waitForPort(port_);
+        // The server takes a free port itself and says which.
+        if (!server_.start("/usr/bin/python3", {mbtest::sourceDir() + "/tests/library_e2e/peers/listing_peer.py",
+                                                "0", key, dir_.filePath("root"), json, "pw"}))
+            return false;
+        port_ = mbtest::announcedPort(server_, "READY ");
+        return port_ != 0;
     }
     quint16 port() const { return port_; }
     QByteArray log() const { return server_.output(); }

@@ -94,7 +94,8 @@ TEST_F(LibraryScript, SendMailToTwoRecipientsWithAnAttachment) {
 TEST_F(LibraryScript, SendMailFailures) {
     SmtpPeer server({"mailer", QString::fromUtf8("pässword")});
     ASSERT_TRUE(server.started()) << server.log().toStdString();
-    const quint16 nobody = mbtest::freeLoopbackPort();
+    const mbtest::ClosedLoopbackPort closed;
+    const quint16 nobody = closed.port();
     const QByteArray body =
         sendMail("a@example.org", "b@example.org", "s", "t", "", nobody) +
         sendMail("a@example.org", "b@example.org", "s", "t", "", server.port()) +

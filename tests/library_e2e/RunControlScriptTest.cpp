@@ -6,7 +6,8 @@ using namespace libe2e;
 
 TEST_F(LibraryScript, SkipCommentsDropsOnlyTheInformationLines) {
     put("in/a.txt", "a");
-    const quint16 nobody = mbtest::freeLoopbackPort();
+    const mbtest::ClosedLoopbackPort closed;
+    const quint16 nobody = closed.port();
     const QByteArray actions = "  Log('zip ' + B(AddToZip('in/*.txt', 'a.zip')));\n"
                                "  Log('zip ' + B(AddToZip('in/*.txt', 'none/a.zip')));\n"
                                "  Log('mail ' + B(SendMail('a@example.org', 'b@example.org', 's', 't', '', "

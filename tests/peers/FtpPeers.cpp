@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QThread>
 
 namespace mbtest {
 
@@ -35,10 +34,10 @@ QString pinCertificate(const QString& folder, const QString& certPem, const QStr
 }
 
 bool PyFtpPeer::start(const QStringList& options) {
-    port_ = freeLoopbackPort();
     QDir().mkpath(root());
+    // The server takes a free port itself and says which.
     QStringList args{sourceDir() + QStringLiteral("/tests/peers/ftp_peer.py"), QStringLiteral("--port"),
-                     QString::number(port_), QStringLiteral("--root"), root()};
+                     QStringLiteral("0"), QStringLiteral("--root"), root()};
     if (options.contains(QStringLiteral("--tls"))) {
         if (!makeCertificate(dir_.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")))
             return false;
@@ -48,24 +47,22 @@ bool PyFtpPeer::start(const QStringList& options) {
     args += options;
     if (!server_.start(QStringLiteral("/usr/bin/python3"), args))
         return false;
-    for (int i = 0; i < 600; ++i) {
-        if (server_.output().contains("ready"))
-            return waitForPort(port_);
-        if (!server_.running())
-            return false;
-        QThread::msleep(50);
-    }
-    return false;
+    port_ = announcedPort(server_, "ready ");
+    if (port_ == 0)
+        qWarning("FTP peer did not start:\n%s", server_.output().constData());
+    return port_ != 0;
 }
 
 bool ProftpdPeer::start(const QString& mode) {
-    port_ = freeLoopbackPort();
     QDir().mkpath(root());
     const QString script = sourceDir() + QStringLiteral("/tests/peers/proftpd-peer.sh");
-    if (!server_.start(QStringLiteral("/bin/bash"),
-                       {script, dir_.filePath(QStringLiteral("conf")), QString::number(port_), root(), mode}))
-        return false;
-    return waitForPort(port_);
+    port_ = startOnFreePort(server_, [&](quint16 port) {
+        return server_.start(QStringLiteral("/bin/bash"),
+                             {script, dir_.filePath(QStringLiteral("conf")), QString::number(port), root(), mode});
+    });
+    if (port_ == 0)
+        qWarning("ProFTPD did not start:\n%s", server_.output().constData());
+    return port_ != 0;
 }
 
 } // namespace mbtest

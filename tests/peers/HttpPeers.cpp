@@ -5,11 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <unistd.h>
 
-#include <cctype>
 
 namespace mbtest {
 
@@ -18,9 +16,9 @@ bool DavPeer::start(Kind kind) {
     const QString script = sourceDir() + (kind == Kind::Nginx ? QStringLiteral("/tests/peers/nginx-dav-peer.sh")
                                                               : QStringLiteral("/tests/peers/apache-dav-peer.sh"));
     // A port that another test's server took between the look and the start
-    // ends this server at once, while the port answers all the same: such a
-    // start is made again with other ports.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // ends this server at once, or leaves it listening on the other alone:
+    // such a start is made again with other ports.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         http_ = freeLoopbackPort();
         do
             https_ = freeLoopbackPort();
@@ -28,13 +26,11 @@ bool DavPeer::start(Kind kind) {
         if (!server_.start(QStringLiteral("/bin/bash"), {script, dir_.filePath(QStringLiteral("conf")),
                                                          QString::number(http_), QString::number(https_), root()}))
             return false;
-        if (waitForPort(http_) && waitForPort(https_)) {
-            QThread::msleep(300);
-            if (server_.running())
-                return true;
-        }
+        if (server_.waitForListener(http_) && server_.waitForListener(https_))
+            return true;
         server_.stop();
     }
+    qWarning("The WebDAV server did not start:\n%s", server_.output().constData());
     return false;
 }
 
@@ -52,30 +48,6 @@ bool DavPeer::put(const QString& relative, const QByteArray& bytes) const {
                    .exitCode == 0;
     return true;
 }
-
-namespace {
-
-// The number after marker in a server's output, once it is there (0 when the
-// server ends or says nothing within the time).
-quint16 announcedPort(const ServerProcess& server, const QByteArray& marker) {
-    for (int i = 0; i < 600; ++i) {
-        const QByteArray out = server.output();
-        if (const qsizetype at = out.indexOf(marker); at >= 0) {
-            QByteArray digits;
-            for (qsizetype k = at + marker.size(); k < out.size() && std::isdigit(uchar(out[k])); ++k)
-                digits += out[k];
-            const qsizetype after = at + marker.size() + digits.size();
-            if (!digits.isEmpty() && after < out.size() && (out[after] == '\n' || out[after] == '\r'))
-                return quint16(digits.toUInt());
-        }
-        if (!server.running())
-            return 0;
-        QThread::msleep(50);
-    }
-    return 0;
-}
-
-} // namespace
 
 bool S3Peer::start(bool tls, const QStringList& gateOptions) {
     tls_ = tls;

@@ -1,18 +1,19 @@
 #include "peers/SshPeers.h"
 
 #include <QDir>
-#include <QThread>
 
 #include <unistd.h>
 
 namespace mbtest {
 
 bool SshdPeer::start() {
-    port_ = freeLoopbackPort();
     const QString script = sourceDir() + QStringLiteral("/tests/peers/sshd-peer.sh");
-    if (!server_.start(QStringLiteral("/bin/bash"), {script, dir_.path(), QString::number(port_)}))
-        return false;
-    return waitForPort(port_);
+    port_ = startOnFreePort(server_, [&](quint16 port) {
+        return server_.start(QStringLiteral("/bin/bash"), {script, dir_.path(), QString::number(port)});
+    });
+    if (port_ == 0)
+        qWarning("sshd did not start:\n%s", server_.output().constData());
+    return port_ != 0;
 }
 
 QByteArray SshdPeer::hostKeyLine() const {
@@ -27,7 +28,6 @@ QString SshdPeer::user() const {
 }
 
 bool ScriptedSftpPeer::start(const QStringList& options) {
-    port_ = freeLoopbackPort();
     QDir().mkpath(root());
     const QString key = dir_.filePath(QStringLiteral("host_ed25519"));
     const ProcessResult made = runProcess(
@@ -37,7 +37,7 @@ bool ScriptedSftpPeer::start(const QStringList& options) {
         return false;
     QStringList args{sourceDir() + QStringLiteral("/tests/peers/sftp_peer.py"),
                      QStringLiteral("--port"),
-                     QString::number(port_),
+                     QStringLiteral("0"),
                      QStringLiteral("--host-key"),
                      key,
                      QStringLiteral("--root"),
@@ -45,13 +45,10 @@ bool ScriptedSftpPeer::start(const QStringList& options) {
     args += options;
     if (!server_.start(QStringLiteral("/usr/bin/python3"), args))
         return false;
-    for (int i = 0; i < 600; ++i) {
-        if (server_.output().contains("READY"))
-            return true;
-        if (!server_.running())
-            break;
-        QThread::msleep(50);
-    }
+    // The server takes a free port itself and says which.
+    port_ = announcedPort(server_, "READY ");
+    if (port_ != 0)
+        return true;
     qWarning("SFTP peer did not start:\n%s", server_.output().constData());
     return false;
 }

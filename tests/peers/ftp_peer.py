@@ -12,7 +12,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --endless-dir NAME /NAME holds a folder NAME, which holds another, without
                      end (nothing of it is on disk)
 
-Prints "ready PORT" when it listens; logs every command to standard output.
+Listens on --port, or with 0 (the default) on a free port of its own choosing;
+prints "ready PORT" when it listens; logs every command to standard output.
 """
 import argparse
 import logging
@@ -28,7 +29,7 @@ from pyftpdlib.servers import FTPServer
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--root", required=True)
     p.add_argument("--user", default="tester")
     p.add_argument("--password", default="secret")
@@ -154,7 +155,7 @@ def main():
 
     logging.basicConfig(stream=sys.stdout, level=logging.INFO, format="%(message)s")
     server = FTPServer(("127.0.0.1", a.port), Handler)
-    print("ready %d" % a.port, flush=True)
+    print("ready %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever(handle_exit=True)
 
 

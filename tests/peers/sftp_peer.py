@@ -6,7 +6,8 @@ keyboard-interactive login, send a banner, add hostile names to the listing of
 one folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, refuse
 access to files of a given name, fail writes from an offset on, and never
 answer a login.
-Prints "READY <port>" on standard output once it listens.
+Listens on --port, or with 0 (the default) on a free port of its own choosing;
+prints "READY <port>" on standard output once it listens.
 """
 import argparse
 import asyncio
@@ -20,7 +21,7 @@ import asyncssh  # noqa: E402
 
 def parse_args():
     p = argparse.ArgumentParser()
-    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--host-key", required=True)
     p.add_argument("--root", required=True)
     p.add_argument("--user", default="tester")
@@ -143,13 +144,13 @@ class SFTPServer(asyncssh.SFTPServer):
 
 
 async def main():
-    await asyncssh.create_server(
+    server = await asyncssh.create_server(
         Server, "127.0.0.1", ARGS.port,
         server_host_keys=[ARGS.host_key],
         sftp_factory=SFTPServer,
         allow_scp=False,
     )
-    print("READY", ARGS.port, flush=True)
+    print("READY", server.sockets[0].getsockname()[1], flush=True)
     await asyncio.Event().wait()
 
 

@@ -7,12 +7,15 @@
 #include <QProcess>
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +128,22 @@ LoopbackListener::LoopbackListener() {
 }
 
 LoopbackListener::~LoopbackListener() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+ClosedLoopbackPort::ClosedLoopbackPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port_ = ntohs(addr.sin_port);
+}
+
+ClosedLoopbackPort::~ClosedLoopbackPort() {
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -250,6 +269,126 @@ void ServerProcess::stop() {
 
 QByteArray ServerProcess::output() const {
     return readFile(logPath_);
+}
+
+bool ServerProcess::waitForListener(quint16 port, int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (running()) {
+        if (listensOn(pid_, port))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+quint16 announcedPort(const ServerProcess& server, const QByteArray& marker, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const QByteArray out = server.output();
+        if (const qsizetype at = out.indexOf(marker); at >= 0) {
+            qsizetype end = at + marker.size();
+            while (end < out.size() && std::isdigit(uchar(out[end])))
+                ++end;
+            const QByteArray digits = out.mid(at + marker.size(), end - at - marker.size());
+            if (!digits.isEmpty() && end < out.size() && (out[end] == '\n' || out[end] == '\r'))
+                return quint16(digits.toUInt());
+        }
+        if (!server.running() || std::chrono::steady_clock::now() >= deadline)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+quint16 startOnFreePort(ServerProcess& server, const std::function<bool(quint16)>& start, int tries) {
+    for (int i = 0; i < tries; ++i) {
+        const quint16 port = freeLoopbackPort();
+        if (port == 0 || !start(port))
+            return 0;
+        if (server.waitForListener(port))
+            return port;
+        server.stop();
+    }
+    return 0;
+}
+
+bool listensOn(pid_t pid, quint16 port) {
+    // /proc/net/tcp: "sl local_address rem_address st ... inode", addresses as
+    // hex "0100007F:1F90" (127.0.0.1:8080), state 0A for a listening socket.
+    const QByteArray wanted = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QList<QByteArray> inodes;
+    const QList<QByteArray> rows = readFile(QStringLiteral("/proc/net/tcp")).split('\n');
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QList<QByteArray> f = rows[i].simplified().split(' ');
+        if (f.size() > 9 && f[1] == wanted && f[3] == "0A")
+            inodes << "socket:[" + f[9] + ']';
+    }
+    if (inodes.isEmpty())
+        return false;
+    QList<pid_t> processes = descendantsOf(pid);
+    processes.prepend(pid);
+    for (pid_t p : processes) {
+        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(p);
+        for (const QString& fd : QDir(fdDir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64] = {};
+            const ssize_t n = ::readlink(QFile::encodeName(fdDir + u'/' + fd).constData(), target, sizeof target - 1);
+            if (n > 0 && inodes.contains(QByteArray(target, n)))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QByteArray> runAsNobody(const std::function<QByteArray()>& work, int timeoutMs) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobodyGid, kNobodyGid, kNobodyGid) != 0 ||
+            ::setresuid(kNobodyUid, kNobodyUid, kNobodyUid) != 0)
+            ::_exit(2);
+        const QByteArray result = work();
+        for (qsizetype done = 0; done < result.size();) {
+            const ssize_t n = ::write(fds[1], result.constData() + done, size_t(result.size() - done));
+            if (n <= 0)
+                ::_exit(3);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) < 0 && errno != EINTR)
+            break;
+        char buf[4096];
+        const ssize_t n = (p.revents & (POLLIN | POLLHUP)) ? ::read(fds[0], buf, sizeof buf) : -1;
+        if (n > 0) {
+            out.append(buf, n);
+        } else if (n == 0) {
+            ended = true;
+            break;
+        }
+    }
+    ::close(fds[0]);
+    if (!ended)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
 }
 
 QList<pid_t> descendantsOf(pid_t pid) {

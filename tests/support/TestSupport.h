@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <optional>
 #include <ostream>
 
 // Small helpers shared by the test suites. Everything a test starts runs on
@@ -55,6 +57,9 @@ private:
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
+// Another process may take it before a server started with it does: a server
+// that can take port 0 itself and say which it got is safer (announcedPort),
+// and one that cannot is checked with ServerProcess::waitForListener.
 quint16 freeLoopbackPort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool waitForPort(quint16 port, int timeoutMs = 15000);
@@ -71,6 +76,23 @@ public:
     // 0 when the socket could not be made.
     quint16 port() const { return port_; }
     int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
+// A port on 127.0.0.1 where every connection is refused for as long as the
+// object lives: a socket is bound to it and never listens, so that no other
+// process can start listening there meanwhile.
+class ClosedLoopbackPort {
+public:
+    ClosedLoopbackPort();
+    ~ClosedLoopbackPort();
+    ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+    ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+    // 0 when the socket could not be made.
+    quint16 port() const { return port_; }
 
 private:
     int fd_ = -1;
@@ -108,12 +130,41 @@ public:
     pid_t pid() const { return pid_; }
     // What the server printed so far (standard output and error together).
     QByteArray output() const;
+    // Waits until this server (its process or one below it) listens on
+    // 127.0.0.1:port itself. False when the server ends first, as one does
+    // that lost its port to another process, or after timeoutMs.
+    bool waitForListener(quint16 port, int timeoutMs = 60000) const;
 
 private:
     pid_t pid_ = -1;
     QString logPath_;
     QTemporaryDir logDir_;
 };
+
+// The account tests use for "another user": nobody (65534).
+constexpr uid_t kNobodyUid = 65534;
+constexpr gid_t kNobodyGid = 65534;
+
+// Runs work in a child process of this one that has given up the rights of
+// root for the account nobody, as an ordinary user's run would be, and
+// returns what work returned (nullopt when the child could not drop its
+// rights or did not end within timeoutMs). Run as another account, work
+// reaches only what that account may: files it should touch belong to it.
+std::optional<QByteArray> runAsNobody(const std::function<QByteArray()>& work, int timeoutMs = 60000);
+
+// The number that follows marker in the server's output, once the line with it
+// is complete: the port a server that took port 0 says it got. 0 when the
+// server ends first or says nothing within timeoutMs.
+quint16 announcedPort(const ServerProcess& server, const QByteArray& marker, int timeoutMs = 60000);
+
+// Starts a server that cannot take port 0 itself: start(port) starts it with
+// a free port, and when another process takes that port first (the server
+// ends, or does not listen on it itself), again with another. The port it
+// listens on, 0 when no try succeeded.
+quint16 startOnFreePort(ServerProcess& server, const std::function<bool(quint16 port)>& start, int tries = 5);
+
+// Whether process pid or one below it holds a socket listening on 127.0.0.1:port.
+bool listensOn(pid_t pid, quint16 port);
 
 // Every process below pid (its children, their children and so on), as /proc shows them now.
 QList<pid_t> descendantsOf(pid_t pid);

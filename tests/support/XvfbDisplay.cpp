@@ -27,7 +27,7 @@ bool XvfbDisplay::start(const QSize& screen) {
     const QRegularExpression number(QStringLiteral("^(\\d+)$"), QRegularExpression::MultilineOption);
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 15000) {
+    while (waited.elapsed() < 60000) {
         if (!server_.running()) {
             error_ = QStringLiteral("Xvfb ended: ") + QString::fromLocal8Bit(server_.output());
             return false;

@@ -193,7 +193,8 @@ TEST_P(WebDAV, OpenFailsForAWrongPasswordADeadServerAndARefusedCertificate) {
     ASSERT_TRUE(server.start(s.kind));
     ScriptRunner ex;
     const QString base = server.url(s.tls);
-    const QString dead = QStringLiteral("http://127.0.0.1:%1/dav").arg(mbtest::freeLoopbackPort());
+    const mbtest::ClosedLoopbackPort closed;
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/dav").arg(closed.port());
     struct Case {
         QString url;
         QString password;

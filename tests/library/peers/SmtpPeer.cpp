@@ -6,11 +6,11 @@
 namespace mbtest {
 
 SmtpPeer::SmtpPeer(const QStringList& auth) {
-    port_ = freeLoopbackPort();
     const QString script = sourceDir() + QStringLiteral("/tests/library/peers/smtp_peer.py");
-    QStringList args{script, QString::number(port_), out_.path()};
-    args += auth;
-    started_ = server_.start(QStringLiteral("/usr/bin/python3"), args) && waitForPort(port_);
+    port_ = startOnFreePort(server_, [&](quint16 port) {
+        return server_.start(QStringLiteral("/usr/bin/python3"), QStringList{script, QString::number(port), out_.path()} + auth);
+    });
+    started_ = port_ != 0;
 }
 
 std::vector<QJsonObject> SmtpPeer::messages() const {

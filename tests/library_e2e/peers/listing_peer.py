@@ -8,7 +8,7 @@ usage: listing_peer.py PORT HOST_KEY ROOT LISTING_JSON PASSWORD
 LISTING_JSON: {"folder": "/list", "entries": [{"name": ..., "size": ...,
 "mtime": seconds since the epoch, "mode": st_mode with the type bits,
 "owner": ..., "group": ...}, ...]}. Any user name logs in with PASSWORD.
-Prints "READY <port>" once it listens."""
+PORT 0 takes a free port. Prints "READY <port>" once it listens."""
 import asyncio
 import json
 import stat
@@ -60,9 +60,9 @@ class SFTPServer(asyncssh.SFTPServer):
 async def main():
     # Clients read owner and group names from the long names of OpenSSH
     # servers only, so the server introduces itself as one.
-    await asyncssh.create_server(Server, "127.0.0.1", int(PORT), server_host_keys=[HOST_KEY],
+    server = await asyncssh.create_server(Server, "127.0.0.1", int(PORT), server_host_keys=[HOST_KEY],
                                  sftp_factory=SFTPServer, allow_scp=False, server_version="OpenSSH_9.2")
-    print("READY", PORT, flush=True)
+    print("READY", server.sockets[0].getsockname()[1], flush=True)
     await asyncio.Event().wait()
 
 
