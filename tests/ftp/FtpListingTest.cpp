@@ -49,6 +49,9 @@ TEST(FtpListLine, ReadsUnixAndDosLines) {
         {"13-01-24  10:00AM  5 bad month", nullptr, K::File, 0, "", 0},
         {"01-01-24  13:00PM  5 bad hour", nullptr, K::File, 0, "", 0},
         {"-rw-r--r--   1 owner group        1 Jan 02 10:00 bad\xff\xfe name", nullptr, K::File, 0, "", 0},
+        // A name whose last character is cut short is no name: not "cut", nor an empty one.
+        {"-rw-r--r--   1 owner group        1 Jan 02 10:00 cut\xc3", nullptr, K::File, 0, "", 0},
+        {"-rw-r--r--   1 owner group        1 Jan 02 10:00 \xcf", nullptr, K::File, 0, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -86,6 +89,8 @@ TEST(FtpListLine, ReadsMlsxFacts) {
         {"type=pdir; ..", nullptr, K::File, 0, ""},
         {"type=file;size=1;", nullptr, K::File, 0, ""},
         {"type=file; ", nullptr, K::File, 0, ""},
+        {"type=file;size=1; cut\xe2\x82", nullptr, K::File, 0, ""},
+        {"type=file;size=1; \xcf", nullptr, K::File, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

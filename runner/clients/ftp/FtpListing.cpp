@@ -91,7 +91,9 @@ unsigned permissionBits(const QByteArray& p) {
 bool usableName(const QByteArray& raw, QString& name) {
     if (raw.isEmpty() || raw.contains('\r') || raw.contains('\n') || raw.contains('\0'))
         return false;
-    QStringDecoder decode(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short at the end of the name is an error too,
+    // not a character held back for more bytes that never come.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     name = decode(raw);
     return !decode.hasError();
 }
