@@ -20,12 +20,13 @@ using namespace mb;
 
 namespace {
 
-// A version service: each request is answered with the same bytes, left
-// hanging, or its connection closed without an answer.
+// A version service: each request is answered with the same bytes (the
+// connection closed after them, or held open), left hanging, or its
+// connection closed without an answer.
 class VersionService : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Answer, Hang, Close };
+    enum class Mode { Answer, AnswerAndHold, Hang, Close };
 
     explicit VersionService(Mode mode = Mode::Answer, QByteArray response = {})
         : mode_(mode), response_(std::move(response)) {
@@ -60,7 +61,8 @@ private:
             return;
         }
         socket->write(response_);
-        socket->disconnectFromHost();
+        if (mode_ == Mode::Answer)
+            socket->disconnectFromHost();
     }
 
     QTcpServer server_;
@@ -146,8 +148,9 @@ TEST(UpdateQuery, AnswersAVersionOnlyForAShortFourNumberBody) {
          VersionService::http(200, "<html><body>7.1.2.3</body></html>", "text/html"), "0.0.0.0"},
         {VersionService::Mode::Answer, VersionService::http(200, "7.1.2"), "0.0.0.0"},
         {VersionService::Mode::Answer, VersionService::http(200, QByteArray(200, '7')), "0.0.0.0"},
-        // Too long even without a length: the query stops reading.
-        {VersionService::Mode::Answer,
+        // Too long even without a length: the query stops reading (the
+        // server holds the connection, so no close of its own ends the answer).
+        {VersionService::Mode::AnswerAndHold,
          "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(100000, '1'), "0.0.0.0"},
         {VersionService::Mode::Answer, "not http at all\r\n\r\n", "0.0.0.0"},
         {VersionService::Mode::Close, {}, "0.0.0.0"},
