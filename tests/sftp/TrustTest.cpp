@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -237,7 +238,14 @@ void expectEverythingFits(QDialog& dlg) {
 }
 
 void expectFingerprint(const QLabel* label) {
-    EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << label->text().toStdString();
+    // Every character as wide as the next, so that fingerprints line up
+    // column by column (what counts on the screen; fontconfig does not mark
+    // every monospaced family as such).
+    const QFontMetrics metrics(label->font());
+    for (const char* sample : {"iiiiiiii", "00000000", "ffffffff", "::::::::"})
+        EXPECT_EQ(metrics.horizontalAdvance(QString::fromLatin1(sample)),
+                  metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")))
+            << sample << " in " << QFontInfo(label->font()).family().toStdString();
     EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
     EXPECT_FALSE(label->wordWrap());
