@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <sys/select.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -13,6 +15,22 @@ namespace mb {
 
 namespace {
 constexpr auto kWaitingEvery = std::chrono::milliseconds(50);
+// Rounds in a row that may go without a wait while libcurl watches no socket.
+constexpr int kMaxIdleRounds = 8;
+
+// Whether libcurl watches any socket for its transfers. Between two steps of
+// a transfer (an FTP data connection about to be made, say) it may watch none
+// and set no timer although it could go on at once; a wait then only loses time.
+bool watchesSockets(CURLM* multi) {
+    fd_set read, write, error;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&error);
+    int highest = -1;
+    if (curl_multi_fdset(multi, &read, &write, &error, &highest) != CURLM_OK)
+        return true;
+    return highest >= 0;
+}
 } // namespace
 
 // A transfer in flight and the bytes it had moved when last looked at.
@@ -85,6 +103,7 @@ void CurlMultiLoop::runMany(const Batch& batch, const Hooks& hooks) {
     progressed();
     start();
     auto lastWaiting = std::chrono::steady_clock::now();
+    int idleRounds = 0;
     while (!inFlight.list.empty()) {
         int running = 0;
         if (curl_multi_perform(multi_, &running) != CURLM_OK)
@@ -118,6 +137,14 @@ void CurlMultiLoop::runMany(const Batch& batch, const Hooks& hooks) {
         if (hooks.waiting && now - lastWaiting >= kWaitingEvery) {
             lastWaiting = now;
             hooks.waiting();
+        }
+        // A socket past what a descriptor set holds is not reported either:
+        // after a few rounds without one, the loop waits as usual.
+        if (!watchesSockets(multi_)) {
+            if (++idleRounds <= kMaxIdleRounds)
+                continue;
+        } else {
+            idleRounds = 0;
         }
         long wait = -1;
         curl_multi_timeout(multi_, &wait);

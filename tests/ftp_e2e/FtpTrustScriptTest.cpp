@@ -212,6 +212,24 @@ TEST(FtpConnectionLoss, ADroppedConnectionFailsWithError1AndIsNotMadeAgain) {
     EXPECT_FALSE(QFileInfo::exists(server.root() + "/new"));
 }
 
+TEST(FtpConnectionLoss, AFileCutShortByTheServerFailsAndLeavesNoFile) {
+    // The server says how long the file is, sends less and calls it done.
+    mbtest::PyFtpPeer server;
+    ASSERT_TRUE(server.start({QStringLiteral("--short-by"), QStringLiteral("1000")}));
+    ASSERT_TRUE(put(server.root() + "/in/big.bin", mbtest::pattern(300 * 1024)));
+    ScriptRunner ex;
+    mbtest::TempDir local;
+    Connection c;
+    c.port = server.port();
+    const RunResult r = ex.run(
+        job(c, statements({"c.Download('/in/big.bin', " + pas(local.path()) + ")", "c.MakeDir('/new')"})));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(r.out.contains("/in/big.bin: the server sent 306200 of 307200 bytes")) << r.out.toStdString();
+    EXPECT_EQ(mbtest::filesUnder(local.path()), QStringList{}) << "no partial file is left";
+    EXPECT_TRUE(QFileInfo(server.root() + "/new").isDir()) << "the connection stays usable";
+    EXPECT_EQ(server.logins(), 1);
+}
+
 TEST(FtpAbort, ASignalStopsARunningTransfer) {
     mbtest::PyFtpPeer server;
     ASSERT_TRUE(server.start());

@@ -11,11 +11,14 @@ first byte, the greeting after the handshake). Variants a test may ask for:
                      download once N bytes have been sent
   --endless-dir NAME /NAME holds a folder NAME, which holds another, without
                      end (nothing of it is on disk)
+  --short-by N       a download's opening reply gives the file's length, but
+                     N bytes fewer are sent, and the transfer is reported done
 
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
 prints "ready PORT" when it listens; logs every command to standard output.
 """
 import argparse
+import io
 import logging
 import os
 import sys
@@ -42,6 +45,7 @@ def main():
     p.add_argument("--listing")
     p.add_argument("--drop-after", type=int, default=0)
     p.add_argument("--endless-dir")
+    p.add_argument("--short-by", type=int, default=0)
     a = p.parse_args()
 
     auth = DummyAuthorizer()
@@ -59,6 +63,16 @@ def main():
                 self.cwd = self.fs2ftp(path)
                 return
             super().chdir(path)
+
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            if not a.short_by or "r" not in mode:
+                return f
+            with f:
+                data = f.read()
+            short = io.BytesIO(data[:max(0, len(data) - a.short_by)])
+            short.name = filename
+            return short
 
         def isdir(self, path):
             return self._endless(path) or super().isdir(path)
@@ -125,6 +139,17 @@ def main():
         if a.no_mlst:
             proto_cmds.pop("MLST", None)
             proto_cmds.pop("MLSD", None)
+
+        if a.short_by:
+            def ftp_RETR(self, file):
+                self._announced = self.fs.getsize(file) if self.fs.isfile(file) else None
+                return super().ftp_RETR(file)
+
+            def respond(self, resp, *args, **kwargs):
+                if resp[:4] in ("150 ", "125 ") and getattr(self, "_announced", None) is not None:
+                    resp = "%s (%d bytes)" % (resp.rstrip("."), self._announced)
+                    self._announced = None
+                super().respond(resp, *args, **kwargs)
 
         if a.tls == "implicit":
             def handle(self):

@@ -21,8 +21,10 @@ namespace {
 
 // libcurl's largest receive buffer; uploads read as much at a time.
 constexpr long kBufferSize = 512 * 1024;
-// What a download gathers before it writes to the local file.
-constexpr size_t kWriteChunk = 512 * 1024;
+// What a download gathers before it writes to the local file: large writes
+// save calls, but the page cache takes writes of 128 KiB and more much more
+// slowly when memory is short (it hunts for memory in pieces as large).
+constexpr size_t kWriteChunk = 64 * 1024;
 // A listing larger than this is not a listing.
 constexpr qsizetype kMaxListing = 256 * 1024 * 1024;
 // libcurl would drop a connection idle for two minutes and make a new one.
@@ -170,6 +172,11 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
     curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      long(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
     curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kNeverTooOld);
+    // Each data connection goes to the control connection's address with a
+    // port of its own, and libcurl keeps a name-cache entry for each pair,
+    // looked through in full before every new one: thousands of files would
+    // make that slow. The address is a number already; nothing is looked up.
+    curl_easy_setopt(easy_, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &FtpConnection::openSocket);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
@@ -491,25 +498,59 @@ struct DownloadState {
             opened = true;
         }
     }
+    void write(const char* data, size_t n) {
+        target->write(position, data, qint64(n));
+        position += qint64(n);
+        (*moved)(qint64(n));
+    }
+    // Whole chunks go out as they come, without a copy; the rest is gathered.
+    void take(const char* data, size_t n) {
+        while (n > 0) {
+            if (pending.empty() && n >= kWriteChunk) {
+                write(data, kWriteChunk);
+                data += kWriteChunk;
+                n -= kWriteChunk;
+                continue;
+            }
+            const size_t part = std::min(n, kWriteChunk - pending.size());
+            pending.insert(pending.end(), data, data + part);
+            data += part;
+            n -= part;
+            if (pending.size() == kWriteChunk)
+                flush();
+        }
+    }
     void flush() {
         if (pending.empty())
             return;
-        const qint64 n = qint64(pending.size());
-        target->write(position, pending.data(), n);
-        position += n;
+        write(pending.data(), pending.size());
         pending.clear();
-        (*moved)(n);
     }
 };
+
+// The length in the reply that opened a download's data connection, or -1.
+qint64 announcedSize(const QList<QByteArray>& lines) {
+    for (const QByteArray& line : lines) {
+        if (!line.startsWith("150 ") && !line.startsWith("125 "))
+            continue;
+        const qsizetype end = line.lastIndexOf(" bytes)");
+        const qsizetype open = end < 0 ? -1 : line.lastIndexOf('(', end);
+        if (open < 0)
+            continue;
+        bool ok = false;
+        const qint64 n = line.mid(open + 1, end - open - 1).toLongLong(&ok);
+        if (ok && n >= 0)
+            return n;
+    }
+    return -1;
+}
 
 size_t writeTarget(char* data, size_t size, size_t count, void* state) {
     auto* s = static_cast<DownloadState*>(state);
     const size_t n = size * count;
     try {
         s->open();
-        s->pending.insert(s->pending.end(), data, data + n);
-        if (s->pending.size() >= kWriteChunk)
-            s->flush();
+        s->take(data, n);
         return n;
     } catch (...) {
         *s->error = std::current_exception();
@@ -541,13 +582,29 @@ void FtpConnection::download(const QString& path, qint64 offset, qint64, Downloa
     const QString abs = absolute(path);
     Request r;
     DownloadState state{&target, &moved, &r.error, offset, false, {}};
-    state.pending.reserve(kWriteChunk + size_t(kBufferSize));
+    state.pending.reserve(kWriteChunk);
     prepare(r, urlPath(abs, false));
     if (offset > 0)
         curl_easy_setopt(easy_, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+    else
+        // No SIZE before RETR (a round trip per file): the file ends where the
+        // server closes the data connection, and its final reply tells
+        // whether all of it came. (A resumed download needs SIZE: libcurl
+        // sends REST only after it.)
+        curl_easy_setopt(easy_, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &writeTarget);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &state);
     perform(r, abs);
+    if (offset == 0) {
+        // Without SIZE, the length many servers give in their opening reply
+        // ("150 ... (N bytes)") is what tells a file cut short by the server.
+        const qint64 announced = announcedSize(r.lines);
+        const qint64 received = state.position + qint64(state.pending.size());
+        if (announced >= 0 && received != announced)
+            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server sent %1 of %2 bytes")
+                                                       .arg(received)
+                                                       .arg(announced));
+    }
     // An empty file sends no bytes; it is open all the same.
     state.open();
     state.flush();
