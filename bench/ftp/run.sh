@@ -98,13 +98,17 @@ measure() {
   la=$1; shift; shift
   ca=("$@")
   local o=() l=() c=()
+  # Each run starts with the files of the one before written out, so that
+  # none pays for another's (a deleted 1 GiB upload may still be on its way
+  # to the disk).
+  fresh() { rm -rf "$srv/t" "$work/t" && mkdir -p "$srv/t" "$work/t" && sync; }
   for _ in $(seq "$runs"); do
-    rm -rf "$srv/t" "$work/t" && mkdir -p "$srv/t" "$work/t"
+    fresh
     o+=("$(ours "$tls" "${oa[@]}")")
-    rm -rf "$srv/t" "$work/t" && mkdir -p "$srv/t" "$work/t"
+    fresh
     l+=("$(lftp_run "$tls" "$la")")
     if [ ${#ca[@]} -gt 0 ]; then
-      rm -rf "$srv/t" "$work/t" && mkdir -p "$srv/t" "$work/t"
+      fresh
       c+=("$(curl_run "$tls" "${ca[@]}")")
     fi
   done
