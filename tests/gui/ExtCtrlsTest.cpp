@@ -12,6 +12,7 @@
 #include "engine/modules/ScriptModules.h"
 #include "engine/values/ScriptError.h"
 
+#include <QCoreApplication>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -150,6 +151,15 @@ TEST(ExtCtrls, TabPagesFollowTheItemsInChildOrder) {
     tabs.SetActiveTab(&stray);
     tabs.SetActiveTab(nullptr);
     EXPECT_EQ(tabs.ActiveTab(), one);
+
+    // The item's bounds are its page's, as the tab widget sizes it.
+    view.resize(300, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(one->Width(), static_cast<float>(one->widget()->width()));
+    EXPECT_EQ(one->Height(), static_cast<float>(one->widget()->height()));
+    EXPECT_GT(one->Width(), 250.0f);
+    view.hide();
 
     // An item that leaves takes its page along; one that is freed too.
     two->SetParent(nullptr);
