@@ -21,6 +21,8 @@ namespace {
 
 // libcurl's largest receive buffer; uploads read as much at a time.
 constexpr long kBufferSize = 512 * 1024;
+// libcurl's smallest upload buffer.
+constexpr long kSmallestUploadBuffer = 16 * 1024;
 // What a download gathers before it writes to the local file: large writes
 // save calls, but the page cache takes writes of 128 KiB and more much more
 // slowly when memory is short (it hunts for memory in pieces as large).
@@ -166,7 +168,6 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
         curl_easy_setopt(easy_, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
     curl_easy_setopt(easy_, CURLOPT_ACCEPTTIMEOUT_MS, long(limit.count()));
     curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
@@ -567,8 +568,16 @@ void FtpConnection::upload(LocalReader& source, const QString& path, qint64, boo
     Request r;
     UploadState state{&source, &moved, &r.error};
     prepare(r, urlPath(abs, false));
+    const qint64 left = source.size() - source.position();
+    // libcurl takes its buffers anew for each transfer: buffers of half a
+    // megabyte for a file of a few kilobytes cost more than sending it (the
+    // memory goes back to the system and comes again, page by page, for every
+    // file). Control replies fit the default receive buffer.
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, long(CURL_MAX_WRITE_SIZE));
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE,
+                     long(std::clamp<qint64>(left, kSmallestUploadBuffer, kBufferSize)));
     curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size() - source.position()));
+    curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, curl_off_t(left));
     curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &readSource);
     curl_easy_setopt(easy_, CURLOPT_READDATA, &state);
     if (!truncate)
