@@ -77,4 +77,18 @@ private:
     Branches properties_;
 };
 
+// Dispatchers that do nothing but look the member up in the module's table
+// (Table gives it).
+template <const ClassTable& (*Table)()> struct TableDispatchers {
+    static Variant call(ScriptObject* o, const HostClass* c, const QString& name, BuiltinArgs& a) {
+        return Table().call(o, c, name, a);
+    }
+    static Variant get(ScriptObject* o, const HostClass* c, const QString& name) {
+        return Table().get(o, c, name);
+    }
+    static void set(ScriptObject* o, const HostClass* c, const QString& name, const Variant& v) {
+        Table().set(o, c, name, v);
+    }
+};
+
 } // namespace mb

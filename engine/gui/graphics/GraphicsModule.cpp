@@ -92,17 +92,7 @@ const ClassTable& table() {
     return t;
 }
 
-Variant callMethod(ScriptObject* o, const HostClass* c, const QString& name, BuiltinArgs& a) {
-    return table().call(o, c, name, a);
-}
-
-Variant getProp(ScriptObject* o, const HostClass* c, const QString& name) {
-    return table().get(o, c, name);
-}
-
-void setProp(ScriptObject* o, const HostClass* c, const QString& name, const Variant& v) {
-    table().set(o, c, name, v);
-}
+using Dispatch = TableDispatchers<table>;
 
 struct Constant {
     const char* name;
@@ -164,7 +154,7 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
     AScript->AddType(QStringLiteral("TTextAlign"), fvtInt);
     AScript->AddType(QStringLiteral("TPolygon"), fvtArray);
 
-    ModuleDispatchers dispatchers(callMethod, getProp, setProp);
+    ModuleDispatchers dispatchers(Dispatch::call, Dispatch::get, Dispatch::set);
     dispatchers.methodsFromTable = [](const HostClass*) { return true; };
     dispatchers.propertiesFromTable = true;
     table().registerInto(AScript, dispatchers);

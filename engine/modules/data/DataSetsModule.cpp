@@ -306,17 +306,7 @@ const ClassTable& table() {
     return t;
 }
 
-Variant callMethod(ScriptObject* o, const HostClass* c, const QString& name, BuiltinArgs& a) {
-    return table().call(o, c, name, a);
-}
-
-Variant getProp(ScriptObject* o, const HostClass* c, const QString& name) {
-    return table().get(o, c, name);
-}
-
-void setProp(ScriptObject* o, const HostClass* c, const QString& name, const Variant& v) {
-    table().set(o, c, name, v);
-}
+using Dispatch = TableDispatchers<table>;
 
 } // namespace
 
@@ -335,7 +325,7 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
                         QStringLiteral("foCaseInsensitive, foNoPartialCompare"));
     AScript->AddEnum(QStringLiteral("TParamType"),
                      QStringLiteral("ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult"));
-    ModuleDispatchers dispatchers(callMethod, getProp, setProp);
+    ModuleDispatchers dispatchers(Dispatch::call, Dispatch::get, Dispatch::set);
     dispatchers.methodsFromTable = [](const HostClass*) { return true; };
     dispatchers.propertiesFromTable = true;
     for (const ClassEntry& entry : table().entries()) {

@@ -214,18 +214,12 @@ const ClassTable& table() {
     return t;
 }
 
-Variant callMethod(ScriptObject* o, const HostClass* c, const QString& name, BuiltinArgs& a) {
-    return table().call(o, c, name, a);
-}
-
-Variant getProp(ScriptObject* o, const HostClass* c, const QString& name) {
-    return table().get(o, c, name);
-}
+using Dispatch = TableDispatchers<table>;
 
 } // namespace
 
 TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
-    ModuleDispatchers dispatchers(callMethod, getProp, {});
+    ModuleDispatchers dispatchers(Dispatch::call, Dispatch::get, {});
     dispatchers.methodsFromTable = [](const HostClass*) { return true; };
     dispatchers.propertiesFromTable = true;
     table().registerInto(AScript, dispatchers);
