@@ -144,6 +144,24 @@ public:
         };
         return publishRaw(std::move(p));
     }
+    // An enumeration or set property served by a getter and a setter of its ordinal.
+    template <class T>
+    HostClass& publishEnum(const QString& name, const QString& typeName, int (T::*getter)() const,
+                           void (T::*setter)(int), bool isSet = false) {
+        PublishedProperty p;
+        p.name = name;
+        p.kind = isSet ? PropertyKind::Set : PropertyKind::Enum;
+        p.typeName = typeName;
+        p.get = [getter](ScriptObject& o) -> Variant {
+            T* t = dynamic_cast<T*>(&o);
+            return t ? Variant((t->*getter)()) : Variant::null();
+        };
+        p.set = [setter](ScriptObject& o, const Variant& v) {
+            if (T* t = dynamic_cast<T*>(&o))
+                (t->*setter)(v.toInt32());
+        };
+        return publishRaw(std::move(p));
+    }
     // An object property: a pointer member of type U* (U a ScriptObject descendant).
     template <class T, class U>
     HostClass& publishObject(const QString& name, const HostClass& propertyClass, U* T::*member,

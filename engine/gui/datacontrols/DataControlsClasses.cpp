@@ -44,25 +44,6 @@ void publishSource(HostClass& h, const char* name, TDataSource* (T::*get)() cons
     h.publishRaw(std::move(p));
 }
 
-// An enumeration or set property served by a getter and a setter.
-template <class T>
-void publishOrdinal(HostClass& h, const char* name, const char* type, bool isSet, int (T::*get)() const,
-                    void (T::*set)(int)) {
-    PublishedProperty p;
-    p.name = QString::fromLatin1(name);
-    p.kind = isSet ? PropertyKind::Set : PropertyKind::Enum;
-    p.typeName = QString::fromLatin1(type);
-    p.get = [get](ScriptObject& o) -> Variant {
-        T* t = dynamic_cast<T*>(&o);
-        return t != nullptr ? Variant((t->*get)()) : Variant::null();
-    };
-    p.set = [set](ScriptObject& o, const Variant& v) {
-        if (T* t = dynamic_cast<T*>(&o))
-            (t->*set)(v.toInt32());
-    };
-    h.publishRaw(std::move(p));
-}
-
 // DataSource, DataField and (unless it never edits) ReadOnly.
 void publishFieldLink(HostClass& h, bool readOnly = true) {
     publishSource<DataControl>(h, "DataSource", &DataControl::DataSource, &DataControl::SetDataSource);
@@ -146,9 +127,9 @@ const HostClass& dbNavigatorClass() {
                              &componentClass(), [](HostClass& h) {
                                  publishSource<DataControl>(h, "DataSource", &DataControl::DataSource,
                                                             &DataControl::SetDataSource);
-                                 publishOrdinal<TDBNavigator>(h, "VisibleButtons", "TButtonSet", true,
-                                                              &TDBNavigator::VisibleButtons,
-                                                              &TDBNavigator::SetVisibleButtons);
+                                 h.publishEnum(QStringLiteral("VisibleButtons"), QStringLiteral("TButtonSet"),
+                                               &TDBNavigator::VisibleButtons,
+                                               &TDBNavigator::SetVisibleButtons, true);
                              });
     return c;
 }
@@ -197,8 +178,8 @@ const HostClass& columnClass() {
             h.publish(QStringLiteral("Width"), &TColumn::Width, &TColumn::SetWidth);
             h.publish(QStringLiteral("Visible"), &TColumn::Visible, &TColumn::SetVisible);
             h.publish(QStringLiteral("ReadOnly"), &TColumn::ReadOnly, &TColumn::SetReadOnly);
-            publishOrdinal<TColumn>(h, "ButtonStyle", "TColumnButtonStyle", false, &TColumn::buttonStyle,
-                                    &TColumn::SetButtonStyle);
+            h.publishEnum(QStringLiteral("ButtonStyle"), QStringLiteral("TColumnButtonStyle"),
+                          &TColumn::buttonStyle, &TColumn::SetButtonStyle);
         });
     return c;
 }
@@ -215,8 +196,8 @@ const HostClass& dbGridClass() {
             publishSource<DataControl>(h, "DataSource", &DataControl::DataSource,
                                        &DataControl::SetDataSource);
             h.publishObject(QStringLiteral("Columns"), dbGridColumnsClass(), &TDBGrid::Columns);
-            publishOrdinal<TDBGrid>(h, "Options", "TDBGridOptions", true, &TDBGrid::Options,
-                                    &TDBGrid::SetOptions);
+            h.publishEnum(QStringLiteral("Options"), QStringLiteral("TDBGridOptions"), &TDBGrid::Options,
+                          &TDBGrid::SetOptions, true);
         });
     return c;
 }

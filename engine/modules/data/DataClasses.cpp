@@ -14,25 +14,6 @@ namespace mb {
 
 namespace {
 
-// An enumeration property served by a getter and a setter.
-template <class T>
-void publishOrdinal(HostClass& c, const char* name, const char* type, int (T::*get)() const,
-                    void (T::*set)(int)) {
-    PublishedProperty p;
-    p.name = QString::fromLatin1(name);
-    p.kind = PropertyKind::Enum;
-    p.typeName = QString::fromLatin1(type);
-    p.get = [get](ScriptObject& o) -> Variant {
-        T* t = dynamic_cast<T*>(&o);
-        return t != nullptr ? Variant((t->*get)()) : Variant::null();
-    };
-    p.set = [set](ScriptObject& o, const Variant& v) {
-        if (T* t = dynamic_cast<T*>(&o))
-            (t->*set)(v.toInt32());
-    };
-    c.publishRaw(std::move(p));
-}
-
 const char* const kDataSetEvents[] = {
     "BeforeOpen",   "AfterOpen",   "BeforeClose",  "AfterClose",  "BeforeInsert", "AfterInsert",
     "BeforeEdit",   "AfterEdit",   "BeforePost",   "AfterPost",   "BeforeCancel", "AfterCancel",
@@ -147,8 +128,8 @@ const HostClass& fieldDefClass() {
     static const HostClass c(
         std::in_place_type<TFieldDef>, QStringLiteral("TFieldDef"), &persistentClass(), [](HostClass& h) {
             h.publish(QStringLiteral("Name"), &TFieldDef::Name, &TFieldDef::SetName);
-            publishOrdinal<TFieldDef>(h, "DataType", "TFieldType", &TFieldDef::DataType,
-                                      &TFieldDef::SetDataType);
+            h.publishEnum(QStringLiteral("DataType"), QStringLiteral("TFieldType"), &TFieldDef::DataType,
+                          &TFieldDef::SetDataType);
             h.publish(QStringLiteral("Size"), &TFieldDef::Size, &TFieldDef::SetSize);
             h.publish(QStringLiteral("Required"), &TFieldDef::Required, &TFieldDef::SetRequired);
         });
