@@ -52,20 +52,71 @@ void categoryOf(const PublishedProperty& p, TfsVarType& typ, QString& typeName) 
 TfsClassVariable::TfsClassVariable(const HostClass* AClass, const QString& Ancestor)
     : TfsCustomVariable(AClass->name(), fvtClass, AClass->name()), FAncestor(Ancestor), FClassRef(AClass) {
     FKind = EntityKind::Class;
-    for (const PublishedProperty* p : AClass->allPublished()) {
+    Add(std::make_unique<TfsParamItem>(QString(), fvtVariant, QString(), true, false));
+}
+
+namespace {
+
+bool gMembersOnDemand = true;
+
+} // namespace
+
+void TfsClassVariable::SetMembersOnDemand(bool onDemand) {
+    gMembersOnDemand = onDemand;
+}
+
+bool TfsClassVariable::MembersOnDemand() {
+    return gMembersOnDemand;
+}
+
+void TfsClassVariable::SetMemberSource(MemberSource source) {
+    if (!source)
+        return;
+    if (FMembersReady) {
+        // The members are in use already: the new ones follow them now.
+        source(*this);
+        return;
+    }
+    if (FMemberSource) {
+        // A second source adds its members after the first one's.
+        FMemberSource = [first = std::move(FMemberSource), second = std::move(source)](TfsClassVariable& c) {
+            first(c);
+            second(c);
+        };
+    } else {
+        FMemberSource = std::move(source);
+    }
+    if (!gMembersOnDemand)
+        ensureMembers();
+}
+
+void TfsClassVariable::completeMembers() {
+    // Set first: the members' own declarations may look at this class.
+    FMembersReady = true;
+    for (const PublishedProperty* p : FClassRef->allPublished()) {
         TfsVarType typ = fvtInt;
         QString typeName;
         categoryOf(*p, typ, typeName);
         auto helper = std::make_unique<TfsPropertyHelper>(p->name, typ, typeName);
         helper->SetIsPublished(true);
-        helper->SetClassRef(AClass);
+        helper->SetClassRef(FClassRef);
         FMembers.Add(std::move(helper));
     }
-    Add(std::make_unique<TfsParamItem>(QString(), fvtVariant, QString(), true, false));
+    if (FInheritsDefProperty && FProgram != nullptr) {
+        TfsClassVariable* ancestor = FProgram->FindClass(FAncestor);
+        if (ancestor != nullptr && ancestor != this)
+            FDefProperty = ancestor->DefProperty();
+    }
+    if (FMemberSource) {
+        MemberSource source = std::move(FMemberSource);
+        FMemberSource = nullptr;
+        source(*this);
+    }
 }
 
 template <class Event>
 TfsMethodHelper* TfsClassVariable::addMethodHelper(const QString& Syntax, Event CallEvent) {
+    ensureMembers();
     auto helper = std::make_unique<TfsMethodHelper>(Syntax, FProgram);
     if constexpr (std::is_same_v<Event, TfsCallMethodEvent>)
         helper->SetOnCall(std::move(CallEvent));
@@ -140,6 +191,7 @@ TfsMethodHelper* TfsClassVariable::AddDefaultProperty(const QString& Name, const
 }
 
 TfsPropertyHelper* TfsClassVariable::newProperty(const QString& Name, const QString& Typ) {
+    ensureMembers();
     auto p = std::make_unique<TfsPropertyHelper>(Name, VarTypeOfTypeName(Typ, FProgram), Typ);
     p->SetClassRef(FClassRef);
     return FMembers.Add(std::move(p));
@@ -165,12 +217,14 @@ TfsPropertyHelper* TfsClassVariable::AddPropertyEx(const QString& Name, const QS
 }
 
 TfsEventHelper* TfsClassVariable::AddEvent(const QString& Name, TfsEventClass AEvent) {
+    ensureMembers();
     auto e = std::make_unique<TfsEventHelper>(Name, std::move(AEvent));
     e->SetClassRef(FClassRef);
     return FMembers.Add(std::move(e));
 }
 
 TfsComponentHelper* TfsClassVariable::AddComponent(ScriptObject* Component) {
+    ensureMembers();
     return FMembers.Add(std::make_unique<TfsComponentHelper>(Component));
 }
 
@@ -180,6 +234,7 @@ TfsCustomHelper* TfsClassVariable::Find(const QString& Name) const {
     // Ancestor chains are short; the bound guards against a class named as
     // its own ancestor.
     for (int depth = 0; cls != nullptr && depth < 64; ++depth) {
+        cls->ensureMembers();
         for (int i = 0; i < cls->FMembers.Count(); ++i) {
             auto* m = static_cast<TfsCustomHelper*>(cls->FMembers.Item(i));
             if (m->UppercaseName() == key)

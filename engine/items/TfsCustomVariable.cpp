@@ -5,7 +5,23 @@
 namespace mb {
 
 QString UpperName(const QString& name) {
-    return name.toUpper();
+    // Names are nearly always ASCII: those are folded here; an upper-case
+    // name is shared, not copied.
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80 && !(p[i] >= u'a' && p[i] <= u'z'))
+        ++i;
+    if (i == n)
+        return name;
+    for (qsizetype j = i; j < n; ++j)
+        if (p[j] >= 0x80)
+            return name.toUpper();
+    QString upper(n, Qt::Uninitialized);
+    char16_t* q = reinterpret_cast<char16_t*>(upper.data());
+    for (qsizetype j = 0; j < n; ++j)
+        q[j] = (p[j] >= u'a' && p[j] <= u'z') ? char16_t(p[j] - 32) : p[j];
+    return upper;
 }
 
 TfsCustomVariable::TfsCustomVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)

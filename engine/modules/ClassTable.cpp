@@ -13,7 +13,10 @@ ModuleDispatchers::ModuleDispatchers(ModuleMethod m, TfsGetValueEvent g, TfsSetV
       }),
       get(std::move(g)), set(std::move(s)) {}
 
-ClassTable::ClassTable(std::vector<ClassEntry> entries) : entries_(std::move(entries)) {
+ClassTable::ClassTable(std::vector<ClassEntry> entries) : entries_(std::move(entries)) {}
+
+void ClassTable::makeBranches() const {
+    branchesMade_ = true;
     for (const ClassEntry& entry : entries_) {
         QHash<QString, Branch>& methods = methods_[&entry.cls()];
         QHash<QString, Branch>& props = properties_[&entry.cls()];
@@ -51,16 +54,30 @@ QString ClassTable::memberKey(const char* declaration) {
 }
 
 void ClassTable::registerInto(TfsScript* script, const ModuleDispatchers& d) const {
+    // One copy of the dispatchers serves every class of the module.
+    auto shared = std::make_shared<const ModuleDispatchers>(d);
     for (const ClassEntry& entry : entries_)
-        registerClass(script, entry, d, this);
+        registerClass(script, entry, shared, this);
 }
 
 TfsClassVariable* ClassTable::registerClass(TfsScript* script, const ClassEntry& entry,
                                             const ModuleDispatchers& d, const ClassTable* table) {
-    const HostClass* hostClass = &entry.cls();
-    TfsClassVariable* cls = script->AddClass(hostClass, QString::fromLatin1(entry.ancestor));
+    return registerClass(script, entry, std::make_shared<const ModuleDispatchers>(d), table);
+}
+
+TfsClassVariable* ClassTable::registerClass(TfsScript* script, const ClassEntry& entry,
+                                            std::shared_ptr<const ModuleDispatchers> d, const ClassTable* table) {
+    TfsClassVariable* cls = script->AddClass(&entry.cls(), QString::fromLatin1(entry.ancestor));
     if (cls == nullptr)
         return nullptr;
+    cls->SetMemberSource([&entry, d = std::move(d), table](TfsClassVariable& c) { addMembers(c, entry, *d, table); });
+    return cls;
+}
+
+void ClassTable::addMembers(TfsClassVariable& classVar, const ClassEntry& entry, const ModuleDispatchers& d,
+                            const ClassTable* table) {
+    TfsClassVariable* cls = &classVar;
+    const HostClass* hostClass = &entry.cls();
     const bool bindMethods = table != nullptr && d.methodsFromTable != nullptr && d.methodsFromTable(hostClass);
     const bool bindProperties = table != nullptr && d.propertiesFromTable;
     // The body the method dispatcher would reach for the helper's calls.
@@ -104,11 +121,12 @@ TfsClassVariable* ClassTable::registerClass(TfsScript* script, const ClassEntry&
             break;
         }
     }
-    return cls;
 }
 
 const ClassTable::Branch* ClassTable::find(const Branches& table, const HostClass* cls,
                                            const QString& name) const {
+    if (!branchesMade_)
+        makeBranches();
     auto it = table.find(cls);
     if (it == table.end())
         return nullptr;

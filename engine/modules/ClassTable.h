@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -47,10 +48,12 @@ public:
     const std::vector<ClassEntry>& entries() const { return entries_; }
 
     // Registers every class with its members, in table order. A class whose
-    // name is visible already is skipped with its members.
+    // name is visible already is skipped with its members. The members are
+    // added when the script first uses the class (TfsClassVariable).
     void registerInto(TfsScript* script, const ModuleDispatchers& d) const;
     // Registers one class; with a table, binds the members that the
-    // dispatchers answer from it (see ModuleDispatchers).
+    // dispatchers answer from it (see ModuleDispatchers). The entry and the
+    // table must outlive the script.
     static TfsClassVariable* registerClass(TfsScript* script, const ClassEntry& entry,
                                            const ModuleDispatchers& d, const ClassTable* table = nullptr);
 
@@ -71,10 +74,18 @@ private:
     };
     using Branches = std::unordered_map<const HostClass*, QHash<QString, Branch>>;
     const Branch* find(const Branches& table, const HostClass* cls, const QString& name) const;
+    // The branches are made at the first dispatch or binding, not when the
+    // module registers its classes.
+    void makeBranches() const;
+    static TfsClassVariable* registerClass(TfsScript* script, const ClassEntry& entry,
+                                           std::shared_ptr<const ModuleDispatchers> d, const ClassTable* table);
+    static void addMembers(TfsClassVariable& cls, const ClassEntry& entry, const ModuleDispatchers& d,
+                           const ClassTable* table);
 
     std::vector<ClassEntry> entries_;
-    Branches methods_;
-    Branches properties_;
+    mutable bool branchesMade_ = false;
+    mutable Branches methods_;
+    mutable Branches properties_;
 };
 
 // Dispatchers that do nothing but look the member up in the module's table

@@ -50,8 +50,10 @@ std::uint32_t ILTree::nameId(QStringView spelling) {
 
 ILTree::Node& ILTree::append() {
     const std::uint32_t chunk = size_ >> kChunkBits;
+    // A chunk's nodes are written as they are appended: a small tree touches
+    // only the pages it fills.
     if (chunk == chunks_.size())
-        chunks_.push_back(std::make_unique<Node[]>(kChunkSize));
+        chunks_.push_back(std::make_unique_for_overwrite<Node[]>(kChunkSize));
     Node& n = chunks_[chunk][size_ & (kChunkSize - 1)];
     ++size_;
     n = Node{};

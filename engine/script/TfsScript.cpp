@@ -147,8 +147,7 @@ TfsClassVariable* TfsScript::AddClass(const HostClass* AClass, const QString& An
     TfsClassVariable* raw = cls.get();
     raw->SetProgram(this);
     Add(AClass->name(), std::move(cls));
-    if (TfsClassVariable* ancestor = FindClass(Ancestor); ancestor != nullptr && ancestor != raw)
-        raw->SetDefProperty(ancestor->DefProperty());
+    raw->SetInheritsDefProperty();
     return raw;
 }
 

@@ -86,6 +86,26 @@ TEST_F(HostScript, NamesFoldWithoutTheLocale) {
     QLocale::setDefault(saved);
 }
 
+TEST(UpperNames, FoldEveryLetterAndKeepTheRest) {
+    struct Case {
+        QString name, upper;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("ABC_9.GET"), QStringLiteral("ABC_9.GET")},
+        {QStringLiteral("az"), QStringLiteral("AZ")},
+        {QStringLiteral("`a{z@"), QStringLiteral("`A{Z@")}, // the neighbours of the letters stay
+        {QStringLiteral("TStringList.items"), QStringLiteral("TSTRINGLIST.ITEMS")},
+        {QStringLiteral("x\u00e9y"), QStringLiteral("X\u00c9Y")},       // beyond ASCII, after ASCII
+        {QStringLiteral("\u00e0 la carte"), QStringLiteral("\u00c0 LA CARTE")},
+        {QStringLiteral("ABC\u00e9"), QStringLiteral("ABC\u00c9")}, // beyond ASCII after upper case
+    };
+    for (const Case& c : cases) {
+        const QString upper = UpperName(c.name);
+        EXPECT_EQ(upper, c.upper) << c.name.toStdString();
+        EXPECT_EQ(upper.isNull(), c.upper.isNull()) << c.name.toStdString();
+    }
+}
+
 TEST_F(HostScript, ConstantsVariablesTypesAndClassesRefuseVisibleNames) {
     script.AddConst(QStringLiteral("True"), QStringLiteral("Integer"), Variant(5));
     EXPECT_EQ(script.FindLocal(QStringLiteral("True")), nullptr);
