@@ -5,8 +5,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace mb {
@@ -176,75 +178,132 @@ struct Directive {
     bool left = false;
     int width = -1;
     int precision = -1;
-    QChar type;
+    char16_t type = 0;
+};
+
+// The text being made, written in place into the result. It starts with
+// room for the format and a few more characters and grows as needed; the
+// room left over at the end stays with the result, as a text just formatted
+// is often appended to.
+class Output {
+public:
+    explicit Output(qsizetype expected) {
+        // reserve takes just what it is asked for; resize alone would round up.
+        text_.reserve(expected);
+        text_.resize(expected);
+        data_ = reinterpret_cast<char16_t*>(text_.data());
+    }
+
+    // Room for n more code units, returned as where they go.
+    char16_t* extend(qsizetype n) {
+        if (n > text_.size() - size_)
+            grow(n);
+        char16_t* p = data_ + size_;
+        size_ += n;
+        return p;
+    }
+    void append(QStringView s) {
+        if (!s.isEmpty())
+            std::memcpy(extend(s.size()), s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
+    }
+    void append(char16_t c) { *extend(1) = c; }
+    QString take() {
+        text_.resize(size_);
+        return std::move(text_);
+    }
+
+private:
+    void grow(qsizetype n) {
+        const qsizetype size = std::max(text_.size() * 2, size_ + n);
+        text_.reserve(size);
+        text_.resize(size);
+        data_ = reinterpret_cast<char16_t*>(text_.data());
+    }
+
+    QString text_;
+    char16_t* data_;
+    qsizetype size_ = 0;
 };
 
 // Appends prefix, `zeros` zeros and body, padded with spaces to the width
 // (on the right for a left-justified directive).
-void appendPadded(QString& out, QStringView prefix, qsizetype zeros, QStringView body, const Directive& d) {
+void appendPadded(Output& out, QStringView prefix, qsizetype zeros, QStringView body, const Directive& d) {
     const qsizetype size = prefix.size() + zeros + body.size();
     const qsizetype spaces = d.width > size ? d.width - size : 0;
-    const qsizetype at = out.size();
-    out.resize(at + size + spaces);
-    QChar* p = out.data() + at;
+    char16_t* p = out.extend(size + spaces);
     if (!d.left)
         p = std::fill_n(p, spaces, u' ');
-    p = std::copy(prefix.begin(), prefix.end(), p);
+    p = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), p);
     p = std::fill_n(p, zeros, u'0');
-    p = std::copy(body.begin(), body.end(), p);
+    p = std::copy(body.utf16(), body.utf16() + body.size(), p);
     if (d.left)
         std::fill_n(p, spaces, u' ');
 }
 
-// The digits of n in the base (10 or 16, capitals), written backwards so
-// that they end at `end`; returns where they start.
-char16_t* digitsOf(std::uint64_t n, unsigned base, char16_t* end) {
+// The number of digits of n in base 10 or 16.
+int digitCount(std::uint64_t n, unsigned base) {
+    if (base == 16)
+        return n == 0 ? 1 : (std::bit_width(n) + 3) / 4;
+    int count = 1;
+    for (std::uint64_t limit = 10; n >= limit && count < 20; limit *= 10)
+        ++count;
+    return count;
+}
+
+// Writes the `count` digits of n in the base (10 or 16, capitals) so that
+// they end at `end`. One unit at a time, in place: the digits are not read
+// back before they reach the result.
+void writeDigits(std::uint64_t n, unsigned base, char16_t* end, int count) {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    do {
-        *--end = kDigits[n % base];
-        n /= base;
-    } while (n != 0);
-    return end;
+    if (base == 10) {
+        for (int i = 0; i < count; ++i) {
+            *--end = char16_t(u'0' + n % 10);
+            n /= 10;
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        *--end = kDigits[n & 15];
+        n >>= 4;
+    }
 }
 
 class Formatter {
 public:
-    Formatter(const QString& fmt, FormatArgs args, const FormatSettings& fs)
-        : fmt_(fmt), fs_(fs), args_(std::move(args)) {}
+    Formatter(const QString& fmt, const FormatArg* args, qsizetype count, const FormatSettings& fs)
+        : fmt_(fmt), p_(reinterpret_cast<const char16_t*>(fmt.constData())), size_(fmt.size()), fs_(fs), args_(args), count_(count) {}
 
     QString run() {
-        QString out;
-        out.reserve(fmt_.size() + 16);
+        Output out(size_ + 16);
         qsizetype i = 0;
-        while (i < fmt_.size()) {
+        while (i < size_) {
             qsizetype pct = i;
-            while (pct < fmt_.size() && fmt_[pct] != u'%')
+            while (pct < size_ && p_[pct] != u'%')
                 ++pct;
-            if (pct > i)
-                out += QStringView(fmt_).mid(i, pct - i);
-            if (pct == fmt_.size())
+            out.append(QStringView(p_ + i, pct - i));
+            if (pct == size_)
                 break;
             i = pct + 1;
-            if (i < fmt_.size() && fmt_[i] == u'%') {
-                out += u'%';
+            if (i < size_ && p_[i] == u'%') {
+                out.append(u'%');
                 ++i;
                 continue;
             }
             const Directive d = parse(i);
             convert(out, d);
         }
-        return out;
+        return out.take();
     }
 
 private:
     // A number or "*" at i; -1 when there is neither.
     int number(qsizetype& i) {
-        if (i < fmt_.size() && fmt_[i] == u'*')
+        if (i < size_ && p_[i] == u'*')
             return (++i, starArgument());
         qsizetype start = i;
         std::int64_t n = 0;
-        while (i < fmt_.size() && fmt_[i] >= u'0' && fmt_[i] <= u'9') {
-            n = n * 10 + (fmt_[i].unicode() - '0');
+        while (i < size_ && p_[i] >= u'0' && p_[i] <= u'9') {
+            n = n * 10 + (p_[i] - u'0');
             if (n > 1000000)
                 invalidFormat(fmt_);
             ++i;
@@ -262,7 +321,7 @@ private:
     }
 
     const FormatArg& next() {
-        if (nextArg_ >= args_.size())
+        if (nextArg_ >= count_)
             noArgument(fmt_);
         return args_[nextArg_++];
     }
@@ -270,7 +329,7 @@ private:
     Directive parse(qsizetype& i) {
         Directive d;
         int n = number(i);
-        if (i < fmt_.size() && fmt_[i] == u':') {
+        if (i < size_ && p_[i] == u':') {
             ++i;
             if (n < 0)
                 n = 0;
@@ -279,47 +338,52 @@ private:
             n = -1;
         }
         if (n < 0) {
-            if (i < fmt_.size() && fmt_[i] == u'-') {
+            if (i < size_ && p_[i] == u'-') {
                 d.left = true;
                 ++i;
             }
             n = number(i);
         }
         d.width = n;
-        if (i < fmt_.size() && fmt_[i] == u'.') {
+        if (i < size_ && p_[i] == u'.') {
             ++i;
             d.precision = std::max(number(i), 0);
         }
-        if (i >= fmt_.size())
+        if (i >= size_)
             invalidFormat(fmt_);
         // Only ASCII letters are types: folding the others changes nothing.
-        const char16_t c = fmt_[i++].unicode();
-        d.type = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        const char16_t c = p_[i++];
+        d.type = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
         return d;
     }
 
     // Appends what the directive makes of its argument.
-    void convert(QString& out, const Directive& d) {
-        const char16_t type = d.type.unicode();
-        if (type != u'd' && type != u'u' && type != u'x' && type != u'e' && type != u'f' && type != u'g' &&
-            type != u'n' && type != u'm' && type != u's' && type != u'p')
-            invalidFormat(fmt_);
-        const FormatArg& a = next();
+    void convert(Output& out, const Directive& d) {
+        const char16_t type = d.type;
         switch (type) {
         case u'd':
         case u'u':
         case u'x':
         case u'p':
-            integer(out, type, a, d);
+            integer(out, type, next(), d);
             return;
-        case u's':
+        case u's': {
+            const FormatArg& a = next();
             if (a.kind != ArgKind::Text)
                 invalidFormat(fmt_);
             appendPadded(out, {}, 0, d.precision >= 0 ? a.s.left(d.precision) : a.s, d);
             return;
-        default:
-            break;
         }
+        case u'e':
+        case u'f':
+        case u'g':
+        case u'n':
+        case u'm':
+            break;
+        default:
+            invalidFormat(fmt_);
+        }
+        const FormatArg& a = next();
         double v;
         if (a.kind == ArgKind::Float)
             v = a.d;
@@ -350,43 +414,53 @@ private:
 
     // d, u and x: at least `precision` digits, the sign before the zeros; p:
     // the 8 (16 for a 64-bit value) hexadecimal digits of the reference.
-    void integer(QString& out, char16_t type, const FormatArg& a, const Directive& d) {
+    void integer(Output& out, char16_t type, const FormatArg& a, const Directive& d) {
         if (!isInteger(a))
             invalidFormat(fmt_);
         const bool wide = a.kind == ArgKind::Int64;
         // Below 64 bits, u, x and p show the 32-bit pattern of a negative number.
         const std::uint64_t bits = wide ? static_cast<std::uint64_t>(a.i)
                                         : static_cast<std::uint32_t>(static_cast<std::int32_t>(a.i));
-        char16_t buffer[24];
-        char16_t* const end = buffer + 24;
-        const char16_t* first;
+        std::uint64_t magnitude = bits;
+        unsigned base = 16;
         bool negative = false;
         qsizetype least = d.precision;
         switch (type) {
         case u'd':
             negative = a.i < 0;
-            first = digitsOf(negative ? -static_cast<std::uint64_t>(a.i) : static_cast<std::uint64_t>(a.i), 10,
-                             end);
+            magnitude = negative ? -static_cast<std::uint64_t>(a.i) : static_cast<std::uint64_t>(a.i);
+            base = 10;
             break;
         case u'u':
-            first = digitsOf(bits, 10, end);
+            base = 10;
             break;
         case u'x':
-            first = digitsOf(bits, 16, end);
             break;
         default:
-            first = digitsOf(bits, 16, end);
             least = wide ? 16 : 8;
             break;
         }
-        const QStringView digits(first, end - first);
-        const qsizetype zeros = least > digits.size() ? least - digits.size() : 0;
-        appendPadded(out, negative ? QStringView(u"-") : QStringView(), zeros, digits, d);
+        const int digits = digitCount(magnitude, base);
+        const qsizetype zeros = least > digits ? least - digits : 0;
+        const qsizetype size = qsizetype(negative) + zeros + digits;
+        const qsizetype spaces = d.width > size ? d.width - size : 0;
+        char16_t* p = out.extend(size + spaces);
+        if (!d.left)
+            p = std::fill_n(p, spaces, u' ');
+        if (negative)
+            *p++ = u'-';
+        p = std::fill_n(p, zeros, u'0');
+        writeDigits(magnitude, base, p + digits, digits);
+        if (d.left)
+            std::fill_n(p + digits, spaces, u' ');
     }
 
     const QString& fmt_;
+    const char16_t* p_;
+    qsizetype size_;
     const FormatSettings& fs_;
-    FormatArgs args_;
+    const FormatArg* args_;
+    qsizetype count_;
     qsizetype nextArg_ = 0;
 };
 
@@ -397,18 +471,26 @@ QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSet
     seen.reserve(qsizetype(args.size()));
     for (const TVarRec& r : args)
         seen.push_back(classify(r));
-    return Formatter(fmt, std::move(seen), fs).run();
+    return Formatter(fmt, seen.constData(), seen.size(), fs).run();
 }
 
 QString formatText(const QString& fmt, const Variant& args, const FormatSettings& fs) {
     FormatArgs seen;
     if (args.isArray()) {
-        const int low = args.arrayLowBound(1);
-        const int high = args.arrayHighBound(1);
-        for (int i = low; i <= high; ++i)
-            seen.push_back(classifyElement(args.arrayElement(i)));
+        if (args.arrayDimCount() == 1) {
+            // One dimension: the elements in storage order are those by index.
+            const int n = args.arrayElementCount();
+            seen.reserve(n);
+            for (int i = 0; i < n; ++i)
+                seen.push_back(classifyElement(args.arrayFlat(i)));
+        } else {
+            const int low = args.arrayLowBound(1);
+            const int high = args.arrayHighBound(1);
+            for (int i = low; i <= high; ++i)
+                seen.push_back(classifyElement(args.arrayElement(i)));
+        }
     }
-    return Formatter(fmt, std::move(seen), fs).run();
+    return Formatter(fmt, seen.constData(), seen.size(), fs).run();
 }
 
 QString formatMoney(double value, int decimals, const FormatSettings& fs) {

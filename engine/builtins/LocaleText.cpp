@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cstring>
 
 namespace mb {
 
@@ -30,21 +29,13 @@ int sign(int v) {
 
 } // namespace
 
-namespace {
+namespace localetext {
 
-// The case-folded comparison of two texts, -1, 0 or 1, as QStringView's
-// case-insensitive compare gives it. Equal code units are skipped four at a
-// time; a difference between two ASCII characters is decided by lower-casing
-// them (which is what folding does to them), anything else by the library's
-// compare from the character where the texts first differ.
-int foldedCompare(QStringView a, QStringView b) {
+int foldedCompareFrom(QStringView a, QStringView b, qsizetype i) {
     const char16_t* x = a.utf16();
     const char16_t* y = b.utf16();
     const qsizetype n = std::min(a.size(), b.size());
-    qsizetype i = 0;
     for (;;) {
-        while (i + 4 <= n && std::memcmp(x + i, y + i, 4 * sizeof(char16_t)) == 0)
-            i += 4;
         while (i < n && x[i] == y[i])
             ++i;
         if (i == n)
@@ -66,22 +57,18 @@ int foldedCompare(QStringView a, QStringView b) {
     return sign(static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size()));
 }
 
-bool cLocale() {
-    static const bool c = systemLocale().language() == QLocale::C;
-    return c;
+bool decideCollates() {
+    const bool collates = systemLocale().language() != QLocale::C;
+    gCollates.store(collates ? 1 : 0, std::memory_order_relaxed);
+    return collates;
 }
 
-} // namespace
-
-int compareText(QStringView a, QStringView b) {
-    const int folded = foldedCompare(a, b);
-    if (folded == 0)
-        return 0;
-    if (cLocale())
-        return sign(folded);
+int collatedCompare(QStringView a, QStringView b, int folded) {
     const int collated = caseInsensitiveCollator().compare(a, b);
-    return collated != 0 ? sign(collated) : sign(folded);
+    return collated != 0 ? sign(collated) : folded;
 }
+
+} // namespace localetext
 
 QString upperText(const QString& text) {
     return systemLocale().toUpper(text);

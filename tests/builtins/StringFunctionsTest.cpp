@@ -129,6 +129,10 @@ TEST_F(StringFunctionsTest, CompareTextIgnoresCase) {
         {u"x\u00E9", u"xZ", 1}, {u"a_", u"AB", -1},
         // a pair of surrogates whose first halves agree: the whole characters fold
         {u"Ab\U00010400", u"aB\U00010428", 0}, {u"\U00010400x", u"\U00010428Y", -1},
+        // four at a time: the neighbours of the capitals stay as they are, the
+        // first difference decides whatever follows it
+        {u"@bcd", u"`BCD", -1}, {u"Xy[z", u"xY{z", -1}, {u"abc^", u"ABC~", -1}, {u"ZZZZ", u"zzzz", 0},
+        {u"aBcD", u"AbCe", -1}, {u"aBcE", u"AbCd", 1}, {u"AAAAb", u"aaaaC", -1}, {u"abcd\u00E9fgh", u"ABCD\u00C9FGi", -1},
     };
     for (const Case& c : cases) {
         const int r = callBuiltin("COMPARETEXT", {Variant(c.a), Variant(c.b)}).toInt32();
