@@ -125,6 +125,16 @@ public:
         other.u_.i = 0;
     }
 
+    // Makes the value the 32-bit integer i (what assigning Variant(i) does,
+    // in place).
+    [[gnu::always_inline]] void setInt32(std::int32_t i) noexcept {
+        if (ownsStorage())
+            releaseSlow();
+        type_ = varInteger;
+        mark_ = false;
+        u_.i = i;
+    }
+
     static Variant null() {
         Variant v;
         v.type_ = varNull;

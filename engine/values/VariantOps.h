@@ -18,49 +18,54 @@ enum class VarOp : std::uint8_t { Add, Sub, Mul, DivFloat, DivInt, Mod, Shl, Shr
 
 Variant varBinarySlow(VarOp op, const Variant& a, const Variant& b);
 
+// r = x op y for two 32-bit integers when the result is a 32-bit integer
+// that raises nothing; false leaves the case to varBinarySlow (overflow to a
+// float, division, a zero divisor).
+[[gnu::always_inline]] inline bool int32Fast(VarOp op, std::int32_t x, std::int32_t y, std::int32_t& r) {
+    switch (op) {
+    case VarOp::Add:
+        return !__builtin_add_overflow(x, y, &r);
+    case VarOp::Sub:
+        return !__builtin_sub_overflow(x, y, &r);
+    case VarOp::Mul:
+        return !__builtin_mul_overflow(x, y, &r);
+    case VarOp::DivInt:
+        // A zero divisor and INT_MIN div -1 raise in the slow path.
+        if (y == 0 || (x == INT32_MIN && y == -1))
+            return false;
+        r = x / y;
+        return true;
+    case VarOp::Mod:
+        // A zero divisor raises and -1 gives 0 in the slow path.
+        if (!(y > 0 || y < -1))
+            return false;
+        r = x % y;
+        return true;
+    case VarOp::Shl:
+        r = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) << (static_cast<std::uint32_t>(y) & 31));
+        return true;
+    case VarOp::Shr:
+        r = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) >> (static_cast<std::uint32_t>(y) & 31));
+        return true;
+    case VarOp::And:
+        r = x & y;
+        return true;
+    case VarOp::Or:
+        r = x | y;
+        return true;
+    case VarOp::Xor:
+        r = x ^ y;
+        return true;
+    default:
+        return false;
+    }
+}
+
 inline Variant varBinary(VarOp op, const Variant& a, const Variant& b) {
     if (a.varType() == varInteger && b.varType() == varInteger) {
-        const std::int32_t x = static_cast<std::int32_t>(a.rawInt());
-        const std::int32_t y = static_cast<std::int32_t>(b.rawInt());
         std::int32_t r;
-        switch (op) {
-        case VarOp::Add:
-            if (!__builtin_add_overflow(x, y, &r))
-                return Variant(r);
-            break;
-        case VarOp::Sub:
-            if (!__builtin_sub_overflow(x, y, &r))
-                return Variant(r);
-            break;
-        case VarOp::Mul:
-            if (!__builtin_mul_overflow(x, y, &r))
-                return Variant(r);
-            break;
-        case VarOp::DivInt:
-            // A zero divisor and INT_MIN div -1 raise in the slow path.
-            if (y != 0 && !(x == INT32_MIN && y == -1))
-                return Variant(x / y);
-            break;
-        case VarOp::Mod:
-            // A zero divisor raises and -1 gives 0 in the slow path.
-            if (y > 0 || y < -1)
-                return Variant(x % y);
-            break;
-        case VarOp::Shl:
-            return Variant(static_cast<std::int32_t>(static_cast<std::uint32_t>(x)
-                                                     << (static_cast<std::uint32_t>(y) & 31)));
-        case VarOp::Shr:
-            return Variant(static_cast<std::int32_t>(static_cast<std::uint32_t>(x) >>
-                                                     (static_cast<std::uint32_t>(y) & 31)));
-        case VarOp::And:
-            return Variant(x & y);
-        case VarOp::Or:
-            return Variant(x | y);
-        case VarOp::Xor:
-            return Variant(x ^ y);
-        default:
-            break;
-        }
+        if (int32Fast(op, static_cast<std::int32_t>(a.rawInt()), static_cast<std::int32_t>(b.rawInt()), r))
+            return Variant(r);
     } else if ((a.varType() == varInt64 || a.varType() == varInteger) &&
                (b.varType() == varInt64 || b.varType() == varInteger)) {
         // A 64-bit integer with a 32- or 64-bit one: + - * in 64 bits (an
