@@ -128,7 +128,7 @@ namespace {
 // Applies f to the values of two operands, left read first. Values that can
 // be read in place are passed as they stand; the left one is copied only
 // when reading the right one may run code that changes it.
-template <typename F> Variant withOperands(TfsCustomVariable* a, TfsCustomVariable* b, F f) {
+template <typename F> auto withOperands(TfsCustomVariable* a, TfsCustomVariable* b, F f) {
     if (const Variant* r = b->DirectValue()) {
         if (const Variant* l = a->DirectValue())
             return f(*l, *r);
@@ -155,29 +155,30 @@ public:
 template <TfsOperatorType Code> class TCompareNode final : public TfsOperatorNode {
 public:
     TCompareNode() : TfsOperatorNode(Code) {}
-    Variant GetValue() override {
+    Variant GetValue() override { return Variant(GetBool()); }
+    bool GetBool() override {
         return withOperands(LeftOperand(), RightOperand(),
                             [](const Variant& l, const Variant& r) { return compare(l, r); });
     }
     TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
-    Variant Apply(Variant&& left, const Variant& right) override { return compare(left, right); }
+    Variant Apply(Variant&& left, const Variant& right) override { return Variant(compare(left, right)); }
 
 private:
-    static Variant compare(const Variant& l, const Variant& r) {
+    static bool compare(const Variant& l, const Variant& r) {
         const int c = varCompare(l, r);
         switch (Code) {
         case opGreat:
-            return Variant(c > 0);
+            return c > 0;
         case opLess:
-            return Variant(c < 0);
+            return c < 0;
         case opLessEq:
-            return Variant(c <= 0);
+            return c <= 0;
         case opGreatEq:
-            return Variant(c >= 0);
+            return c >= 0;
         case opNonEq:
-            return Variant(c != 0);
+            return c != 0;
         default:
-            return Variant(c == 0);
+            return c == 0;
         }
     }
 };
@@ -255,6 +256,11 @@ public:
         }
         return varBinary(VarOp::Or, l, FRight->GetValue());
     }
+    bool GetBool() override {
+        if (FOptimizeBool)
+            return FLeft->GetBool() || FRight->GetBool();
+        return GetValue().toBool();
+    }
     TfsOperandOrder OperandOrder() const override {
         return FOptimizeBool ? TfsOperandOrder::OrElse : TfsOperandOrder::Both;
     }
@@ -272,6 +278,11 @@ public:
             return l;
         }
         return varBinary(VarOp::And, l, FRight->GetValue());
+    }
+    bool GetBool() override {
+        if (FOptimizeBool)
+            return FLeft->GetBool() && FRight->GetBool();
+        return GetValue().toBool();
     }
     TfsOperandOrder OperandOrder() const override {
         return FOptimizeBool ? TfsOperandOrder::AndThen : TfsOperandOrder::Both;

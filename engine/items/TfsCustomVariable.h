@@ -50,6 +50,9 @@ public:
     virtual Variant GetValue();
     // Stores the value unless the entity is read-only (ignored without notice).
     virtual void SetValue(Variant value);
+    // The value as a Boolean, as conditions read it: GetValue().toBool(),
+    // which comparisons and Boolean operators give without making the value.
+    virtual bool GetBool() { return GetValue().toBool(); }
 
     TfsParamItem* GetParam(int index) const;
     int ParamCount() const { return Count(); }
@@ -84,11 +87,16 @@ public:
     // The stored value itself.
     Variant& PValue() { return FValue; }
     // Where the value can be read without a call, for entities whose value
-    // is their stored value as it stands (constants, parameters); nullptr
-    // otherwise.
+    // is their stored value as it stands (constants, parameters, variables
+    // without a hook); nullptr otherwise.
     const Variant* DirectValue() const { return FDirect; }
     const TfsGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
-    void SetOnGetVarValue(TfsGetVariableValueEvent e) { FOnGetVarValue = std::move(e); }
+    void SetOnGetVarValue(TfsGetVariableValueEvent e) {
+        FOnGetVarValue = std::move(e);
+        // A plain variable is read in place until a hook decides its value.
+        if (FKind == EntityKind::Variable)
+            FDirect = FOnGetVarValue ? nullptr : &FValue;
+    }
 
 protected:
     EntityKind FKind = EntityKind::Custom;

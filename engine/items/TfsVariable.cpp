@@ -32,6 +32,7 @@ Variant ConvertToCategory(TfsVarType typ, Variant value) {
 TfsVariable::TfsVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
     : TfsCustomVariable(AName, ATyp, ATypeName) {
     FKind = EntityKind::Variable;
+    FDirect = &FValue;
 }
 
 Variant TfsVariable::hookedValue(const Variant& stored) const {
@@ -44,6 +45,7 @@ Variant TfsVariable::hookedValue(const Variant& stored) const {
 TfsStringVariable::TfsStringVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
     : TfsVariable(AName, ATyp, ATypeName) {
     FKind = EntityKind::StringVariable;
+    FDirect = nullptr; // the text lives in FStr
 }
 
 void TfsStringVariable::SetValue(Variant value) {

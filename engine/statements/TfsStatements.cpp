@@ -23,8 +23,9 @@ inline bool loopStops(TfsScript* prog) {
 inline bool conditionTrue(TfsCustomExpression* condition, TfsCustomVariable*& evaluator) {
     if (evaluator == nullptr)
         evaluator = condition->Evaluator();
-    const Variant value = evaluator->GetValue();
-    return value.isBool() ? value.rawBool() : value.toBool();
+    if (const Variant* direct = evaluator->DirectValue())
+        return direct->toBool();
+    return evaluator->GetBool();
 }
 
 // A plain variable's value and its assignment, inline for the usual case
@@ -117,10 +118,33 @@ void TfsAssignmentStmt::ExecuteCompound(VarOp op) {
     combine(op);
 }
 
-void TfsAssignmentStmt::combine(VarOp op) {
+[[gnu::always_inline]] inline void TfsAssignmentStmt::combine(VarOp op) {
     // The current value first, then the source, combined in that order.
     if (FPlainTarget) {
         auto* target = static_cast<TfsVariable*>(FVar);
+        const Variant* stored = target->DirectValue();
+        if (stored != nullptr && stored->varType() == varInteger && !target->IsReadOnly() &&
+            TfsVariable::storesAsIs(target->Typ(), varInteger)) {
+            // A whole number combined with a whole number changes the
+            // variable in place; the rest (overflow, division, other kinds)
+            // takes the general operator.
+            const Variant current = *stored;
+            const auto x = static_cast<std::int32_t>(current.rawInt());
+            std::int32_t result;
+            if (const Variant* r = FExpr->DirectValue()) {
+                if (r->varType() == varInteger && int32Fast(op, x, static_cast<std::int32_t>(r->rawInt()), result))
+                    target->PValue().setInt32(result);
+                else
+                    plainStore(target, varBinary(op, current, *r));
+                return;
+            }
+            const Variant r = FExpr->GetValue();
+            if (r.varType() == varInteger && int32Fast(op, x, static_cast<std::int32_t>(r.rawInt()), result))
+                target->PValue().setInt32(result);
+            else
+                plainStore(target, varBinary(op, current, r));
+            return;
+        }
         const Variant current = plainValue(target);
         const Variant r = ValueOf(FExpr);
         plainStore(target, varBinary(op, current, r));
@@ -244,7 +268,7 @@ void TfsForStmt::Execute() {
     std::int64_t value = first;
     Variant& stored = Variable->PValue();
     for (std::int64_t n = 0; n < count; ++n) {
-        stored = Variant(static_cast<std::int32_t>(value));
+        stored.setInt32(static_cast<std::int32_t>(value));
         ExecuteItems();
         if (loopStops(prog))
             break;
