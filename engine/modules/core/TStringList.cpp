@@ -39,9 +39,84 @@ bool TStringList::Find(const QString& s, int& index) const {
     return found;
 }
 
+namespace {
+
+// A line as the sort of ASCII lines sees it: its first 16 characters folded
+// (capitals lower-cased) and packed a byte each, 8 to a word with the first
+// in the highest byte, so that comparing the words compares the characters;
+// a shorter line is padded with zeros. Lines whose heads are equal are
+// compared on from the 17th character, then by length and last by where
+// they were, which makes the order that of a stable sort.
+struct SortKey {
+    std::uint64_t head[2];
+    const char16_t* text;
+    std::uint32_t size;
+    std::uint32_t index;
+};
+
+char16_t foldedUnit(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// False when the line has a character that is not ASCII.
+bool makeKey(const QString& line, std::uint32_t index, SortKey& key) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    key.head[0] = key.head[1] = 0;
+    char16_t any = 0;
+    for (qsizetype i = 0; i < n && i < 16; ++i) {
+        const char16_t c = p[i];
+        any |= c;
+        key.head[i / 8] |= std::uint64_t(foldedUnit(c) & 0xFF) << (56 - 8 * (i % 8));
+    }
+    for (qsizetype i = 16; i < n; ++i)
+        any |= p[i];
+    key.text = p;
+    key.size = static_cast<std::uint32_t>(n);
+    key.index = index;
+    return any < 0x80 && n <= 0xFFFFFFFF;
+}
+
+bool keyLess(const SortKey& a, const SortKey& b) {
+    if (a.head[0] != b.head[0])
+        return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1])
+        return a.head[1] < b.head[1];
+    const std::uint32_t n = std::min(a.size, b.size);
+    for (std::uint32_t i = 16; i < n; ++i) {
+        const char16_t c = foldedUnit(a.text[i]);
+        const char16_t d = foldedUnit(b.text[i]);
+        if (c != d)
+            return c < d;
+    }
+    if (a.size != b.size)
+        return a.size < b.size;
+    return a.index < b.index;
+}
+
+} // namespace
+
+bool TStringList::sortAsciiLines() {
+    // Where the locale collates, the order is not that of the characters.
+    if (localetext::localeCollates())
+        return false;
+    std::vector<SortKey> keys(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (!makeKey(lines_[i].text, static_cast<std::uint32_t>(i), keys[i]))
+            return false;
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) { return keyLess(a, b); });
+    std::vector<Line> sorted;
+    sorted.reserve(lines_.size());
+    for (const SortKey& k : keys)
+        sorted.push_back(std::move(lines_[k.index]));
+    lines_.swap(sorted);
+    return true;
+}
+
 void TStringList::Sort() {
-    std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const Line& a, const Line& b) { return compareText(a.text, b.text) < 0; });
+    if (lines_.size() > 1 && !sortAsciiLines())
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const Line& a, const Line& b) { return compareText(a.text, b.text) < 0; });
     changed(LineChange::Reset, -1);
 }
 

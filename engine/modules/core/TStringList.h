@@ -31,6 +31,10 @@ protected:
     void insertLine(int index, const QString& s, std::uint32_t object) override;
 
 private:
+    // Sorts a list of ASCII lines in the C locale by keys made once per line;
+    // false, with the list as it was, for any other list.
+    bool sortAsciiLines();
+
     bool sorted_ = false;
     TDuplicates duplicates_ = dupIgnore;
 };
