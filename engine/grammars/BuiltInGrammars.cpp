@@ -36,9 +36,13 @@ void registerBuiltInGrammars() {
         {"C++Script", "CppScript.xml", TextAfterProgram::Ignored},
         {"PascalScript", "PascalScript.xml", TextAfterProgram::Ignored},
     };
-    for (const auto& grammar : grammars)
-        RegisterScriptLanguage(QString::fromLatin1(grammar.name),
-                               grammarText(QString::fromLatin1(grammar.file)), grammar.after);
+    // A grammar is read when a script of its language is first compiled.
+    for (const auto& grammar : grammars) {
+        const char* file = grammar.file;
+        RegisterScriptLanguage(
+            QString::fromLatin1(grammar.name), [file] { return grammarText(QString::fromLatin1(file)); },
+            grammar.after);
+    }
 }
 
 } // namespace mb

@@ -2,6 +2,7 @@
 
 #include "engine/language/EngineMessages.h"
 
+#include <mutex>
 #include <vector>
 
 namespace mb {
@@ -12,7 +13,13 @@ struct Entry {
     QString name;
     QString grammar;
     TextAfterProgram after;
+    std::function<QString()> source; // the grammar, until it is read
 };
+
+std::mutex& sourceLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 std::vector<Entry>& registry() {
     static std::vector<Entry> entries;
@@ -39,13 +46,30 @@ void RegisterScriptLanguage(const QString& name, const QString& grammar, TextAft
     if (auto* entry = findEntry(name)) {
         entry->grammar = grammar;
         entry->after = after;
+        entry->source = nullptr;
     } else {
-        registry().push_back(Entry{name, grammar, after});
+        registry().push_back(Entry{name, grammar, after, nullptr});
+    }
+}
+
+void RegisterScriptLanguage(const QString& name, std::function<QString()> grammarSource, TextAfterProgram after) {
+    if (auto* entry = findEntry(name)) {
+        entry->grammar.clear();
+        entry->after = after;
+        entry->source = std::move(grammarSource);
+    } else {
+        registry().push_back(Entry{name, QString(), after, std::move(grammarSource)});
     }
 }
 
 QString GetScriptLanguage(const QString& name) {
-    return requireEntry(name).grammar;
+    Entry& entry = const_cast<Entry&>(requireEntry(name));
+    std::lock_guard<std::mutex> guard(sourceLock());
+    if (entry.source) {
+        entry.grammar = entry.source();
+        entry.source = nullptr;
+    }
+    return entry.grammar;
 }
 
 TextAfterProgram ScriptLanguageTextAfterProgram(const QString& name) {

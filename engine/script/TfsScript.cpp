@@ -35,7 +35,7 @@ TfsScript::~TfsScript() {
     ClearRTTI();
     // What is left: module objects of a script that never had AddRTTI, and
     // entries that are not owned.
-    std::vector<Entry> items = std::move(FItems);
+    QList<Entry> items = std::move(FItems);
     FItems.clear();
     for (Entry& e : items)
         if (e.owned)
@@ -65,13 +65,13 @@ void TfsScript::AddUnowned(const QString& name, TfsCustomVariable* item) {
     insert(name, item, item, false);
 }
 
-void TfsScript::eraseAt(std::size_t index) {
-    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(index));
+void TfsScript::eraseAt(qsizetype index) {
+    FItems.remove(index);
     ++FTableVersion;
 }
 
 std::unique_ptr<EngineObject> TfsScript::Remove(EngineObject* item) {
-    for (std::size_t i = 0; i < FItems.size(); ++i) {
+    for (qsizetype i = 0; i < FItems.size(); ++i) {
         if (FItems[i].object == item) {
             bool owned = FItems[i].owned;
             eraseAt(i);
@@ -122,7 +122,7 @@ void TfsScript::SetVariable(const QString& name, const Variant& value) {
 }
 
 void TfsScript::RemoveItems(AddedByTag owner) {
-    for (std::size_t i = FItems.size(); i-- > 0;) {
+    for (qsizetype i = FItems.size(); i-- > 0;) {
         Entry e = FItems[i];
         if (e.entity != nullptr && e.entity->AddedBy() == owner) {
             eraseAt(i);
@@ -257,7 +257,7 @@ void TfsScript::AddType(const QString& TypeName, TfsVarType ParentType) {
 // ---- running ----------------------------------------------------------------
 
 void TfsScript::Clear() {
-    for (std::size_t i = FItems.size(); i-- > 0;) {
+    for (qsizetype i = FItems.size(); i-- > 0;) {
         Entry e = FItems[i];
         if (e.entity == nullptr) {
             if (dynamic_cast<TfsRTTIModule*>(e.object) != nullptr)
@@ -354,7 +354,7 @@ void TfsScript::AddRTTI() {
 void TfsScript::ClearRTTI() {
     if (!FRTTIAdded)
         return;
-    for (std::size_t i = FItems.size(); i-- > 0;) {
+    for (qsizetype i = FItems.size(); i-- > 0;) {
         Entry e = FItems[i];
         bool module = e.entity == nullptr && dynamic_cast<TfsRTTIModule*>(e.object) != nullptr;
         bool stamped = e.entity != nullptr && e.entity->AddedBy() == kAddedByRTTI;

@@ -15,6 +15,7 @@
 #include "engine/items/TfsItemList.h"
 #include "engine/values/Variant.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,21 @@ using TfsCallMethodEvent = std::function<Variant(ScriptObject* Instance, const H
 using TfsCallMethodNewEvent = std::function<Variant(ScriptObject* Instance, const HostClass* ClassType,
                                                     const QString& MethodName, TfsMethodHelper& Caller)>;
 
+// An entry of a script's name table.
+struct ScriptTableEntry {
+    QString key; // upper-case name
+    EngineObject* object;
+    TfsCustomVariable* entity; // object as an entity, or nullptr (modules, bridges)
+    bool owned;
+};
+
+} // namespace mb
+
+// The key's string and the pointers may move as plain memory.
+Q_DECLARE_TYPEINFO(mb::ScriptTableEntry, Q_RELOCATABLE_TYPE);
+
+namespace mb {
+
 class TfsScript : public EngineObject {
 public:
     TfsScript();
@@ -66,7 +82,7 @@ public:
     [[nodiscard]] std::unique_ptr<EngineObject> Remove(EngineObject* item);
     int Count() const { return static_cast<int>(FItems.size()); }
     // The script entity at a position of the sorted table (nullptr for a module).
-    TfsCustomVariable* Items(int index) const { return FItems[static_cast<std::size_t>(index)].entity; }
+    TfsCustomVariable* Items(int index) const { return FItems[index].entity; }
     TfsCustomVariable* FindLocal(const QString& name) const;
     TfsCustomVariable* Find(const QString& name) const;
     TfsClassVariable* FindClass(const QString& name) const;
@@ -190,12 +206,7 @@ public:
     TfsScript* FindMainProg();
 
 private:
-    struct Entry {
-        QString key; // upper-case name
-        EngineObject* object;
-        TfsCustomVariable* entity; // object as an entity, or nullptr (modules, bridges)
-        bool owned;
-    };
+    using Entry = ScriptTableEntry;
 
     void insert(const QString& name, EngineObject* object, TfsCustomVariable* entity, bool owned);
     // The entity of this very table under an upper-case key, or nullptr.
@@ -204,11 +215,13 @@ private:
     void addEnumValues(const QString& Typ, const QString& Names, bool set);
     void addMethodHelper(std::unique_ptr<TfsMethodHelper> helper, const QString& Category,
                          const QString& Description);
-    void eraseAt(std::size_t index);
+    void eraseAt(qsizetype index);
     static void TerminateScriptTree(TfsScript* script);
     void forgetFailure();
 
-    std::vector<Entry> FItems;
+    // A QList: Entry is relocatable (see below), so that an insertion into
+    // the sorted table moves the entries after it as a block of memory.
+    QList<Entry> FItems;
     unsigned FTableVersion = 0;
     AddedByTag FAddedBy = 0;
     bool FExtendedCharset = false;

@@ -45,3 +45,36 @@ TEST(LanguageRegistry, EngineInitialisationRegistersTheGrammars) {
     mb::RegisterScriptLanguage("TestLangC", "<c/>");
     EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("TestLangC"), TextAfterProgram::Ignored);
 }
+
+TEST(LanguageRegistry, AGrammarFromASourceIsReadAtItsFirstUseOnly) {
+    int reads = 0;
+    mb::RegisterScriptLanguage(
+        "TestLangLater",
+        [&reads] {
+            ++reads;
+            return QStringLiteral("<later/>");
+        },
+        mb::TextAfterProgram::Refused);
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(mb::registeredScriptLanguages().contains("TestLangLater"));
+    EXPECT_EQ(mb::ScriptLanguageTextAfterProgram("testlanglater"), mb::TextAfterProgram::Refused);
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(mb::GetScriptLanguage("TESTLANGLATER"), "<later/>");
+    EXPECT_EQ(mb::GetScriptLanguage("TestLangLater"), "<later/>");
+    EXPECT_EQ(reads, 1);
+
+    // A text registered over a source that was never read replaces it, and
+    // a source over a text is read in its turn.
+    mb::RegisterScriptLanguage("TestLangSwap", [&reads] {
+        ++reads;
+        return QStringLiteral("<source/>");
+    });
+    mb::RegisterScriptLanguage("TestLangSwap", "<text/>");
+    EXPECT_EQ(mb::GetScriptLanguage("TestLangSwap"), "<text/>");
+    mb::RegisterScriptLanguage("TestLangSwap", [&reads] {
+        ++reads;
+        return QStringLiteral("<source2/>");
+    });
+    EXPECT_EQ(mb::GetScriptLanguage("TestLangSwap"), "<source2/>");
+    EXPECT_EQ(reads, 2);
+}
