@@ -2,6 +2,7 @@
 
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/NetworkTimeout.h"
+#include "runner/clients/SendQueue.h"
 #include "runner/clients/TransferError.h"
 #include "runner/clients/ftp/FtpListing.h"
 #include "runner/trust/CertificateTrust.h"
@@ -179,6 +180,7 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
     // make that slow. The address is a number already; nothing is looked up.
     curl_easy_setopt(easy_, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+    keepSendQueueShort(easy_);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &FtpConnection::openSocket);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &FtpConnection::headerLine);

@@ -2,6 +2,7 @@
 
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/NetworkTimeout.h"
+#include "runner/clients/SendQueue.h"
 #include "runner/clients/TransferError.h"
 #include "runner/trust/CertificateTrust.h"
 
@@ -253,6 +254,7 @@ void HttpConnection::prepare(CURL* easy, Exchange& x) {
     curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kNeverTooOld);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    keepSendQueueShort(easy);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpConnection::headerLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &x);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpConnection::bodyBytes);
