@@ -7,26 +7,34 @@
 #include "runner/api/DirListClasses.h"
 #include "runner/api/GlobalFunctions.h"
 
+#include <functional>
+
 namespace mb::api {
 
 namespace {
 
 // Adds each member that has a declaration: constructors as constructors,
-// everything else as a method, all reaching the one dispatcher.
+// everything else as a method, all reaching the one dispatcher. The members
+// (of a table that lives as long as the program) are made when a script
+// first uses the class; `more` adds its own after them.
 template <class Self>
 void addMembers(TfsClassVariable* cls, const std::vector<HostMethod<Self>>& members,
-                const TfsCallMethodEvent& dispatcher) {
+                TfsCallMethodEvent dispatcher, std::function<void(TfsClassVariable&)> more = {}) {
     if (cls == nullptr)
         return; // the name is taken in this script already
-    for (const HostMethod<Self>& m : members) {
-        if (m.declaration == nullptr)
-            continue;
-        const QString decl = QString::fromLatin1(m.declaration);
-        if (decl.startsWith(QLatin1String("constructor ")))
-            cls->AddConstructor(decl, dispatcher);
-        else
-            cls->AddMethod(decl, dispatcher);
-    }
+    cls->SetMemberSource([&members, dispatcher = std::move(dispatcher), more = std::move(more)](TfsClassVariable& c) {
+        for (const HostMethod<Self>& m : members) {
+            if (m.declaration == nullptr)
+                continue;
+            const QString decl = QString::fromLatin1(m.declaration);
+            if (decl.startsWith(QLatin1String("constructor ")))
+                c.AddConstructor(decl, dispatcher);
+            else
+                c.AddMethod(decl, dispatcher);
+        }
+        if (more)
+            more(c);
+    });
 }
 
 // The clients' ancestor, unless a class module has registered it already.
@@ -40,10 +48,10 @@ void ensureDataModuleClass(TfsScript& script) {
 void RegisterDirListClasses(TfsScript& script) {
     script.AddClass(&dirListItemClass(), QStringLiteral("TCollectionItem"));
     TfsClassVariable* list = script.AddClass(&dirListClass(), QStringLiteral("TCollection"));
-    addMembers(list, dirListMethods().methods(), CallDirListMethod);
-    if (list)
-        list->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"),
-                                 QStringLiteral("TDirListItem"), CallDirListMethod, true);
+    addMembers(list, dirListMethods().methods(), CallDirListMethod, [](TfsClassVariable& c) {
+        c.AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TDirListItem"),
+                             CallDirListMethod, true);
+    });
 }
 
 void RegisterGlobalFunctions(TfsScript& script) {
