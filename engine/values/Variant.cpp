@@ -46,6 +46,7 @@ void Variant::releaseSlow() noexcept {
             delete u_.a;
     }
     type_ = varEmpty;
+    owns_ = false;
     u_.i = 0;
 }
 
@@ -586,6 +587,7 @@ Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds, std
     data->items.assign(static_cast<std::size_t>(total), zeroOf(elementTag));
     Variant v;
     v.type_ = static_cast<std::uint16_t>(varArray | elementTag);
+    v.owns_ = true;
     v.u_.a = data;
     return v;
 }
@@ -601,6 +603,7 @@ Variant Variant::fromList(std::vector<Variant> items) {
     data->items = std::move(items);
     Variant v;
     v.type_ = varArray | varVariant;
+    v.owns_ = true;
     v.u_.a = data;
     return v;
 }

@@ -76,22 +76,23 @@ public:
     Variant(long long i) noexcept : type_(varInt64) { u_.i = i; }
     Variant(long i) noexcept : type_(varInt64) { u_.i = i; }
     Variant(double d) noexcept : type_(varDouble) { u_.d = d; }
-    Variant(const QString& s) : type_(varUString) { new (&u_.s) QString(s); }
-    Variant(QString&& s) noexcept : type_(varUString) { new (&u_.s) QString(std::move(s)); }
+    Variant(const QString& s) : type_(varUString), owns_(true) { new (&u_.s) QString(s); }
+    Variant(QString&& s) noexcept : type_(varUString), owns_(true) { new (&u_.s) QString(std::move(s)); }
     Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) {}
     Variant(const char16_t* utf16) : Variant(QString::fromUtf16(utf16)) {}
     Variant(QChar c) : Variant(QString(c)) {}
 
-    Variant(const Variant& other) : type_(other.type_), mark_(other.mark_) {
+    Variant(const Variant& other) : type_(other.type_), mark_(other.mark_), owns_(other.owns_) {
         if (other.ownsStorage())
             copyFrom(other);
         else
             u_.i = other.u_.i;
     }
-    Variant(Variant&& other) noexcept : type_(other.type_), mark_(other.mark_) {
+    Variant(Variant&& other) noexcept : type_(other.type_), mark_(other.mark_), owns_(other.owns_) {
         movePayload(other);
         other.type_ = varEmpty;
         other.mark_ = false;
+        other.owns_ = false;
         other.u_.i = 0;
     }
     Variant& operator=(const Variant& other) {
@@ -99,7 +100,7 @@ public:
             type_ = other.type_;
             mark_ = other.mark_;
             u_.i = other.u_.i;
-            return *this;
+            return *this; // neither owns storage: owns_ stays false
         }
         return assignSlow(other);
     }
@@ -119,9 +120,11 @@ public:
             releaseSlow();
         type_ = other.type_;
         mark_ = other.mark_;
+        owns_ = other.owns_;
         movePayload(other);
         other.type_ = varEmpty;
         other.mark_ = false;
+        other.owns_ = false;
         other.u_.i = 0;
     }
 
@@ -132,6 +135,7 @@ public:
             releaseSlow();
         type_ = varInteger;
         mark_ = false;
+        owns_ = false;
         u_.i = i;
     }
 
@@ -266,13 +270,9 @@ private:
         else
             u_.i = other.u_.i;
     }
-    // Numbers, Booleans, Empty and Null (tags below 64) are decided by one
-    // bit test: every copy, move and destruction asks this.
-    bool ownsStorage() const noexcept {
-        if (type_ < 64)
-            return ((std::uint64_t(1) << varOleStr) >> type_) & 1;
-        return type_ == varUString || (type_ & varArray) != 0 || type_ == varString;
-    }
+    // Texts and arrays hold storage; every copy, move and destruction asks
+    // this, so it is kept with the tag instead of being worked out from it.
+    bool ownsStorage() const noexcept { return owns_; }
     void releaseSlow() noexcept;
     void copyFrom(const Variant& other);
     Variant& assignSlow(const Variant& other);
@@ -286,6 +286,7 @@ private:
 
     std::uint16_t type_;
     bool mark_ = false;
+    bool owns_ = false; // a text or an array tag
     union Payload {
         Payload() noexcept : i(0) {}
         ~Payload() {}
