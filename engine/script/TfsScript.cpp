@@ -46,7 +46,8 @@ TfsScript::~TfsScript() {
 // ---- name table -------------------------------------------------------------
 
 void TfsScript::insert(const QString& name, EngineObject* object, TfsCustomVariable* entity, bool owned) {
-    QString key = UpperName(name);
+    // An entity listed under its own name has the key made already.
+    QString key = entity != nullptr && entity->Name() == name ? entity->UppercaseName() : UpperName(name);
     auto it = std::lower_bound(FItems.begin(), FItems.end(), key,
                                [](const Entry& e, const QString& k) { return e.key < k; });
     FItems.insert(it, Entry{std::move(key), object, entity, owned});
@@ -438,24 +439,27 @@ QStringList SplitCommaText(const QString& text) {
             ++i;
         if (i >= n)
             break;
-        QString item;
-        if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-        } else {
+        if (text[i] != u'"') {
+            // A plain item is taken in one piece.
+            const qsizetype start = i;
             while (i < n && !isBlank(text[i]) && text[i] != u',')
-                item += text[i++];
+                ++i;
+            out << text.mid(start, i - start);
+            continue;
+        }
+        QString item;
+        ++i;
+        while (i < n) {
+            if (text[i] == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    item += u'"';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            item += text[i++];
         }
         out << item;
     }

@@ -3,6 +3,7 @@
 #include "engine/xml/TfsXMLItem.h"
 #include "engine/xml/XmlText.h"
 
+#include <cstring>
 #include <vector>
 
 namespace mb {
@@ -54,28 +55,70 @@ void TfsXMLReader::skipComment() {
     }
 }
 
+bool TfsXMLReader::fillBlock() {
+    if (blockPos_ < blockEnd_)
+        return true;
+    const qint64 n = stream_.read(block_, kBlockSize);
+    if (n <= 0)
+        return false;
+    blockPos_ = 0;
+    blockEnd_ = int(n);
+    return true;
+}
+
+bool TfsXMLReader::skipPast(char wanted) {
+    while (fillBlock()) {
+        const char* from = block_ + blockPos_;
+        const auto* at = static_cast<const char*>(std::memchr(from, wanted, size_t(blockEnd_ - blockPos_)));
+        const int taken = at != nullptr ? int(at - from) + 1 : blockEnd_ - blockPos_;
+        blockPos_ += taken;
+        position_ += taken;
+        if (at != nullptr)
+            return true;
+    }
+    return false;
+}
+
 TfsXMLReader::Tag TfsXMLReader::readTag(TagText& tag) {
     for (;;) {
-        char c;
-        do {
-            if (!readByte(c))
-                return Tag::End;
-        } while (c != '<');
+        if (!skipPast('<'))
+            return Tag::End;
         tag_.clear();
         bool comment = false;
-        for (;;) {
+        // The first three bytes one by one: they may open a comment.
+        char c = 0;
+        while (tag_.size() < 3) {
             if (!readByte(c))
                 RaiseException();
-            if (c == '>')
+            if (c == '>' || c == '<')
                 break;
-            if (c == '<')
-                RaiseException();
             tag_.append(c);
-            if (tag_.size() == 3 && tag_ == "!--") {
-                skipComment();
-                comment = true;
-                break;
-            }
+        }
+        if (c == '<')
+            RaiseException();
+        if (c != '>' && tag_ == "!--") {
+            skipComment();
+            comment = true;
+        }
+        // The rest up to '>' in runs of the buffered block; '<' may not
+        // stand in a tag.
+        while (!comment && c != '>') {
+            if (!fillBlock())
+                RaiseException();
+            const char* from = block_ + blockPos_;
+            const char* end = block_ + blockEnd_;
+            const char* p = from;
+            while (p != end && *p != '>' && *p != '<')
+                ++p;
+            tag_.append(from, p - from);
+            const int taken = int(p - from) + (p != end ? 1 : 0);
+            blockPos_ += taken;
+            position_ += taken;
+            if (p == end)
+                continue;
+            if (*p == '<')
+                RaiseException();
+            c = '>';
         }
         if (comment)
             continue;

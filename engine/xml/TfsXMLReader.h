@@ -39,6 +39,11 @@ private:
     };
 
     bool readByte(char& c);
+    // Refills the block when it is used up; false at the end of the data.
+    bool fillBlock();
+    // Consumes the data up to and with the next such byte; false when the
+    // data ends first.
+    bool skipPast(char wanted);
     Tag readTag(TagText& tag);
     void skipComment();
     QString nameOf(QByteArrayView bytes);

@@ -134,11 +134,15 @@ QString UnescapeXmlText(const QString& text) {
 qsizetype findXmlAttribute(QStringView attributes, QStringView name) {
     if (name.isEmpty())
         return -1;
-    for (qsizetype i = attributes.indexOf(name, 0, Qt::CaseInsensitive); i >= 0;
-         i = attributes.indexOf(name, i + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = i + name.size();
-        if ((i == 0 || attributes[i - 1] == QLatin1Char(' ')) && after + 1 < attributes.size() &&
-            attributes[after] == QLatin1Char('=') && attributes[after + 1] == QLatin1Char('"'))
+    // The name is compared only where an attribute may start (the start of
+    // the text or after a blank) and is followed by `="`: the first such
+    // place, wherever it stands.
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i + n + 1 < attributes.size(); ++i) {
+        if (i > 0 && attributes[i - 1] != QLatin1Char(' '))
+            continue;
+        if (attributes[i + n] == QLatin1Char('=') && attributes[i + n + 1] == QLatin1Char('"') &&
+            attributes.sliced(i, n).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

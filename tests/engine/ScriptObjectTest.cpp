@@ -106,6 +106,26 @@ TEST(UpperNames, FoldEveryLetterAndKeepTheRest) {
     }
 }
 
+TEST(CommaText, SplitsAtCommasAndBlanksAndKeepsQuotedItemsWhole) {
+    struct Case {
+        QString text;
+        QStringList items;
+    } cases[] = {
+        {QString(), {}},
+        {QStringLiteral(" , ,\t"), {}},
+        {QStringLiteral("one"), {"one"}},
+        {QStringLiteral("a,b  c,,d\n e"), {"a", "b", "c", "d", "e"}},
+        {QStringLiteral("ftWord,ftBoolean, ftFloat"), {"ftWord", "ftBoolean", "ftFloat"}},
+        {QStringLiteral("\"a b, c\" d"), {"a b, c", "d"}},
+        {QStringLiteral("\"say \"\"hi\"\"\",x"), {"say \"hi\"", "x"}},
+        {QStringLiteral("\"\",x"), {"", "x"}},
+        {QStringLiteral("\"open"), {"open"}}, // a quote left open ends with the text
+        {QStringLiteral("a\"b"), {"a\"b"}},  // a quote inside a plain item is part of it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommaText(c.text), c.items) << c.text.toStdString();
+}
+
 TEST_F(HostScript, ConstantsVariablesTypesAndClassesRefuseVisibleNames) {
     script.AddConst(QStringLiteral("True"), QStringLiteral("Integer"), Variant(5));
     EXPECT_EQ(script.FindLocal(QStringLiteral("True")), nullptr);

@@ -129,6 +129,28 @@ TEST(XmlItem, AttributesAreFoundByWholeNameWithoutCase) {
     }
 }
 
+TEST(XmlText, AnAttributeIsTheFirstNameAtTheStartOrAfterABlankFollowedByEqualsAndQuote) {
+    struct Case {
+        QString attributes, name;
+        qsizetype at;
+    } cases[] = {
+        {R"(a="1")", "a", 0},
+        {R"(a="1")", "A", 0},
+        {R"(ba="1" a="2")", "a", 7},
+        {R"(a ="1" a="2")", "a", 7},        // a blank before '=' is not the form
+        {R"(a='1' a="2")", "a", 6},         // nor is another quote
+        {R"(x="y a="z")", "a", 5},          // a name inside a value counts, as it always did
+        {R"(x="1" a=")", "a", 6},           // the quote is the last character
+        {R"(x="1" a=)", "a", -1},           // no quote
+        {R"(a)", "a", -1},
+        {QString(), "a", -1},
+        {R"(text="é")", "TEXT", 0},
+        {R"(Él="1")", "él", 0}, // beyond ASCII, the case folds the same way
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mb::findXmlAttribute(c.attributes, c.name), c.at) << c.attributes.toStdString();
+}
+
 TEST(XmlItem, SetPropReplacesInPlaceOrAppends) {
     TfsXMLItem item;
     item.SetProp(u"text", "say \"x\" < y");
@@ -326,6 +348,26 @@ TEST(XmlDocument, LoadedTree) {
         ASSERT_EQ(loadError(doc, c.bytes), "");
         EXPECT_EQ(shape(*doc.Root()), c.shape);
         EXPECT_EQ(doc.Root()->Text(), c.rootText);
+    }
+}
+
+TEST(XmlDocument, TagsAndCommentsAcrossTheReadersBlocks) {
+    // The reader takes the data in blocks of 4096 bytes: every tag, comment
+    // and fault is placed so that the block ends at each of its bytes.
+    const QByteArray head = kHeader + "<a>";
+    const QByteArray tail = R"(<b k="v"/><!-- <x/> --><c></c><!---->)";
+    for (int at = 4080; at <= 4100; ++at) {
+        SCOPED_TRACE(at);
+        const QByteArray padded = head + QByteArray(at - head.size(), ' ');
+        TfsXMLDocument doc;
+        ASSERT_EQ(loadError(doc, padded + tail + "</a>"), "");
+        EXPECT_EQ(shape(*doc.Root()), "a(b,c)");
+        EXPECT_EQ(doc.Root()->GetItems(0)->Text(), R"(k="v")");
+
+        TfsXMLDocument broken;
+        EXPECT_EQ(loadError(broken, padded + R"(<b k="<"/></a>)"), "Exception: Invalid file format");
+        TfsXMLDocument unclosed;
+        EXPECT_EQ(loadError(unclosed, padded + "<b k=\"v\""), "Exception: Invalid file format");
     }
 }
 
