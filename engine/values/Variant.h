@@ -288,7 +288,7 @@ private:
     bool mark_ = false;
     bool owns_ = false; // a text or an array tag
     union Payload {
-        Payload() noexcept : i(0) {}
+        Payload() noexcept {} // every constructor writes the payload it needs
         ~Payload() {}
         std::int64_t i;
         double d;
