@@ -128,7 +128,7 @@ namespace {
 // Applies f to the values of two operands, left read first. Values that can
 // be read in place are passed as they stand; the left one is copied only
 // when reading the right one may run code that changes it.
-template <typename F> auto withOperands(TfsCustomVariable* a, TfsCustomVariable* b, F f) {
+template <typename F> [[gnu::always_inline]] inline auto withOperands(TfsCustomVariable* a, TfsCustomVariable* b, F f) {
     if (const Variant* r = b->DirectValue()) {
         if (const Variant* l = a->DirectValue())
             return f(*l, *r);

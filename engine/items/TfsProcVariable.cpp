@@ -60,6 +60,15 @@ Variant TfsProcVariable::GetValue() {
     return Run();
 }
 
+[[gnu::always_inline]] inline void TfsProcVariable::resetResult() {
+    // Result starts as Unassigned converted to its category; the start value
+    // is made again only when the category changed.
+    TfsCustomVariable* r = FRefItem;
+    if (r->Typ() != FResultStartTyp) [[unlikely]]
+        makeResultStart(r->Typ());
+    r->PValue() = FResultStart;
+}
+
 Variant TfsProcVariable::Run() {
     if (tCallDepth >= gMaxCallDepth)
         raiseError(ErrorKind::StackOverflow);
@@ -113,15 +122,6 @@ Variant TfsProcVariable::Run() {
     // Result is a plain variable; only a host hook makes its read a call.
     TfsCustomVariable* result = FRefItem;
     return result->OnGetVarValue() ? result->GetValue() : result->PValue();
-}
-
-void TfsProcVariable::resetResult() {
-    // Result starts as Unassigned converted to its category; the start value
-    // is made again only when the category changed.
-    TfsCustomVariable* r = FRefItem;
-    if (r->Typ() != FResultStartTyp) [[unlikely]]
-        makeResultStart(r->Typ());
-    r->PValue() = FResultStart;
 }
 
 void TfsProcVariable::makeResultStart(TfsVarType typ) {
