@@ -68,7 +68,9 @@ curled() { # curl arguments -> seconds
 }
 
 best() { printf '%s\n' "$@" | sort -g | head -1; }
-fresh() { rm -rf "$work/root/big" "$work/root/small"; mkdir -p "$work/root/big" "$work/root/small"; }
+# Each run starts with the files of the one before written out, so that none
+# pays for another's (a deleted 1 GiB upload may still be on its way to the disk).
+fresh() { rm -rf "$work/root/big" "$work/root/small"; mkdir -p "$work/root/big" "$work/root/small"; sync; }
 same() { # the files that arrived are their sources
   cmp -s "$work/src/big.bin" "$work/root/big/big.bin" || { echo "big.bin differs" >&2; exit 1; }
   for i in 1 "$small_count"; do
