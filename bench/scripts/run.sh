@@ -17,7 +17,8 @@
 #
 # Start-up: wall-clock milliseconds of MallowbrineEx on an empty script in
 # console mode against `python3 -c pass`, STARTS runs each (default 30), by
-# this script's own loop and, when it is installed, by hyperfine.
+# this script's own loop and, when it is installed, by hyperfine (which also
+# gives the processor time of a start, user and system).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -140,6 +141,8 @@ if command -v hyperfine > /dev/null; then
 import json, sys
 for r in json.load(open(sys.argv[1]))['results']:
     name = 'MallowbrineEx empty.qlavpas' if 'Mallowbrine' in r['command'] else 'python3 -c pass'
-    print('%-38s %8.1f mean %8.1f best  (hyperfine)' % (name, r['mean'] * 1000, r['min'] * 1000))
+    # CPU per start: user and system time, the mean of the runs.
+    print('%-38s %8.1f mean %8.1f best %8.1f cpu  (hyperfine)' % (
+        name, r['mean'] * 1000, r['min'] * 1000, (r['user'] + r['system']) * 1000))
 PY
 fi

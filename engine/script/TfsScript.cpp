@@ -90,12 +90,58 @@ TfsCustomVariable* TfsScript::findKey(const QString& key) const {
     return it->entity;
 }
 
+namespace {
+
+bool isAscii(QStringView name) {
+    for (QChar c : name)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char16_t upperAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// How a key compares with the upper case of an ASCII name, as the keys
+// compare with each other, without making the upper-case name.
+int compareKeyToAsciiName(QStringView key, QStringView name) {
+    const qsizetype n = std::min(key.size(), name.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = key[i].unicode();
+        const char16_t b = upperAscii(name[i].unicode());
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return key.size() < name.size() ? -1 : (key.size() > name.size() ? 1 : 0);
+}
+
+} // namespace
+
+TfsCustomVariable* TfsScript::findAsciiName(QStringView name) const {
+    auto it = std::lower_bound(FItems.begin(), FItems.end(), name, [](const Entry& e, QStringView n) {
+        return compareKeyToAsciiName(e.key, n) < 0;
+    });
+    if (it == FItems.end() || compareKeyToAsciiName(it->key, name) != 0)
+        return nullptr;
+    return it->entity;
+}
+
 TfsCustomVariable* TfsScript::FindLocal(const QString& name) const {
+    if (isAscii(name))
+        return findAsciiName(name);
     return findKey(UpperName(name));
 }
 
 TfsCustomVariable* TfsScript::Find(const QString& name) const {
-    // The key is made once for the whole chain of parents.
+    // Names are nearly always ASCII: they are looked up without an
+    // upper-case copy; any other key is made once for the whole chain.
+    if (isAscii(name)) {
+        for (const TfsScript* s = this; s != nullptr; s = s->FParent)
+            if (TfsCustomVariable* v = s->findAsciiName(name))
+                return v;
+        return nullptr;
+    }
     const QString key = UpperName(name);
     for (const TfsScript* s = this; s != nullptr; s = s->FParent)
         if (TfsCustomVariable* v = s->findKey(key))

@@ -211,6 +211,8 @@ private:
     void insert(const QString& name, EngineObject* object, TfsCustomVariable* entity, bool owned);
     // The entity of this very table under an upper-case key, or nullptr.
     TfsCustomVariable* findKey(const QString& key) const;
+    // The same for the upper case of a name of ASCII characters.
+    TfsCustomVariable* findAsciiName(QStringView name) const;
     bool isVisible(const QString& name) const { return Find(name) != nullptr; }
     void addEnumValues(const QString& Typ, const QString& Names, bool set);
     void addMethodHelper(std::unique_ptr<TfsMethodHelper> helper, const QString& Category,

@@ -76,6 +76,38 @@ TEST_F(HostScript, NameTableNewestFirstAndParentChain) {
     EXPECT_EQ(script.FindLocal(QStringLiteral("x"))->Typ(), fvtInt);
 }
 
+TEST(NameLookup, FindsEveryNameWhateverItsCaseAndOnlyWholeNames) {
+    TfsScript parent;
+    TfsScript script;
+    script.SetParent(&parent);
+    const char16_t* inParent[] = {u"Alpha", u"\u00c9cole", u"a_b1", u"Z", u"alphabet"};
+    const char16_t* inChild[] = {u"alpha", u"Beta", u"[x]"};
+    for (const char16_t* n : inParent)
+        parent.AddVariable(QString::fromUtf16(n), QStringLiteral("Integer"), Variant(1));
+    // Added as they are: AddVariable would refuse a name the parent shows.
+    for (const char16_t* n : inChild) {
+        auto v = std::make_unique<TfsVariable>(QString::fromUtf16(n), fvtInt, QStringLiteral("Integer"));
+        v->SetValue(Variant(2));
+        script.Add(QString::fromUtf16(n), std::move(v));
+    }
+    struct Case {
+        QString name;
+        int found; // the value of what Find yields; 0 for nothing
+        bool local;
+    } cases[] = {
+        {"ALPHA", 2, true},  {"alPha", 2, true},   {"alphabet", 1, false}, {"ALPHABE", 0, false},
+        {"alph", 0, false},  {"beta", 2, true},    {"A_B1", 1, false},     {"a_b", 0, false},
+        {"z", 1, false},     {"[X]", 2, true},     {"", 0, false},         {"\u00e9cole", 1, false},
+        {"\u00c9COLE", 1, false}, {"ecole", 0, false}, {"{", 0, false},  {"`", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TfsCustomVariable* v = script.Find(c.name);
+        EXPECT_EQ(v != nullptr ? v->GetValue().toInt32() : 0, c.found);
+        EXPECT_EQ(script.FindLocal(c.name) != nullptr, c.local);
+    }
+}
+
 TEST_F(HostScript, NamesFoldWithoutTheLocale) {
     QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
