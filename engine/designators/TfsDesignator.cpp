@@ -2,6 +2,7 @@
 
 #include "engine/classes/TfsHelpers.h"
 #include "engine/items/TfsParamItem.h"
+#include "engine/items/TfsProcRun.h"
 #include "engine/items/TfsProcVariable.h"
 #include "engine/items/TfsVariable.h"
 #include "engine/script/TfsScript.h"
@@ -243,7 +244,7 @@ bool TfsProcCallDesignator::prepare() {
     return true;
 }
 
-Variant TfsProcCallDesignator::call(TfsProcVariable* proc) {
+[[gnu::always_inline]] inline Variant TfsProcCallDesignator::call(TfsProcVariable* proc) {
     ReenteredLocals reentered(proc);
     // All arguments are evaluated before any is passed: an argument may read
     // the parameter it replaces.
@@ -266,14 +267,13 @@ Variant TfsProcCallDesignator::call(TfsProcVariable* proc) {
 }
 
 Variant TfsProcCallDesignator::GetValue() {
-    if (FPath == Path::Direct)
-        return call(static_cast<TfsProcVariable*>(FRefItem));
-    if (FPath == Path::Unprepared) {
-        FPath = prepare() ? Path::Direct : Path::General;
-        if (FPath == Path::Direct)
-            return call(static_cast<TfsProcVariable*>(FRefItem));
+    if (FPath != Path::Direct) [[unlikely]] {
+        if (FPath == Path::Unprepared)
+            FPath = prepare() ? Path::Direct : Path::General;
+        if (FPath == Path::General)
+            return TfsDesignator::GetValue();
     }
-    return TfsDesignator::GetValue();
+    return call(static_cast<TfsProcVariable*>(FRefItem));
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "engine/items/TfsProcVariable.h"
+#include "engine/items/TfsProcRun.h"
 
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsVariable.h"
@@ -10,21 +11,11 @@
 
 namespace mb {
 
-namespace {
-
-// Every level of script call nests several interpreter frames on the native
-// stack; this bound keeps a runaway recursion far from its end, also in the
-// sanitizer build.
-int gMaxCallDepth = 2000;
-thread_local int tCallDepth = 0;
-
-} // namespace
-
 int TfsProcVariable::MaxCallDepth() {
-    return gMaxCallDepth;
+    return detail::gMaxCallDepth;
 }
 void TfsProcVariable::SetMaxCallDepth(int depth) {
-    gMaxCallDepth = depth;
+    detail::gMaxCallDepth = depth;
 }
 
 TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName,
@@ -58,70 +49,6 @@ void TfsProcVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
 
 Variant TfsProcVariable::GetValue() {
     return Run();
-}
-
-[[gnu::always_inline]] inline void TfsProcVariable::resetResult() {
-    // Result starts as Unassigned converted to its category; the start value
-    // is made again only when the category changed.
-    TfsCustomVariable* r = FRefItem;
-    if (r->Typ() != FResultStartTyp) [[unlikely]]
-        makeResultStart(r->Typ());
-    r->PValue() = FResultStart;
-}
-
-Variant TfsProcVariable::Run() {
-    if (tCallDepth >= gMaxCallDepth)
-        raiseError(ErrorKind::StackOverflow);
-    TfsScript* local = FProgram.get();
-    const bool wasExecuting = FExecuting;
-    FExecuting = true;
-    ++tCallDepth;
-    if (FMainProg == nullptr)
-        FMainProg = local->FindMainProg(); // once found, the chain never changes
-    TfsScript* mainProg = FMainProg;
-    TfsScript* oldRunning = mainProg != nullptr ? mainProg->ProgRunning() : nullptr;
-
-    struct Leave {
-        TfsProcVariable* self;
-        TfsScript* local;
-        TfsScript* mainProg;
-        TfsScript* oldRunning;
-        bool wasExecuting;
-        ~Leave() {
-            // A break or continue outside any loop ends the routine's block
-            // and nothing after it: the next call starts clean.
-            local->FBreakCalled = false;
-            local->FContinueCalled = false;
-            local->FExitCalled = false;
-            local->FTerminated = false;
-            local->SetIsRunning(false);
-            if (mainProg != nullptr)
-                mainProg->SetProgRunning(oldRunning);
-            self->FExecuting = wasExecuting;
-            --tCallDepth;
-        }
-    } leave{this, local, mainProg, oldRunning, wasExecuting};
-
-    if (FIsFunc)
-        resetResult();
-    if (mainProg != nullptr)
-        mainProg->SetProgRunning(local);
-    local->FExitCalled = false;
-    local->FTerminated = false;
-    // A terminate request of the main program stays in force: a procedure
-    // entered after it does nothing.
-    if (mainProg != nullptr && mainProg->FTerminated) {
-        local->FExitCalled = true;
-        local->FTerminated = true;
-    }
-    local->SetIsRunning(true);
-    // The body is a plain statement list: its Execute is ExecuteItems.
-    local->Statement()->ExecuteItems();
-    if (!FIsFunc)
-        return Variant::null();
-    // Result is a plain variable; only a host hook makes its read a call.
-    TfsCustomVariable* result = FRefItem;
-    return result->OnGetVarValue() ? result->GetValue() : result->PValue();
 }
 
 void TfsProcVariable::makeResultStart(TfsVarType typ) {
