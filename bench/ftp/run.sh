@@ -100,8 +100,14 @@ measure() {
   local o=() l=() c=()
   # Each run starts with the files of the one before written out, so that
   # none pays for another's (a deleted 1 GiB upload may still be on its way
-  # to the disk).
-  fresh() { rm -rf "$srv/t" "$work/t" && mkdir -p "$srv/t" "$work/t" && sync; }
+  # to the disk), and with ProFTPD ready to greet: once a session has ended
+  # its daemon naps for 0.2 s before it accepts the next connection, and a
+  # client that came in that nap would wait up to 0.3 s for its greeting.
+  fresh() {
+    rm -rf "$srv/t" "$work/t" && mkdir -p "$srv/t" "$work/t" && sync
+    while pgrep -P "$server_pid" >/dev/null; do sleep 0.05; done
+    sleep 0.3
+  }
   for _ in $(seq "$runs"); do
     fresh
     o+=("$(ours "$tls" "${oa[@]}")")
