@@ -123,18 +123,71 @@ std::optional<double> parseFloat(QStringView text, QChar sep, bool alsoDot) {
     return value;
 }
 
+namespace {
+
+// The texts of 0 to 999, each ending in a NUL, for texts that share them
+// instead of a copy of their own.
+struct SmallNumberTexts {
+    char16_t text[1000][4] = {};
+    unsigned char size[1000] = {};
+};
+
+constexpr SmallNumberTexts makeSmallNumberTexts() {
+    SmallNumberTexts t;
+    for (int v = 0; v < 1000; ++v) {
+        const int n = v < 10 ? 1 : v < 100 ? 2 : 3;
+        int rest = v;
+        for (int i = n - 1; i >= 0; --i) {
+            t.text[v][i] = static_cast<char16_t>(u'0' + rest % 10);
+            rest /= 10;
+        }
+        t.size[v] = static_cast<unsigned char>(n);
+    }
+    return t;
+}
+
+constexpr SmallNumberTexts kSmallNumberTexts = makeSmallNumberTexts();
+
+} // namespace
+
+int decimalDigitCount(std::uint64_t n) {
+    int count = 1;
+    for (std::uint64_t limit = 10; n >= limit && count < 20; limit *= 10)
+        ++count;
+    return count;
+}
+
+void writeDecimalDigits(std::uint64_t n, char16_t* end, int count) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    for (; count >= 2; count -= 2) {
+        const auto pair = static_cast<std::size_t>(n % 100) * 2;
+        n /= 100;
+        *--end = static_cast<char16_t>(kPairs[pair + 1]);
+        *--end = static_cast<char16_t>(kPairs[pair]);
+    }
+    if (count == 1)
+        *--end = static_cast<char16_t>(u'0' + n % 10);
+}
+
 QString integerText(std::int64_t value) {
-    char16_t buffer[24];
-    char16_t* const end = buffer + 24;
-    char16_t* first = end;
-    std::uint64_t n = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--first = static_cast<char16_t>(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    if (value >= 0 && value < 1000) {
+        // Read-only text that copies share without counting; a change of
+        // one makes a copy of its own first.
+        const auto i = static_cast<std::size_t>(value);
+        return QString::fromRawData(reinterpret_cast<const QChar*>(kSmallNumberTexts.text[i]),
+                                    kSmallNumberTexts.size[i]);
+    }
+    const std::uint64_t n = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const int digits = decimalDigitCount(n);
+    // The digits go straight into the text.
+    QString text(digits + (value < 0 ? 1 : 0), Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
     if (value < 0)
-        *--first = u'-';
-    return QString(reinterpret_cast<const QChar*>(first), end - first);
+        *p++ = u'-';
+    writeDecimalDigits(n, p + digits, digits);
+    return text;
 }
 
 QString currencyText(std::int64_t scaled) {

@@ -19,8 +19,14 @@ std::optional<double> parseFloat(QStringView text);
 std::optional<double> parseFloat(QStringView text, QChar separator, bool alsoDot);
 
 // A whole number as decimal text ("-" before a negative one), in one
-// allocation.
+// allocation; the texts of 0 to 999 are shared read-only texts.
 QString integerText(std::int64_t value);
+
+// The number of decimal digits of n, and the digits themselves written so
+// that they end at `end` (one code unit at a time: a caller that copies
+// them on at once with wide loads would wait for the writes to land).
+int decimalDigitCount(std::uint64_t n);
+void writeDecimalDigits(std::uint64_t n, char16_t* end, int count);
 
 // A currency value (ten-thousandths) as text: no trailing zeros after the
 // decimal separator, none at all for a whole amount.

@@ -185,6 +185,9 @@ public:
     bool isBool() const noexcept { return type_ == varBoolean; }
     bool isString() const noexcept { return type_ == varUString || type_ == varString || type_ == varOleStr; }
     bool isArray() const noexcept { return (type_ & varArray) != 0; }
+    // An array whose storage no other value shares (a change in place is
+    // seen by no one else).
+    bool isUnsharedArray() const noexcept;
     bool isInt32() const noexcept { return type_ == varInteger; }
     bool isInt64() const noexcept { return type_ == varInt64; }
     // Whole numbers of up to 32 bits (varLongWord included).
@@ -253,6 +256,9 @@ public:
     Variant& arrayElementRef(const int* indexes, int count);
     // Resizes the first dimension so its high bound becomes newHigh.
     void arrayRedim(std::int64_t newHigh);
+    // The elements of a one-dimensional array in index order, count set to
+    // their number; nullptr for any other value.
+    const Variant* listElements(int& count) const noexcept;
     // Total number of elements and flat access in storage order.
     int arrayElementCount() const;
     const Variant& arrayFlat(int i) const;
@@ -314,5 +320,16 @@ public:
     // Flat position of the element, or -1 when out of bounds.
     int offset(const int* indexes, int n) const;
 };
+
+inline const Variant* Variant::listElements(int& count) const noexcept {
+    if (!isArray() || u_.a->dims != 1)
+        return nullptr;
+    count = static_cast<int>(u_.a->items.size());
+    return u_.a->items.data();
+}
+
+inline bool Variant::isUnsharedArray() const noexcept {
+    return isArray() && u_.a->refs.load(std::memory_order_acquire) == 1;
+}
 
 } // namespace mb

@@ -2,6 +2,7 @@
 #include "BuiltinCall.h"
 
 #include <cmath>
+#include <limits>
 
 using mb::Variant;
 using namespace mbtest;
@@ -20,6 +21,12 @@ TEST_P(ConversionTest, NumbersToText) {
         {"INTTOSTR", Variant(42), "42", "42"},
         {"INTTOSTR", Variant(-7), "-7", "-7"},
         {"INTTOSTR", Variant(5000000000LL), "5000000000", "5000000000"},
+        {"INTTOSTR", Variant(0), "0", "0"},
+        {"INTTOSTR", Variant(999), "999", "999"},
+        {"INTTOSTR", Variant(1000), "1000", "1000"},
+        {"INTTOSTR", Variant(-1000), "-1000", "-1000"},
+        {"INTTOSTR", Variant(std::numeric_limits<long long>::min()), "-9223372036854775808", "-9223372036854775808"},
+        {"INTTOSTR", Variant(std::numeric_limits<long long>::max()), "9223372036854775807", "9223372036854775807"},
         {"INTTOSTR", Variant("123"), "123", "123"},
         {"FLOATTOSTR", Variant(1.5), "1.5", "1,5"},
         {"FLOATTOSTR", Variant(100.0), "100", "100"},
@@ -43,6 +50,24 @@ TEST_P(ConversionTest, NumbersToText) {
         EXPECT_EQ(r.varType(), mb::varUString) << c.fn;
         EXPECT_EQ(r.toString(), QString::fromUtf8(pick(c.c, c.comma)))
             << c.fn << " of " << ::testing::PrintToString(c.arg);
+    }
+}
+
+// The texts of small numbers are shared: a script that changes one changes
+// its own copy, and the next IntToStr of the number is as before.
+TEST(IntegerTexts, AChangedTextOfASmallNumberLeavesTheOthersAsTheyWere) {
+    for (int v : {0, 7, 42, 999}) {
+        const QString expected = QString::number(v);
+        Variant changed = callBuiltin("INTTOSTR", {Variant(v)});
+        Variant kept = changed;
+        changed.stringRef()[0] = u'#';
+        changed.appendString(QStringLiteral("x"));
+        EXPECT_EQ(changed.toString(), u'#' + expected.mid(1) + u'x');
+        EXPECT_EQ(kept.toString(), expected);
+        const QString again = callBuiltin("INTTOSTR", {Variant(v)}).toString();
+        EXPECT_EQ(again, expected);
+        // Ends in a NUL for the callers that read it as a C string.
+        EXPECT_EQ(again.utf16()[again.size()], 0);
     }
 }
 
