@@ -1,5 +1,6 @@
 #include "engine/builtins/FormatText.h"
 
+#include "engine/values/NumberText.h"
 #include "engine/values/ScriptError.h"
 
 #include <QVarLengthArray>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace mb {
 
@@ -187,10 +189,7 @@ struct Directive {
 // is often appended to.
 class Output {
 public:
-    explicit Output(qsizetype expected) {
-        // reserve takes just what it is asked for; resize alone would round up.
-        text_.reserve(expected);
-        text_.resize(expected);
+    explicit Output(qsizetype expected) : text_(expected, Qt::Uninitialized) {
         data_ = reinterpret_cast<char16_t*>(text_.data());
     }
 
@@ -214,9 +213,7 @@ public:
 
 private:
     void grow(qsizetype n) {
-        const qsizetype size = std::max(text_.size() * 2, size_ + n);
-        text_.reserve(size);
-        text_.resize(size);
+        text_.resize(std::max(text_.size() * 2, size_ + n));
         data_ = reinterpret_cast<char16_t*>(text_.data());
     }
 
@@ -244,10 +241,7 @@ void appendPadded(Output& out, QStringView prefix, qsizetype zeros, QStringView 
 int digitCount(std::uint64_t n, unsigned base) {
     if (base == 16)
         return n == 0 ? 1 : (std::bit_width(n) + 3) / 4;
-    int count = 1;
-    for (std::uint64_t limit = 10; n >= limit && count < 20; limit *= 10)
-        ++count;
-    return count;
+    return decimalDigitCount(n);
 }
 
 // Writes the `count` digits of n in the base (10 or 16, capitals) so that
@@ -256,10 +250,7 @@ int digitCount(std::uint64_t n, unsigned base) {
 void writeDigits(std::uint64_t n, unsigned base, char16_t* end, int count) {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     if (base == 10) {
-        for (int i = 0; i < count; ++i) {
-            *--end = char16_t(u'0' + n % 10);
-            n /= 10;
-        }
+        writeDecimalDigits(n, end, count);
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -270,8 +261,11 @@ void writeDigits(std::uint64_t n, unsigned base, char16_t* end, int count) {
 
 class Formatter {
 public:
-    Formatter(const QString& fmt, const FormatArg* args, qsizetype count, const FormatSettings& fs)
-        : fmt_(fmt), p_(reinterpret_cast<const char16_t*>(fmt.constData())), size_(fmt.size()), fs_(fs), args_(args), count_(count) {}
+    // fs: the settings, or nullptr to read the process-wide ones when a
+    // directive first needs them (texts and whole numbers do not).
+    Formatter(const QString& fmt, const FormatArg* args, qsizetype count, const FormatSettings* fs)
+        : fmt_(fmt), p_(reinterpret_cast<const char16_t*>(fmt.constData())), size_(fmt.size()), fs_(fs),
+          args_(args), count_(count) {}
 
     QString run() {
         Output out(size_ + 16);
@@ -394,19 +388,19 @@ private:
         QString text;
         switch (type) {
         case u'e':
-            text = scientific(v, d.precision < 0 ? 15 : d.precision, fs_);
+            text = scientific(v, d.precision < 0 ? 15 : d.precision, settings());
             break;
         case u'f':
-            text = formatFixed(v, d.precision < 0 ? 2 : d.precision, false, fs_);
+            text = formatFixed(v, d.precision < 0 ? 2 : d.precision, false, settings());
             break;
         case u'g':
-            text = formatGeneral(v, d.precision < 0 ? 15 : std::clamp(d.precision, 1, 17), fs_);
+            text = formatGeneral(v, d.precision < 0 ? 15 : std::clamp(d.precision, 1, 17), settings());
             break;
         case u'n':
-            text = formatFixed(v, d.precision < 0 ? 2 : d.precision, true, fs_);
+            text = formatFixed(v, d.precision < 0 ? 2 : d.precision, true, settings());
             break;
         default:
-            text = formatMoney(v, d.precision < 0 ? fs_.CurrencyDecimals : d.precision, fs_);
+            text = formatMoney(v, d.precision < 0 ? settings().CurrencyDecimals : d.precision, settings());
             break;
         }
         appendPadded(out, {}, 0, text, d);
@@ -455,10 +449,16 @@ private:
             std::fill_n(p + digits, spaces, u' ');
     }
 
+    const FormatSettings& settings() {
+        if (fs_ == nullptr)
+            fs_ = &formatSettings();
+        return *fs_;
+    }
+
     const QString& fmt_;
     const char16_t* p_;
     qsizetype size_;
-    const FormatSettings& fs_;
+    const FormatSettings* fs_;
     const FormatArg* args_;
     qsizetype count_;
     qsizetype nextArg_ = 0;
@@ -471,26 +471,61 @@ QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSet
     seen.reserve(qsizetype(args.size()));
     for (const TVarRec& r : args)
         seen.push_back(classify(r));
+    return Formatter(fmt, seen.constData(), seen.size(), &fs).run();
+}
+
+namespace {
+
+// An element of Format's array as the directives see it, with the usual
+// whole numbers and texts decided without the general case.
+FormatArg seeElement(const Variant& v) {
+    FormatArg a;
+    if (v.varType() == varInteger) {
+        a.kind = ArgKind::Integer;
+        a.i = static_cast<std::int32_t>(v.rawInt());
+        return a;
+    }
+    if (v.varType() == varUString) {
+        a.kind = ArgKind::Text;
+        a.s = v.rawString();
+        return a;
+    }
+    return classifyElement(v);
+}
+
+QString formatVariantArgs(const QString& fmt, const Variant& args, const FormatSettings* fs) {
+    int n = 0;
+    if (const Variant* items = args.listElements(n)) {
+        // One dimension: the elements in storage order are those by index.
+        FormatArg few[8];
+        std::vector<FormatArg> many;
+        FormatArg* seen = few;
+        if (n > 8) {
+            many.resize(static_cast<std::size_t>(n));
+            seen = many.data();
+        }
+        for (int i = 0; i < n; ++i)
+            seen[i] = seeElement(items[i]);
+        return Formatter(fmt, seen, n, fs).run();
+    }
+    FormatArgs seen;
+    if (args.isArray()) {
+        const int low = args.arrayLowBound(1);
+        const int high = args.arrayHighBound(1);
+        for (int i = low; i <= high; ++i)
+            seen.push_back(classifyElement(args.arrayElement(i)));
+    }
     return Formatter(fmt, seen.constData(), seen.size(), fs).run();
 }
 
+} // namespace
+
+QString formatText(const QString& fmt, const Variant& args) {
+    return formatVariantArgs(fmt, args, nullptr);
+}
+
 QString formatText(const QString& fmt, const Variant& args, const FormatSettings& fs) {
-    FormatArgs seen;
-    if (args.isArray()) {
-        if (args.arrayDimCount() == 1) {
-            // One dimension: the elements in storage order are those by index.
-            const int n = args.arrayElementCount();
-            seen.reserve(n);
-            for (int i = 0; i < n; ++i)
-                seen.push_back(classifyElement(args.arrayFlat(i)));
-        } else {
-            const int low = args.arrayLowBound(1);
-            const int high = args.arrayHighBound(1);
-            for (int i = low; i <= high; ++i)
-                seen.push_back(classifyElement(args.arrayElement(i)));
-        }
-    }
-    return Formatter(fmt, seen.constData(), seen.size(), fs).run();
+    return formatVariantArgs(fmt, args, &fs);
 }
 
 QString formatMoney(double value, int decimals, const FormatSettings& fs) {

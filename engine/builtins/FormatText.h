@@ -35,7 +35,10 @@ namespace mb {
 QString formatText(const QString& fmt, const TVarRecArray& args, const FormatSettings& fs = formatSettings());
 // The same with the arguments as Format's array value holds them (anything
 // but an array gives no arguments).
-QString formatText(const QString& fmt, const Variant& args, const FormatSettings& fs = formatSettings());
+QString formatText(const QString& fmt, const Variant& args, const FormatSettings& fs);
+// The same with the process-wide settings, read only when a directive needs
+// them.
+QString formatText(const QString& fmt, const Variant& args);
 
 // Money with the settings' currency string and positive and negative
 // currency formats.

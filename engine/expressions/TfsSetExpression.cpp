@@ -29,13 +29,26 @@ bool TfsSetExpression::Check(const Variant& V) {
 }
 
 Variant TfsSetExpression::GetValue() {
+    if (last_.isUnsharedArray()) {
+        // Taken out while it is filled: an entry that evaluates this same
+        // constructor again (a recursive call) makes an array of its own.
+        Variant list = std::move(last_);
+        const int n = Count();
+        for (int i = 0; i < n; ++i) {
+            TfsCustomVariable* item = Entry(i);
+            list.arrayElementRef(&i, 1) = item != nullptr ? item->GetValue() : Variant::null();
+        }
+        last_ = list;
+        return list;
+    }
     std::vector<Variant> values;
     values.reserve(static_cast<std::size_t>(Count()));
     for (int i = 0; i < Count(); ++i) {
         TfsCustomVariable* item = Entry(i);
         values.push_back(item != nullptr ? item->GetValue() : Variant::null());
     }
-    return Variant::fromList(std::move(values));
+    last_ = Variant::fromList(std::move(values));
+    return last_;
 }
 
 } // namespace mb

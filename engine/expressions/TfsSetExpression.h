@@ -26,6 +26,11 @@ public:
     bool Check(const Variant& V);
     // A one-dimensional array with each entry's value and Null per range marker.
     Variant GetValue() override;
+
+private:
+    // The array last made, refilled in place when nothing else holds it any
+    // more (an array argument is usually dropped when its call returns).
+    Variant last_;
 };
 
 } // namespace mb

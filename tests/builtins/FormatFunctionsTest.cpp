@@ -3,6 +3,9 @@
 
 #include "engine/builtins/FormatText.h"
 
+#include <limits>
+#include <vector>
+
 using mb::Variant;
 using namespace mbtest;
 
@@ -129,6 +132,28 @@ TEST_P(FormatTest, ArgumentsComeFromAnArray) {
     QString cls;
     errorOf("FORMAT", {Variant("%d"), Variant::createArray({{1, 2}, {0, 1}})}, &cls);
     EXPECT_EQ(cls, "EVariantBadIndexError");
+}
+
+// Whole numbers of every length from 1 to 20 digits, as Format and IntToStr
+// write them; many arguments, and texts much longer than the format.
+TEST_P(FormatTest, NumbersOfEveryLengthManyArgumentsAndLongTexts) {
+    std::vector<long long> values = {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
+    for (long long p = 1; p <= 1000000000000000000LL; p *= 10)
+        for (long long v : {p, p - 1, p + 1, 7 * p, -p, -(p - 1)})
+            values.push_back(v);
+    for (long long v : values) {
+        const QString expected = QString::number(v);
+        EXPECT_EQ(format("%d", {Variant(v)}), expected) << v;
+        EXPECT_EQ(callBuiltin("INTTOSTR", {Variant(v)}).toString(), expected) << v;
+        EXPECT_EQ(format("[%25d]", {Variant(v)}), u'[' + expected.rightJustified(25) + u']') << v;
+    }
+    std::initializer_list<Variant> many = {Variant(1), Variant(2),  Variant(3),  Variant("four"), Variant(5),
+                                           Variant(6), Variant(7),  Variant(8),  Variant("nine"), Variant(10),
+                                           Variant(11)};
+    EXPECT_EQ(format("%d%d%d%s%d%d%d%d%s%d%d", many), "123four5678nine1011");
+    const QString longText(5000, u'x');
+    EXPECT_EQ(callBuiltin("FORMAT", {Variant("<%s>%-300d|"), list({Variant(longText), Variant(42)})}).toString(),
+              u'<' + longText + u'>' + QStringLiteral("42").leftJustified(300) + u'|');
 }
 
 TEST_P(FormatTest, FormatFloatPictures) {
