@@ -101,7 +101,7 @@ Q_ALWAYS_INLINE int foldedCompare(QStringView a, QStringView b) {
 
 } // namespace localetext
 
-inline int compareText(QStringView a, QStringView b) {
+Q_ALWAYS_INLINE int compareText(QStringView a, QStringView b) {
     const int folded = localetext::foldedCompare(a, b);
     if (folded == 0 || !localetext::localeCollates())
         return folded;

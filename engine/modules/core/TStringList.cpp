@@ -77,7 +77,7 @@ bool makeKey(const QString& line, std::uint32_t index, SortKey& key) {
     return any < 0x80 && n <= 0xFFFFFFFF;
 }
 
-bool keyLess(const SortKey& a, const SortKey& b) {
+Q_ALWAYS_INLINE bool keyLess(const SortKey& a, const SortKey& b) {
     if (a.head[0] != b.head[0])
         return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1])
