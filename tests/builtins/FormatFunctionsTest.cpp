@@ -138,9 +138,13 @@ TEST_P(FormatTest, ArgumentsComeFromAnArray) {
 // write them; many arguments, and texts much longer than the format.
 TEST_P(FormatTest, NumbersOfEveryLengthManyArgumentsAndLongTexts) {
     std::vector<long long> values = {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
-    for (long long p = 1; p <= 1000000000000000000LL; p *= 10)
+    long long p = 1;
+    for (int digits = 1; digits <= 19; ++digits) {
         for (long long v : {p, p - 1, p + 1, 7 * p, -p, -(p - 1)})
             values.push_back(v);
+        if (digits < 19)
+            p *= 10;
+    }
     for (long long v : values) {
         const QString expected = QString::number(v);
         EXPECT_EQ(format("%d", {Variant(v)}), expected) << v;
