@@ -180,7 +180,6 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
     // make that slow. The address is a number already; nothing is looked up.
     curl_easy_setopt(easy_, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
-    keepSendQueueShort(easy_);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &FtpConnection::openSocket);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &FtpConnection::headerLine);
@@ -579,6 +578,9 @@ void FtpConnection::upload(LocalReader& source, const QString& path, qint64, boo
     curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE,
                      long(std::clamp<qint64>(left, kSmallestUploadBuffer, kBufferSize)));
     curl_easy_setopt(easy_, CURLOPT_UPLOAD, 1L);
+    // The data connection that the upload opens sends its bytes as they are
+    // written; downloads and the control connection keep the system's ways.
+    keepSendQueueShort(easy_);
     curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, curl_off_t(left));
     curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &readSource);
     curl_easy_setopt(easy_, CURLOPT_READDATA, &state);
