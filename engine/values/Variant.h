@@ -82,13 +82,15 @@ public:
     Variant(const char16_t* utf16) : Variant(QString::fromUtf16(utf16)) {}
     Variant(QChar c) : Variant(QString(c)) {}
 
-    Variant(const Variant& other) : type_(other.type_), mark_(other.mark_), owns_(other.owns_) {
+    Variant(const Variant& other) {
+        copyHeader(other);
         if (other.ownsStorage())
             copyFrom(other);
         else
             u_.i = other.u_.i;
     }
-    Variant(Variant&& other) noexcept : type_(other.type_), mark_(other.mark_), owns_(other.owns_) {
+    Variant(Variant&& other) noexcept {
+        copyHeader(other);
         movePayload(other);
         other.type_ = varEmpty;
         other.mark_ = false;
@@ -97,8 +99,7 @@ public:
     }
     Variant& operator=(const Variant& other) {
         if (!ownsStorage() && !other.ownsStorage()) {
-            type_ = other.type_;
-            mark_ = other.mark_;
+            copyHeader(other);
             u_.i = other.u_.i;
             return *this; // neither owns storage: owns_ stays false
         }
@@ -118,9 +119,7 @@ public:
     void takeFrom(Variant& other) noexcept {
         if (ownsStorage())
             releaseSlow();
-        type_ = other.type_;
-        mark_ = other.mark_;
-        owns_ = other.owns_;
+        copyHeader(other);
         movePayload(other);
         other.type_ = varEmpty;
         other.mark_ = false;
@@ -267,6 +266,11 @@ public:
     static QString typeName(std::uint16_t tag);
 
 private:
+    // The tag, the mark and the storage flag lie side by side at the start
+    // and go over as one word.
+    void copyHeader(const Variant& other) noexcept {
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), kHeaderSize);
+    }
     // The payload of a value being moved here. A number is one word, copied
     // as the word it was written as: a wider copy of a value just made would
     // wait for the processor to finish that write.
@@ -290,9 +294,10 @@ private:
     VarArrayData* arrayData() const;
     VarArrayData* detachedArray();
 
-    std::uint16_t type_;
+    std::uint16_t type_ = varEmpty;
     bool mark_ = false;
     bool owns_ = false; // a text or an array tag
+    static constexpr std::size_t kHeaderSize = sizeof(std::uint16_t) + 2 * sizeof(bool);
     union Payload {
         Payload() noexcept {} // every constructor writes the payload it needs
         ~Payload() {}
