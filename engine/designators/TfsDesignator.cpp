@@ -9,6 +9,7 @@
 #include "engine/values/ScriptError.h"
 
 #include <array>
+#include <typeinfo>
 #include <vector>
 
 namespace mb {
@@ -282,15 +283,21 @@ namespace {
 // the body writes into a var argument stays there until it is written back.
 // An index past the arguments goes to the helper, as a call through the
 // parameters would.
+// A literal argument is read where the literal keeps it (`fixed`), without
+// a copy in the buffer.
 class BufferArgs final : public BuiltinArgs {
 public:
-    BufferArgs(ArgumentBuffer& values, int n, TfsMethodHelper* helper)
-        : values_(values), n_(n), helper_(helper) {}
+    BufferArgs(ArgumentBuffer& values, const Variant* const* fixed, int n, TfsMethodHelper* helper)
+        : values_(values), fixed_(fixed), n_(n), helper_(helper) {}
     Variant get(int index) const override {
-        return index >= 0 && index < n_ ? values_[index] : helper_->GetVParam(index);
+        if (index >= 0 && index < n_)
+            return fixed_[index] != nullptr ? *fixed_[index] : values_[index];
+        return helper_->GetVParam(index);
     }
     const Variant* peek(int index) const override {
-        return index >= 0 && index < n_ ? &values_[index] : nullptr;
+        if (index >= 0 && index < n_)
+            return fixed_[index] != nullptr ? fixed_[index] : &values_[index];
+        return nullptr;
     }
     void set(int index, const Variant& value) override {
         if (index >= 0 && index < n_)
@@ -301,6 +308,7 @@ public:
 
 private:
     ArgumentBuffer& values_;
+    const Variant* const* fixed_;
     int n_;
     TfsMethodHelper* helper_;
 };
@@ -331,13 +339,18 @@ bool TfsHostCallDesignator::prepare() {
         return false;
     const int params = std::min(helper->Count(), step->Count());
     FArgs.clear();
+    FFixed.clear();
     FVarParams = false;
     for (int j = 0; j < params; ++j) {
         TfsParamItem* param = helper->GetParam(j);
         if (param->IsReadOnly())
             return false;
         FVarParams = FVarParams || param->IsVarParam();
-        FArgs.push_back(step->Argument(j)->Evaluator());
+        TfsCustomVariable* arg = step->Argument(j)->Evaluator();
+        FArgs.push_back(arg);
+        // A literal's value never changes: the call reads it in place.
+        const bool literal = !param->IsVarParam() && typeid(*arg) == typeid(TfsOperandNode);
+        FFixed.push_back(literal ? arg->DirectValue() : nullptr);
     }
     return true;
 }
@@ -360,26 +373,36 @@ Variant TfsHostCallDesignator::GetValue() {
         running = object->GetValue();
     }
     const int n = static_cast<int>(FArgs.size());
+    const Variant* const* fixed = FFixed.data();
     ArgumentBuffer values(n);
     for (int j = 0; j < n; ++j)
-        values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+        if (fixed[j] == nullptr)
+            values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
     auto* method =
         helper->HelperType() == HelperKind::Method ? static_cast<TfsMethodHelper*>(helper) : nullptr;
     Variant result;
     if (TfsMethodHelper::Body body = method != nullptr ? method->DirectBody() : nullptr) {
-        BufferArgs args(values, n, method);
+        BufferArgs args(values, fixed, n, method);
+        if (!FVarParams)
+            return body(args);
         result = body(args);
     } else {
         const bool direct = method != nullptr && method->HasDirectMember();
         if (!direct)
-            for (int j = 0; j < n; ++j)
-                helper->GetParam(j)->PValue().takeFrom(values[j]);
+            for (int j = 0; j < n; ++j) {
+                if (fixed[j] != nullptr)
+                    helper->GetParam(j)->PValue() = *fixed[j];
+                else
+                    helper->GetParam(j)->PValue().takeFrom(values[j]);
+            }
         helper->SetParentRef(object);
         helper->SetParentValue(std::move(running));
         helper->SetProg(FProgram);
         helper->SetNeedResult(FNeedResult);
         if (direct) {
-            BufferArgs args(values, n, method);
+            BufferArgs args(values, fixed, n, method);
+            if (!FVarParams)
+                return method->CallWith(args);
             result = method->CallWith(args);
         } else {
             result = helper->GetValue();

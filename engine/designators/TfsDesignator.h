@@ -159,6 +159,7 @@ private:
     Path FPath = Path::Unprepared;
     bool FVarParams = false;
     std::vector<TfsCustomVariable*> FArgs;
+    std::vector<const Variant*> FFixed;
 };
 
 // Finalizes a designator and, for the fast kinds, moves it into an object of

@@ -460,6 +460,34 @@ TEST(Designators, HostCallsMacrosAndNeedResult) {
     EXPECT_TRUE(probe->NeedResult());
 }
 
+TEST(Designators, HostCallsReadLiteralArgumentsAfreshEachCall) {
+    // Join('x', n + 1, 'z') between literals and a computed argument; the host
+    // writes into the arguments it was given, which must not reach the
+    // literals the next call reads.
+    Tree t;
+    std::vector<QString> got;
+    TfsMethodHelper* join =
+        t.host(QStringLiteral("function Join(A: String; B: Integer; C: String): String"),
+               [&](ScriptObject*, const HostClass*, const QString&, Variant& args) {
+                   const QString text = args.arrayElement(0).toString() + args.arrayElement(1).toString() +
+                                        args.arrayElement(2).toString();
+                   got.push_back(text);
+                   for (int i = 0; i < 3; ++i)
+                       args.arrayElementRef(&i, 1) = Variant(QStringLiteral("changed"));
+                   return Variant(text);
+               });
+    TfsVariable* n = t.var(QStringLiteral("n"), fvtInt, Variant(0));
+    std::vector<Tree::Step> call;
+    call.push_back(t.call(join, t.constant(S("x")), t.expr({t.dsgn(n), "+", 1}), t.constant(S("z"))));
+    auto d = t.dsgn(std::move(call));
+    for (int i = 0; i < 3; ++i) {
+        n->SetValue(Variant(i * 10));
+        EXPECT_EQ(d->GetValue().rawString(), QStringLiteral("x%1z").arg(i * 10 + 1));
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2], QStringLiteral("x21z"));
+}
+
 TEST(Designators, StringCharacters) {
     Tree t;
     TfsVariable* s = t.var(QStringLiteral("s"), fvtString, S("abc"));
