@@ -283,8 +283,8 @@ namespace {
 // the body writes into a var argument stays there until it is written back.
 // An index past the arguments goes to the helper, as a call through the
 // parameters would.
-// A literal argument is read where the literal keeps it (`fixed`), without
-// a copy in the buffer.
+// An argument read in place is given where its literal or variable keeps it
+// (`fixed`), without a copy in the buffer.
 class BufferArgs final : public BuiltinArgs {
 public:
     BufferArgs(ArgumentBuffer& values, const Variant* const* fixed, int n, TfsMethodHelper* helper)
@@ -351,6 +351,23 @@ bool TfsHostCallDesignator::prepare() {
         // A literal's value never changes: the call reads it in place.
         const bool literal = !param->IsVarParam() && typeid(*arg) == typeid(TfsOperandNode);
         FFixed.push_back(literal ? arg->DirectValue() : nullptr);
+    }
+    // A built-in body changes no variable but through its var arguments,
+    // which it writes into the buffer: a variable's value is read in place
+    // when no argument evaluated after it runs anything (only literals and
+    // variables follow it).
+    auto* method =
+        helper->HelperType() == HelperKind::Method ? static_cast<TfsMethodHelper*>(helper) : nullptr;
+    if (method == nullptr || method->DirectBody() == nullptr)
+        return true;
+    for (int j = params - 1; j >= 0; --j) {
+        TfsCustomVariable* arg = FArgs[static_cast<std::size_t>(j)];
+        if (FFixed[static_cast<std::size_t>(j)] != nullptr)
+            continue;
+        if (typeid(*arg) != typeid(TfsDesignatorNode) || arg->DirectValue() == nullptr)
+            break;
+        if (!helper->GetParam(j)->IsVarParam())
+            FFixed[static_cast<std::size_t>(j)] = arg->DirectValue();
     }
     return true;
 }
