@@ -105,8 +105,8 @@ class ArgumentBuffer {
 public:
     explicit ArgumentBuffer(int n) : n_(n) {
         if (n > kSmall) {
-            large_.resize(static_cast<std::size_t>(n));
-            data_ = large_.data();
+            large_ = std::make_unique<Variant[]>(static_cast<std::size_t>(n));
+            data_ = large_.get();
         } else {
             data_ = reinterpret_cast<Variant*>(small_);
             for (int i = 0; i < n; ++i)
@@ -114,7 +114,7 @@ public:
         }
     }
     ~ArgumentBuffer() {
-        if (large_.empty())
+        if (!large_)
             for (int i = 0; i < n_; ++i)
                 data_[i].~Variant();
     }
@@ -127,7 +127,7 @@ private:
     int n_;
     Variant* data_;
     alignas(Variant) unsigned char small_[kSmall * sizeof(Variant)];
-    std::vector<Variant> large_;
+    std::unique_ptr<Variant[]> large_;
 };
 
 } // namespace
@@ -360,6 +360,8 @@ bool TfsHostCallDesignator::prepare() {
         helper->HelperType() == HelperKind::Method ? static_cast<TfsMethodHelper*>(helper) : nullptr;
     if (method == nullptr || method->DirectBody() == nullptr)
         return true;
+    if (Count() == 1 && !FVarParams)
+        FBodyOnly = method;
     for (int j = params - 1; j >= 0; --j) {
         TfsCustomVariable* arg = FArgs[static_cast<std::size_t>(j)];
         if (FFixed[static_cast<std::size_t>(j)] != nullptr)
@@ -373,6 +375,23 @@ bool TfsHostCallDesignator::prepare() {
 }
 
 Variant TfsHostCallDesignator::GetValue() {
+    // A built-in function that writes back no argument: only its body (as
+    // long as the host has not replaced its call-back).
+    if (FBodyOnly != nullptr) [[likely]]
+        if (TfsMethodHelper::Body body = FBodyOnly->DirectBody()) {
+            const int n = static_cast<int>(FArgs.size());
+            const Variant* const* fixed = FFixed.data();
+            ArgumentBuffer values(n);
+            for (int j = 0; j < n; ++j)
+                if (fixed[j] == nullptr)
+                    values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+            BufferArgs args(values, fixed, n, FBodyOnly);
+            return body(args);
+        }
+    return call();
+}
+
+Variant TfsHostCallDesignator::call() {
     if (FPath == Path::Unprepared)
         FPath = prepare() ? Path::Direct : Path::General;
     if (FPath == Path::General)

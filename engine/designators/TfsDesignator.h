@@ -24,6 +24,7 @@ namespace mb {
 class TfsScript;
 class TfsDesignator;
 class TfsProcVariable;
+class TfsMethodHelper;
 
 // One step: the entity it names and its argument expressions.
 class TfsDesignatorItem : public TfsItemList {
@@ -154,12 +155,16 @@ public:
 
 private:
     bool prepare();
+    Variant call();
 
     enum class Path : std::uint8_t { Unprepared, Direct, General };
     Path FPath = Path::Unprepared;
     bool FVarParams = false;
     std::vector<TfsCustomVariable*> FArgs;
     std::vector<const Variant*> FFixed;
+    // A global built-in function without var parameters, whose body is
+    // called with the arguments and nothing else.
+    TfsMethodHelper* FBodyOnly = nullptr;
 };
 
 // Finalizes a designator and, for the fast kinds, moves it into an object of
