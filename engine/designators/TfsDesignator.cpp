@@ -103,8 +103,8 @@ namespace {
 // only as far as used.
 class ArgumentBuffer {
 public:
-    explicit ArgumentBuffer(int n) : n_(n) {
-        if (n > kSmall) {
+    [[gnu::always_inline]] explicit ArgumentBuffer(int n) : n_(n) {
+        if (n > kSmall) [[unlikely]] {
             large_ = std::make_unique<Variant[]>(static_cast<std::size_t>(n));
             data_ = large_.get();
         } else {
@@ -391,7 +391,7 @@ Variant TfsHostCallDesignator::GetValue() {
     return call();
 }
 
-Variant TfsHostCallDesignator::call() {
+[[gnu::noinline]] Variant TfsHostCallDesignator::call() {
     if (FPath == Path::Unprepared)
         FPath = prepare() ? Path::Direct : Path::General;
     if (FPath == Path::General)
