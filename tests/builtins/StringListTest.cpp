@@ -63,41 +63,47 @@ TEST(StringList, SortOfManyLinesIsAStableSortByCompareText) {
     const char16_t alphabet[] = {u'a', u'A', u'b', u'z', u'Z', u'@', u'[', u'_', u'`', u'{', u'0', u'\0'};
     const QString beginnings[] = {QString(), QStringLiteral("item"), QStringLiteral("Same-beginning-of-16"),
                                   QStringLiteral("same-beginning-OF-16-and-more")};
-    for (bool withOther : {false, true}) {
-        std::uint32_t seed = withOther ? 7 : 3;
-        auto next = [&seed](std::uint32_t n) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 16) % n;
-        };
-        TStringList l;
-        std::vector<QString> lines;
-        // Each line carries a marker object that says where it came from.
-        std::vector<std::unique_ptr<TStringList>> markers;
-        for (int i = 0; i < 600; ++i) {
-            QString line = beginnings[next(4)];
-            const std::uint32_t extra = next(6);
-            for (std::uint32_t k = 0; k < extra; ++k)
-                line += QChar(alphabet[next(sizeof alphabet / sizeof alphabet[0])]);
-            if (withOther && i == 300)
-                line += QChar(0x00E9);
-            lines.push_back(line);
-            markers.push_back(std::make_unique<TStringList>());
-            l.AddObject(line, markers.back().get());
+    // A head that every line starts with, in either case: the order is then
+    // decided after it.
+    const QString sharedHeads[] = {QString(), QStringLiteral("Item-"),
+                                   QStringLiteral("a head longer than sixteen: ")};
+    for (const QString& head : sharedHeads)
+        for (bool withOther : {false, true}) {
+            std::uint32_t seed = withOther ? 7 : 3;
+            auto next = [&seed](std::uint32_t n) {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 16) % n;
+            };
+            TStringList l;
+            std::vector<QString> lines;
+            // Each line carries a marker object that says where it came from.
+            std::vector<std::unique_ptr<TStringList>> markers;
+            for (int i = 0; i < 600; ++i) {
+                QString line = (next(2) ? head.toUpper() : head) + beginnings[next(4)];
+                const std::uint32_t extra = next(6);
+                for (std::uint32_t k = 0; k < extra; ++k)
+                    line += QChar(alphabet[next(sizeof alphabet / sizeof alphabet[0])]);
+                if (withOther && i == 300)
+                    line += QChar(0x00E9);
+                lines.push_back(line);
+                markers.push_back(std::make_unique<TStringList>());
+                l.AddObject(line, markers.back().get());
+            }
+            std::vector<std::size_t> order(lines.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return mb::compareText(lines[a], lines[b]) < 0;
+            });
+            l.Sort();
+            ASSERT_EQ(l.Count(), static_cast<int>(lines.size()));
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const int at = static_cast<int>(i);
+                EXPECT_EQ(l.Strings(at), lines[order[i]])
+                    << i << (withOther ? " with a line not ASCII" : "") << " head " << head.toStdString();
+                EXPECT_EQ(l.Objects(at), mb::ObjectHandles::handleOf(markers[order[i]].get())) << i;
+            }
         }
-        std::vector<std::size_t> order(lines.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return mb::compareText(lines[a], lines[b]) < 0;
-        });
-        l.Sort();
-        ASSERT_EQ(l.Count(), static_cast<int>(lines.size()));
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const int at = static_cast<int>(i);
-            EXPECT_EQ(l.Strings(at), lines[order[i]]) << i << (withOther ? " with a line not ASCII" : "");
-            EXPECT_EQ(l.Objects(at), mb::ObjectHandles::handleOf(markers[order[i]].get())) << i;
-        }
-    }
 }
 
 TEST(StringList, FindGivesThePositionOrTheInsertionPoint) {
