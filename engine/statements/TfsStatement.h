@@ -46,7 +46,15 @@ protected:
         if (TfsScript::AnyRunLineHandler())
             RunLineSlow();
     }
+    // The start of a statement that a list runs: the list found the script
+    // not terminated just before, so only a run-line handler can have ended
+    // it since. True when the statement is to do nothing.
+    bool RunLineStops() const { return TfsScript::AnyRunLineHandler() && RunLineSlowStops(); }
     void RunLineSlow() const;
+    bool RunLineSlowStops() const {
+        RunLineSlow();
+        return FProgram->FTerminated;
+    }
     // Runs a child statement; an exception leaving it is noted, with the
     // child's position, in the main script before it passes on.
     static void RunChild(TfsStatement* child) {

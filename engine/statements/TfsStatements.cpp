@@ -75,8 +75,7 @@ void TfsAssignmentStmt::Optimize() {
 }
 
 void TfsAssignmentStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     Variant v = ValueOf(FExpr);
     if (FPlainTarget)
@@ -86,8 +85,7 @@ void TfsAssignmentStmt::Execute() {
 }
 
 void TfsAssignPlusStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     if (FVar->Kind() == EntityKind::StringVariable) {
         // s := s + t appends in place when nothing else holds the text.
@@ -112,8 +110,7 @@ void TfsAssignPlusStmt::Execute() {
 }
 
 void TfsAssignmentStmt::ExecuteCompound(VarOp op) {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     combine(op);
 }
@@ -170,8 +167,7 @@ void TfsAssignDivStmt::Execute() {
 // ---- calls ------------------------------------------------------------------
 
 void TfsCallStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     if (Modificator.isEmpty()) {
         FDesignator->SetNeedResult(false);
@@ -190,8 +186,7 @@ TfsIfStmt::TfsIfStmt(TfsScript* AProgram, const QString& UnitName, SourcePositio
       FElseStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
 
 void TfsIfStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     if (conditionTrue(Condition.get(), FCond))
         ExecuteItems();
@@ -221,8 +216,7 @@ void TfsCaseStmt::Execute() {
 // ---- loops ------------------------------------------------------------------
 
 void TfsRepeatStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     TfsScript* prog = FProgram;
     for (;;) {
@@ -237,8 +231,7 @@ void TfsRepeatStmt::Execute() {
 }
 
 void TfsWhileStmt::Execute() {
-    RunLine();
-    if (FProgram->FTerminated)
+    if (RunLineStops())
         return;
     TfsScript* prog = FProgram;
     for (;;) {
@@ -267,13 +260,35 @@ void TfsForStmt::Execute() {
         Down ? static_cast<std::int64_t>(first) - last + 1 : static_cast<std::int64_t>(last) - first + 1;
     std::int64_t value = first;
     Variant& stored = Variable->PValue();
+    const std::int64_t step = Down ? -1 : 1;
+    if (count > 0 && FItems.size() == 1) {
+        // A body of one statement: the interrupt poll at the end of an
+        // iteration is the one before the next body, so the body runs
+        // without a second one.
+        TfsStatement* body = Child(0);
+        stored.setInt32(static_cast<std::int32_t>(value));
+        pollScriptInterrupt(prog);
+        for (std::int64_t n = 1;; ++n) {
+            if (!prog->FTerminated)
+                RunChild(body);
+            if (loopStops(prog))
+                break;
+            prog->FContinueCalled = false;
+            if (n == count)
+                break;
+            value += step;
+            stored.setInt32(static_cast<std::int32_t>(value));
+        }
+        prog->FBreakCalled = false;
+        return;
+    }
     for (std::int64_t n = 0; n < count; ++n) {
         stored.setInt32(static_cast<std::int32_t>(value));
         ExecuteItems();
         if (loopStops(prog))
             break;
         prog->FContinueCalled = false;
-        value += Down ? -1 : 1;
+        value += step;
     }
     prog->FBreakCalled = false;
 }
@@ -309,10 +324,9 @@ TfsCppForStmt::TfsCppForStmt(TfsScript* AProgram, const QString& UnitName, Sourc
       FSecondStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
 
 void TfsCppForStmt::Execute() {
-    RunLine();
-    TfsScript* prog = FProgram;
-    if (prog->FTerminated)
+    if (RunLineStops())
         return;
+    TfsScript* prog = FProgram;
     FFirstStmt->Execute();
     if (prog->FTerminated)
         return;
@@ -337,10 +351,9 @@ TfsTryStmt::TfsTryStmt(TfsScript* AProgram, const QString& UnitName, SourcePosit
       FExceptStmt(std::make_unique<TfsStatement>(AProgram, UnitName, SourcePos)) {}
 
 void TfsTryStmt::Execute() {
-    RunLine();
-    TfsScript* prog = FProgram;
-    if (prog->FTerminated)
+    if (RunLineStops())
         return;
+    TfsScript* prog = FProgram;
     if (IsExcept) {
         try {
             ExecuteItems();

@@ -74,6 +74,55 @@ TEST(Statements, ForLoopCountIsFixedAndBreakKeepsTheValue) {
     EXPECT_FALSE(g.t.main.FBreakCalled); // consumed by the loop
 }
 
+TEST(Statements, ForLoopOfOneStatementStopsOnTerminateAndInterrupt) {
+    // A run-line handler ends the script on the body of the third iteration:
+    // the body does nothing and neither does what follows the loop.
+    {
+        ForLoop f(1, 5, false);
+        TfsVariable* after = f.t.var(QStringLiteral("after"), fvtInt, Variant(0));
+        f.t.assign(f.t.body(), f.t.dsgn(after), f.t.constant(Variant(1)));
+        int notified = 0;
+        f.t.main.SetOnRunLine([&](TfsScript* sender, const QString&, const QString&) {
+            ++notified;
+            if (f.i->GetValue().rawInt() == 3)
+                sender->Terminate();
+        });
+        f.t.run();
+        EXPECT_EQ(f.seen->GetValue().rawString(), QStringLiteral("1,2,"));
+        EXPECT_EQ(f.i->GetValue().rawInt(), 3);
+        EXPECT_EQ(after->GetValue().rawInt(), 0);
+        EXPECT_EQ(notified, 4); // the loop, then three bodies
+    }
+    // An interrupt requested by the body of the third iteration stops the
+    // loop after that body, up and down.
+    for (const bool down : {false, true}) {
+        Tree t;
+        TfsVariable* i = t.var(QStringLiteral("i"), fvtInt, Variant(0));
+        TfsVariable* after = t.var(QStringLiteral("after"), fvtInt, Variant(0));
+        QString log;
+        int calls = 0;
+        TfsMethodHelper* stop = t.host(QStringLiteral("procedure Stop"),
+                                       [&](ScriptObject*, const HostClass*, const QString&, Variant&) {
+                                           log += QString::number(i->GetValue().rawInt()) + u',';
+                                           if (++calls == 3)
+                                               requestScriptInterrupt();
+                                           return Variant(0);
+                                       });
+        auto* loop = t.stmt<TfsForStmt>(t.body());
+        loop->Variable = i;
+        loop->BeginValue = t.constant(Variant(down ? 10 : 1));
+        loop->EndValue = t.constant(Variant(down ? 1 : 10));
+        loop->Down = down;
+        t.callStmt(loop, t.dsgn(stop));
+        t.assign(t.body(), t.dsgn(after), t.constant(Variant(1)));
+        t.run();
+        EXPECT_EQ(log, down ? QStringLiteral("10,9,8,") : QStringLiteral("1,2,3,")) << down;
+        EXPECT_EQ(i->GetValue().rawInt(), down ? 8 : 3) << down;
+        EXPECT_EQ(after->GetValue().rawInt(), 0) << down;
+        EXPECT_FALSE(scriptInterruptRequested()); // consumed
+    }
+}
+
 TEST(Statements, VbForWithStep) {
     struct Case {
         int from, to;
