@@ -30,6 +30,9 @@ bool loaded(const char* name) {
 } // namespace
 
 TEST(LazyLinks, LibrariesOpenAtTheirFirstCall) {
+#ifndef MB_LAZY_LINKS
+    GTEST_SKIP() << "this build links the network libraries as usual";
+#endif
     // Each test runs in a process of its own: nothing has called them yet.
     EXPECT_FALSE(loaded("libcurl.so"));
     EXPECT_FALSE(loaded("libssh.so"));
