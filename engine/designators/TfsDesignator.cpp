@@ -121,6 +121,13 @@ public:
     ArgumentBuffer(const ArgumentBuffer&) = delete;
     ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
     Variant& operator[](int i) { return data_[i]; }
+    // Evaluates, in order, the arguments that no literal supplies.
+    [[gnu::always_inline]] void evaluate(const std::vector<TfsCustomVariable*>& args,
+                                         const Variant* const* fixed) {
+        for (int j = 0; j < n_; ++j)
+            if (fixed[j] == nullptr)
+                data_[j] = ValueOf(args[static_cast<std::size_t>(j)]);
+    }
 
 private:
     static constexpr int kSmall = 6;
@@ -382,9 +389,7 @@ Variant TfsHostCallDesignator::GetValue() {
             const int n = static_cast<int>(FArgs.size());
             const Variant* const* fixed = FFixed.data();
             ArgumentBuffer values(n);
-            for (int j = 0; j < n; ++j)
-                if (fixed[j] == nullptr)
-                    values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+            values.evaluate(FArgs, fixed);
             BufferArgs args(values, fixed, n, FBodyOnly);
             return body(args);
         }
@@ -411,9 +416,7 @@ Variant TfsHostCallDesignator::GetValue() {
     const int n = static_cast<int>(FArgs.size());
     const Variant* const* fixed = FFixed.data();
     ArgumentBuffer values(n);
-    for (int j = 0; j < n; ++j)
-        if (fixed[j] == nullptr)
-            values[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+    values.evaluate(FArgs, fixed);
     auto* method =
         helper->HelperType() == HelperKind::Method ? static_cast<TfsMethodHelper*>(helper) : nullptr;
     Variant result;
