@@ -4,6 +4,7 @@
 #include "engine/values/ScriptError.h"
 
 #include <algorithm>
+#include <array>
 
 namespace mb {
 
@@ -56,27 +57,13 @@ bool TStringList::Find(const QString& s, int& index) const {
 
 namespace {
 
-// A line as the sort of ASCII lines sees it, past the head that all the
-// lines share (folded): its next 16 characters folded (capitals lower-cased)
-// and packed a byte each, 8 to a word with the first in the highest byte, so
-// that comparing the words compares the characters; a shorter line is padded
-// with zeros. Lines whose keys are equal are compared on from the character
-// after those 16, then by length and last by where they were, which makes the
-// order that of a stable sort. `text` and `size` leave out the shared head.
-struct SortKey {
-    std::uint64_t head[2];
-    const char16_t* text;
-    std::uint32_t size;
-    std::uint32_t index;
-};
-
 char16_t foldedUnit(char16_t c) {
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
 // The number of leading characters that all the lines have in common once
 // folded. Keys start after them: a list of lines that begin alike would
-// otherwise spend the first word of every key on what decides nothing.
+// otherwise spend its keys on what decides nothing.
 template <class Lines> qsizetype sharedHead(const Lines& lines) {
     const QString& first = lines.front().text;
     const char16_t* f = reinterpret_cast<const char16_t*>(first.constData());
@@ -93,43 +80,32 @@ template <class Lines> qsizetype sharedHead(const Lines& lines) {
     return shared;
 }
 
-// False when the line has a character that is not ASCII. The first `skip`
-// characters are left out of the key.
-bool makeKey(const QString& line, qsizetype skip, std::uint32_t index, SortKey& key) {
+// A line as the sort of ASCII lines sees it, past the head that all the
+// lines share: its next 8 characters folded (capitals lower-cased) and packed
+// a byte each, the first in the highest byte, so that comparing keys compares
+// the characters; a shorter line is padded with zeros. Lines of equal keys
+// are compared on from the character after those 8, then by length and last
+// by where they were, which makes the order that of a stable sort.
+struct SortKey {
+    std::uint64_t key;
+    std::uint32_t index;
+};
+
+constexpr int kKeyUnits = 8;
+
+// The key of a line; false when the line has a character that is not ASCII.
+// The first `skip` characters are left out of the key.
+bool makeKey(const QString& line, qsizetype skip, std::uint64_t& key) {
     const char16_t* p = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
-    key.head[0] = key.head[1] = 0;
     char16_t any = 0;
-    for (qsizetype i = 0; i < skip; ++i)
+    for (qsizetype i = 0; i < n; ++i)
         any |= p[i];
-    for (qsizetype i = 0; i < n - skip && i < 16; ++i) {
-        const char16_t c = p[skip + i];
-        any |= c;
-        key.head[i / 8] |= std::uint64_t(foldedUnit(c) & 0xFF) << (56 - 8 * (i % 8));
-    }
-    for (qsizetype i = skip + 16; i < n; ++i)
-        any |= p[i];
-    key.text = p + skip;
-    key.size = static_cast<std::uint32_t>(n - skip);
-    key.index = index;
+    std::uint64_t k = 0;
+    for (qsizetype i = 0; i < n - skip && i < kKeyUnits; ++i)
+        k |= std::uint64_t(foldedUnit(p[skip + i]) & 0xFF) << (56 - 8 * i);
+    key = k;
     return any < 0x80 && n <= 0xFFFFFFFF;
-}
-
-Q_ALWAYS_INLINE bool keyLess(const SortKey& a, const SortKey& b) {
-    if (a.head[0] != b.head[0])
-        return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1])
-        return a.head[1] < b.head[1];
-    const std::uint32_t n = std::min(a.size, b.size);
-    for (std::uint32_t i = 16; i < n; ++i) {
-        const char16_t c = foldedUnit(a.text[i]);
-        const char16_t d = foldedUnit(b.text[i]);
-        if (c != d)
-            return c < d;
-    }
-    if (a.size != b.size)
-        return a.size < b.size;
-    return a.index < b.index;
 }
 
 } // namespace
@@ -138,19 +114,75 @@ bool TStringList::sortAsciiLines() {
     // Where the locale collates, the order is not that of the characters.
     if (localetext::localeCollates())
         return false;
+    const std::size_t n = lines_.size();
+    if (n > 0xFFFFFFFFu)
+        return false;
     const qsizetype skip = sharedHead(lines_);
-    std::vector<SortKey> keys(lines_.size());
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (!makeKey(lines_[i].text, skip, static_cast<std::uint32_t>(i), keys[i]))
+    // The keys in the lines' order, with how many keys have each value of
+    // each byte: the radix sort below counts nothing more.
+    std::vector<SortKey> keys(n);
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t key = 0;
+        if (!makeKey(lines_[i].text, skip, key))
             return false;
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) { return keyLess(a, b); });
+        keys[i] = SortKey{key, static_cast<std::uint32_t>(i)};
+        for (int b = 0; b < 8; ++b)
+            ++counts[static_cast<std::size_t>(b)][(key >> (8 * b)) & 0xFF];
+    }
+    // A stable sort of the keys a byte at a time, the lowest first, leaving
+    // out the bytes that all keys share: no key is compared with another, so
+    // the order of the lines makes no branch go astray.
+    std::vector<SortKey> spare(n);
+    for (int b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[static_cast<std::size_t>(b)];
+        const int shift = 8 * b;
+        if (count[(keys[0].key >> shift) & 0xFF] == n)
+            continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const SortKey& k : keys)
+            spare[count[(k.key >> shift) & 0xFF]++] = k;
+        keys.swap(spare);
+    }
+    // Lines of equal keys, still in the order they came in, are ordered by
+    // the rest of their characters and then their length.
+    const auto restLess = [&](const SortKey& a, const SortKey& b) {
+        const QString& x = lines_[a.index].text;
+        const QString& y = lines_[b.index].text;
+        const char16_t* p = reinterpret_cast<const char16_t*>(x.constData());
+        const char16_t* q = reinterpret_cast<const char16_t*>(y.constData());
+        const qsizetype m = std::min(x.size(), y.size());
+        for (qsizetype i = skip + kKeyUnits; i < m; ++i) {
+            const char16_t c = foldedUnit(p[i]);
+            const char16_t d = foldedUnit(q[i]);
+            if (c != d)
+                return c < d;
+        }
+        if (x.size() != y.size())
+            return x.size() < y.size();
+        return a.index < b.index;
+    };
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && keys[j].key == keys[i].key)
+            ++j;
+        if (j - i > 1)
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j),
+                      restLess);
+        i = j;
+    }
     std::vector<Line> sorted;
-    sorted.reserve(lines_.size());
+    sorted.reserve(n);
     // The lines are taken in the keys' order, which jumps about the list:
     // asking for those a few keys ahead keeps the waits for memory apart.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t j = 0; j < keys.size(); ++j) {
-        if (j + kAhead < keys.size())
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + kAhead < n)
             __builtin_prefetch(&lines_[keys[j + kAhead].index]);
         sorted.push_back(std::move(lines_[keys[j].index]));
     }
