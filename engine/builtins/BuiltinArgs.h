@@ -20,6 +20,10 @@ public:
             return *held;
         return copy = get(index);
     }
+    // The argument for the body to keep: what the caller would only discard
+    // after the call is handed over instead of copied. A body takes an
+    // argument at most once, and never one of a var parameter.
+    virtual Variant take(int index) { return get(index); }
     // Writes a var argument back into the caller's variable.
     virtual void set(int index, const Variant& value) = 0;
 };

@@ -172,6 +172,7 @@ TfsMethodHelper::TfsMethodHelper(const QString& Syntax, const TfsScript* Script)
     FIsReadOnly = true;
     if (Count() > 0)
         FVarArray = Variant::createArray(0, Count() - 1);
+    FFree = FUppercaseName == QLatin1StringView("FREE");
     FGetName = FUppercaseName + QStringLiteral(".GET");
     FSetName = FUppercaseName + QStringLiteral(".SET");
 }
@@ -249,8 +250,7 @@ Variant TfsMethodHelper::invoke(BuiltinArgs* direct) {
     };
     const bool constructor = IsConstructor();
     // Free on nil does nothing, as the root class's Free does.
-    if (FClassRef != nullptr && FUppercaseName == QLatin1StringView("FREE") &&
-        ObjectOf(FParentValue) == nullptr)
+    if (FFree && FClassRef != nullptr && ObjectOf(FParentValue) == nullptr)
         return Variant(0);
     ScriptObject* inst = checkedInstance(FParentValue, FClassRef, constructor);
     if (inst == nullptr || !inst->isRaw())
@@ -275,6 +275,13 @@ Variant TfsMethodHelper::invoke(BuiltinArgs* direct) {
     }
     built->setScriptOwned(true);
     return Variant::fromHandle(ObjectHandles::adopt(raw, built));
+}
+
+Variant TfsMethodHelper::CallOn(const Variant& self, BuiltinArgs& args) {
+    if (FFree && FClassRef != nullptr && ObjectOf(self) == nullptr)
+        return Variant(0);
+    // A raw instance raises here: only a constructor takes one.
+    return FMemberBody(checkedInstance(self, FClassRef, false), args);
 }
 
 void TfsMethodHelper::SetValue(Variant value) {

@@ -151,6 +151,11 @@ public:
     // over as they are instead of through the parameters: the checks of the
     // object and the construction as GetValue does them.
     Variant CallWith(BuiltinArgs& args) { return invoke(&args); }
+    // The same call on the object that `self` holds (the value of the step
+    // before the method) instead of the context set for the helper, for a
+    // method that is no constructor: the helper is left as it is.
+    Variant CallOn(const Variant& self, BuiltinArgs& args);
+    MemberBody DirectMember() const { return FMemberBody; }
 
 private:
     Variant invoke(BuiltinArgs* direct);
@@ -161,6 +166,7 @@ private:
     QString FDescription;
     bool FIndexMethod = false;
     bool FBusy = false;
+    bool FFree = false; // the method is Free
     TfsCallMethodEvent FOnCall;
     TfsCallMethodNewEvent FOnCallNew;
     Variant FSetValue;

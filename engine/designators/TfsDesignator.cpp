@@ -306,6 +306,11 @@ public:
             return fixed_[index] != nullptr ? fixed_[index] : &values_[index];
         return nullptr;
     }
+    Variant take(int index) override {
+        if (index >= 0 && index < n_ && fixed_[index] == nullptr)
+            return std::move(values_[index]);
+        return get(index);
+    }
     void set(int index, const Variant& value) override {
         if (index >= 0 && index < n_)
             values_[index] = value;
@@ -365,6 +370,9 @@ bool TfsHostCallDesignator::prepare() {
     // variables follow it).
     auto* method =
         helper->HelperType() == HelperKind::Method ? static_cast<TfsMethodHelper*>(helper) : nullptr;
+    if (method != nullptr && Count() == 2 && !FVarParams && method->DirectMember() != nullptr &&
+        !method->IsConstructor())
+        FMemberOnly = method;
     if (method == nullptr || method->DirectBody() == nullptr)
         return true;
     if (Count() == 1 && !FVarParams)
@@ -393,7 +401,24 @@ Variant TfsHostCallDesignator::GetValue() {
             BufferArgs args(values, fixed, n, FBodyOnly);
             return body(args);
         }
+    // A method of the object with a member body (as long as the host has
+    // not replaced its call-back): the object's value, the arguments and
+    // the body.
+    if (FMemberOnly != nullptr && FMemberOnly->DirectMember() != nullptr)
+        return callMember();
     return call();
+}
+
+Variant TfsHostCallDesignator::callMember() {
+    TfsCustomVariable* object = GetItem(0)->Ref();
+    object->SetNeedResult(true);
+    const Variant self = object->GetValue();
+    const int n = static_cast<int>(FArgs.size());
+    const Variant* const* fixed = FFixed.data();
+    ArgumentBuffer values(n);
+    values.evaluate(FArgs, fixed);
+    BufferArgs args(values, fixed, n, FMemberOnly);
+    return FMemberOnly->CallOn(self, args);
 }
 
 [[gnu::noinline]] Variant TfsHostCallDesignator::call() {

@@ -165,6 +165,10 @@ private:
     // A global built-in function without var parameters, whose body is
     // called with the arguments and nothing else.
     TfsMethodHelper* FBodyOnly = nullptr;
+    // A method of the object, not a constructor, without var parameters,
+    // whose member body is called with the object and the arguments.
+    TfsMethodHelper* FMemberOnly = nullptr;
+    Variant callMember();
 };
 
 // Finalizes a designator and, for the fast kinds, moves it into an object of

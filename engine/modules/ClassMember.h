@@ -91,6 +91,18 @@ template <class T> T& self(ScriptObject* o) {
 inline QString argText(BuiltinArgs& a, int i) {
     return a.get(i).toString();
 }
+// A text argument the body keeps (see BuiltinArgs::take).
+inline QString argTextKept(BuiltinArgs& a, int i) {
+    return a.take(i).toString();
+}
+// A text argument where the caller holds it, when it is a text, else its
+// conversion kept in `copy`; valid until the body returns.
+inline const QString& argTextView(BuiltinArgs& a, int i, QString& copy) {
+    const Variant* held = a.peek(i);
+    if (held != nullptr && held->isString())
+        return held->rawString();
+    return copy = argText(a, i);
+}
 inline int argInt(BuiltinArgs& a, int i) {
     return a.get(i).toInt32();
 }

@@ -20,10 +20,11 @@ const ClassMember kStrings[] = {
     ctor("constructor Create",
          [](ScriptObject* o, BuiltinArgs&) { return construct<TStrings>(o, [](TStrings&) {}); }),
     method("function Add(const S: string): Integer",
-           [](ScriptObject* o, BuiltinArgs& a) { return Variant(list(o).Add(argText(a, 0))); }),
+           [](ScriptObject* o, BuiltinArgs& a) { return Variant(list(o).Add(argTextKept(a, 0))); }),
     method("function AddObject(const S: string; AObject: TObject): Integer",
            [](ScriptObject* o, BuiltinArgs& a) {
-               return Variant(list(o).AddObject(argText(a, 0), argObject(a, 1)));
+               ScriptObject* object = argObject(a, 1);
+               return Variant(list(o).AddObject(argTextKept(a, 0), object));
            }),
     method("procedure Clear",
            [](ScriptObject* o, BuiltinArgs&) {
@@ -36,7 +37,10 @@ const ClassMember kStrings[] = {
                return none();
            }),
     method("function IndexOf(const S: string): Integer",
-           [](ScriptObject* o, BuiltinArgs& a) { return Variant(list(o).IndexOf(argText(a, 0))); }),
+           [](ScriptObject* o, BuiltinArgs& a) {
+               QString copy;
+               return Variant(list(o).IndexOf(argTextView(a, 0, copy)));
+           }),
     method("function IndexOfName(const Name: string): Integer",
            [](ScriptObject* o, BuiltinArgs& a) { return Variant(list(o).IndexOfName(argText(a, 0))); }),
     method("function IndexOfObject(AObject: TObject): Integer",

@@ -210,9 +210,9 @@ void TStringList::SetStrings(int index, const QString& s) {
     TStrings::SetStrings(index, s);
 }
 
-int TStringList::addLine(const QString& s, std::uint32_t object) {
+int TStringList::addLine(QString s, std::uint32_t object) {
     if (!sorted_)
-        return TStrings::addLine(s, object);
+        return TStrings::addLine(std::move(s), object);
     int index = 0;
     if (Find(s, index)) {
         if (duplicates_ == dupIgnore)
@@ -223,7 +223,7 @@ int TStringList::addLine(const QString& s, std::uint32_t object) {
         while (index < Count() && compareText(lines_[static_cast<std::size_t>(index)].text, s) == 0)
             ++index;
     }
-    lines_.insert(lines_.begin() + index, Line{s, object});
+    lines_.insert(lines_.begin() + index, Line{std::move(s), object});
     changed(LineChange::Inserted, index);
     return index;
 }

@@ -27,7 +27,7 @@ public:
     void SetStrings(int index, const QString& s) override;
 
 protected:
-    int addLine(const QString& s, std::uint32_t object) override;
+    int addLine(QString s, std::uint32_t object) override;
     void insertLine(int index, const QString& s, std::uint32_t object) override;
 
 private:

@@ -47,14 +47,14 @@ void TStrings::Clear() {
     changed(LineChange::Reset, -1);
 }
 
-int TStrings::addLine(const QString& s, std::uint32_t object) {
-    lines_.push_back(Line{s, object});
+int TStrings::addLine(QString s, std::uint32_t object) {
+    lines_.push_back(Line{std::move(s), object});
     changed(LineChange::Inserted, Count() - 1);
     return Count() - 1;
 }
 
-int TStrings::AddObject(const QString& s, ScriptObject* object) {
-    return addLine(s, ObjectHandles::handleOf(object));
+int TStrings::AddObject(QString s, ScriptObject* object) {
+    return addLine(std::move(s), ObjectHandles::handleOf(object));
 }
 
 void TStrings::Delete(int index) {

@@ -29,8 +29,8 @@ public:
     enum class LineChange { Inserted, Deleted, Replaced, Reset };
 
     int Count() const { return static_cast<int>(lines_.size()); }
-    int Add(const QString& s) { return addLine(s, 0); }
-    int AddObject(const QString& s, ScriptObject* object);
+    int Add(QString s) { return addLine(std::move(s), 0); }
+    int AddObject(QString s, ScriptObject* object);
     void Clear();
     void Delete(int index);
     virtual int IndexOf(const QString& s) const;
@@ -98,7 +98,7 @@ protected:
         TStrings& s_;
     };
     // Where every line comes in: a sorted list puts it in its place.
-    virtual int addLine(const QString& s, std::uint32_t object);
+    virtual int addLine(QString s, std::uint32_t object);
     virtual void insertLine(int index, const QString& s, std::uint32_t object);
 
     std::vector<Line> lines_;
