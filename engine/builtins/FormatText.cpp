@@ -2,6 +2,7 @@
 
 #include "engine/values/NumberText.h"
 #include "engine/values/ScriptError.h"
+#include "engine/values/TextMemory.h"
 
 #include <QVarLengthArray>
 
@@ -189,7 +190,7 @@ struct Directive {
 // is often appended to.
 class Output {
 public:
-    explicit Output(qsizetype expected) : text_(expected, Qt::Uninitialized) {
+    explicit Output(qsizetype expected) : text_(newText(expected)) {
         data_ = reinterpret_cast<char16_t*>(text_.data());
     }
 
@@ -207,7 +208,10 @@ public:
     }
     void append(char16_t c) { *extend(1) = c; }
     QString take() {
-        text_.resize(size_);
+        // The text is this one's alone: it is cut to what was written in
+        // place, the room after it kept.
+        text_.data_ptr().size = size_;
+        data_[size_] = u'\0';
         return std::move(text_);
     }
 
@@ -497,15 +501,16 @@ QString formatVariantArgs(const QString& fmt, const Variant& args, const FormatS
     int n = 0;
     if (const Variant* items = args.listElements(n)) {
         // One dimension: the elements in storage order are those by index.
-        FormatArg few[8];
+        // The room for a few is left as it is: each element is written.
+        alignas(FormatArg) unsigned char few[8 * sizeof(FormatArg)];
         std::vector<FormatArg> many;
-        FormatArg* seen = few;
+        auto* seen = reinterpret_cast<FormatArg*>(few);
         if (n > 8) {
             many.resize(static_cast<std::size_t>(n));
             seen = many.data();
         }
         for (int i = 0; i < n; ++i)
-            seen[i] = seeElement(items[i]);
+            new (&seen[i]) FormatArg(seeElement(items[i]));
         return Formatter(fmt, seen, n, fs).run();
     }
     FormatArgs seen;

@@ -29,14 +29,18 @@ bool TfsSetExpression::Check(const Variant& V) {
 }
 
 Variant TfsSetExpression::GetValue() {
-    if (last_.isUnsharedArray()) {
+    const int n = Count();
+    int held = 0;
+    if (Variant* items = last_.unsharedListElements(held); items != nullptr && held == n) {
         // Taken out while it is filled: an entry that evaluates this same
         // constructor again (a recursive call) makes an array of its own.
         Variant list = std::move(last_);
-        const int n = Count();
         for (int i = 0; i < n; ++i) {
             TfsCustomVariable* item = Entry(i);
-            list.arrayElementRef(&i, 1) = item != nullptr ? item->GetValue() : Variant::null();
+            if (item != nullptr)
+                items[i] = ValueOf(item);
+            else
+                items[i] = Variant::null();
         }
         last_ = list;
         return list;

@@ -1,5 +1,6 @@
 #include "engine/values/NumberText.h"
 
+#include "engine/values/TextMemory.h"
 #include "shared/locale/FormatSettings.h"
 
 #include <charconv>
@@ -150,13 +151,6 @@ constexpr SmallNumberTexts kSmallNumberTexts = makeSmallNumberTexts();
 
 } // namespace
 
-int decimalDigitCount(std::uint64_t n) {
-    int count = 1;
-    for (std::uint64_t limit = 10; n >= limit && count < 20; limit *= 10)
-        ++count;
-    return count;
-}
-
 void writeDecimalDigits(std::uint64_t n, char16_t* end, int count) {
     static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -182,7 +176,7 @@ QString integerText(std::int64_t value) {
     const std::uint64_t n = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const int digits = decimalDigitCount(n);
     // The digits go straight into the text.
-    QString text(digits + (value < 0 ? 1 : 0), Qt::Uninitialized);
+    QString text = newText(digits + (value < 0 ? 1 : 0));
     char16_t* p = reinterpret_cast<char16_t*>(text.data());
     if (value < 0)
         *p++ = u'-';

@@ -3,6 +3,8 @@
 #include "engine/objects/ObjectHandles.h"
 #include "engine/values/NumberText.h"
 #include "engine/values/ScriptError.h"
+#include "engine/values/TextAppend.h"
+#include "engine/values/TextMemory.h"
 #include "shared/locale/DateTimeText.h"
 #include "shared/locale/FormatSettings.h"
 
@@ -40,6 +42,7 @@ Variant& Variant::assignSlow(const Variant& other) {
 
 void Variant::releaseSlow() noexcept {
     if (isString()) {
+        recycleText(u_.s);
         u_.s.~QString();
     } else if (isArray()) {
         if (u_.a->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
@@ -518,7 +521,7 @@ Variant Variant::asType(std::uint16_t tag) const {
 }
 
 void Variant::appendString(const QString& s) {
-    u_.s.append(s);
+    appendText(u_.s, s);
 }
 
 QString& Variant::stringRef() {

@@ -258,6 +258,9 @@ public:
     // The elements of a one-dimensional array in index order, count set to
     // their number; nullptr for any other value.
     const Variant* listElements(int& count) const noexcept;
+    // The same for changes in place, when no other value shares the storage;
+    // nullptr otherwise.
+    Variant* unsharedListElements(int& count) noexcept;
     // Total number of elements and flat access in storage order.
     int arrayElementCount() const;
     const Variant& arrayFlat(int i) const;
@@ -328,6 +331,13 @@ public:
 
 inline const Variant* Variant::listElements(int& count) const noexcept {
     if (!isArray() || u_.a->dims != 1)
+        return nullptr;
+    count = static_cast<int>(u_.a->items.size());
+    return u_.a->items.data();
+}
+
+inline Variant* Variant::unsharedListElements(int& count) noexcept {
+    if (!isUnsharedArray() || u_.a->dims != 1)
         return nullptr;
     count = static_cast<int>(u_.a->items.size());
     return u_.a->items.data();
