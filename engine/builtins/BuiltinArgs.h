@@ -16,6 +16,8 @@ public:
     virtual const Variant* peek(int) const { return nullptr; }
     // The argument where the caller holds it, else its copy kept in `copy`.
     const Variant& view(int index, Variant& copy) const {
+        if (static_cast<unsigned>(index) < static_cast<unsigned>(heldCount_)) [[likely]]
+            return fixed_[index] != nullptr ? *fixed_[index] : values_[index];
         if (const Variant* held = peek(index))
             return *held;
         return copy = get(index);
@@ -26,6 +28,21 @@ public:
     virtual Variant take(int index) { return get(index); }
     // Writes a var argument back into the caller's variable.
     virtual void set(int index, const Variant& value) = 0;
+
+protected:
+    // The first `count` arguments lie at hand for view: the i-th is
+    // *fixed[i] where that is set, else values[i]. They must stay where they
+    // are until the function returns, and peek must give the same places.
+    void hold(const Variant* const* fixed, const Variant* values, int count) {
+        fixed_ = fixed;
+        values_ = values;
+        heldCount_ = count;
+    }
+
+private:
+    const Variant* const* fixed_ = nullptr;
+    const Variant* values_ = nullptr;
+    int heldCount_ = 0;
 };
 
 } // namespace mb

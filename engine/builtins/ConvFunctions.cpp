@@ -9,7 +9,11 @@ namespace mb {
 namespace {
 
 Variant intToStr(BuiltinArgs& a) {
-    return Variant(integerText(a.get(0).toInt64()));
+    Variant copy;
+    const Variant& v = a.view(0, copy);
+    if (v.isInt32())
+        return Variant(integerText(v.rawInt()));
+    return Variant(integerText(v.toInt64()));
 }
 
 Variant floatToStr(BuiltinArgs& a) {

@@ -203,8 +203,17 @@ public:
         return p;
     }
     void append(QStringView s) {
-        if (!s.isEmpty())
-            std::memcpy(extend(s.size()), s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
+        const qsizetype n = s.size();
+        if (n == 0)
+            return;
+        char16_t* p = extend(n);
+        // The text between directives is mostly a character or two.
+        if (n <= 4) {
+            for (qsizetype i = 0; i < n; ++i)
+                p[i] = s.utf16()[i];
+        } else {
+            std::memcpy(p, s.utf16(), std::size_t(n) * sizeof(char16_t));
+        }
     }
     void append(char16_t c) { *extend(1) = c; }
     QString take() {
@@ -326,6 +335,16 @@ private:
 
     Directive parse(qsizetype& i) {
         Directive d;
+        // The usual directive is its type alone. Only ASCII letters are
+        // types: folding the others changes nothing.
+        if (i < size_) {
+            const auto lower = static_cast<char16_t>(p_[i] | 0x20);
+            if (lower >= u'a' && lower <= u'z') {
+                ++i;
+                d.type = lower;
+                return d;
+            }
+        }
         int n = number(i);
         if (i < size_ && p_[i] == u':') {
             ++i;

@@ -295,7 +295,9 @@ namespace {
 class BufferArgs final : public BuiltinArgs {
 public:
     BufferArgs(ArgumentBuffer& values, const Variant* const* fixed, int n, TfsMethodHelper* helper)
-        : values_(values), fixed_(fixed), n_(n), helper_(helper) {}
+        : values_(values), fixed_(fixed), n_(n), helper_(helper) {
+        hold(fixed, n > 0 ? &values[0] : nullptr, n);
+    }
     Variant get(int index) const override {
         if (index >= 0 && index < n_)
             return fixed_[index] != nullptr ? *fixed_[index] : values_[index];

@@ -8,8 +8,7 @@ namespace {
 
 using TextData = QTypedArrayData<char16_t>;
 
-// Blocks of at most kLargest code units, at most kBlocks of them.
-constexpr qsizetype kLargest = 64;
+// At most kBlocks blocks are kept.
 constexpr int kBlocks = 8;
 
 struct TextBlocks {
@@ -31,7 +30,7 @@ char16_t* dataOf(QArrayData* d) {
 } // namespace
 
 QString newText(qsizetype n) {
-    if (n > 0 && n <= kLargest) {
+    if (n > 0 && n <= kLongestRecycledText) {
         TextBlocks& pool = tBlocks;
         // The block given up last comes first: its memory is the likeliest
         // to be in the cache.
@@ -48,13 +47,7 @@ QString newText(qsizetype n) {
     return QString(n, Qt::Uninitialized);
 }
 
-bool recycleText(QString& s) noexcept {
-    QString::DataPointer& p = s.data_ptr();
-    QArrayData* d = p.d_ptr();
-    // A count of one is this text's own: no other holder can take a share
-    // meanwhile.
-    if (d == nullptr || d->alloc > kLargest || d->ref_.loadRelaxed() != 1)
-        return false;
+void keepTextBlock(QArrayData* d) noexcept {
     TextBlocks& pool = tBlocks;
     if (pool.count == kBlocks) {
         // The block kept longest goes: the latest ones fit what is made next.
@@ -64,11 +57,6 @@ bool recycleText(QString& s) noexcept {
     }
     d->flags = QArrayData::ArrayOptions();
     pool.blocks[pool.count++] = d;
-    // Left null without touching the count the block keeps for its next text.
-    p.d = nullptr;
-    p.ptr = nullptr;
-    p.size = 0;
-    return true;
 }
 
 } // namespace mb
