@@ -449,6 +449,12 @@ std::int64_t Variant::toCurrencyScaled() const {
 }
 
 ScriptObject* Variant::toObject() const {
+    // A handle, whose tag is always an integer's, first.
+    if (mark_ && type_ == varInteger && u_.i != 0) {
+        if (ScriptObject* o = ObjectHandles::resolve(static_cast<std::uint32_t>(u_.i)))
+            return o;
+        raiseError(ErrorKind::InvalidObject);
+    }
     if (type_ <= varNull)
         return nullptr;
     if (!isInteger())

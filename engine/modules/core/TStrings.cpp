@@ -179,8 +179,15 @@ QString TStrings::Text() const {
         size += l.text.size() + 1;
     QString out(size, Qt::Uninitialized);
     QChar* p = out.data();
-    for (const Line& l : lines_) {
-        p = std::copy(l.text.begin(), l.text.end(), p);
+    // The texts of lines that were sorted lie anywhere: those a few lines
+    // ahead are asked for while a line is copied.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = lines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(lines_[i + kAhead].text.constData());
+        const QString& text = lines_[i].text;
+        p = std::copy(text.begin(), text.end(), p);
         *p++ = u'\n';
     }
     return out;
