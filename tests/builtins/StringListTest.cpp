@@ -124,6 +124,99 @@ TEST(StringList, FindGivesThePositionOrTheInsertionPoint) {
     }
 }
 
+// Where Find puts a text in a sorted list, worked out one line at a time:
+// the first line not below it, and whether that line equals it.
+std::pair<int, bool> placeOf(const TStringList& l, const QString& s) {
+    int i = 0;
+    while (i < l.Count() && mb::compareText(l.Strings(i), s) < 0)
+        ++i;
+    return {i, i < l.Count() && mb::compareText(l.Strings(i), s) == 0};
+}
+
+// Sorted lists of lines that share heads of several lengths, differ in case,
+// hold NULs, end within and after the first units past the head and have
+// equal lines, searched for their own lines changed in case and length,
+// for texts that leave the head and for texts that are not ASCII: Find
+// gives what a search line by line gives, right after the sort, once the
+// list has been searched often, and after lines were added and deleted
+// between the searches. One list has a line that is not ASCII.
+TEST(StringList, FindInSortedListsAgreesWithASearchLineByLine) {
+    const char16_t alphabet[] = {u'a', u'A', u'b', u'z', u'Z', u'@', u'[', u'0', u'9', u'\0'};
+    const QString heads[] = {QString(), QStringLiteral("item"), QStringLiteral("a head longer than eight: ")};
+    // Lines at least three units longer than the head: the first lines of
+    // the sorted list then share more than the head with each other.
+    for (const QString& head : heads)
+        for (std::uint32_t shortest : {0u, 3u})
+            for (bool withOther : {false, true}) {
+                std::uint32_t seed = withOther ? 11 : 5;
+                auto next = [&seed](std::uint32_t n) {
+                    seed = seed * 1103515245u + 12345u;
+                    return (seed >> 16) % n;
+                };
+                auto randomText = [&](const QString& start) {
+                    QString t = start;
+                    const std::uint32_t extra = shortest + next(12);
+                    for (std::uint32_t k = 0; k < extra; ++k)
+                        t += QChar(alphabet[next(sizeof alphabet / sizeof alphabet[0])]);
+                    return t;
+                };
+                TStringList l;
+                l.SetDuplicates(TStringList::dupAccept);
+                for (int i = 0; i < 400; ++i)
+                    l.Add(randomText(next(2) ? head.toUpper() : head));
+                if (withOther)
+                    l.Add(head + QChar(0x00E9));
+                l.SetSorted(true);
+                for (int i = 1; i < l.Count(); ++i)
+                    ASSERT_LE(mb::compareText(l.Strings(i - 1), l.Strings(i)), 0) << i;
+
+                std::vector<QString> queries;
+                for (int i = 0; i < l.Count(); i += i < 24 ? 1 : 3) {
+                    const QString line = l.Strings(i);
+                    queries.push_back(line);
+                    queries.push_back(line.toUpper());
+                    queries.push_back(line + QChar(u'\0'));
+                    queries.push_back(line + QChar(u'm'));
+                    queries.push_back(line.left(line.size() - 1));
+                    queries.push_back(line.left(head.size() + 8));
+                    queries.push_back(line + QChar(0x00E9));
+                }
+                for (int i = 0; i < 60; ++i)
+                    queries.push_back(randomText(next(2) ? head : head.left(head.size() / 2) + QChar(u'~')));
+                queries.push_back(QString());
+                queries.push_back(QString(QChar(0x00E9)));
+                queries.push_back(head);
+
+                auto check = [&](const char* when) {
+                    for (const QString& q : queries) {
+                        const auto [place, found] = placeOf(l, q);
+                        int index = -99;
+                        ASSERT_EQ(l.Find(q, index), found) << when << " " << q.toStdString();
+                        ASSERT_EQ(index, place) << when << " " << q.toStdString();
+                        ASSERT_EQ(l.IndexOf(q), found ? place : -1) << when << " " << q.toStdString();
+                    }
+                };
+                check("after the sort");
+                check("searched again");
+                // Changes between the searches, then searches enough for the list
+                // to be searched another way.
+                for (int round = 0; round < 3; ++round) {
+                    l.Add(randomText(head));
+                    l.Delete(static_cast<int>(next(static_cast<std::uint32_t>(l.Count()))));
+                    check("after a change");
+                    for (int k = 0; k < 40; ++k) {
+                        int index = 0;
+                        l.Find(queries[static_cast<std::size_t>(k)], index);
+                    }
+                    check("after many searches");
+                }
+                l.Clear();
+                int index = -99;
+                EXPECT_FALSE(l.Find(head, index));
+                EXPECT_EQ(index, 0);
+            }
+}
+
 TEST(StringList, DuplicatesInASortedList) {
     TStringList ignore;
     fill(ignore, {"b", "a"});

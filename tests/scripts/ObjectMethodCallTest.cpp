@@ -36,11 +36,11 @@ TEST(ObjectMethodCalls, StringListCallsGiveTheirResultsAndErrors) {
         {"L.Add(IntToStr(L.Count)); L.Add(IntToStr(L.Count)); Log(L.CommaText);", "0,1", ""},
         {"for I := 1 to 3 do Log(IntToStr(L.Add(Format('%d', [I * 7]))));", "0|1|2", ""},
         // Sorted lists: where lines go, equal lines by the duplicates setting.
-        {"L.Sorted := True; L.Add('b'); L.Add('A'); Log(IntToStr(L.Add('a')) + ' ' + IntToStr(L.IndexOf('B')) +"
-         " ' ' + L.CommaText);",
+        {"L.Sorted := True; L.Add('b'); L.Add('A');"
+         " Log(IntToStr(L.Add('a')) + ' ' + IntToStr(L.IndexOf('B')) + ' ' + L.CommaText);",
          "0 1 A,b", ""},
-        {"L.Sorted := True; L.Duplicates := dupAccept; L.Add('b'); L.Add('A'); Log(IntToStr(L.Add('a')) + ' ' +"
-         " L.CommaText);",
+        {"L.Sorted := True; L.Duplicates := dupAccept; L.Add('b'); L.Add('A');"
+         " Log(IntToStr(L.Add('a')) + ' ' + L.CommaText);",
          "1 A,a,b", ""},
         {"L.Sorted := True; L.Duplicates := dupError; L.Add('b'); L.Add('B'); Log('added');", "",
          "EStringListError: String list does not allow duplicates"},
@@ -54,7 +54,8 @@ TEST(ObjectMethodCalls, StringListCallsGiveTheirResultsAndErrors) {
         {"M := nil; M.Add('x');", "", "EInvalidPointer: Invalid object reference (nil)"},
         {"M := TStringList.Create; M.Add('x'); M.Free; M.Add('y');", "",
          "EInvalidPointer: Invalid object reference"},
-        {"C := TCounter.Create; V := C; M := V; Log('assigned'); M.Add('x');", "assigned", "EInvalidCast: Invalid class typecast"},
+        {"C := TCounter.Create; V := C; M := V; Log('assigned'); M.Add('x');", "assigned",
+         "EInvalidCast: Invalid class typecast"},
         {"M := L; L := nil; Log(IntToStr(M.Add('m'))); L := M; L.Add('n'); Log(M.CommaText);", "0|m,n", ""},
     };
     for (const Case& c : cases) {
@@ -83,10 +84,11 @@ TEST(ObjectMethodCalls, ACallBackSetAfterTheFirstCallsAnswersTheNextOnes) {
     EXPECT_EQ(host.log.join(QLatin1Char('|')), QStringLiteral("0|1"));
 
     QStringList seen;
-    add->SetOnCall([&seen](mb::ScriptObject* o, const mb::HostClass*, const QString& name, mb::Variant& args) {
-        seen << name + u':' + args.arrayElement(0).toString() + (o != nullptr ? "" : " without object");
-        return mb::Variant(-5);
-    });
+    add->SetOnCall(
+        [&seen](mb::ScriptObject* o, const mb::HostClass*, const QString& name, mb::Variant& args) {
+            seen << name + u':' + args.arrayElement(0).toString() + (o != nullptr ? "" : " without object");
+            return mb::Variant(-5);
+        });
     host.log.clear();
     const QString error = host.run();
     // The method as it was, for the tests after this one.

@@ -83,6 +83,7 @@ protected:
         (void)index;
     }
     void changed(LineChange change, int index) {
+        ++changes_;
         if (batch_ == 0)
             Changed(change, index);
     }
@@ -102,6 +103,8 @@ protected:
     virtual void insertLine(int index, const QString& s, std::uint32_t object);
 
     std::vector<Line> lines_;
+    // How many changes the lines have seen (each call of changed counts).
+    std::uint64_t changes_ = 0;
 
 private:
     int batch_ = 0;
