@@ -207,8 +207,9 @@ public:
         if (n == 0)
             return;
         char16_t* p = extend(n);
-        // The text between directives is mostly a character or two.
-        if (n <= 4) {
+        // The text between directives is mostly a character or two, a
+        // text argument mostly a few.
+        if (n <= 8) {
             for (qsizetype i = 0; i < n; ++i)
                 p[i] = s.utf16()[i];
         } else {
@@ -388,7 +389,10 @@ private:
             const FormatArg& a = next();
             if (a.kind != ArgKind::Text)
                 invalidFormat(fmt_);
-            appendPadded(out, {}, 0, d.precision >= 0 ? a.s.left(d.precision) : a.s, d);
+            if (d.width < 0 && d.precision < 0)
+                out.append(a.s);
+            else
+                appendPadded(out, {}, 0, d.precision >= 0 ? a.s.left(d.precision) : a.s, d);
             return;
         }
         case u'e':

@@ -4,6 +4,7 @@
 #include "shared/locale/FormatSettings.h"
 
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace mb {
@@ -151,27 +152,39 @@ constexpr SmallNumberTexts kSmallNumberTexts = makeSmallNumberTexts();
 
 } // namespace
 
+namespace {
+
+// The two code units of each number from 00 to 99, side by side.
+struct DigitPairs {
+    char16_t units[100][2];
+};
+
+constexpr DigitPairs makeDigitPairs() {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.units[i][0] = static_cast<char16_t>(u'0' + i / 10);
+        pairs.units[i][1] = static_cast<char16_t>(u'0' + i % 10);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs kDigitPairs = makeDigitPairs();
+
+} // namespace
+
 void writeDecimalDigits(std::uint64_t n, char16_t* end, int count) {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
     // Four digits a step: the two pairs of a step do not wait for each other.
     for (; count >= 4; count -= 4) {
         const auto four = static_cast<std::uint32_t>(n % 10000);
         n /= 10000;
-        const std::size_t high = (four / 100) * 2;
-        const std::size_t low = (four % 100) * 2;
         end -= 4;
-        end[0] = static_cast<char16_t>(kPairs[high]);
-        end[1] = static_cast<char16_t>(kPairs[high + 1]);
-        end[2] = static_cast<char16_t>(kPairs[low]);
-        end[3] = static_cast<char16_t>(kPairs[low + 1]);
+        std::memcpy(end, kDigitPairs.units[four / 100], sizeof(kDigitPairs.units[0]));
+        std::memcpy(end + 2, kDigitPairs.units[four % 100], sizeof(kDigitPairs.units[0]));
     }
     if (count >= 2) {
-        const auto pair = static_cast<std::size_t>(n % 100) * 2;
+        end -= 2;
+        std::memcpy(end, kDigitPairs.units[n % 100], sizeof(kDigitPairs.units[0]));
         n /= 100;
-        *--end = static_cast<char16_t>(kPairs[pair + 1]);
-        *--end = static_cast<char16_t>(kPairs[pair]);
         count -= 2;
     }
     if (count == 1)

@@ -14,8 +14,12 @@ constexpr int kBlocks = 8;
 struct TextBlocks {
     QArrayData* blocks[kBlocks];
     int count = 0;
+    // Set when the thread's objects are being destroyed: the values that
+    // go after it give their blocks straight back.
+    bool closed = false;
 
     ~TextBlocks() {
+        closed = true;
         while (count > 0)
             TextData::deallocate(blocks[--count]);
     }
@@ -49,6 +53,10 @@ QString newText(qsizetype n) {
 
 void keepTextBlock(QArrayData* d) noexcept {
     TextBlocks& pool = tBlocks;
+    if (pool.closed) [[unlikely]] {
+        TextData::deallocate(d);
+        return;
+    }
     if (pool.count == kBlocks) {
         // The block kept longest goes: the latest ones fit what is made next.
         TextData::deallocate(pool.blocks[0]);
