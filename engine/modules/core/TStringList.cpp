@@ -224,7 +224,12 @@ int TStringList::findIndexed(const QString& s, int& index) const {
     const std::uint64_t* keys = index_.keys.data();
     const std::size_t n = index_.keys.size();
     std::size_t low = static_cast<std::size_t>(std::lower_bound(keys, keys + n, key) - keys);
-    const std::size_t end = static_cast<std::size_t>(std::upper_bound(keys + low, keys + n, key) - keys);
+    // Most keys are a single line's.
+    std::size_t end = low;
+    if (end < n && keys[end] == key)
+        end = end + 1 < n && keys[end + 1] == key
+                  ? static_cast<std::size_t>(std::upper_bound(keys + low, keys + n, key) - keys)
+                  : end + 1;
     // A line of s's key whose units all lie in the key, as many as s's, is s.
     if (end - low == 1 && s.size() <= head + kKeyUnits && lines_[low].text.size() == s.size()) {
         index = static_cast<int>(low);
