@@ -249,38 +249,57 @@ bool TfsProcCallDesignator::prepare() {
         FArgs.push_back(step->Argument(j)->Evaluator());
         FSlots.push_back(&param->PValue());
     }
+    FArgCount = params;
+    FWriteBack = params > 0 && proc->HasVarParams();
     return true;
+}
+
+// Several arguments: all are evaluated before any is passed, as an argument
+// may read a parameter that another one replaces.
+void TfsProcCallDesignator::passArguments() {
+    const int n = FArgCount;
+    ArgumentBuffer args(n);
+    for (int j = 0; j < n; ++j)
+        args[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < n; ++j)
+        FSlots[static_cast<std::size_t>(j)]->takeFrom(args[j]);
 }
 
 [[gnu::always_inline]] inline Variant TfsProcCallDesignator::call(TfsProcVariable* proc) {
     ReenteredLocals reentered(proc);
-    // All arguments are evaluated before any is passed: an argument may read
-    // the parameter it replaces.
-    const int n = static_cast<int>(FArgs.size());
-    if (n == 1) {
-        Variant a = ValueOf(FArgs[0]);
-        FSlots[0]->takeFrom(a);
-    } else if (n > 1) {
-        ArgumentBuffer args(n);
-        for (int j = 0; j < n; ++j)
-            args[j] = ValueOf(FArgs[static_cast<std::size_t>(j)]);
-        for (int j = 0; j < n; ++j)
-            FSlots[static_cast<std::size_t>(j)]->takeFrom(args[j]);
+    if (FArgCount == 1) [[likely]] {
+        // The argument is complete before the parameter changes: it may read
+        // the parameter itself.
+        TfsCustomVariable* arg = FArgs.front();
+        Variant* slot = FSlots.front();
+        if (const Variant* direct = arg->DirectValue()) {
+            *slot = *direct;
+        } else {
+            Variant value = arg->GetValue();
+            slot->takeFrom(value);
+        }
+    } else if (FArgCount > 1) {
+        passArguments();
     }
     proc->SetNeedResult(FNeedResult);
     Variant value = proc->Run();
-    if (n > 0 && proc->HasVarParams())
-        writeBackVarArguments(GetItem(0), proc, n, reentered);
+    if (FWriteBack) [[unlikely]]
+        writeBackVarArguments(GetItem(0), proc, FArgCount, reentered);
     return value;
 }
 
+// The first call, which prepares, and every call by the general step.
+[[gnu::noinline]] Variant TfsProcCallDesignator::slowCall() {
+    if (FPath == Path::Unprepared)
+        FPath = prepare() ? Path::Direct : Path::General;
+    if (FPath == Path::General)
+        return TfsDesignator::GetValue();
+    return call(static_cast<TfsProcVariable*>(FRefItem));
+}
+
 Variant TfsProcCallDesignator::GetValue() {
-    if (FPath != Path::Direct) [[unlikely]] {
-        if (FPath == Path::Unprepared)
-            FPath = prepare() ? Path::Direct : Path::General;
-        if (FPath == Path::General)
-            return TfsDesignator::GetValue();
-    }
+    if (FPath != Path::Direct) [[unlikely]]
+        return slowCall();
     return call(static_cast<TfsProcVariable*>(FRefItem));
 }
 

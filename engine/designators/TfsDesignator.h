@@ -133,9 +133,14 @@ private:
     // evaluators and the parameters' stored values they go to.
     bool prepare();
     Variant call(TfsProcVariable* proc);
+    Variant slowCall();
+    void passArguments();
 
     enum class Path : std::uint8_t { Unprepared, Direct, General };
     Path FPath = Path::Unprepared;
+    // Some argument goes to a var parameter and is written back.
+    bool FWriteBack = false;
+    int FArgCount = 0;
     std::vector<TfsCustomVariable*> FArgs;
     std::vector<Variant*> FSlots;
 };

@@ -157,15 +157,27 @@ public:
     TCompareNode() : TfsOperatorNode(Code) {}
     Variant GetValue() override { return Variant(GetBool()); }
     bool GetBool() override {
-        return withOperands(LeftOperand(), RightOperand(),
-                            [](const Variant& l, const Variant& r) { return compare(l, r); });
+        // Two whole numbers read in place, the commonest condition, without
+        // a call; everything else is a tail call.
+        if (!OperandsBound()) [[unlikely]]
+            return boolOf();
+        const Variant* l = BoundLeft()->DirectValue();
+        const Variant* r = BoundRight()->DirectValue();
+        if (l != nullptr && r != nullptr && l->isInt32() && r->isInt32()) [[likely]]
+            return holds(l->rawInt() < r->rawInt() ? -1 : (l->rawInt() > r->rawInt() ? 1 : 0));
+        return boolOf();
     }
     TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
     Variant Apply(Variant&& left, const Variant& right) override { return Variant(compare(left, right)); }
 
 private:
-    static bool compare(const Variant& l, const Variant& r) {
-        const int c = varCompare(l, r);
+    [[gnu::noinline]] bool boolOf() {
+        return withOperands(LeftOperand(), RightOperand(),
+                            [](const Variant& l, const Variant& r) { return compare(l, r); });
+    }
+    static bool compare(const Variant& l, const Variant& r) { return holds(varCompare(l, r)); }
+    // Whether the operator holds for the three-way comparison c.
+    static bool holds(int c) {
         switch (Code) {
         case opGreat:
             return c > 0;
@@ -196,12 +208,23 @@ template <TfsOperatorType Code, VarOp Operation> class TArithNode final : public
 public:
     TArithNode() : TfsOperatorNode(Code) {}
     Variant GetValue() override {
+        // Two whole numbers read in place whose result is one, without a
+        // further call.
+        if (!OperandsBound()) [[unlikely]]
+            return valueOf();
+        TfsCustomVariable* a = BoundLeft();
+        TfsCustomVariable* b = BoundRight();
+        const Variant* l = a->DirectValue();
+        const Variant* r = b->DirectValue();
+        std::int32_t result;
+        if (l != nullptr && r != nullptr && l->isInt32() && r->isInt32() &&
+            int32Fast(Operation, static_cast<std::int32_t>(l->rawInt()), static_cast<std::int32_t>(r->rawInt()),
+                      result)) [[likely]]
+            return Variant(result);
         if constexpr (Operation == VarOp::Add) {
             // A text just computed on the left (a call's result, an inner
             // sum) grows in place instead of being copied into a new one.
-            TfsCustomVariable* a = LeftOperand();
-            TfsCustomVariable* b = RightOperand();
-            if (a->DirectValue() == nullptr) {
+            if (l == nullptr) {
                 Variant l = a->GetValue();
                 if (const Variant* r = b->DirectValue())
                     return appendInPlace(l, *r) ? std::move(l) : varBinary(Operation, l, *r);
@@ -209,8 +232,7 @@ public:
                 return appendInPlace(l, r) ? std::move(l) : varBinary(Operation, l, r);
             }
         }
-        return withOperands(LeftOperand(), RightOperand(),
-                            [](const Variant& l, const Variant& r) { return varBinary(Operation, l, r); });
+        return valueOf();
     }
     TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
     Variant Apply(Variant&& left, const Variant& right) override {
@@ -221,6 +243,12 @@ public:
             return std::move(left);
         }
         return varBinary(Operation, left, right);
+    }
+
+private:
+    [[gnu::noinline]] Variant valueOf() {
+        return withOperands(LeftOperand(), RightOperand(),
+                            [](const Variant& l, const Variant& r) { return varBinary(Operation, l, r); });
     }
 };
 

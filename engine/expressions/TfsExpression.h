@@ -147,6 +147,11 @@ protected:
             bind(FRight, FBoundRight, FRightOperand);
         return FRightOperand;
     }
+    // Both operands at once: false when a child changed since they were
+    // bound (then LeftOperand and RightOperand bind them again).
+    bool OperandsBound() const { return FBoundLeft == FLeft && FBoundRight == FRight; }
+    TfsCustomVariable* BoundLeft() const { return FLeftOperand; }
+    TfsCustomVariable* BoundRight() const { return FRightOperand; }
 
     TfsOperatorType FOp;
 

@@ -27,59 +27,65 @@ inline thread_local int tCallDepth = 0;
     r->PValue() = FResultStart;
 }
 
+[[gnu::always_inline]] inline void TfsProcVariable::leave(TfsScript* mainProg, TfsScript* oldRunning,
+                                                           bool wasExecuting) {
+    // A break or continue outside any loop ends the routine's block and
+    // nothing after it: the next call starts clean.
+    TfsScript* local = FProgram.get();
+    local->FBreakCalled = false;
+    local->FContinueCalled = false;
+    local->FExitCalled = false;
+    local->FTerminated = false;
+    local->SetIsRunning(false);
+    if (mainProg != nullptr)
+        mainProg->SetProgRunning(oldRunning);
+    FExecuting = wasExecuting;
+    --detail::tCallDepth;
+}
+
 [[gnu::always_inline]] inline Variant TfsProcVariable::Run() {
-    if (detail::tCallDepth >= detail::gMaxCallDepth)
+    if (detail::tCallDepth >= detail::gMaxCallDepth) [[unlikely]]
         raiseError(ErrorKind::StackOverflow);
     TfsScript* local = FProgram.get();
+    if (FMainProg == nullptr) [[unlikely]]
+        FMainProg = local->FindMainProg(); // once found, the chain never changes
+    TfsScript* mainProg = FMainProg;
     const bool wasExecuting = FExecuting;
     FExecuting = true;
     ++detail::tCallDepth;
-    if (FMainProg == nullptr)
-        FMainProg = local->FindMainProg(); // once found, the chain never changes
-    TfsScript* mainProg = FMainProg;
     TfsScript* oldRunning = mainProg != nullptr ? mainProg->ProgRunning() : nullptr;
-
-    struct Leave {
-        TfsProcVariable* self;
-        TfsScript* local;
-        TfsScript* mainProg;
-        TfsScript* oldRunning;
-        bool wasExecuting;
-        ~Leave() {
-            // A break or continue outside any loop ends the routine's block
-            // and nothing after it: the next call starts clean.
-            local->FBreakCalled = false;
-            local->FContinueCalled = false;
-            local->FExitCalled = false;
-            local->FTerminated = false;
-            local->SetIsRunning(false);
-            if (mainProg != nullptr)
-                mainProg->SetProgRunning(oldRunning);
-            self->FExecuting = wasExecuting;
-            --detail::tCallDepth;
+    try {
+        if (FIsFunc)
+            resetResult();
+        local->FExitCalled = false;
+        local->FTerminated = false;
+        if (mainProg != nullptr) [[likely]] {
+            mainProg->SetProgRunning(local);
+            // A terminate request of the main program stays in force: a
+            // procedure entered after it does nothing.
+            if (mainProg->FTerminated) [[unlikely]] {
+                local->FExitCalled = true;
+                local->FTerminated = true;
+            }
         }
-    } leave{this, local, mainProg, oldRunning, wasExecuting};
-
-    if (FIsFunc)
-        resetResult();
-    if (mainProg != nullptr)
-        mainProg->SetProgRunning(local);
-    local->FExitCalled = false;
-    local->FTerminated = false;
-    // A terminate request of the main program stays in force: a procedure
-    // entered after it does nothing.
-    if (mainProg != nullptr && mainProg->FTerminated) {
-        local->FExitCalled = true;
-        local->FTerminated = true;
+        local->SetIsRunning(true);
+        // The body is a plain statement list: its Execute is ExecuteItems.
+        local->Statement()->ExecuteItems();
+        // Result is a plain variable; only a host hook makes its read a
+        // call, made while the call is still on.
+        if (FIsFunc && FRefItem->OnGetVarValue()) [[unlikely]] {
+            Variant hooked = FRefItem->GetValue();
+            leave(mainProg, oldRunning, wasExecuting);
+            return hooked;
+        }
+    } catch (...) {
+        leave(mainProg, oldRunning, wasExecuting);
+        throw;
     }
-    local->SetIsRunning(true);
-    // The body is a plain statement list: its Execute is ExecuteItems.
-    local->Statement()->ExecuteItems();
+    leave(mainProg, oldRunning, wasExecuting);
     if (!FIsFunc)
         return Variant::null();
-    // Result is a plain variable; only a host hook makes its read a call.
-    TfsCustomVariable* result = FRefItem;
-    return result->OnGetVarValue() ? result->GetValue() : result->PValue();
+    return FRefItem->PValue();
 }
 
 } // namespace mb

@@ -8,6 +8,8 @@
 #include "engine/values/ScriptError.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace mb {
 
@@ -87,6 +89,7 @@ const Locals& TfsProcVariable::rebuildLocals() {
         else if (v->IsVariable() || v->Kind() == EntityKind::Param)
             list->values.push_back(&v->PValue());
     }
+    list->count = list->values.size() + list->texts.size();
     FLocals = list.get();
     FLocalLists.push_back(std::move(list));
     FLocalsVersion = local->TableVersion();
@@ -94,18 +97,26 @@ const Locals& TfsProcVariable::rebuildLocals() {
 }
 
 void TfsProcVariable::growSaved(std::size_t top) {
-    FSaved.resize(std::max(top, 2 * FSaved.size()));
+    // The slots in use move over as they are: a saved value holds nothing
+    // that points at its own place.
+    const std::size_t capacity = std::max({top, 2 * FSavedCapacity, std::size_t{8}});
+    auto grown = std::make_unique_for_overwrite<SavedSlot[]>(capacity);
+    if (FSavedTop > 0)
+        std::memcpy(static_cast<void*>(grown.get()), FSaved.get(), FSavedTop * sizeof(SavedSlot));
+    FSaved = std::move(grown);
+    FSavedCapacity = capacity;
 }
 
-void TfsProcVariable::saveTexts(const Locals& list, Variant* slot) {
+void TfsProcVariable::saveTexts(const Locals& list, SavedSlot* slot) {
     for (TfsStringVariable* t : list.texts)
-        *slot++ = Variant(t->Str());
+        new (slot++) Variant(t->Str());
 }
 
-void TfsProcVariable::restoreTexts(const Locals& list, Variant* slot) {
+void TfsProcVariable::restoreTexts(const Locals& list, const SavedSlot* slot) {
     for (TfsStringVariable* t : list.texts) {
-        t->Str() = slot->rawString();
-        *slot++ = Variant();
+        Variant* saved = std::launder(reinterpret_cast<Variant*>(const_cast<SavedSlot*>(slot++)));
+        t->Str() = saved->rawString();
+        saved->~Variant();
     }
 }
 

@@ -18,7 +18,7 @@ class TfsStringVariable;
 struct Locals {
     std::vector<Variant*> values;
     std::vector<TfsStringVariable*> texts;
-    std::size_t size() const { return values.size() + texts.size(); }
+    std::size_t count = 0; // values and texts
 };
 
 // A procedure or function declared in a script. Its parameters are its
@@ -50,39 +50,54 @@ public:
     // yields Result; the arguments are in the parameters already.
     Variant Run();
 
-    // Saving and restoring the locals of an executing procedure around a
-    // re-entering call. Values are kept per entity on a stack, so nested
-    // re-entries restore in order; a save is put back by its mark.
-    struct SaveMark {
-        std::size_t start = 0;
-        const Locals* list = nullptr;
+    // Room for one saved value: raw until a save puts a value there (a
+    // Variant for a text), raw again once it is restored.
+    struct alignas(Variant) SavedSlot {
+        unsigned char bytes[sizeof(Variant)];
     };
-    [[gnu::always_inline]] SaveMark SaveLocals() {
-        // Saved values go into slots that are reused, never freed: a
-        // recursion saves and restores on every call.
+    // Saving and restoring the locals of an executing procedure around a
+    // re-entering call. A short list goes into slots the caller gives (on
+    // the native stack), a longer one onto the procedure's own stack of
+    // slots, so nested re-entries restore in order; a save is put back by
+    // its mark.
+    struct SaveMark {
+        const Locals* list = nullptr;
+        SavedSlot* given = nullptr; // the caller's slots, or nullptr
+        std::size_t start = 0;      // where on the procedure's stack
+    };
+    [[gnu::always_inline]] SaveMark SaveLocals(SavedSlot* given, std::size_t room) {
         const Locals& list = locals();
-        const SaveMark mark{FSavedTop, &list};
-        const std::size_t top = FSavedTop + list.size();
-        if (FSaved.size() < top)
-            growSaved(top);
-        // Slots above the top are always Empty: a copy is made in place.
-        Variant* slot = FSaved.data() + FSavedTop;
-        for (Variant* v : list.values)
-            new (slot++) Variant(*v);
-        if (!list.texts.empty())
+        SaveMark mark{&list, given, 0};
+        SavedSlot* slot = given;
+        if (list.count > room) [[unlikely]] {
+            // Slots that are reused, never freed: a recursion saves and
+            // restores on every call.
+            mark.start = FSavedTop;
+            const std::size_t top = FSavedTop + list.count;
+            if (FSavedCapacity < top)
+                growSaved(top);
+            slot = FSaved.get() + FSavedTop;
+            FSavedTop = top;
+            mark.given = nullptr;
+        }
+        for (const Variant* v : list.values)
+            v->copyToRaw(slot++);
+        if (!list.texts.empty()) [[unlikely]]
             saveTexts(list, slot);
-        FSavedTop = top;
         return mark;
     }
     [[gnu::always_inline]] void RestoreLocals(const SaveMark& mark) {
         // The stored values go back as they were saved, past read-only flags
-        // and conversions; the slots are left empty.
-        Variant* slot = FSaved.data() + mark.start;
+        // and conversions; the slots are raw again.
+        const SavedSlot* slot = mark.given;
+        if (slot == nullptr) [[unlikely]] {
+            slot = FSaved.get() + mark.start;
+            FSavedTop = mark.start;
+        }
         for (Variant* v : mark.list->values)
-            v->takeFrom(*slot++);
-        if (!mark.list->texts.empty())
+            v->takeFromRaw(slot++);
+        if (!mark.list->texts.empty()) [[unlikely]]
             restoreTexts(*mark.list, slot);
-        FSavedTop = mark.start;
     }
 
     // The deepest nesting of script procedure calls; a deeper call raises
@@ -98,9 +113,11 @@ private:
     }
     const Locals& rebuildLocals();
     void growSaved(std::size_t top);
-    static void saveTexts(const Locals& list, Variant* slot);
-    static void restoreTexts(const Locals& list, Variant* slot);
+    static void saveTexts(const Locals& list, SavedSlot* slot);
+    static void restoreTexts(const Locals& list, const SavedSlot* slot);
     void resetResult();
+    // What a call undoes when it ends, also by an exception.
+    void leave(TfsScript* mainProg, TfsScript* oldRunning, bool wasExecuting);
     void makeResultStart(TfsVarType typ);
 
     std::unique_ptr<TfsScript> FProgram;
@@ -114,7 +131,8 @@ private:
     std::vector<std::unique_ptr<Locals>> FLocalLists;
     const Locals* FLocals = nullptr;
     unsigned FLocalsVersion = ~0u;
-    std::vector<Variant> FSaved;
+    std::unique_ptr<SavedSlot[]> FSaved;
+    std::size_t FSavedCapacity = 0;
     Variant FResultStart;
     TfsVarType FResultStartTyp = fvtVariant;
     std::size_t FSavedTop = 0; // slots in use
@@ -122,20 +140,17 @@ private:
 
 // The locals of the procedure a call is about to enter, saved when it is
 // executing already (a re-entry) and put back by restore() or, at the
-// latest, when the guard ends (also when an exception passes).
+// latest, when the guard ends (also when an exception passes). A short list
+// is kept in the guard itself.
 class ReenteredLocals {
 public:
     explicit ReenteredLocals(TfsCustomVariable* entity) {
-        if (entity->Kind() == EntityKind::Proc && static_cast<TfsProcVariable*>(entity)->Executing()) {
-            proc_ = static_cast<TfsProcVariable*>(entity);
-            mark_ = proc_->SaveLocals();
-        }
+        if (entity->Kind() == EntityKind::Proc && static_cast<TfsProcVariable*>(entity)->Executing())
+            save(static_cast<TfsProcVariable*>(entity));
     }
     explicit ReenteredLocals(TfsProcVariable* proc) {
-        if (proc->Executing()) {
-            proc_ = proc;
-            mark_ = proc->SaveLocals();
-        }
+        if (proc->Executing())
+            save(proc);
     }
     ~ReenteredLocals() { restore(); }
     ReenteredLocals(const ReenteredLocals&) = delete;
@@ -148,8 +163,16 @@ public:
     }
 
 private:
+    [[gnu::always_inline]] void save(TfsProcVariable* proc) {
+        proc_ = proc;
+        mark_ = proc->SaveLocals(slots_, kSlots);
+    }
+
+    // Enough for a function with a few parameters and locals.
+    static constexpr std::size_t kSlots = 4;
     TfsProcVariable* proc_ = nullptr;
     TfsProcVariable::SaveMark mark_;
+    TfsProcVariable::SavedSlot slots_[kSlots];
 };
 
 } // namespace mb

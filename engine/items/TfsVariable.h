@@ -2,6 +2,8 @@
 
 #include "engine/items/TfsCustomVariable.h"
 
+#include <iterator>
+
 namespace mb {
 
 // The value converted to what an entity of the category stores: 32-bit
@@ -32,20 +34,27 @@ public:
 
     // True when a value of the tag needs no conversion for the category.
     static bool storesAsIs(TfsVarType typ, std::uint16_t tag) {
-        switch (typ) {
-        case fvtInt:
-            return tag == varInteger;
-        case fvtBool:
-            return tag == varBoolean;
-        case fvtFloat:
-            return tag == varDouble;
-        case fvtString:
-            return tag == varUString;
-        case fvtInt64:
-            return tag == varInt64;
-        default:
+        // The one tag a category stores as it is, by category; kAnyTag for
+        // the categories that take every value.
+        constexpr std::uint16_t kAnyTag = 0xFFFF;
+        static constexpr std::uint16_t kTags[] = {
+            varInteger, // fvtInt
+            varBoolean, // fvtBool
+            varDouble,  // fvtFloat
+            kAnyTag,    // fvtChar
+            varUString, // fvtString
+            kAnyTag,    // fvtClass
+            kAnyTag,    // fvtArray
+            kAnyTag,    // fvtVariant
+            kAnyTag,    // fvtEnum
+            kAnyTag,    // fvtConstructor
+            varInt64,   // fvtInt64
+        };
+        static_assert(fvtInt64 == 10 && std::size(kTags) == 11);
+        if (typ >= std::size(kTags))
             return true;
-        }
+        const std::uint16_t wanted = kTags[typ];
+        return wanted == tag || wanted == kAnyTag;
     }
 
 protected:

@@ -34,8 +34,8 @@ inline bool conditionTrue(TfsCustomExpression* condition, TfsCustomVariable*& ev
     return v->OnGetVarValue() ? v->GetValue() : v->PValue();
 }
 [[gnu::always_inline]] inline void plainStore(TfsVariable* v, Variant&& value) {
-    if (!v->IsReadOnly() && TfsVariable::storesAsIs(v->Typ(), value.varType()))
-        v->PValue() = std::move(value);
+    if (!v->IsReadOnly() && TfsVariable::storesAsIs(v->Typ(), value.varType())) [[likely]]
+        v->PValue().takeFrom(value);
     else
         v->TfsVariable::SetValue(std::move(value));
 }

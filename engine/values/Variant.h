@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -125,6 +126,25 @@ public:
         other.mark_ = false;
         other.owns_ = false;
         other.u_.i = 0;
+    }
+
+    // Keeping a value aside in raw storage (sizeof(Variant) bytes, aligned as
+    // a Variant) instead of a Variant object, for stacks that save and restore
+    // many values: copyToRaw puts a copy there; takeFromRaw makes this value
+    // the one kept there, whose storage is raw again afterwards (nothing is
+    // left to destroy in it). A value that owns no storage is its header and
+    // one payload word.
+    [[gnu::always_inline]] void copyToRaw(void* raw) const {
+        static_assert(offsetof(Variant, u_) + sizeof(std::int64_t) == kPlainBytes);
+        if (ownsStorage())
+            new (raw) Variant(*this);
+        else
+            std::memcpy(raw, static_cast<const void*>(this), kPlainBytes);
+    }
+    [[gnu::always_inline]] void takeFromRaw(const void* raw) noexcept {
+        if (ownsStorage())
+            releaseSlow();
+        std::memcpy(static_cast<void*>(this), raw, sizeof(Variant));
     }
 
     // Makes the value the 32-bit integer i (what assigning Variant(i) does,
@@ -310,8 +330,14 @@ private:
         VarArrayData* a;
     } u_;
 
+    // The bytes of a value that owns no storage: the header and the
+    // payload's first word.
+    static constexpr std::size_t kPlainBytes = 2 * sizeof(std::int64_t);
+
     friend class VarArrayData;
 };
+
+static_assert(sizeof(Variant) >= 2 * sizeof(std::int64_t));
 
 // Shared array storage: dimensions with bounds, the element tag and the
 // elements in row-major order. Owned through reference counts by the

@@ -85,4 +85,98 @@ TEST(Evaluation, CompoundAssignmentsOfWholeNumbers) {
     }
 }
 
+TEST(Evaluation, EachActivationOfARecursiveRoutineKeepsItsOwnLocals) {
+    // The locals and parameters of an activation come back as they were
+    // after every inner call, whatever they hold (texts, arrays, Variants),
+    // however many there are and however the inner calls end.
+    struct Case {
+        const char* routines;
+        const char* body;
+        const char* logged;
+        const char* error; // the error that ends the run, or ""
+    };
+    const Case cases[] = {
+        // Text parameters and text locals.
+        {"function Rev(S: String): String;\nvar Head: String;\nbegin\n"
+         "  if S = '' then Result := ''\n  else begin\n    Head := Copy(S, 1, 1);\n"
+         "    Result := Rev(Copy(S, 2, Length(S))) + Head;\n  end;\nend;\n",
+         "Log(Rev('abcdef'));", "fedcba", ""},
+        // More locals than a call keeps beside it, sixty levels deep: every
+        // level checks its own after the inner call returned.
+        {"function Walk(N: Integer; Trail: String; V: Variant): Integer;\n"
+         "var X, Y: Integer; Mine: String; Was: Variant;\nbegin\n"
+         "  X := N; Y := N * 2; Mine := Trail; Was := V;\n"
+         "  if N = 0 then Result := Length(Trail)\n  else begin\n"
+         "    Result := Walk(N - 1, Trail + 'x', V + 1);\n"
+         "    if (X <> N) or (Y <> 2 * N) or (Mine <> Trail) or (Was <> V) or (V <> 60 - N) then\n"
+         "      Result := -100000;\n"
+         "    Result := Result + X;\n  end;\nend;\n",
+         "Log(Txt(Walk(60, '', 0)));", "1890", ""},
+        // Two routines that call each other, one with few locals and one
+        // with many.
+        {"function Ping(N: Integer; Tag: String): String;\nbegin\n"
+         "  if N = 0 then Result := Tag else Result := Pong(N - 1, Tag + 'i') + Txt(N);\nend;\n"
+         "function Pong(N: Integer; Tag: String): String;\nvar A, B, C: Integer;\nbegin\n"
+         "  A := N; B := N; C := N;\n"
+         "  if N = 0 then Result := Tag else Result := Ping(N - 1, Tag + 'o') + Txt(A + B + C);\nend;\n",
+         "Log(Ping(4, ''));", "ioio3294", ""},
+        // An array local changed by the inner calls.
+        {"function Nest(N: Integer): String;\nvar A: array[0..1] of Integer;\nbegin\n"
+         "  A[0] := N; A[1] := N * 10;\n"
+         "  if N > 0 then Result := Nest(N - 1) + ',' else Result := '';\n"
+         "  Result := Result + Txt(A[0]) + '/' + Txt(A[1]);\nend;\n",
+         "Log(Nest(3));", "0/0,1/10,2/20,3/30", ""},
+        // The arguments are all read before any parameter changes.
+        {"function Turn(A, B, N: Integer): String;\nbegin\n"
+         "  if N = 0 then Result := Txt(A) + Txt(B) else Result := Turn(B, A, N - 1) + Txt(A);\nend;\n",
+         "Log(Turn(1, 2, 3));", "21121", ""},
+        // A routine without parameters.
+        {"var Left: Integer;\nfunction Count: Integer;\nbegin\n"
+         "  if Left = 0 then Result := 0 else begin Left := Left - 1; Result := Count + 1; end;\nend;\n",
+         "Left := 7; Log(Txt(Count) + ' ' + Txt(Left));", "7 0", ""},
+        // Conditions and sums of other kinds than whole numbers.
+        {"function Half(V: Variant): String;\nbegin\n"
+         "  if V < 1 then Result := Txt(V) else Result := Half(V / 2) + ' ' + Txt(V);\nend;\n",
+         "Log(Half('6'));", "0.75 1.5 3 6", ""},
+        // An error leaves the activations through their finally parts, each
+        // with its own local, and calls work as before afterwards.
+        {"function Guard(N: Integer): Integer;\nvar Mine: Integer;\nbegin\n"
+         "  Mine := N * 10;\n  try\n"
+         "    if N < 3 then Result := Guard(N + 1) else RaiseException('stop');\n"
+         "  finally\n    Log('finally ' + Txt(Mine) + ' ' + Txt(N));\n  end;\nend;\n"
+         "function Fib(N: Integer): Integer;\nbegin\n"
+         "  if N < 2 then Result := N else Result := Fib(N - 1) + Fib(N - 2);\nend;\n",
+         "try Guard(0); except Log(ExceptionMessage); end;\nLog(Txt(Fib(15)));",
+         "finally 30 3|finally 20 2|finally 10 1|finally 0 0|stop|610", ""},
+        // The same with more locals than a call keeps beside it; the caught
+        // activation finds its own.
+        {"function Dive(N: Integer; Tag: String): String;\nvar A, B, C: Integer;\nbegin\n"
+         "  A := N; B := N + 1; C := N + 2;\n"
+         "  if N = 4 then Fail('EDeep', 'bottom');\n"
+         "  try\n    Result := Dive(N + 1, Tag + '>');\n"
+         "  except\n    Result := Tag + Txt(A + B + C) + ' ' + ExceptionMessage;\n  end;\nend;\n",
+         "Log(Dive(0, '')); Log(Dive(2, '+'));", ">>>12 bottom|+>12 bottom", ""},
+        // A runaway recursion is stopped, and the depth it reached is not
+        // held against later calls; with few locals and with many.
+        {"function Down(N: Integer): Integer;\nbegin\n  Result := Down(N + 1);\nend;\n"
+         "function Wide(N: Integer; S: String): Integer;\nvar A, B, C: Variant;\nbegin\n"
+         "  A := S + 'x'; B := N; C := B + 1;\n  Result := Wide(C, A);\nend;\n"
+         "function Sum(N: Integer): Integer;\nbegin\n"
+         "  if N = 0 then Result := 0 else Result := N + Sum(N - 1);\nend;\n",
+         "try Down(0); except Log(ExceptionMessage); end;\n"
+         "try Wide(0, ''); except Log(ExceptionMessage); end;\n"
+         "Log(Txt(Sum(1500)));\nDown(0);",
+         "Stack overflow|Stack overflow|1125750", "EStackOverflow: Stack overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routines);
+        ScriptHost host;
+        ASSERT_TRUE(host.compile(kTxt + QString::fromUtf8(c.routines) + QStringLiteral("\nbegin\n  ") +
+                                 QString::fromUtf8(c.body) + QStringLiteral("\nend.")))
+            << compileError(host.script).toStdString();
+        EXPECT_EQ(host.run(), QString::fromUtf8(c.error));
+        EXPECT_EQ(host.log.join(QLatin1Char('|')), QString::fromUtf8(c.logged));
+    }
+}
+
 } // namespace
