@@ -32,6 +32,10 @@ Variant TfsCustomVariable::GetValue() {
     return FValue;
 }
 
+bool TfsCustomVariable::GetBool() {
+    return GetValue().toBool();
+}
+
 void TfsCustomVariable::SetValue(Variant value) {
     if (!FIsReadOnly)
         FValue = std::move(value);

@@ -52,7 +52,9 @@ public:
     virtual void SetValue(Variant value);
     // The value as a Boolean, as conditions read it: GetValue().toBool(),
     // which comparisons and Boolean operators give without making the value.
-    virtual bool GetBool() { return GetValue().toBool(); }
+    // Out of line: a condition calls whatever its evaluator has without
+    // first testing for this one.
+    virtual bool GetBool();
 
     TfsParamItem* GetParam(int index) const;
     int ParamCount() const { return Count(); }

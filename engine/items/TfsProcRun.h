@@ -28,7 +28,7 @@ inline thread_local int tCallDepth = 0;
 }
 
 [[gnu::always_inline]] inline void TfsProcVariable::leave(TfsScript* mainProg, TfsScript* oldRunning,
-                                                           bool wasExecuting) {
+                                                           bool wasExecuting, int depth) {
     // A break or continue outside any loop ends the routine's block and
     // nothing after it: the next call starts clean.
     TfsScript* local = FProgram.get();
@@ -40,11 +40,14 @@ inline thread_local int tCallDepth = 0;
     if (mainProg != nullptr)
         mainProg->SetProgRunning(oldRunning);
     FExecuting = wasExecuting;
-    --detail::tCallDepth;
+    // The depth before the call goes back as it was: no read of the counter
+    // on the way out.
+    detail::tCallDepth = depth;
 }
 
 [[gnu::always_inline]] inline Variant TfsProcVariable::Run() {
-    if (detail::tCallDepth >= detail::gMaxCallDepth) [[unlikely]]
+    const int depth = detail::tCallDepth;
+    if (depth >= detail::gMaxCallDepth) [[unlikely]]
         raiseError(ErrorKind::StackOverflow);
     TfsScript* local = FProgram.get();
     if (FMainProg == nullptr) [[unlikely]]
@@ -52,7 +55,7 @@ inline thread_local int tCallDepth = 0;
     TfsScript* mainProg = FMainProg;
     const bool wasExecuting = FExecuting;
     FExecuting = true;
-    ++detail::tCallDepth;
+    detail::tCallDepth = depth + 1;
     TfsScript* oldRunning = mainProg != nullptr ? mainProg->ProgRunning() : nullptr;
     try {
         if (FIsFunc)
@@ -75,14 +78,14 @@ inline thread_local int tCallDepth = 0;
         // call, made while the call is still on.
         if (FIsFunc && FRefItem->OnGetVarValue()) [[unlikely]] {
             Variant hooked = FRefItem->GetValue();
-            leave(mainProg, oldRunning, wasExecuting);
+            leave(mainProg, oldRunning, wasExecuting, depth);
             return hooked;
         }
     } catch (...) {
-        leave(mainProg, oldRunning, wasExecuting);
+        leave(mainProg, oldRunning, wasExecuting, depth);
         throw;
     }
-    leave(mainProg, oldRunning, wasExecuting);
+    leave(mainProg, oldRunning, wasExecuting, depth);
     if (!FIsFunc)
         return Variant::null();
     return FRefItem->PValue();

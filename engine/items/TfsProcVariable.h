@@ -117,7 +117,7 @@ private:
     static void restoreTexts(const Locals& list, const SavedSlot* slot);
     void resetResult();
     // What a call undoes when it ends, also by an exception.
-    void leave(TfsScript* mainProg, TfsScript* oldRunning, bool wasExecuting);
+    void leave(TfsScript* mainProg, TfsScript* oldRunning, bool wasExecuting, int depth);
     void makeResultStart(TfsVarType typ);
 
     std::unique_ptr<TfsScript> FProgram;

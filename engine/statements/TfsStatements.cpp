@@ -77,11 +77,21 @@ void TfsAssignmentStmt::Optimize() {
 void TfsAssignmentStmt::Execute() {
     if (RunLineStops())
         return;
-    Variant v = ValueOf(FExpr);
-    if (FPlainTarget)
-        plainStore(static_cast<TfsVariable*>(FVar), std::move(v));
-    else
-        FVar->SetValue(std::move(v));
+    if (FPlainTarget) [[likely]] {
+        auto* target = static_cast<TfsVariable*>(FVar);
+        if (const Variant* direct = FExpr->DirectValue()) {
+            // A value read in place goes straight into the variable when
+            // the variable takes it as it is.
+            if (!target->IsReadOnly() && TfsVariable::storesAsIs(target->Typ(), direct->varType()))
+                target->PValue() = *direct;
+            else
+                plainStore(target, Variant(*direct));
+            return;
+        }
+        plainStore(target, FExpr->GetValue());
+        return;
+    }
+    FVar->SetValue(ValueOf(FExpr));
 }
 
 void TfsAssignPlusStmt::Execute() {
