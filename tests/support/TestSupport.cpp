@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -43,6 +44,16 @@ QString binPath(const QString& name) {
 }
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/mbtest-XXXXXX")) {}
+
+// Removed by the bytes of its names: a file whose name is not valid UTF-8
+// cannot be named through QString, and QTemporaryDir would leave it (and the
+// folder) behind.
+TempDir::~TempDir() {
+    if (!dir_.isValid())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(dir_.path()).toStdString()), ignored);
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -26,6 +26,7 @@ QString binPath(const QString& name);
 class TempDir {
 public:
     TempDir();
+    ~TempDir();
     QString path() const { return dir_.path(); }
     QString filePath(const QString& relative) const { return dir_.filePath(relative); }
 
