@@ -90,6 +90,10 @@ const Locals& TfsProcVariable::rebuildLocals() {
             list->values.push_back(&v->PValue());
     }
     list->count = list->values.size() + list->texts.size();
+    if (list->texts.empty() && list->values.size() <= static_cast<std::size_t>(Locals::kFew)) {
+        list->few = static_cast<int>(list->values.size());
+        std::copy(list->values.begin(), list->values.end(), list->fewValues);
+    }
     FLocals = list.get();
     FLocalLists.push_back(std::move(list));
     FLocalsVersion = local->TableVersion();

@@ -19,6 +19,11 @@ struct Locals {
     std::vector<Variant*> values;
     std::vector<TfsStringVariable*> texts;
     std::size_t count = 0; // values and texts
+    // A list of at most kFew values and no texts, as the unrolled save and
+    // restore copy it: few is how many, or -1 for any other list.
+    static constexpr int kFew = 4;
+    int few = -1;
+    Variant* fewValues[kFew] = {};
 };
 
 // A procedure or function declared in a script. Its parameters are its
@@ -61,13 +66,35 @@ public:
     // slots, so nested re-entries restore in order; a save is put back by
     // its mark.
     struct SaveMark {
-        const Locals* list = nullptr;
-        SavedSlot* given = nullptr; // the caller's slots, or nullptr
-        std::size_t start = 0;      // where on the procedure's stack
+        const Locals* list;
+        SavedSlot* given;  // the caller's slots, or nullptr
+        std::size_t start; // where on the procedure's stack
     };
     [[gnu::always_inline]] SaveMark SaveLocals(SavedSlot* given, std::size_t room) {
         const Locals& list = locals();
         SaveMark mark{&list, given, 0};
+        if (room >= Locals::kFew) [[likely]] {
+            // A short list without texts, unrolled: no loop over the list.
+            Variant* const* v = list.fewValues;
+            switch (list.few) {
+            case 4:
+                v[3]->copyToRaw(given + 3);
+                [[fallthrough]];
+            case 3:
+                v[2]->copyToRaw(given + 2);
+                [[fallthrough]];
+            case 2:
+                v[1]->copyToRaw(given + 1);
+                [[fallthrough]];
+            case 1:
+                v[0]->copyToRaw(given);
+                [[fallthrough]];
+            case 0:
+                return mark;
+            default:
+                break;
+            }
+        }
         SavedSlot* slot = given;
         if (list.count > room) [[unlikely]] {
             // Slots that are reused, never freed: a recursion saves and
@@ -90,7 +117,27 @@ public:
         // The stored values go back as they were saved, past read-only flags
         // and conversions; the slots are raw again.
         const SavedSlot* slot = mark.given;
-        if (slot == nullptr) [[unlikely]] {
+        if (slot != nullptr) [[likely]] {
+            Variant* const* v = mark.list->fewValues;
+            switch (mark.list->few) {
+            case 4:
+                v[3]->takeFromRaw(slot + 3);
+                [[fallthrough]];
+            case 3:
+                v[2]->takeFromRaw(slot + 2);
+                [[fallthrough]];
+            case 2:
+                v[1]->takeFromRaw(slot + 1);
+                [[fallthrough]];
+            case 1:
+                v[0]->takeFromRaw(slot);
+                [[fallthrough]];
+            case 0:
+                return;
+            default:
+                break;
+            }
+        } else {
             slot = FSaved.get() + mark.start;
             FSavedTop = mark.start;
         }
@@ -148,14 +195,14 @@ public:
         if (entity->Kind() == EntityKind::Proc && static_cast<TfsProcVariable*>(entity)->Executing())
             save(static_cast<TfsProcVariable*>(entity));
     }
-    explicit ReenteredLocals(TfsProcVariable* proc) {
+    [[gnu::always_inline]] explicit ReenteredLocals(TfsProcVariable* proc) {
         if (proc->Executing())
             save(proc);
     }
-    ~ReenteredLocals() { restore(); }
+    [[gnu::always_inline]] ~ReenteredLocals() { restore(); }
     ReenteredLocals(const ReenteredLocals&) = delete;
     ReenteredLocals& operator=(const ReenteredLocals&) = delete;
-    void restore() {
+    [[gnu::always_inline]] void restore() {
         if (proc_ != nullptr) {
             proc_->RestoreLocals(mark_);
             proc_ = nullptr;
@@ -169,9 +216,9 @@ private:
     }
 
     // Enough for a function with a few parameters and locals.
-    static constexpr std::size_t kSlots = 4;
+    static constexpr std::size_t kSlots = Locals::kFew;
     TfsProcVariable* proc_ = nullptr;
-    TfsProcVariable::SaveMark mark_;
+    TfsProcVariable::SaveMark mark_; // set when proc_ is
     TfsProcVariable::SavedSlot slots_[kSlots];
 };
 

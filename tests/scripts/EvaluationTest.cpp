@@ -130,6 +130,17 @@ TEST(Evaluation, EachActivationOfARecursiveRoutineKeepsItsOwnLocals) {
         {"function Turn(A, B, N: Integer): String;\nbegin\n"
          "  if N = 0 then Result := Txt(A) + Txt(B) else Result := Turn(B, A, N - 1) + Txt(A);\nend;\n",
          "Log(Turn(1, 2, 3));", "21121", ""},
+        // Variants holding texts kept beside the call: as many as fit there,
+        // one more than fits, and a procedure that has nothing to keep.
+        {"var Calls: Integer;\nfunction Four(N: Integer; V: Variant): Variant;\nvar W: Variant;\nbegin\n"
+         "  W := V + '.';\n  if N = 0 then Result := W else Result := Four(N - 1, W + Txt(N)) + '|' + W + V;\n"
+         "end;\n"
+         "function Five(N: Integer; V: Variant): Variant;\nvar W, X: Variant;\nbegin\n"
+         "  W := V + '.'; X := N;\n"
+         "  if N = 0 then Result := W else Result := Five(N - 1, W + Txt(N)) + '|' + W + V + Txt(X);\nend;\n"
+         "procedure Bare;\nbegin\n  Calls := Calls + 1;\n  if Calls < 5 then Bare;\nend;\n",
+         "Log(Four(2, 'a')); Log(Five(2, 'b')); Bare; Log(Txt(Calls));",
+         "a.2.1.|a.2.a.2|a.a|b.2.1.|b.2.b.21|b.b2|5", ""},
         // A routine without parameters.
         {"var Left: Integer;\nfunction Count: Integer;\nbegin\n"
          "  if Left = 0 then Result := 0 else begin Left := Left - 1; Result := Count + 1; end;\nend;\n",
