@@ -92,6 +92,7 @@ const Locals& TfsProcVariable::rebuildLocals() {
     list->count = list->values.size() + list->texts.size();
     if (list->texts.empty() && list->values.size() <= static_cast<std::size_t>(Locals::kFew)) {
         list->few = static_cast<int>(list->values.size());
+        std::fill(std::begin(list->fewValues), std::end(list->fewValues), &list->spare);
         std::copy(list->values.begin(), list->values.end(), list->fewValues);
     }
     FLocals = list.get();

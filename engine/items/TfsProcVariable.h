@@ -20,10 +20,13 @@ struct Locals {
     std::vector<TfsStringVariable*> texts;
     std::size_t count = 0; // values and texts
     // A list of at most kFew values and no texts, as the unrolled save and
-    // restore copy it: few is how many, or -1 for any other list.
+    // restore copy it: few is how many, or -1 for any other list. The copies
+    // go by two or by four; the places past the list's own are spare, which
+    // stays empty (it only ever gets its own value back).
     static constexpr int kFew = 4;
     int few = -1;
     Variant* fewValues[kFew] = {};
+    Variant spare;
 };
 
 // A procedure or function declared in a script. Its parameters are its
@@ -74,25 +77,21 @@ public:
         const Locals& list = locals();
         SaveMark mark{&list, given, 0};
         if (room >= Locals::kFew) [[likely]] {
-            // A short list without texts, unrolled: no loop over the list.
+            // A short list without texts, unrolled: two or four copies, no
+            // loop over the list.
             Variant* const* v = list.fewValues;
-            switch (list.few) {
-            case 4:
-                v[3]->copyToRaw(given + 3);
-                [[fallthrough]];
-            case 3:
-                v[2]->copyToRaw(given + 2);
-                [[fallthrough]];
-            case 2:
+            const auto few = static_cast<unsigned>(list.few);
+            if (few <= 2) [[likely]] {
                 v[1]->copyToRaw(given + 1);
-                [[fallthrough]];
-            case 1:
                 v[0]->copyToRaw(given);
-                [[fallthrough]];
-            case 0:
                 return mark;
-            default:
-                break;
+            }
+            if (few <= 4) {
+                v[3]->copyToRaw(given + 3);
+                v[2]->copyToRaw(given + 2);
+                v[1]->copyToRaw(given + 1);
+                v[0]->copyToRaw(given);
+                return mark;
             }
         }
         SavedSlot* slot = given;
@@ -119,23 +118,18 @@ public:
         const SavedSlot* slot = mark.given;
         if (slot != nullptr) [[likely]] {
             Variant* const* v = mark.list->fewValues;
-            switch (mark.list->few) {
-            case 4:
-                v[3]->takeFromRaw(slot + 3);
-                [[fallthrough]];
-            case 3:
-                v[2]->takeFromRaw(slot + 2);
-                [[fallthrough]];
-            case 2:
+            const auto few = static_cast<unsigned>(mark.list->few);
+            if (few <= 2) [[likely]] {
                 v[1]->takeFromRaw(slot + 1);
-                [[fallthrough]];
-            case 1:
                 v[0]->takeFromRaw(slot);
-                [[fallthrough]];
-            case 0:
                 return;
-            default:
-                break;
+            }
+            if (few <= 4) {
+                v[3]->takeFromRaw(slot + 3);
+                v[2]->takeFromRaw(slot + 2);
+                v[1]->takeFromRaw(slot + 1);
+                v[0]->takeFromRaw(slot);
+                return;
             }
         } else {
             slot = FSaved.get() + mark.start;
