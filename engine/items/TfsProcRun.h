@@ -15,9 +15,9 @@ namespace detail {
 // stack; this bound keeps a runaway recursion far from its end, also in the
 // sanitizer build.
 inline int gMaxCallDepth = 2000;
-// The engine is linked into programs, not loaded at run time: the counter is
-// reached at a fixed offset from the thread pointer.
-[[gnu::tls_model("initial-exec")]] inline thread_local int tCallDepth = 0;
+// The engine is linked into the programs themselves, never into a shared
+// library: the counter lies at a fixed offset from the thread pointer.
+[[gnu::tls_model("local-exec")]] inline thread_local int tCallDepth = 0;
 } // namespace detail
 
 [[gnu::always_inline]] inline void TfsProcVariable::resetResult() {

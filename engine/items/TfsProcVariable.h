@@ -148,7 +148,9 @@ public:
 
 private:
     const Locals& locals() {
-        if (FLocals != nullptr && FLocalsVersion == FProgram->TableVersion())
+        // No table reaches the version a procedure starts with: the first
+        // call makes the list.
+        if (FLocalsVersion == FProgram->TableVersion()) [[likely]]
             return *FLocals;
         return rebuildLocals();
     }
@@ -171,7 +173,7 @@ private:
     // when the table changed in between.
     std::vector<std::unique_ptr<Locals>> FLocalLists;
     const Locals* FLocals = nullptr;
-    unsigned FLocalsVersion = ~0u;
+    std::uint64_t FLocalsVersion = ~std::uint64_t{0};
     std::unique_ptr<SavedSlot[]> FSaved;
     std::size_t FSavedCapacity = 0;
     Variant FResultStart;

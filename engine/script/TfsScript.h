@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -93,7 +94,7 @@ public:
     void ClearItems(AddedByTag owner);
     void RemoveItems(AddedByTag owner);
     // Bumped whenever the table changes (caches of procedure locals use it).
-    unsigned TableVersion() const { return FTableVersion; }
+    std::uint64_t TableVersion() const { return FTableVersion; }
 
     // ---- registration -------------------------------------------------------
     virtual TfsClassVariable* AddClass(const HostClass* AClass, const QString& Ancestor);
@@ -224,7 +225,7 @@ private:
     // A QList: Entry is relocatable (see below), so that an insertion into
     // the sorted table moves the entries after it as a block of memory.
     QList<Entry> FItems;
-    unsigned FTableVersion = 0;
+    std::uint64_t FTableVersion = 0;
     AddedByTag FAddedBy = 0;
     bool FExtendedCharset = false;
     bool FIsRunning = false;
