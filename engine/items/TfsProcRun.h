@@ -29,6 +29,7 @@ inline int gMaxCallDepth = 2000;
     r->PValue() = FResultStart;
 }
 
+template <bool WithMain>
 [[gnu::always_inline]] inline void TfsProcVariable::leave(TfsScript* mainProg, TfsScript* oldRunning,
                                                            bool wasExecuting, int depth) {
     // A break or continue outside any loop ends the routine's block and
@@ -39,7 +40,7 @@ inline int gMaxCallDepth = 2000;
     local->FExitCalled = false;
     local->FTerminated = false;
     local->SetIsRunning(false);
-    if (mainProg != nullptr)
+    if constexpr (WithMain)
         mainProg->SetProgRunning(oldRunning);
     FExecuting = wasExecuting;
     // The depth before the call goes back as it was: no read of the counter
@@ -48,23 +49,28 @@ inline int gMaxCallDepth = 2000;
 }
 
 [[gnu::always_inline]] inline Variant TfsProcVariable::Run() {
+    // Once found, the main program never changes: the calls after the first
+    // need not test for it.
+    if (FMainProg == nullptr) [[unlikely]]
+        return runFirst();
+    return run<true>(FMainProg);
+}
+
+template <bool WithMain> [[gnu::always_inline]] inline Variant TfsProcVariable::run(TfsScript* mainProg) {
     const int depth = detail::tCallDepth;
     if (depth >= detail::gMaxCallDepth) [[unlikely]]
         raiseError(ErrorKind::StackOverflow);
     TfsScript* local = FProgram.get();
-    if (FMainProg == nullptr) [[unlikely]]
-        FMainProg = local->FindMainProg(); // once found, the chain never changes
-    TfsScript* mainProg = FMainProg;
     const bool wasExecuting = FExecuting;
     FExecuting = true;
     detail::tCallDepth = depth + 1;
-    TfsScript* oldRunning = mainProg != nullptr ? mainProg->ProgRunning() : nullptr;
+    TfsScript* oldRunning = WithMain ? mainProg->ProgRunning() : nullptr;
     try {
         if (FIsFunc)
             resetResult();
         local->FExitCalled = false;
         local->FTerminated = false;
-        if (mainProg != nullptr) [[likely]] {
+        if constexpr (WithMain) {
             mainProg->SetProgRunning(local);
             // A terminate request of the main program stays in force: a
             // procedure entered after it does nothing.
@@ -80,14 +86,14 @@ inline int gMaxCallDepth = 2000;
         // call, made while the call is still on.
         if (FIsFunc && FRefItem->OnGetVarValue()) [[unlikely]] {
             Variant hooked = FRefItem->GetValue();
-            leave(mainProg, oldRunning, wasExecuting, depth);
+            leave<WithMain>(mainProg, oldRunning, wasExecuting, depth);
             return hooked;
         }
     } catch (...) {
-        leave(mainProg, oldRunning, wasExecuting, depth);
+        leave<WithMain>(mainProg, oldRunning, wasExecuting, depth);
         throw;
     }
-    leave(mainProg, oldRunning, wasExecuting, depth);
+    leave<WithMain>(mainProg, oldRunning, wasExecuting, depth);
     if (!FIsFunc)
         return Variant::null();
     return FRefItem->PValue();

@@ -13,6 +13,13 @@
 
 namespace mb {
 
+[[gnu::noinline]] Variant TfsProcVariable::runFirst() {
+    FMainProg = FProgram->FindMainProg();
+    if (FMainProg != nullptr)
+        return run<true>(FMainProg);
+    return run<false>(nullptr);
+}
+
 int TfsProcVariable::MaxCallDepth() {
     return detail::gMaxCallDepth;
 }

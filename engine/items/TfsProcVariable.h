@@ -160,7 +160,12 @@ private:
     static void restoreTexts(const Locals& list, const SavedSlot* slot);
     void resetResult();
     // What a call undoes when it ends, also by an exception.
+    template <bool WithMain>
     void leave(TfsScript* mainProg, TfsScript* oldRunning, bool wasExecuting, int depth);
+    // The call with or without a main program to report the running script
+    // to; the first call finds which.
+    template <bool WithMain> [[gnu::always_inline]] Variant run(TfsScript* mainProg);
+    Variant runFirst();
     void makeResultStart(TfsVarType typ);
 
     std::unique_ptr<TfsScript> FProgram;
