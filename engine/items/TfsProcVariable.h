@@ -75,7 +75,10 @@ public:
     };
     [[gnu::always_inline]] SaveMark SaveLocals(SavedSlot* given, std::size_t room) {
         const Locals& list = locals();
-        SaveMark mark{&list, given, 0};
+        // A short list is always kept in the caller's slots: its mark is the
+        // list alone.
+        SaveMark mark;
+        mark.list = &list;
         if (room >= Locals::kFew) [[likely]] {
             // A short list without texts, unrolled: two or four copies, no
             // loop over the list.
@@ -94,6 +97,8 @@ public:
                 return mark;
             }
         }
+        mark.given = given;
+        mark.start = 0;
         SavedSlot* slot = given;
         if (list.count > room) [[unlikely]] {
             // Slots that are reused, never freed: a recursion saves and
@@ -112,26 +117,27 @@ public:
             saveTexts(list, slot);
         return mark;
     }
-    [[gnu::always_inline]] void RestoreLocals(const SaveMark& mark) {
+    // given: the caller's slots, as given to SaveLocals, with room for a
+    // short list.
+    [[gnu::always_inline]] void RestoreLocals(const SaveMark& mark, const SavedSlot* given) {
         // The stored values go back as they were saved, past read-only flags
         // and conversions; the slots are raw again.
+        Variant* const* v = mark.list->fewValues;
+        const auto few = static_cast<unsigned>(mark.list->few);
+        if (few <= 2) [[likely]] {
+            v[1]->takeFromRaw(given + 1);
+            v[0]->takeFromRaw(given);
+            return;
+        }
+        if (few <= 4) {
+            v[3]->takeFromRaw(given + 3);
+            v[2]->takeFromRaw(given + 2);
+            v[1]->takeFromRaw(given + 1);
+            v[0]->takeFromRaw(given);
+            return;
+        }
         const SavedSlot* slot = mark.given;
-        if (slot != nullptr) [[likely]] {
-            Variant* const* v = mark.list->fewValues;
-            const auto few = static_cast<unsigned>(mark.list->few);
-            if (few <= 2) [[likely]] {
-                v[1]->takeFromRaw(slot + 1);
-                v[0]->takeFromRaw(slot);
-                return;
-            }
-            if (few <= 4) {
-                v[3]->takeFromRaw(slot + 3);
-                v[2]->takeFromRaw(slot + 2);
-                v[1]->takeFromRaw(slot + 1);
-                v[0]->takeFromRaw(slot);
-                return;
-            }
-        } else {
+        if (slot == nullptr) {
             slot = FSaved.get() + mark.start;
             FSavedTop = mark.start;
         }
@@ -205,7 +211,7 @@ public:
     ReenteredLocals& operator=(const ReenteredLocals&) = delete;
     [[gnu::always_inline]] void restore() {
         if (proc_ != nullptr) {
-            proc_->RestoreLocals(mark_);
+            proc_->RestoreLocals(mark_, slots_);
             proc_ = nullptr;
         }
     }
@@ -218,6 +224,7 @@ private:
 
     // Enough for a function with a few parameters and locals.
     static constexpr std::size_t kSlots = Locals::kFew;
+    static_assert(kSlots >= Locals::kFew, "a short list is restored from the guard's own slots");
     TfsProcVariable* proc_ = nullptr;
     TfsProcVariable::SaveMark mark_; // set when proc_ is
     TfsProcVariable::SavedSlot slots_[kSlots];
