@@ -284,33 +284,42 @@ bool TfsILParser::walk(int index) {
         break;
     case Kind::Switch:
     case Kind::OptionalSwitch: {
+        const ErrorMark before = errorMark();
         Peek peek;
         peek.position = pos0;
         for (int i = 0; i < e.childCount; ++i) {
             const int alternative = grammar_->child(e, i);
             if (cannotStart(grammar_->element(alternative), peek))
                 continue;
-            if (walk(alternative))
+            if (walk(alternative)) {
+                // An alternative tried before it was not there.
+                withdrawErrorAtStart(pos0, before);
                 return true;
+            }
         }
-        if (e.kind == Kind::OptionalSwitch)
+        if (e.kind == Kind::OptionalSwitch) {
+            withdrawErrorAtStart(pos0, before);
             return true;
+        }
         recordError(e, pos0);
         return false;
     }
     case Kind::Loop:
     case Kind::OptionalLoop:
         return walkLoop(e, pos0);
-    case Kind::Optional:
+    case Kind::Optional: {
+        const ErrorMark before = errorMark();
         for (int i = 0; i < e.childCount; ++i) {
             if (!walk(grammar_->child(e, i))) {
                 // What the failed part emitted goes with it.
                 parser_.JumpTo(pos0);
                 dropOutput(count0, mark);
+                withdrawErrorAtStart(pos0, before);
                 break;
             }
         }
         return true;
+    }
     case Kind::RuleCall:
         if (e.rule < 0)
             raiseEngineError(EngineMessage::InvalidLanguage);
@@ -385,6 +394,7 @@ bool TfsILParser::cannotStart(const GrammarElement& e, Peek& peek) {
 }
 
 bool TfsILParser::walkLoop(const GrammarElement& e, int pos0) {
+    const ErrorMark before = errorMark();
     int rounds = 0;
     int end = pos0;
     bool complete = true;
@@ -418,6 +428,7 @@ bool TfsILParser::walkLoop(const GrammarElement& e, int pos0) {
     }
     if (!success && e.kind == Kind::OptionalLoop) {
         parser_.JumpTo(pos0);
+        withdrawErrorAtStart(pos0, before);
         success = true;
     }
     return success;
@@ -458,7 +469,8 @@ void TfsILParser::applyNode(const GrammarElement& e, bool success, int pos0, siz
             // attribute keeps it).
             QString raw;
             appendEscapedXmlText(raw, last.text());
-            includeUsedUnit(raw.size() >= 2 ? QStringView(raw).mid(1, raw.size() - 2) : QStringView(), count0);
+            includeUsedUnit(raw.size() >= 2 ? QStringView(raw).mid(1, raw.size() - 2) : QStringView(),
+                            count0);
         }
         return;
     }
@@ -470,8 +482,8 @@ void TfsILParser::applyNode(const GrammarElement& e, bool success, int pos0, siz
     parser_.lineColumn(skippedFrom(pos0), line, column);
     if (e.exprNode)
         parser_.lineColumn(parser_.Position(), line1, column1);
-    const std::uint32_t element =
-        tree_->addElement(nodeName(e), out.data() + count0, out.size() - count0, line, column, line1, column1);
+    const std::uint32_t element = tree_->addElement(nodeName(e), out.data() + count0, out.size() - count0,
+                                                    line, column, line1, column1);
     out.resize(count0);
     out.push_back(element);
 }
@@ -480,8 +492,22 @@ void TfsILParser::recordError(const GrammarElement& e, int pos0) {
     if (!e.hasErr || !state_.errorMsg.isEmpty())
         return;
     state_.errorMsg = e.errMessage;
-    state_.errorPos = parser_.positionText(skippedFrom(pos0));
+    state_.errorAt = skippedFrom(pos0);
+    state_.errorPos = parser_.positionText(state_.errorAt);
     state_.term = e.term;
+}
+
+void TfsILParser::withdrawErrorAtStart(int pos0, const ErrorMark& before) {
+    // Only an error recorded inside the construct, in this text (a used
+    // unit's error stands), and at the construct's first token: one further
+    // in tells what is wrong with a construct that had begun.
+    if (before.recorded || state_.errorMsg.isEmpty() || state_.unitFailed)
+        return;
+    if (state_.errorAt != skippedFrom(pos0))
+        return;
+    state_.errorMsg.clear();
+    state_.errorPos.clear();
+    state_.term = before.term;
 }
 
 std::uint32_t TfsILParser::emitToken(std::uint32_t name, QStringView text, int position) {

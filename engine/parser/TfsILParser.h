@@ -62,6 +62,7 @@ private:
         std::vector<std::uint32_t> out; // nodes of tree_
         QString errorMsg;
         QString errorPos;
+        int errorAt = 0; // where errorPos points, as a position of the text
         bool term = false;
         // An error inside a used unit stands whatever loops withdraw later.
         bool unitFailed = false;
@@ -71,6 +72,18 @@ private:
 
     bool walk(int index);
     bool walkLoop(const GrammarElement& e, int pos0);
+    // The recorded error as an optional construct (optional, optionalloop,
+    // optionalswitch) or a switch found it on entry.
+    struct ErrorMark {
+        bool recorded = false;
+        bool term = false;
+    };
+    ErrorMark errorMark() const { return {!state_.errorMsg.isEmpty(), state_.term}; }
+    // An optional construct that matched nothing, or the alternatives of a
+    // switch tried before the one that matched: an error recorded where they
+    // would have begun only said that they are not there. Left standing, it
+    // would win over the real error of a later statement.
+    void withdrawErrorAtStart(int pos0, const ErrorMark& before);
     // The tokens at a position, read once for all the alternatives of a
     // switch.
     struct Peek {

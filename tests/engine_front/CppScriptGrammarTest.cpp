@@ -56,6 +56,8 @@ TEST(CppScriptGrammar, StatementForms) {
             {"int a = 1, b[2][3], c; ;",
              "var(type\"int\" ident\"a\" init(expr(number\"1\")) ident\"b\" array(dim(expr(number\"2\")) "
              "dim(expr(number\"3\"))) ident\"c\") empty"},
+            // "[]": one dimension of the element 0 alone.
+            {"int e[];", "var(type\"int\" ident\"e\" array)"},
             {"delete o; return; return x; break; continue; exit;",
              "delete(dsgn(node\"o\")) return return(expr(dsgn(node\"x\"))) break continue exit"},
             {"if (a) b(); else { c(); }", "ifstmt(expr(dsgn(node\"a\")) thenstmt(callstmt(dsgn(node\"b\"))) "
@@ -174,8 +176,9 @@ TEST(CppScriptGrammar, SyntaxErrors) {
                                       {"{ x = a = = b; }", "';' expected", "1:9"},
                                       // One statement per case: a break after it is not a case.
                                       {"{ switch (x) { case 1: a = 1; break; } }", "'}' expected", "1:31"},
-                                      // A count is needed in every bracket group.
-                                      {"int b[];\r\n{ }", "Expression expected", "1:7"},
+                                      // An empty bracket group is no error of what follows.
+                                      {"int b[];\r\n{ x = ; }", "Expression expected", "2:7"},
+                                      {"int b[3];\r\n{ x = ; }", "Expression expected", "2:7"},
                                       {"{ if x) y = 1; }", "'(' expected", "1:6"},
                                       {"{ while (x y = 1; }", "')' expected", "1:12"},
                                       {"{ do x++; until (x); }", "'WHILE' expected", "1:11"},

@@ -88,6 +88,57 @@ TEST(RuleWalker, LoopsWithdrawErrorsThatEndAList) {
     }
 }
 
+// An optional part that is not there records an error at its first token
+// (its list of names is empty); left standing, that error would win over the
+// real one further on. A part that had begun keeps its error.
+TEST(RuleWalker, AnOptionalPartThatIsNotThereLeavesNoError) {
+    const QString errors = R"g(<errors><err1 text="Name expected"/><err2 text="';' expected"/>)g"
+                           R"g(<err3 text="'=' expected"/><err4 text="')' expected"/></errors>)g";
+    // "(" part ")" ";", then a statement "name = name ;".
+    const QString rules =
+        R"g(<program><char text="("/>%1<char text=")" err="err4"/><char text=";" err="err2"/>)g"
+        R"g(<ident add="target" err="err1"/><char text="=" err="err3"/>)g"
+        R"g(<ident add="value" err="err1"/><char text=";" err="err2"/></program>)g";
+    const QString name = R"g(<ident add="name" err="err1"/>)g";
+    struct Language {
+        const char* name;
+        QString part;
+    } languages[] = {
+        {"TestOptionalLoop", R"g(<optionalloop text=",">)g" + name + "</optionalloop>"},
+        {"TestOptional", "<optional>" + name + "</optional>"},
+        {"TestOptionalSwitch",
+         "<optionalswitch>" + name + R"g(<number add="count" err="err1"/></optionalswitch>)g"},
+        {"TestBegun", "<optional>" + name + R"g(<char text=":"/>)g" + name + "</optional>"},
+    };
+    struct Case {
+        const char* language; // nullptr: every language
+        QString text;
+        QString result; // shape, or "message at position"
+    };
+    const Case cases[] = {
+        {nullptr, "(); x = y;", R"g(target"x" value"y")g"},
+        {"TestOptionalLoop", "(a, b); x = y;", R"g(name"a" name"b" target"x" value"y")g"},
+        {"TestOptionalSwitch", "(3); x = y;", R"g(count"3" target"x" value"y")g"},
+        // The error is the statement's, as it would be without the part.
+        {nullptr, "(); x y;", "'=' expected at 1:7"},
+        {nullptr, "();\r\n= y;", "Name expected at 2:1"},
+        {nullptr, "( ; x = y;", "')' expected at 1:3"},
+        // A part that had begun: what is missing in it.
+        {"TestBegun", "(a: ); x = y;", "Name expected at 1:5"},
+        {"TestOptionalLoop", "(a, ); x = y;", "Name expected at 1:5"},
+    };
+    for (const Language& l : languages) {
+        mb::RegisterScriptLanguage(l.name, grammar(errors, rules.arg(l.part)));
+        for (const Case& c : cases) {
+            if (c.language != nullptr && QString(c.language) != l.name)
+                continue;
+            SCOPED_TRACE((QString(l.name) + ": " + c.text).toStdString());
+            const auto r = compile(c.text + "\r\n", l.name);
+            EXPECT_EQ(r.ok ? r.shape : r.errorMsg + " at " + r.errorPos, c.result);
+        }
+    }
+}
+
 TEST(RuleWalker, TokenizerSettingsComeFromTheGrammar) {
     mb::RegisterScriptLanguage(
         "TestSettings",

@@ -118,7 +118,6 @@ const Case kCases[] = {
      {"{ int x;", "  switch (x) {", "    case 1: x = 2; break;", "  }", "}"},
      "'}' expected @ 3:20",
      "C++Script"},
-    {"cpp empty dimension", {"int b[];", "{ }"}, "Expression expected @ 1:7", "C++Script"},
     {"cpp undeclared", {"{", "  x = 1;", "}"}, "Undeclared identifier: 'x' @ 2:4", "C++Script"},
     {"cpp loop variable twice",
      {"{", "  for (int i = 0; i < 2; i++) ;", "  for (int i = 0; i < 2; i++) ;", "}"},
