@@ -131,7 +131,16 @@ template <class S> const HostMethodTable<S>& fileClientMethods() {
         {"procedure MakeDir(RemDir: string)", "MAKEDIR",
          &procedure<S, [](S* o, Variant& a) { cli(o).MakeDir(argString(a, 0)); }>},
         {"procedure DeleteDir(RemDir: string; ForceDelete: boolean = false)", "DELETEDIR",
-         &procedure<S, [](S* o, Variant& a) { cli(o).DeleteDir(argString(a, 0), argBool(a, 1)); }>},
+         &procedure<S,
+                    [](S* o, Variant& a) {
+                        // FTP's existence test raises to the script.
+                        try {
+                            cli(o).DeleteDir(argString(a, 0), argBool(a, 1));
+                        } catch (const TransferError& e) {
+                            if (e.code() != teAborted)
+                                throw ScriptError(QString::fromStdString(e.what()));
+                        }
+                    }>},
         {"procedure RenameDir(OldDirName, NewDirName: string)", "RENAMEDIR",
          &procedure<S, [](S* o, Variant& a) { cli(o).RenameDir(argString(a, 0), argString(a, 1)); }>},
         {"procedure ListDir(RemDir: string; DirObj: TDirList)", "LISTDIR",

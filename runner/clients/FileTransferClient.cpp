@@ -1,14 +1,15 @@
 #include "runner/clients/FileTransferClient.h"
 
 #include "runner/clients/ClientArguments.h"
+#include "runner/clients/ErrorLine.h"
 #include "runner/clients/RemoteFileSystem.h"
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
 #include "runner/common/DateTime.h"
 #include "runner/core/TMF.h"
 #include "runner/dirlist/TDirList.h"
-#include "shared/profiles/ProfilePaths.h"
 #include "shared/locale/FormatSettings.h"
+#include "shared/profiles/ProfilePaths.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -325,7 +326,7 @@ bool FileTransferClient::ClientMessageLoop() {
 
 void FileTransferClient::ClientError(int ErrorCode) {
     if (ErrorCode != 0)
-        Log(TMF::lvError, QStringLiteral("Error %1").arg(ErrorCode));
+        logErrorCode(ErrorCode);
     else
         Log(TMF::lvInfo, QStringLiteral("File transfer OK"));
 }

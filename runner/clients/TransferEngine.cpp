@@ -23,6 +23,10 @@ bool isFolder(const RemoteEntry& e) {
     return e.kind == RemoteEntry::Kind::Directory;
 }
 
+bool namesOneFile(const QString& mask) {
+    return !mask.isEmpty() && !mask.contains(u'*') && !mask.contains(u'?');
+}
+
 // An empty folder path is the session's current folder.
 QString listable(const QString& folder) {
     return folder.isEmpty() ? QStringLiteral(".") : folder;
@@ -146,8 +150,11 @@ void TransferEngine::blockMoved(qint64 total, qint64& current, qint64 bytes, int
 void TransferEngine::uploadFiles(const QString& localFolder, const QString& mask, const QString& remoteFolder,
                                  TransferMode mode, bool caseSensitive, bool recursive) {
     firstError_.reset();
+    matched_ = 0;
     uploadFolder(localFolder, mask, remoteFolder, RemoteFolder::Unknown, mode, caseSensitive, recursive);
     throwRemembered();
+    if (matched_ == 0 && namesOneFile(mask))
+        throw TransferError(teLocalNotFound, join(localFolder, mask) + QStringLiteral(": no such file"));
 }
 
 void TransferEngine::uploadFolder(const QString& localFolder, const QString& mask,
@@ -185,6 +192,7 @@ void TransferEngine::uploadFolder(const QString& localFolder, const QString& mas
     for (const LocalEntry& e : entries) {
         if (e.kind != LocalEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
             continue;
+        ++matched_;
         if (!e.validName) {
             unnamed(e);
             continue;
@@ -266,6 +274,7 @@ void TransferEngine::downloadFiles(const QString& remoteFolder, const QString& m
                                    const QString& localFolder, TransferMode mode, bool caseSensitive,
                                    bool recursive) {
     firstError_.reset();
+    matched_ = 0;
     LocalTree tree(localFolder);
     tree_ = &tree;
     try {
@@ -276,6 +285,8 @@ void TransferEngine::downloadFiles(const QString& remoteFolder, const QString& m
     }
     tree_ = nullptr;
     throwRemembered();
+    if (matched_ == 0 && namesOneFile(mask))
+        throw TransferError(teRemoteNotFound, join(remoteFolder, mask) + QStringLiteral(": no such file"));
 }
 
 void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& mask,
@@ -300,6 +311,7 @@ void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& 
         }
         if (e.kind != RemoteEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
             continue;
+        ++matched_;
         item([&] { downloadOne(remotePath, e, join(localFolder, e.name), mode); });
     }
     if (!recursive)
@@ -327,6 +339,12 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
     qint64 current = p.sourceOffset;
     remote_.download(remotePath, p.sourceOffset, entry.size, target,
                      [&](qint64 bytes) { blockMoved(entry.size, current, bytes, downLimit_); });
+    // A server that ends the file early calls it done all the same; the
+    // listing said how long it is.
+    if (current < entry.size)
+        throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": the server sent %1 of %2 bytes")
+                                                              .arg(current - p.sourceOffset)
+                                                              .arg(entry.size - p.sourceOffset));
     target.commit();
     bool cancel = false;
     events_.progress(entry.size, std::max(entry.size, current), cancel);

@@ -40,6 +40,10 @@ public:
     // Limits in KiB per second; 0 or less means no limit.
     void setSpeedLimits(int uploadKiBs, int downloadKiBs);
 
+    // A mask without "*" or "?" names one file: when no file of that name is
+    // found, the transfer fails with teLocalNotFound (upload) or
+    // teRemoteNotFound (download), as a missing folder does. A mask that
+    // matches nothing moves nothing and succeeds.
     void uploadFiles(const QString& localFolder, const QString& mask, const QString& remoteFolder,
                      TransferMode mode, bool caseSensitive, bool recursive);
     void downloadFiles(const QString& remoteFolder, const QString& mask, const QString& localFolder,
@@ -103,6 +107,7 @@ private:
     int upLimit_ = 0;
     int downLimit_ = 0;
     qint64 moved_ = 0;
+    qint64 matched_ = 0; // files the running transfer found matching its mask
     qint64 throttled_ = 0;
     QElapsedTimer clock_;
     std::optional<TransferError> firstError_;

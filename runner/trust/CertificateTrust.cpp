@@ -32,6 +32,7 @@ bool CertificateTrust::addClientCertificate(const QString& fileName, const QStri
 
 bool CertificateTrust::judgeServer(const ServerCertificate& cert, const std::vector<ServerCertificate>& sent,
                                    const QString& peerAddress) {
+    refused_ = false;
     if (autoTrust_)
         return true;
     if (connecting_)
@@ -45,11 +46,12 @@ bool CertificateTrust::judgeServer(const ServerCertificate& cert, const std::vec
     cert.describe(q);
     q.srvHost = host_;
     q.srvIP = peerAddress;
-    q.valid = cert.verifies(host_, sent) || q.selfSigned;
+    q.faults = cert.faults(host_, sent);
     q.trustFile = folder_ + u'/' + CertTrustStore::fileName(host_, cert);
     const TrustAnswer answer = trustPrompter().askCertificate(q);
     if (!answer.accept) {
         log_(TMF::lvError, QStringLiteral("Server Key was refused, connection will not be established"));
+        refused_ = true;
         return false;
     }
     CS.add(host_, cert);
@@ -59,6 +61,10 @@ bool CertificateTrust::judgeServer(const ServerCertificate& cert, const std::vec
 }
 
 void CertificateTrust::alert(int code, bool fatal, bool remote) {
+    if (refused_ && !remote) {
+        refused_ = false;
+        return;
+    }
     if (onAlert_)
         onAlert_(code, fatal, remote);
 }

@@ -38,7 +38,9 @@ public:
     // Every certificate passes without a line, a question or a file (S3's AutoTrust).
     void setAutoTrust(bool value) { autoTrust_ = value; }
     bool autoTrust() const { return autoTrust_; }
-    // Where TLS alerts go (the client's TLS error handler).
+    // Where TLS alerts go (the client's TLS error handler). The alert that
+    // ends a handshake whose certificate the check refused is not passed on:
+    // the refusal has its own line.
     void setAlertHandler(AlertFn handler) { onAlert_ = std::move(handler); }
 
     // AddCert: reads a client certificate (PKCS #12, PEM or DER) with
@@ -57,7 +59,10 @@ public:
     bool judgeServer(const ServerCertificate& cert, const std::vector<ServerCertificate>& sent,
                      const QString& peerAddress) override;
     void alert(int code, bool fatal, bool remote) override;
-    void handshakeDone(int version) override { tlsVersion_ = version; }
+    void handshakeDone(int version) override {
+        tlsVersion_ = version;
+        refused_ = false;
+    }
     const CertificateBundle* clientCertificate() const override { return CliCS ? &*CliCS : nullptr; }
 
 private:
@@ -69,6 +74,7 @@ private:
     QString host_;
     bool connecting_ = false;
     bool autoTrust_ = false;
+    bool refused_ = false; // the last certificate judged was refused
     int tlsVersion_ = 0;
 };
 

@@ -87,7 +87,7 @@ TrustAnswer ConsoleTrustPrompter::askCertificate(const CertQuestion& q) {
     text += row("Fingerprint (MD5):", q.md5);
     text += row("Fingerprint (SHA1):", q.sha1);
     text += row("Host name/addr:", q.srvHost + QStringLiteral(" (") + q.srvIP + u')');
-    text += row("Formal validity:", q.valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    text += row("Formal validity:", formalValidity(q));
     text += row("Issued by:", q.issuerOrg);
     text += row("Valid from:", q.validFrom.toString(QStringLiteral("yyyy-MM-dd")));
     text += row("Valid to:", q.validTo.toString(QStringLiteral("yyyy-MM-dd")));

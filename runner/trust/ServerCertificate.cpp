@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 
 #include <ctime>
+#include <utility>
 
 namespace mb {
 
@@ -54,6 +55,61 @@ struct ChainFree {
     void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
 };
 
+// The errors of a verification with the depth in the chain where each was found.
+using Faults = std::vector<std::pair<int, int>>;
+
+int noteFault(int ok, X509_STORE_CTX* ctx) {
+    if (ok != 1)
+        static_cast<Faults*>(X509_STORE_CTX_get_app_data(ctx))
+            ->push_back({X509_STORE_CTX_get_error(ctx), X509_STORE_CTX_get_error_depth(ctx)});
+    return 1;
+}
+
+// The words a person deciding about the certificate reads, in a fixed order.
+QStringList faultWords(const Faults& found) {
+    enum { Expired, NotYetValid, Mismatch, SelfSigned, UnknownIssuer, Kinds };
+    bool kind[Kinds] = {};
+    QStringList others;
+    for (const auto& [error, depth] : found) {
+        switch (error) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            if (depth == 0)
+                kind[error == X509_V_ERR_CERT_HAS_EXPIRED ? Expired : NotYetValid] = true;
+            else if (const QString words = error == X509_V_ERR_CERT_HAS_EXPIRED
+                                               ? QStringLiteral("an issuer's certificate expired")
+                                               : QStringLiteral("an issuer's certificate is not yet valid");
+                     !others.contains(words))
+                others << words;
+            break;
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            kind[Mismatch] = true;
+            break;
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+            kind[SelfSigned] = true;
+            break;
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+            kind[UnknownIssuer] = true;
+            break;
+        default:
+            if (const QString words = QString::fromLatin1(X509_verify_cert_error_string(error));
+                !others.contains(words))
+                others << words;
+        }
+    }
+    static const char* const names[Kinds] = {"expired", "not yet valid", "host name mismatch", "self-signed",
+                                             "unknown issuer"};
+    QStringList words;
+    for (int k = 0; k < Kinds; ++k)
+        if (kind[k])
+            words << QLatin1String(names[k]);
+    return words + others;
+}
+
 } // namespace
 
 std::optional<ServerCertificate> ServerCertificate::fromDer(const QByteArray& der) {
@@ -94,20 +150,21 @@ bool ServerCertificate::selfSigned() const {
     return cert && X509_self_signed(cert.get(), 1) == 1;
 }
 
-bool ServerCertificate::verifies(const QString& host, const std::vector<ServerCertificate>& sent) const {
+QStringList ServerCertificate::faults(const QString& host, const std::vector<ServerCertificate>& sent) const {
+    const QStringList broken{QString::fromLatin1(X509_verify_cert_error_string(X509_V_ERR_UNSPECIFIED))};
     const X509Ptr leaf = x509();
     std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
     std::unique_ptr<STACK_OF(X509), ChainFree> chain(sk_X509_new_null());
     std::unique_ptr<X509_STORE_CTX, StoreCtxFree> ctx(X509_STORE_CTX_new());
     if (!leaf || !store || !chain || !ctx || X509_STORE_set_default_paths(store.get()) != 1)
-        return false;
+        return broken;
     for (const ServerCertificate& c : sent) {
         X509Ptr x = c.x509();
         if (x && sk_X509_push(chain.get(), x.get()) > 0)
             x.release();
     }
     if (X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), chain.get()) != 1)
-        return false;
+        return broken;
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
     X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
     const QByteArray name = host.toUtf8();
@@ -117,8 +174,14 @@ bool ServerCertificate::verifies(const QString& host, const std::vector<ServerCe
     const int set = isAddress ? X509_VERIFY_PARAM_set1_ip_asc(param, name.constData())
                               : X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size()));
     if (set != 1)
-        return false;
-    return X509_verify_cert(ctx.get()) == 1;
+        return QStringList{QStringLiteral("host name mismatch")};
+    // Every fault is heard, not only the first: the check goes on past each.
+    Faults found;
+    X509_STORE_CTX_set_app_data(ctx.get(), &found);
+    X509_STORE_CTX_set_verify_cb(ctx.get(), &noteFault);
+    if (X509_verify_cert(ctx.get()) != 1 && found.empty())
+        found.push_back({X509_STORE_CTX_get_error(ctx.get()), X509_STORE_CTX_get_error_depth(ctx.get())});
+    return faultWords(found);
 }
 
 void ServerCertificate::describe(CertQuestion& q) const {

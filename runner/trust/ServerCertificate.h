@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -28,9 +29,12 @@ public:
     QString sha1Hex() const;
 
     bool selfSigned() const;
-    // Whether the certificate verifies for host (a name or an IP address)
-    // with the system's roots and the certificates the server sent along.
-    bool verifies(const QString& host, const std::vector<ServerCertificate>& sent) const;
+    // Why the certificate does not verify for host (a name or an IP address)
+    // now, with the system's roots and the certificates the server sent
+    // along: "expired", "not yet valid", "host name mismatch", "self-signed",
+    // "unknown issuer", or OpenSSL's words for any other fault. Empty when it
+    // verifies.
+    QStringList faults(const QString& host, const std::vector<ServerCertificate>& sent) const;
     // The question's certificate rows: fingerprints, validity, issuer and subject.
     void describe(CertQuestion& question) const;
 

@@ -46,7 +46,7 @@ void TCertDlg::fill(const CertQuestion& q) {
     lbFingerprint->setText(q.md5);
     lbFingerprint2->setText(q.sha1);
     lbAddress->setText(q.srvHost + QStringLiteral(" (") + q.srvIP + u')');
-    lbValid->setText(q.valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+    lbValid->setText(formalValidity(q));
     lbIssuer->setText(q.issuerOrg);
     lbFrom->setText(q.validFrom.toString(QStringLiteral("yyyy-MM-dd")));
     lbTo->setText(q.validTo.toString(QStringLiteral("yyyy-MM-dd")));

@@ -21,11 +21,16 @@ int judgeIndex() {
     return index;
 }
 
-QString peerAddressOf(const SSL* ssl) {
-    const int fd = ssl ? SSL_get_fd(ssl) : -1;
+// The curl handle whose connection the context serves.
+int handleIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+QString socketPeerAddress(int fd) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
-    if (fd < 0 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return {};
     char text[INET6_ADDRSTRLEN] = {};
     if (addr.ss_family == AF_INET) {
@@ -39,6 +44,22 @@ QString peerAddressOf(const SSL* ssl) {
             inet_ntop(AF_INET6, &a6, text, sizeof text);
     }
     return QString::fromLatin1(text);
+}
+
+// The address the handshake's socket is connected to. libcurl hands OpenSSL
+// its own transport instead of the socket, so the socket is then not known
+// here: the handle's connection says where it went.
+QString peerAddressOf(const SSL* ssl) {
+    if (ssl == nullptr)
+        return {};
+    if (const int fd = SSL_get_fd(ssl); fd >= 0)
+        if (QString address = socketPeerAddress(fd); !address.isEmpty())
+            return address;
+    char* ip = nullptr;
+    auto* easy = static_cast<CURL*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), handleIndex()));
+    if (easy == nullptr || curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || ip == nullptr)
+        return {};
+    return QString::fromLatin1(ip);
 }
 
 int verifyServer(X509_STORE_CTX* store, void* arg) {
@@ -78,11 +99,12 @@ void tlsInfo(const SSL* ssl, int where, int ret) {
     }
 }
 
-CURLcode setUpContext(CURL*, void* sslctx, void* parm) {
+CURLcode setUpContext(CURL* easy, void* sslctx, void* parm) {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
     auto* judge = static_cast<TlsJudge*>(parm);
     if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_ex_data(ctx, judgeIndex(), judge) != 1)
+        SSL_CTX_set_ex_data(ctx, judgeIndex(), judge) != 1 ||
+        SSL_CTX_set_ex_data(ctx, handleIndex(), easy) != 1)
         return CURLE_SSL_CIPHER;
     // The check must be able to fail the handshake, whatever libcurl chose.
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
@@ -101,6 +123,10 @@ CURLcode setUpContext(CURL*, void* sslctx, void* parm) {
 }
 
 } // namespace
+
+QString tlsAlertText(int code) {
+    return QString::fromLatin1(SSL_alert_desc_string_long(code & 0xff));
+}
 
 void installTlsHook(CURL* easy, TlsJudge& judge) {
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));

@@ -30,6 +30,9 @@ public:
     virtual const CertificateBundle* clientCertificate() const = 0;
 };
 
+// What a TLS alert code means, in OpenSSL's words ("handshake failure").
+QString tlsAlertText(int code);
+
 // The one TLS hook of the clients that speak TLS through libcurl: every
 // connection of the handle (control and data connections alike) offers TLS
 // 1.2 or later only, judges the server's certificate through judge inside the

@@ -17,6 +17,12 @@ void setTrustPrompter(TrustPrompter* prompter) {
     installed = prompter;
 }
 
+QString formalValidity(const CertQuestion& q) {
+    if (q.faults.isEmpty())
+        return QStringLiteral("VALID");
+    return QStringLiteral("INVALID (%1)").arg(q.faults.join(QStringLiteral(", ")));
+}
+
 QString changedKeyWarning() {
     return QStringLiteral("A different key is trusted for this server. Its key may have been changed, or "
                           "another machine may be answering in its place.");

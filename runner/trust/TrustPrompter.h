@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -31,10 +32,11 @@ struct KeyQuestion {
 // What the user is asked about a TLS server certificate that no trust file covers.
 struct CertQuestion {
     QString srvHost;
-    QString srvIP;
+    QString srvIP; // the address of the connection that presented the certificate
     QString md5;
     QString sha1;
-    bool valid = false;
+    // Why it does not verify for srvHost (ServerCertificate::faults); none: formally valid.
+    QStringList faults;
     QString issuerOrg;
     QDate validFrom;
     QDate validTo;
@@ -61,6 +63,9 @@ public:
     virtual TrustAnswer askKey(const KeyQuestion& question) = 0;
     virtual TrustAnswer askCertificate(const CertQuestion& question) = 0;
 };
+
+// The "Formal validity" row: "VALID", or "INVALID" with the faults in brackets.
+QString formalValidity(const CertQuestion& question);
 
 // What the key question says when a different key is trusted for the server.
 QString changedKeyWarning();

@@ -230,7 +230,7 @@ TEST_F(CertFiles, TheCheckStoresOnlyWhatIsAcceptedAndKept) {
         EXPECT_EQ(q.srvIP, QStringLiteral("192.0.2.7"));
         EXPECT_EQ(q.md5, cert->md5Hex());
         EXPECT_TRUE(q.selfSigned);
-        EXPECT_TRUE(q.valid) << "a self-signed certificate counts as formally valid";
+        EXPECT_EQ(q.faults, QStringList{QStringLiteral("self-signed")});
         EXPECT_EQ(q.commonName, QStringLiteral("ftp.example.test"));
         EXPECT_EQ(q.org, QStringLiteral("Mallowbrine Test"));
         EXPECT_EQ(q.issuerOrg, QStringLiteral("Mallowbrine Test"));
@@ -260,6 +260,114 @@ TEST_F(CertFiles, TheCheckStoresOnlyWhatIsAcceptedAndKept) {
         const size_t before = prompter.asked.size();
         EXPECT_FALSE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
         EXPECT_EQ(prompter.asked.size(), before + 1);
+    }
+}
+
+// What "Formal validity" tells the person deciding: every fault that keeps
+// the certificate from verifying for the host, judged with a CA of the
+// test's own in place of the system's roots.
+TEST(FormalValidity, NamesEveryFaultOfTheCertificate) {
+    mbtest::TempDir dir;
+    const QString none = dir.filePath(QStringLiteral("no-roots"));
+    QDir().mkpath(none);
+    mbtest::CertificateSpec ca;
+    ca.cn = QStringLiteral("Mallowbrine Test CA");
+    ca.ca = true;
+    ASSERT_TRUE(mbtest::makeCertificate(dir.path(), QStringLiteral("ca"), ca));
+    const std::optional<mb::CertificateBundle> caBundle =
+        mb::readCertificateFile(mbtest::readFile(dir.filePath(QStringLiteral("ca.pem"))), {});
+    ASSERT_TRUE(caBundle);
+    const mb::ServerCertificate caCert = *mb::ServerCertificate::fromX509(caBundle->cert.get());
+    const auto spec = [](const char* cn, int from, int to, const char* issuer) {
+        mbtest::CertificateSpec s;
+        s.cn = QLatin1String(cn);
+        s.fromDays = from;
+        s.toDays = to;
+        s.issuer = QLatin1String(issuer);
+        return s;
+    };
+    const QString expired = QStringLiteral("expired"), early = QStringLiteral("not yet valid"),
+                  mismatch = QStringLiteral("host name mismatch"), self = QStringLiteral("self-signed"),
+                  unknown = QStringLiteral("unknown issuer");
+    const struct {
+        const char* name;
+        mbtest::CertificateSpec spec;
+        const char* host;
+        bool caTrusted;
+        bool caSent;
+        QStringList faults;
+    } cases[] = {
+        {"issued", spec("files.example.test", -1, 30, "ca"), "files.example.test", true, false, {}},
+        {"issued, host upper-case",
+         spec("files.example.test", -1, 30, "ca"),
+         "FILES.example.test",
+         true,
+         false,
+         {}},
+        {"issued for an address", spec("127.0.0.1", -1, 30, "ca"), "127.0.0.1", true, false, {}},
+        {"another host",
+         spec("files.example.test", -1, 30, "ca"),
+         "other.example.test",
+         true,
+         false,
+         {mismatch}},
+        {"another address", spec("127.0.0.1", -1, 30, "ca"), "127.0.0.2", true, false, {mismatch}},
+        {"a name for an address", spec("127.0.0.1", -1, 30, "ca"), "localhost", true, false, {mismatch}},
+        {"expired", spec("files.example.test", -60, -30, "ca"), "files.example.test", true, false, {expired}},
+        {"not yet valid",
+         spec("files.example.test", 10, 40, "ca"),
+         "files.example.test",
+         true,
+         false,
+         {early}},
+        {"issuer unknown",
+         spec("files.example.test", -1, 30, "ca"),
+         "files.example.test",
+         false,
+         false,
+         {unknown}},
+        {"issuer sent, not trusted",
+         spec("files.example.test", -1, 30, "ca"),
+         "files.example.test",
+         false,
+         true,
+         {unknown}},
+        {"self-signed", spec("files.example.test", -1, 30, ""), "files.example.test", true, false, {self}},
+        {"self-signed, expired, another host",
+         spec("files.example.test", -60, -30, ""),
+         "127.0.0.1",
+         true,
+         false,
+         {expired, mismatch, self}},
+        {"everything but the issuer",
+         spec("files.example.test", 10, 40, "ca"),
+         "other.example.test",
+         false,
+         false,
+         {early, mismatch, unknown}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stem = QStringLiteral("srv%1").arg(n++);
+        ASSERT_TRUE(mbtest::makeCertificate(dir.path(), stem, c.spec));
+        const std::optional<mb::CertificateBundle> b =
+            mb::readCertificateFile(mbtest::readFile(dir.filePath(stem + QStringLiteral(".pem"))), {});
+        ASSERT_TRUE(b);
+        const mb::ServerCertificate cert = *mb::ServerCertificate::fromX509(b->cert.get());
+        const mbtest::EnvGuard roots(
+            "SSL_CERT_FILE", QFile::encodeName(c.caTrusted ? dir.filePath(QStringLiteral("ca.pem")) : none));
+        const mbtest::EnvGuard rootFolder("SSL_CERT_DIR", QFile::encodeName(none));
+        std::vector<mb::ServerCertificate> sent;
+        if (c.caSent)
+            sent.push_back(caCert);
+        const QStringList faults = cert.faults(QLatin1String(c.host), sent);
+        EXPECT_EQ(faults, c.faults);
+        mb::CertQuestion q;
+        q.faults = faults;
+        EXPECT_EQ(mb::formalValidity(q), c.faults.isEmpty() ? QStringLiteral("VALID")
+                                                            : QStringLiteral("INVALID (") +
+                                                                  c.faults.join(QStringLiteral(", ")) + u')');
     }
 }
 

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QRegularExpression>
+
 #include <memory>
+#include <sstream>
 
 using namespace ftpe2e;
 using sftpe2e::exact;
@@ -258,6 +261,40 @@ TEST(FtpPatterns, DeleteTakesTheNamesItsPatternMatches) {
         left.sort();
         EXPECT_EQ(mbtest::filesUnder(server.root()), left);
         EXPECT_TRUE(QFileInfo(server.root() + "/in/sub").isDir());
+    }
+}
+
+// feaResume goes on where the local file ends, and the server's REST answer
+// lets the rest come, with and without TLS.
+TEST(FtpResume, ADownloadGoesOnWhereTheLocalFileEnds) {
+    const QByteArray whole = mbtest::pattern(300 * 1024, 8);
+    for (const ServerSetup& s :
+         {ServerSetup{"pyftpdlib", "", true}, ServerSetup{"pyftpdlib", "explicit", true},
+          ServerSetup{"proftpd", "", true}, ServerSetup{"proftpd", "explicit", true}}) {
+        std::ostringstream name;
+        name << s;
+        SCOPED_TRACE(name.str());
+        AnyServer server;
+        ASSERT_TRUE(server.start(s));
+        ASSERT_TRUE(put(server.root() + "/in/big.bin", whole));
+        ScriptRunner ex;
+        Connection c;
+        c.port = server.port();
+        c.tls = QString::fromLatin1(s.tls);
+        if (!c.tls.isEmpty()) {
+            ASSERT_FALSE(mbtest::pinCertificate(ex.data() + QStringLiteral("/FTPSSrvCerts"),
+                                                server.certFile(), c.address)
+                             .isEmpty());
+        }
+        mbtest::TempDir local;
+        ASSERT_TRUE(put(local.path() + "/big.bin", whole.left(100 * 1024 + 7)));
+        const RunResult r = ex.run(
+            job(c, statements({"c.Download('/in/big.bin', " + pas(local.path()) + ", False, feaResume)"})));
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.lines().filter(QRegularExpression(QStringLiteral("^1 file\\(s\\) downloaded: "))).size(),
+                  1)
+            << r.out.toStdString();
+        EXPECT_EQ(mbtest::readFile(local.path() + "/big.bin"), whole);
     }
 }
 

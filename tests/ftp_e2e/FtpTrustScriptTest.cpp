@@ -43,17 +43,18 @@ TEST_F(FtpsTrust, UnknownCertificateIsRefusedWithoutATerminalAndNothingIsWritten
     ScriptRunner ex;
     const RunResult r = ex.run(job(c, statements({"Log('inside')"})));
     ASSERT_TRUE(r.ended);
-    EXPECT_TRUE(linesMatch(
-        r.lines(),
-        {QStringLiteral("Loading script: job\\d+\\.qlavpas"), exact("Passive mode selected"),
-         exact("SSL/TLS mode enabled"), exact("Connecting to " + target(c) + "..."),
-         "Server key \\[[0-9a-f]{32}\\] received",
-         "Server certificate of 127\\.0\\.0\\.1 refused: no terminal to ask \\(fingerprint MD5 [0-9a-f]{32}, SHA1 "
-         "[0-9a-f]{40}\\)\\. To trust it, save the certificate as .*/FTPSSrvCerts/127\\.0\\.0\\.1\\.[0-9a-f]{32}\\.pfx "
-         "\\(PKCS #12 with an empty password\\)",
-         exact("Server Key was refused, connection will not be established"), "SSL/TLS error code \\d+: ",
-         exact("Could not connect to " + target(c)), exact("not opened"),
-         QStringLiteral("Run time: \\d+\\.\\d{3} seconds")}))
+    EXPECT_TRUE(linesMatch(r.lines(), {QStringLiteral("Loading script: job\\d+\\.qlavpas"),
+                                       exact("Passive mode selected"), exact("SSL/TLS mode enabled"),
+                                       exact("Connecting to " + target(c) + "..."),
+                                       "Server key \\[[0-9a-f]{32}\\] received",
+                                       "Server certificate of 127\\.0\\.0\\.1 refused: no terminal to ask "
+                                       "\\(fingerprint MD5 [0-9a-f]{32}, SHA1 "
+                                       "[0-9a-f]{40}\\)\\. To trust it, save the certificate as "
+                                       ".*/FTPSSrvCerts/127\\.0\\.0\\.1\\.[0-9a-f]{32}\\.pfx "
+                                       "\\(PKCS #12 with an empty password\\)",
+                                       exact("Server Key was refused, connection will not be established"),
+                                       exact("Could not connect to " + target(c)), exact("not opened"),
+                                       QStringLiteral("Run time: \\d+\\.\\d{3} seconds")}))
         << r.out.toStdString();
     EXPECT_EQ(trustFiles(ex), QStringList{});
     EXPECT_FALSE(server.output().contains("logged in")) << "no credential left before the refusal";
@@ -101,8 +102,9 @@ TEST(FtpsOldServer, ATls10ServerIsRefused) {
     ASSERT_FALSE(mbtest::pinCertificate(certsOf(ex), server.certFile(), c.address).isEmpty());
     const RunResult r = ex.run(job(c, statements({"Log('inside')"})));
     ASSERT_TRUE(r.ended);
-    EXPECT_TRUE(linesMatch(r.lines().mid(4, 3), {exact("SSL/TLS error code 70: "),
-                                                exact("Could not connect to " + target(c)), exact("not opened")}))
+    EXPECT_TRUE(
+        linesMatch(r.lines().mid(4, 3), {exact("SSL/TLS error code 70: protocol version"),
+                                         exact("Could not connect to " + target(c)), exact("not opened")}))
         << r.out.toStdString();
 }
 

@@ -5,16 +5,34 @@
 
 namespace mbtest {
 
-bool makeCertificate(const QString& folder, const QString& stem, const QString& cn) {
+bool makeCertificate(const QString& folder, const QString& stem, const CertificateSpec& spec) {
     QDir().mkpath(folder);
-    const ProcessResult r = runProcess(
-        QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-         QStringLiteral("-nodes"), QStringLiteral("-keyout"), folder + u'/' + stem + QStringLiteral(".key"),
-         QStringLiteral("-out"), folder + u'/' + stem + QStringLiteral(".pem"), QStringLiteral("-days"),
-         QStringLiteral("30"), QStringLiteral("-subj"),
-         QStringLiteral("/CN=%1/O=Mallowbrine Test/OU=Tests/L=Here/ST=There/C=DE").arg(cn)});
+    QStringList args{sourceDir() + QStringLiteral("/tests/peers/make_cert.py"),
+                     QStringLiteral("--out"),
+                     folder + u'/' + stem,
+                     QStringLiteral("--cn"),
+                     spec.cn,
+                     QStringLiteral("--from"),
+                     QString::number(spec.fromDays),
+                     QStringLiteral("--to"),
+                     QString::number(spec.toDays)};
+    for (const QString& name : spec.san)
+        args << QStringLiteral("--san") << name;
+    if (!spec.issuer.isEmpty())
+        args << QStringLiteral("--issuer")
+             << (spec.issuer.startsWith(u'/') ? spec.issuer : folder + u'/' + spec.issuer);
+    if (spec.ca)
+        args << QStringLiteral("--ca");
+    const ProcessResult r = runProcess(QStringLiteral("/usr/bin/python3"), args);
+    if (r.exitCode != 0)
+        qWarning("make_cert.py failed: %s", r.err.constData());
     return r.exitCode == 0;
+}
+
+bool makeCertificate(const QString& folder, const QString& stem, const QString& cn) {
+    CertificateSpec spec;
+    spec.cn = cn;
+    return makeCertificate(folder, stem, spec);
 }
 
 QString pinCertificate(const QString& folder, const QString& certPem, const QString& host) {
@@ -39,7 +57,7 @@ bool PyFtpPeer::start(const QStringList& options) {
     QStringList args{sourceDir() + QStringLiteral("/tests/peers/ftp_peer.py"), QStringLiteral("--port"),
                      QStringLiteral("0"), QStringLiteral("--root"), root()};
     if (options.contains(QStringLiteral("--tls"))) {
-        if (!makeCertificate(dir_.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")))
+        if (!makeCertificate(dir_.path(), QStringLiteral("cert"), spec_))
             return false;
         args << QStringLiteral("--cert") << certFile() << QStringLiteral("--key")
              << dir_.filePath(QStringLiteral("cert.key"));

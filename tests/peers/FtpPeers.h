@@ -11,10 +11,22 @@
 // root() as "/" to the user tester with the password secret.
 namespace mbtest {
 
+// What a certificate made at test time (tests/peers/make_cert.py) is like.
+struct CertificateSpec {
+    QString cn = QStringLiteral("127.0.0.1");
+    QStringList san;   // "DNS:name" or "IP:address"; none: the CN's
+    int fromDays = -1; // the validity, in days from now
+    int toDays = 30;
+    QString issuer;  // the stem of a CA (its path, or its name in the same folder); empty: self-signed
+    bool ca = false; // may sign others
+};
+
 // pyftpdlib (tests/peers/ftp_peer.py). options: "--tls explicit",
 // "--no-mlst", "--dos", "--tls10", "--listing FILE", "--drop-after N"...
 class PyFtpPeer {
 public:
+    // The certificate a TLS server shows instead of its own (before start).
+    void setCertificate(const CertificateSpec& spec) { spec_ = spec; }
     bool start(const QStringList& options = {});
     quint16 port() const { return port_; }
     QString root() const { return dir_.filePath(QStringLiteral("root")); }
@@ -25,6 +37,7 @@ public:
     int logins() const { return int(output().count("logged in")); }
 
 private:
+    CertificateSpec spec_;
     TempDir dir_;
     ServerProcess server_;
     quint16 port_ = 0;
@@ -44,7 +57,9 @@ private:
     quint16 port_ = 0;
 };
 
-// A self-signed certificate and key for CN (PEM files in folder, named stem.pem and stem.key).
+// A certificate and its key as PEM files in folder, named stem.pem and stem.key.
+bool makeCertificate(const QString& folder, const QString& stem, const CertificateSpec& spec);
+// A self-signed certificate and key for CN (and CN as its one alternative name).
 bool makeCertificate(const QString& folder, const QString& stem, const QString& cn);
 
 // Trusts the certificate in the PEM file for host as a user would with

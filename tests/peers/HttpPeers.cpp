@@ -3,6 +3,7 @@
 #include "peers/FtpPeers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -13,6 +14,10 @@ namespace mbtest {
 
 bool DavPeer::start(Kind kind) {
     kind_ = kind;
+    const QString conf = dir_.filePath(QStringLiteral("conf"));
+    if (spec_ && (!makeCertificate(conf, QStringLiteral("cert"), *spec_) ||
+                  !QFile::rename(conf + QStringLiteral("/cert.key"), conf + QStringLiteral("/key.pem"))))
+        return false;
     const QString script = sourceDir() + (kind == Kind::Nginx ? QStringLiteral("/tests/peers/nginx-dav-peer.sh")
                                                               : QStringLiteral("/tests/peers/apache-dav-peer.sh"));
     // A port that another test's server took between the look and the start
@@ -49,6 +54,18 @@ bool DavPeer::put(const QString& relative, const QByteArray& bytes) const {
     return true;
 }
 
+bool CutHttpPeer::start(const QStringList& options) {
+    if (!server_.start(QStringLiteral("/usr/bin/python3"),
+                       QStringList{sourceDir() + QStringLiteral("/tests/peers/http_cut_peer.py")} + options))
+        return false;
+    port_ = announcedPort(server_, "ready ");
+    return port_ != 0 && waitForPort(port_);
+}
+
+QString CutHttpPeer::url() const {
+    return QStringLiteral("http://127.0.0.1:%1/dav").arg(port_);
+}
+
 bool S3Peer::start(bool tls, const QStringList& gateOptions) {
     tls_ = tls;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,7 +86,7 @@ bool S3Peer::start(bool tls, const QStringList& gateOptions) {
     QStringList args{sourceDir() + QStringLiteral("/tests/peers/s3_gate.py"), QStringLiteral("--port"),
                      QStringLiteral("0"), QStringLiteral("--upstream"), QString::number(upstream_)};
     if (tls) {
-        if (!makeCertificate(dir_.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")))
+        if (!makeCertificate(dir_.path(), QStringLiteral("cert"), spec_))
             return false;
         args << QStringLiteral("--cert") << certFile() << QStringLiteral("--key")
              << dir_.filePath(QStringLiteral("cert.key"));

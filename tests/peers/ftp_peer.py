@@ -13,6 +13,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
                      end (nothing of it is on disk)
   --short-by N       a download's opening reply gives the file's length, but
                      N bytes fewer are sent, and the transfer is reported done
+  --unannounced      with --short-by, the opening reply gives no length (the
+                     listing and SIZE still give the whole file's)
 
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
 prints "ready PORT" when it listens; logs every command to standard output.
@@ -46,6 +48,7 @@ def main():
     p.add_argument("--drop-after", type=int, default=0)
     p.add_argument("--endless-dir")
     p.add_argument("--short-by", type=int, default=0)
+    p.add_argument("--unannounced", action="store_true")
     a = p.parse_args()
 
     auth = DummyAuthorizer()
@@ -140,7 +143,7 @@ def main():
             proto_cmds.pop("MLST", None)
             proto_cmds.pop("MLSD", None)
 
-        if a.short_by:
+        if a.short_by and not a.unannounced:
             def ftp_RETR(self, file):
                 self._announced = self.fs.getsize(file) if self.fs.isfile(file) else None
                 return super().ftp_RETR(file)
@@ -174,6 +177,8 @@ def main():
             Handler.ssl_context = ctx
         else:
             Handler.ssl_context = None
+    # A wrong password is answered at once (pyftpdlib waits three seconds).
+    Handler.auth_failed_timeout = 0
     Handler.authorizer = auth
     Handler.passive_ports = None
     Handler.permit_foreign_addresses = False

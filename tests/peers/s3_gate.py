@@ -8,13 +8,15 @@ free one), prints "ready PORT" once it does, and a line for each request it
 refuses.
 
     s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
-               [--fail-delete KEY]... [--watch-folders]
+               [--fail-delete KEY]... [--watch-folders] [--cut-listings]
 
 With --break-pages every listing request that carries a continuation token
 is answered 500 InternalError (a listing that fails after its first page).
 A DELETE of a KEY given with --fail-delete is answered 500 InternalError.
 With --watch-folders a DELETE of a folder object (a key ending in "/") while
 keys below it are still there prints "early folder KEY: OTHER" (and goes on).
+With --cut-listings the answer to a listing of a bucket's objects names its
+whole length, but only its first half is sent before the connection is closed.
 """
 import argparse
 import hashlib
@@ -53,6 +55,7 @@ class Gate(http.server.BaseHTTPRequestHandler):
     break_pages = False
     fail_deletes = set()
     watch_folders = False
+    cut_listings = False
     local = threading.local()
 
     def log_message(self, fmt, *args):
@@ -148,7 +151,11 @@ class Gate(http.server.BaseHTTPRequestHandler):
         else:
             self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        if self.command != "HEAD":
+        if self.cut_listings and self.command == "GET" and len(parts) == 2 and parts[1]:
+            self.wfile.write(data[:len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+        elif self.command != "HEAD":
             self.wfile.write(data)
 
     do_GET = do_PUT = do_POST = do_DELETE = do_HEAD = relay
@@ -163,11 +170,13 @@ def main():
     p.add_argument("--break-pages", action="store_true")
     p.add_argument("--fail-delete", action="append", default=[])
     p.add_argument("--watch-folders", action="store_true")
+    p.add_argument("--cut-listings", action="store_true")
     a = p.parse_args()
     Gate.upstream = a.upstream
     Gate.break_pages = a.break_pages
     Gate.fail_deletes = set(a.fail_delete)
     Gate.watch_folders = a.watch_folders
+    Gate.cut_listings = a.cut_listings
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Gate)
     server.daemon_threads = True
     if a.cert:

@@ -3,7 +3,8 @@
 
 Serves the folder given by --root (as "/") and can offer password and
 keyboard-interactive login, send a banner, add hostile names to the listing of
-one folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, refuse
+one folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, end
+files early while listing them whole, refuse
 access to files of a given name, fail writes from an offset on, and never
 answer a login.
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
@@ -42,6 +43,8 @@ def parse_args():
                    help="writes at or past this offset fail with a status of failure")
     p.add_argument("--stall-login", action="store_true",
                    help="never answer a password")
+    p.add_argument("--short-by", type=int, default=0,
+                   help="reads end this many bytes before the end of a file, which is listed whole")
     return p.parse_args()
 
 
@@ -131,6 +134,11 @@ class SFTPServer(asyncssh.SFTPServer):
         return super().remove(path)
 
     def read(self, file_obj, offset, size):
+        if ARGS.short_by:
+            end = os.fstat(file_obj.fileno()).st_size - ARGS.short_by
+            size = max(0, min(size, end - offset))
+            if size == 0:
+                return b""
         data = super().read(file_obj, offset, size)
         self._count(len(data))
         return data

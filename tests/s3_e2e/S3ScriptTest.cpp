@@ -278,6 +278,35 @@ TEST(S3, ForcedDeletionOfATree) {
     }
 }
 
+// Keys that another tool put under a prefix, without a folder object: a
+// forced deletion takes them all; without ForceDelete, and for a prefix with
+// nothing under it, the folder does not exist.
+TEST(S3, ForcedDeletionWithoutAFolderObject) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(false));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    ASSERT_TRUE(server.fill(QStringLiteral("loose"), {"d/a.txt\t3", "d/b/c.txt\t4", "dd/x\t1"}));
+    ScriptRunner ex;
+    const RunResult r =
+        ex.run(job("  if c.Open then\n  begin\n    c.OpenBucket('loose');\n"
+                   "    Log('plain: ' + BoolToStr(c.DeleteDir('d')));\n"
+                   "    Log('forced: ' + BoolToStr(c.DeleteDir('d', True)));\n"
+                   "    Log('again: ' + BoolToStr(c.DeleteDir('d', True)));\n"
+                   "    c.OpenBucket('loose');\n    c.ListDir('d', d);\n    c.ListDir('dd', d);\n"
+                   "    Show('left');\n    c.Close;\n  end;\n"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(linesMatch(
+        r.lines(),
+        exactly(kOpened + QStringList{"Opening bucket loose", "Bucket loose opened successfully",
+                                      "Remote path d/ does not exist", "plain: 0",
+                                      "Deleting remote directory d/...", "Deleting sub-object: d/b/c.txt",
+                                      "Deleting sub-object: d/a.txt", "Remote directory d/ deleted",
+                                      "forced: -1", "Remote path d/ does not exist", "again: 0",
+                                      "Opening bucket loose", "Bucket loose opened successfully",
+                                      "left dd/x|1|0", "Disconnected from S3 web service"})))
+        << r.out.toStdString();
+}
+
 // A forced deletion of many objects while the server hangs: Ctrl+C ends the
 // run as aborted at once; without it the network time-out fails the
 // deletion, and the script goes on.

@@ -467,13 +467,15 @@ TEST(TrustDialogs, CertificateDialogShowsEveryLabel) {
     CertQuestion q = sampleCert();
     for (const bool selfSigned : {true, false}) {
         q.selfSigned = selfSigned;
-        q.valid = !selfSigned;
+        q.faults = selfSigned ? QStringList{QStringLiteral("expired"), QStringLiteral("self-signed")}
+                              : QStringList{};
         TCertDlg dlg;
         dlg.fill(q);
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Validate Server Certificate"));
         EXPECT_EQ(dlg.lbAddress->text(), QStringLiteral("files.example (127.0.0.1)"));
-        EXPECT_EQ(dlg.lbValid->text(), selfSigned ? QStringLiteral("INVALID") : QStringLiteral("VALID"));
+        EXPECT_EQ(dlg.lbValid->text(),
+                  selfSigned ? QStringLiteral("INVALID (expired, self-signed)") : QStringLiteral("VALID"));
         EXPECT_EQ(dlg.lbFrom->text(), QStringLiteral("2024-01-02"));
         EXPECT_EQ(dlg.lbTo->text(), QStringLiteral("2026-03-04"));
         EXPECT_EQ(dlg.lbIssuer->text(), QStringLiteral("Issuer Org"));
@@ -524,6 +526,12 @@ TEST(TrustDialogLayout, TheCertificateDialogShowsItsTextsWhole) {
     q.issuerOrg = QStringLiteral("An Issuing Organisation With A Rather Long Registered Name Ltd");
     q.commonName = QStringLiteral("webdav.files.storage.example.internal");
     q.selfSigned = true;
+    q.faults = QStringList{QStringLiteral("expired"),
+                           QStringLiteral("not yet valid"),
+                           QStringLiteral("host name mismatch"),
+                           QStringLiteral("self-signed"),
+                           QStringLiteral("unknown issuer"),
+                           QStringLiteral("unsupported certificate purpose")};
     TCertDlg dlg;
     dlg.fill(q);
     expectEverythingFits(dlg);

@@ -29,10 +29,11 @@ TEST(WebDAVInterrupt, CtrlCEndsAnUploadToASilentServerAsAborted) {
     const QString url = server.url(false);
     const ScriptRunner::StalledRun o = ex.runAndStall(uploadJob(url, file), " -> ", {server.pid()}, true);
     EXPECT_LT(o.tookMs, 15000) << "well before the 60-second time-out";
-    EXPECT_TRUE(linesMatch(o.lines.mid(o.lines.indexOf(QStringLiteral("Connection to %1 established").arg(url)) + 1),
-                           {exact(file + QStringLiteral(" -> ") + url + QStringLiteral("/big.bin")),
-                            QStringLiteral("Run time: \\d+\\.\\d{3} seconds"),
-                            exact(QStringLiteral("Script execution aborted"))}))
+    EXPECT_TRUE(
+        linesMatch(o.lines.mid(o.lines.indexOf(QStringLiteral("Connection to %1 established").arg(url)) + 1),
+                   {exact(file + QStringLiteral(" -> ") + url + QStringLiteral("/big.bin")), exact("Error 2"),
+                    QStringLiteral("Run time: \\d+\\.\\d{3} seconds"),
+                    exact(QStringLiteral("Script execution aborted"))}))
         << o.lines.join(u'\n').toStdString();
 }
 
@@ -47,7 +48,8 @@ TEST(WebDAVInterrupt, ASilentServerTimesTheUploadOut) {
     const QString url = server.url(false);
     const ScriptRunner::StalledRun o = ex.runAndStall(uploadJob(url, file), " -> ", {server.pid()}, false);
     EXPECT_LT(o.tookMs, 30000);
-    ASSERT_FALSE(o.lines.isEmpty());
+    ASSERT_GE(o.lines.size(), 2);
+    EXPECT_EQ(o.lines[o.lines.size() - 2], QStringLiteral("Error 3"));
     EXPECT_TRUE(o.lines.last().startsWith(QStringLiteral("Runtime error: ")) && o.lines.last().contains("in time"))
         << o.lines.join(u'\n').toStdString();
     EXPECT_FALSE(o.lines.contains(QStringLiteral("after the upload")));

@@ -177,13 +177,15 @@ TEST_P(WebDAV, FailuresAreLoggedOrRaised) {
             QStringList{exact(file + QStringLiteral(" -> ") + base + QStringLiteral("/no/such/parent/a.txt")),
                         // apache2 answers a missing parent as WebDAV says, nginx with its own failure.
                         exact(QStringLiteral("WebDAV Error: %1/no/such/parent/a.txt %2")
-                                  .arg(base, s.kind == DavPeer::Kind::Apache ? QStringLiteral("409 Conflict")
-                                                                             : QStringLiteral("500 Internal Server Error"))),
+                                  .arg(base, s.kind == DavPeer::Kind::Apache
+                                                 ? QStringLiteral("409 Conflict")
+                                                 : QStringLiteral("500 Internal Server Error"))),
                         exact(QStringLiteral("Method \"Upload\": cannot leave mandatory parameters empty")),
                         exact(QStringLiteral("Method \"ListDir\": cannot leave mandatory parameters empty")),
                         exact(QStringLiteral("Listing remote directory /nothere/...")),
                         exact(QStringLiteral("Failed to list directory /nothere")),
-                        QStringLiteral("caught: .*not a regular file.*"),
+                        exact(QStringLiteral("Error 8")), QStringLiteral("caught: .*not a regular file.*"),
+                        exact(QStringLiteral("Error 7")),
                         QStringLiteral("Runtime error: .*missing\\.txt: No such file or directory.*")}));
 }
 
@@ -216,8 +218,8 @@ TEST_P(WebDAV, OpenFailsForAWrongPasswordADeadServerAndARefusedCertificate) {
         if (!c.pin) {
             EXPECT_TRUE(lines.contains(QStringLiteral("Server Key was refused, connection will not be established")))
                 << r.out.constData();
-            // The handshake ends with the alert this side sends.
-            EXPECT_TRUE(lines.contains(QStringLiteral("Local WebDAV error code: 40"))) << r.out.constData();
+            // The alert that ends the refused handshake adds nothing to the refusal.
+            EXPECT_TRUE(lines.filter(QStringLiteral("WebDAV error code")).isEmpty()) << r.out.constData();
         }
     }
 }

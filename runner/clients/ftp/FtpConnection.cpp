@@ -597,14 +597,17 @@ void FtpConnection::download(const QString& path, qint64 offset, qint64, Downloa
     DownloadState state{&target, &moved, &r.error, offset, false, {}};
     state.pending.reserve(kWriteChunk);
     prepare(r, urlPath(abs, false));
-    if (offset > 0)
-        curl_easy_setopt(easy_, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-    else
-        // No SIZE before RETR (a round trip per file): the file ends where the
-        // server closes the data connection, and its final reply tells
-        // whether all of it came. (A resumed download needs SIZE: libcurl
-        // sends REST only after it.)
-        curl_easy_setopt(easy_, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    // No SIZE before RETR (a round trip per file): the file ends where the
+    // server closes the data connection, and the caller, who knows its length
+    // from the listing, tells a file cut short. (libcurl's own check of a
+    // length from SIZE would close the control connection along with the
+    // transfer.) A resumed download says where it starts by REST, which
+    // then comes right before RETR.
+    curl_easy_setopt(easy_, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    if (offset > 0) {
+        r.quote.reset(curl_slist_append(nullptr, ("REST " + QByteArray::number(offset)).constData()));
+        curl_easy_setopt(easy_, CURLOPT_PREQUOTE, r.quote.get());
+    }
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &writeTarget);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &state);
     perform(r, abs);

@@ -173,7 +173,8 @@ RemoteFileSystem& TFTPSClient::remote() {
 }
 
 void TFTPSClient::ClientSSLError(int ErrorCode, bool, bool) {
-    Log(TMF::lvError, QStringLiteral("SSL/TLS error code %1: ").arg(ErrorCode));
+    Log(TMF::lvError,
+        QStringLiteral("SSL/TLS error code %1: %2").arg(ErrorCode).arg(tlsAlertText(ErrorCode)));
 }
 
 void TFTPSClient::CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive,
@@ -241,20 +242,15 @@ bool TFTPSClient::DeleteDir(const QString& RemDir, bool ForceDelete) {
     if (!mandatory("DeleteDir", {RemDir}))
         return false;
     const QString failed = QStringLiteral("Failed to delete directory %1").arg(RemDir);
-    std::optional<RemoteEntry> there;
-    try {
-        if (holdsNul({RemDir}))
-            throw TransferError(teBadPath, QStringLiteral("a path holds NUL"));
-        there = remote().stat(RemDir);
-    } catch (const TransferError& e) {
-        if (e.code() == teBadPath || e.code() == teTimeout)
-            ClientError(e.code());
-        Log(TMF::lvError, failed);
-        return false;
-    } catch (const std::exception&) {
+    // A path no command could carry is refused before anything is tested.
+    if (holdsNul({RemDir}) || !FtpConnection::sendable(RemDir)) {
+        ClientError(teBadPath);
         Log(TMF::lvError, failed);
         return false;
     }
+    // The existence test comes before the operation's own error handling: an
+    // error while testing (no connection, say) reaches the script.
+    const std::optional<RemoteEntry> there = remote().stat(RemDir);
     if (!there || there->kind != RemoteEntry::Kind::Directory) {
         Log(TMF::lvWarning, QStringLiteral("Remote path %1 does not exist").arg(RemDir));
         return false;

@@ -37,6 +37,8 @@ public:
     bool AddCert(const QString& FileName, const QString& Password);
     bool Delete(const QString& RemotePath, bool Recursive = false);
     bool DeleteFiles(const QString& RemotePath, const QString& FileMask, bool Recursive = false);
+    // An error while testing whether RemDir is there (no connection, say)
+    // raises (TransferError) instead of logging the failure line.
     bool DeleteDir(const QString& RemDir, bool ForceDelete = false);
 
     // Fills Files with the paths below Path whose names match Pattern, and
@@ -45,7 +47,7 @@ public:
     void CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive, bool Recursive,
                             QStringList& Files, QStringList& Dirs);
 
-    // "SSL/TLS error code %d: " at level 4.
+    // "SSL/TLS error code %d: " and what the code means, at level 4.
     void ClientSSLError(int ErrorCode, bool Fatal, bool Remote);
 
     // The name of a TLS protocol version as the connection line shows it ("TLS v1.2").

@@ -2,6 +2,7 @@
 
 #include "engine/modules/core/TStringList.h"
 #include "runner/clients/ClientArguments.h"
+#include "runner/clients/ErrorLine.h"
 #include "runner/clients/TransferError.h"
 #include "runner/core/TMF.h"
 #include "runner/dirlist/TDirList.h"
@@ -85,6 +86,7 @@ bool TS3Client::Open() {
         Log(TMF::lvInfo, QStringLiteral("Connection to S3 web service established"));
         ok = true;
     } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         if (!S3Cli.endpoint().error.isEmpty())
             Log(TMF::lvError, S3Cli.endpoint().error);
         Log(TMF::lvError, QStringLiteral("Could not connect to S3 web service"));
@@ -112,7 +114,8 @@ bool TS3Client::ListBuckets(TStrings* Buckets) {
             Buckets->Add(n);
         Log(TMF::lvInfo, QStringLiteral("Bucket list retrieved: %1 item(s)").arg(Buckets->Count()));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, QStringLiteral("Could not retrieve bucket list"));
         return false;
     }
@@ -146,7 +149,8 @@ bool TS3Client::OpenBucket(const QString& Bucket, bool CanCreate) {
         }
         Log(TMF::lvInfo, QStringLiteral("Bucket %1 opened successfully").arg(Bucket));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, failed);
         return false;
     }
@@ -205,7 +209,8 @@ bool TS3Client::MakeDir(const QString& RemDir) {
         EnsureFolderObject(path);
         Log(TMF::lvInfo, QStringLiteral("Remote directory %1 created").arg(RemDir));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, QStringLiteral("Failed to create directory %1").arg(RemDir));
         return false;
     }
@@ -220,32 +225,40 @@ bool TS3Client::DeleteDir(const QString& RemDir, bool ForceDelete) {
     }
     const QString key = NormalizeKey(RemDir);
     const QString failed = QStringLiteral("Failed to delete directory %1").arg(key);
+    // With ForceDelete, what is under the prefix now (not what the last
+    // OpenBucket saw), whether or not another tool made a folder object.
+    QStringList keys;
     try {
         aim(currbucket);
-        if (!S3Cli.objectExists(currbucket, key)) {
+        bool exists = false;
+        if (ForceDelete) {
+            for (const S3Object& o : S3Cli.listObjects(currbucket, key))
+                keys << o.key;
+            exists = !keys.isEmpty();
+        } else {
+            exists = S3Cli.objectExists(currbucket, key);
+        }
+        if (!exists) {
             Log(TMF::lvWarning, QStringLiteral("Remote path %1 does not exist").arg(key));
             return false;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, failed);
         return false;
     }
     try {
         Log(TMF::lvStart, QStringLiteral("Deleting remote directory %1...").arg(key));
-        if (ForceDelete) {
-            // What is there now, not what the last OpenBucket saw.
-            QStringList keys;
-            for (const S3Object& o : S3Cli.listObjects(currbucket, key))
-                keys << o.key;
+        if (ForceDelete)
             S3Cli.deleteObjects(currbucket, deletionOrder(keys, key), [this](const QString& k) {
                 Log(TMF::lvInfo, QStringLiteral("Deleting sub-object: %1").arg(k));
             });
-        } else {
+        else
             S3Cli.deleteObject(currbucket, key);
-        }
         Log(TMF::lvInfo, QStringLiteral("Remote directory %1 deleted").arg(key));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, failed);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "runner/clients/webdav/TWebDAVClient.h"
 
 #include "runner/clients/ClientArguments.h"
+#include "runner/clients/ErrorLine.h"
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/TransferError.h"
 #include "runner/clients/webdav/Multistatus.h"
@@ -151,7 +152,8 @@ bool TWebDAVClient::Open() {
                                 QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.reason)));
         Log(TMF::lvInfo, QStringLiteral("Connection to %1 established").arg(fTempBaseURL));
         ok = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, QStringLiteral("Could not connect to %1").arg(fTempBaseURL));
     }
     trust_.setConnecting(false);
@@ -208,7 +210,8 @@ bool TWebDAVClient::ListDir(const QString& RemDir, TDirList* DirObj) {
         }
         Log(TMF::lvInfo, QStringLiteral("Directory list acquired [%1 items]").arg(DirObj->Count()));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reportBeforeFailure(e);
         Log(TMF::lvError, QStringLiteral("Failed to list directory %1").arg(dir));
         return false;
     }
@@ -283,7 +286,12 @@ bool TWebDAVClient::put(const QString& LocalPath, const QByteArray& url, qint64 
 bool TWebDAVClient::Upload(const QString& LocalPath, const QString& RemotePath, bool, int FileExistsAction) {
     if (!mandatoryArguments("Upload", {LocalPath, RemotePath}))
         return false;
-    UploadOne(LocalPath, RemotePath, FileExistsAction);
+    try {
+        UploadOne(LocalPath, RemotePath, FileExistsAction);
+    } catch (const TransferError& e) {
+        logErrorCode(e.code());
+        throw;
+    }
     return true;
 }
 

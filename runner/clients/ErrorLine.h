@@ -1,0 +1,15 @@
+#pragma once
+
+#include <exception>
+
+namespace mb {
+
+// The clients' "Error %d" line (level 4), with a TransferErrorCode. A
+// transfer that fails names its error this way, whatever it was; any other
+// operation names only a time-out and a refused path, each before its own
+// failure line.
+void logErrorCode(int code);
+// The line an operation other than a transfer logs for e before its failure line, if any.
+void reportBeforeFailure(const std::exception& e);
+
+} // namespace mb
