@@ -17,7 +17,7 @@ packages=(
   # test peers on loopback
   openssh-server openssh-client python3 python3-asyncssh python3-pyftpdlib python3-openssl
   python3-aiosmtpd nginx-light libnginx-mod-http-dav-ext proftpd-core proftpd-mod-crypto
-  apache2 python3-botocore
+  apache2 python3-botocore python3-cryptography
   # benchmarks
   libbenchmark-dev lua5.4 lftp hyperfine
   # zip tool used by tests to read archives back
