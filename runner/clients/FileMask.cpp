@@ -12,4 +12,8 @@ bool matchesFileMask(const QString& name, const QString& mask, bool caseSensitiv
     return MatchesWildcard(name.toCaseFolded(), mask.toCaseFolded());
 }
 
+bool namesOneFile(const QString& mask) {
+    return !mask.isEmpty() && !mask.contains(u'*') && !mask.contains(u'?');
+}
+
 } // namespace mb

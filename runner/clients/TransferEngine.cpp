@@ -23,10 +23,6 @@ bool isFolder(const RemoteEntry& e) {
     return e.kind == RemoteEntry::Kind::Directory;
 }
 
-bool namesOneFile(const QString& mask) {
-    return !mask.isEmpty() && !mask.contains(u'*') && !mask.contains(u'?');
-}
-
 // An empty folder path is the session's current folder.
 QString listable(const QString& folder) {
     return folder.isEmpty() ? QStringLiteral(".") : folder;
@@ -357,8 +353,11 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
 void TransferEngine::removeFiles(const QString& remoteFolder, const QString& mask, bool caseSensitive,
                                  bool recursive) {
     firstError_.reset();
+    matched_ = 0;
     removeMatching(remoteFolder, mask, caseSensitive, recursive, 0);
     throwRemembered();
+    if (matched_ == 0 && namesOneFile(mask))
+        throw TransferError(teRemoteNotFound, join(remoteFolder, mask) + QStringLiteral(": no such file"));
 }
 
 void TransferEngine::removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive,
@@ -370,6 +369,7 @@ void TransferEngine::removeMatching(const QString& remoteFolder, const QString& 
             if (recursive)
                 item([&] { removeMatching(path, mask, caseSensitive, recursive, level + 1); });
         } else if (matchesFileMask(e.name, mask, caseSensitive)) {
+            ++matched_;
             item([&] { remote_.removeFile(path); });
         }
     }

@@ -48,7 +48,8 @@ public:
                      TransferMode mode, bool caseSensitive, bool recursive);
     void downloadFiles(const QString& remoteFolder, const QString& mask, const QString& localFolder,
                        TransferMode mode, bool caseSensitive, bool recursive);
-    // Removes the files matching mask (and in subfolders when recursive); folders stay.
+    // Removes the files matching mask (and in subfolders when recursive);
+    // folders stay. A mask that names one file fails as uploadFiles says.
     void removeFiles(const QString& remoteFolder, const QString& mask, bool caseSensitive, bool recursive);
     // Removes a folder; with recursive also everything in it.
     void removeDirectory(const QString& path, bool recursive);

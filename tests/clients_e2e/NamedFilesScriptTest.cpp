@@ -1,7 +1,8 @@
 // A transfer that names one file (no "*" or "?") that is not there fails as a
-// missing folder does: error 7 for a local file, error 4 for a remote one. A
-// mask that matches nothing moves nothing and succeeds, and so does a named
-// file that is there and skipped.
+// missing folder does: error 7 for a local file, error 4 for a remote one; a
+// deletion of such a name logs its failure line. A mask that matches nothing
+// moves nothing and succeeds, and so does a named file that is there and
+// skipped.
 #include "ClientScripts.h"
 #include "peers/FtpPeers.h"
 #include "peers/HttpPeers.h"
@@ -65,6 +66,15 @@ TEST(NamedFiles, AMissingNamedFileFailsAndAMaskThatMatchesNothingDoesNot) {
         {"Download of a mask that matches nothing",
          "c.Download('/in/*.none', " + pas(L) + ")",
          {exact("Downloading /in/*.none to " + L), summary("downloaded")}},
+        {"Delete of a missing file",
+         "c.Delete('/in/gone.txt')",
+         {exact("Deleting remote file(s) /in/gone.txt..."), exact("Failed to delete file(s) /in/gone.txt")}},
+        {"DeleteFiles of a missing file",
+         "c.DeleteFiles('/in', 'gone.txt', True)",
+         {exact("Deleting remote file(s) /in/gone.txt..."), exact("Failed to delete file(s) /in/gone.txt")}},
+        {"Delete of a mask that matches nothing",
+         "c.Delete('/in/*.none')",
+         {exact("Deleting remote file(s) /in/*.none..."), exact("Remote file(s) /in/*.none deleted")}},
         {"Download of a file that is there, skipped",
          "c.Download('/in/here.txt', " + pas(L) + ", False, feaSkip)",
          {exact("Downloading /in/here.txt to " + L), summary("downloaded")}},

@@ -57,6 +57,7 @@ class Gate(http.server.BaseHTTPRequestHandler):
     watch_folders = False
     cut_listings = False
     local = threading.local()
+    deletions = threading.Lock()
 
     def log_message(self, fmt, *args):
         pass
@@ -141,7 +142,13 @@ class Gate(http.server.BaseHTTPRequestHandler):
                         print("early folder %s: %s" % (key, other), flush=True)
                         break
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP}
-        answer, data = self.upstream_exchange(self.command, self.path, body, headers)
+        if self.command == "DELETE":
+            # s3rver's file store removes the folders a deletion empties: two
+            # deletions in one folder at once can fail each other.
+            with Gate.deletions:
+                answer, data = self.upstream_exchange(self.command, self.path, body, headers)
+        else:
+            answer, data = self.upstream_exchange(self.command, self.path, body, headers)
         self.send_response(answer.status, answer.reason)
         for k, v in answer.getheaders():
             if k.lower() not in HOP and k.lower() != "content-length":

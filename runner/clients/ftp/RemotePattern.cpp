@@ -5,6 +5,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace mb {
@@ -45,6 +46,10 @@ RemotePattern::RemotePattern(const QString& pattern, bool caseSensitive) : caseS
 }
 
 RemotePattern::~RemotePattern() = default;
+
+bool RemotePattern::namesFiles() const {
+    return !expression_ && !masks_.isEmpty() && std::all_of(masks_.begin(), masks_.end(), namesOneFile);
+}
 
 bool RemotePattern::matches(const QString& name) const {
     if (expression_)

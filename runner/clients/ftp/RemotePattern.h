@@ -22,6 +22,9 @@ public:
     RemotePattern& operator=(const RemotePattern&) = delete;
 
     bool matches(const QString& name) const;
+    // Whether the pattern names files rather than matching them: masks
+    // only, each without "*" or "?".
+    bool namesFiles() const;
 
 private:
     struct Expression;

@@ -183,6 +183,15 @@ void TFTPSClient::CollectRemoteFiles(const QString& Path, const QString& Pattern
     collect(remote(), *this, Path, pattern, Recursive, Files, Dirs, 0);
 }
 
+void TFTPSClient::deleteMatching(const QString& path, const QString& pattern, bool recursive) {
+    QStringList files, dirs;
+    CollectRemoteFiles(path, pattern, fCaseSens, recursive, files, dirs);
+    // Names that match nothing are files that are not there; masks may match nothing.
+    if (files.isEmpty() && RemotePattern(pattern, fCaseSens).namesFiles())
+        throw TransferError(teRemoteNotFound, path + QStringLiteral(": no file named ") + pattern);
+    deleteEach(files, false);
+}
+
 void TFTPSClient::deleteEach(const QStringList& paths, bool folders) {
     std::optional<TransferError> first;
     for (const QString& path : paths) {
@@ -213,12 +222,7 @@ bool TFTPSClient::Delete(const QString& RemotePath, bool Recursive) {
     }
     return remoteOperation(
         QStringLiteral("Deleting remote file(s) %1...").arg(RemotePath), {RemotePath},
-        [&] {
-            QStringList files, dirs;
-            CollectRemoteFiles(RemotePath.left(slash + 1), RemotePath.mid(slash + 1), fCaseSens, Recursive, files,
-                               dirs);
-            deleteEach(files, false);
-        },
+        [&] { deleteMatching(RemotePath.left(slash + 1), RemotePath.mid(slash + 1), Recursive); },
         QStringLiteral("Remote file(s) %1 deleted").arg(RemotePath),
         QStringLiteral("Failed to delete file(s) %1").arg(RemotePath));
 }
@@ -229,11 +233,7 @@ bool TFTPSClient::DeleteFiles(const QString& RemotePath, const QString& FileMask
     const QString shown = RemotePath + u'/' + FileMask;
     return remoteOperation(
         QStringLiteral("Deleting remote file(s) %1...").arg(shown), {RemotePath, FileMask},
-        [&] {
-            QStringList files, dirs;
-            CollectRemoteFiles(RemotePath, FileMask, fCaseSens, Recursive, files, dirs);
-            deleteEach(files, false);
-        },
+        [&] { deleteMatching(RemotePath, FileMask, Recursive); },
         QStringLiteral("Remote file(s) %1 deleted").arg(shown),
         QStringLiteral("Failed to delete file(s) %1").arg(shown));
 }

@@ -66,6 +66,9 @@ protected:
 private:
     void DataModuleCreate();
     QString target(const QString& scheme) const;
+    // Delete and DeleteFiles: the files below path that pattern takes; a
+    // pattern of names that finds none fails (teRemoteNotFound).
+    void deleteMatching(const QString& path, const QString& pattern, bool recursive);
     // Deletes paths one by one; goes on after a file that fails and throws the first error at the end.
     void deleteEach(const QStringList& paths, bool folders);
 
