@@ -2,16 +2,17 @@
 
 #include "runner/common/ControlEscapes.h"
 #include "runner/core/CommandLine.h"
+#include "runner/platform/FileSystem.h"
+#include "runner/platform/ProcessId.h"
 #include "shared/locale/DateTimeText.h"
-#include "shared/platform/DataPaths.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
 
-#include <algorithm>
+#include <cerrno>
 
 namespace mb {
+
+using platform::FileHandle;
 
 namespace {
 
@@ -20,16 +21,6 @@ double toDateValue(const QDateTime& when) {
     const QTime t = when.time();
     const double day = encodeDate(d.year(), d.month(), d.day()).value_or(0.0);
     return day + encodeTime(t.hour(), t.minute(), t.second(), t.msec()).value_or(0.0);
-}
-
-QString readText(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    return decoder(bytes);
 }
 
 // Reads up to `stop` (not included) and moves past it; false at the end of
@@ -48,8 +39,6 @@ void skipLine(const QString& text, qsizetype& pos) {
     pos = nl < 0 ? text.size() : nl + 1;
 }
 
-constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
-
 void appendRecord(QByteArray& out, const QString& time, const QString& severity, const QString& title,
                   const QString& description) {
     QString doubled = title;
@@ -65,11 +54,34 @@ void appendRecord(QByteArray& out, const QString& time, const QString& severity,
     out += "\r\n";
 }
 
-QByteArray formatBytes(const std::vector<LogRecord>& records) {
-    QByteArray out;
-    for (const LogRecord& r : records)
-        appendRecord(out, r.time, r.severity, r.title, r.description);
-    return out;
+// The longest name a folder holds, in bytes.
+constexpr qsizetype kNameMax = 255;
+// What a log file's name ends with: "." yyyymmdd-hhnnss ".log".
+constexpr qsizetype kStartTimeTail = 20;
+// Journals of earlier runs that had the same process id (another machine or
+// container sharing the data folder) are left alone: the next name is tried.
+constexpr int kJournalNameTries = 100;
+
+// The journal of a run: the log's name, the process id (with a count after a
+// clash) and ".part". A script name too long for that is shortened at its
+// end; the start time and ".log" stay.
+QString journalNameFor(const QString& logName, long pid, int clash) {
+    const qsizetype slash = logName.lastIndexOf(QLatin1Char('/'));
+    const QString folder = logName.left(slash + 1);
+    QString base = logName.mid(slash + 1);
+    const QString suffix =
+        clash == 0 ? QStringLiteral(".%1.part").arg(pid) : QStringLiteral(".%1-%2.part").arg(pid).arg(clash);
+    const qsizetype room = kNameMax - suffix.toUtf8().size();
+    while (base.size() > kStartTimeTail && base.toUtf8().size() > room) {
+        qsizetype at = base.size() - kStartTimeTail - 1;
+        qsizetype count = 1;
+        if (at > 0 && base[at].isLowSurrogate() && base[at - 1].isHighSurrogate()) {
+            --at;
+            count = 2;
+        }
+        base.remove(at, count);
+    }
+    return folder + base + suffix;
 }
 
 } // namespace
@@ -87,48 +99,93 @@ QString LogFile::timeText(const QDateTime& when) {
 }
 
 void LogFile::setFileName(const QString& fileName) {
+    // A journal of an earlier run in this process stays where it is.
+    journal_ = FileHandle();
     fileName_ = fileName;
-    if (!QFileInfo(fileName).isFile())
-        return;
-    const std::vector<LogRecord> earlier = parse(readText(fileName));
-    if (earlier.empty())
-        return;
-    blocks_.insert(blocks_.begin(), formatBytes(earlier));
-    count_ += static_cast<qsizetype>(earlier.size());
+    journalName_.clear();
+    journalBytes_ = 0;
+    unwritten_.clear();
+    failure_.clear();
+    warned_ = false;
+    ended_ = false;
+    count_ = 0;
 }
 
-QByteArray& LogFile::blockFor(qsizetype bytes) {
-    if (blocks_.empty() || blocks_.back().size() + bytes > kBlockBytes) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(bytes, kBlockBytes));
+bool LogFile::openJournal() {
+    if (journal_.isOpen())
+        return true;
+    const long pid = platform::processId();
+    QString name;
+    for (int clash = 0; clash < kJournalNameTries; ++clash) {
+        name = journalNameFor(fileName_, pid, clash);
+        if (journal_.open(name, FileHandle::Access::CreateNewReadWrite, 0600)) {
+            journalName_ = name;
+            journalBytes_ = 0;
+            return true;
+        }
+        if (journal_.error() != EEXIST)
+            break;
     }
-    return blocks_.back();
+    failure_ = QStringLiteral("%1: %2").arg(name, journal_.errorText());
+    return false;
+}
+
+bool LogFile::writeToJournal(const QByteArray& bytes) {
+    if (journal_.writeAll(bytes)) {
+        journalBytes_ += bytes.size();
+        return true;
+    }
+    failure_ = QStringLiteral("%1: %2").arg(journalName_, journal_.errorText());
+    // A record written in part would run into the next one.
+    journal_.truncate(journalBytes_);
+    journal_.seek(journalBytes_);
+    return false;
+}
+
+bool LogFile::writeUnwritten() {
+    if (unwritten_.isEmpty())
+        return true;
+    if (!openJournal() || !writeToJournal(unwritten_))
+        return false;
+    unwritten_ = QByteArray();
+    return true;
 }
 
 void LogFile::add(const QDateTime& when, const QString& text) {
+    if (ended_)
+        return;
     static const QString severity = QStringLiteral("Information");
-    QByteArray record;
     // The file is read line by line (and shown on terminals): a line break or
     // an escape sequence in a text must not make a record of its own.
-    appendRecord(record, timeText(when), severity, escapeControls(text), QString());
-    blockFor(record.size()) += record;
+    appendRecord(unwritten_, timeText(when), severity, escapeControls(text), QString());
     ++count_;
+    writeUnwritten();
+}
+
+QString LogFile::takeWarning() {
+    if (warned_ || unwritten_.isEmpty())
+        return {};
+    warned_ = true;
+    return QStringLiteral("Could not write %1; the log lines are kept in memory until the end of the run")
+        .arg(failure_);
 }
 
 std::vector<LogRecord> LogFile::records() const {
     QByteArray all;
-    for (const QByteArray& b : blocks_)
-        all += b;
+    if (!journalName_.isEmpty()) {
+        QFile f(journalName_);
+        if (f.open(QIODevice::ReadOnly))
+            all = f.read(journalBytes_);
+    }
+    all += unwritten_;
     return parse(QString::fromUtf8(all));
 }
 
-void LogFile::clear() {
-    blocks_.clear();
-    count_ = 0;
-}
-
 QString LogFile::format(const std::vector<LogRecord>& records) {
-    return QString::fromUtf8(formatBytes(records));
+    QByteArray out;
+    for (const LogRecord& r : records)
+        appendRecord(out, r.time, r.severity, r.title, r.description);
+    return QString::fromUtf8(out);
 }
 
 std::vector<LogRecord> LogFile::parse(const QString& text) {
@@ -180,8 +237,78 @@ std::vector<LogRecord> LogFile::parse(const QString& text) {
     return records;
 }
 
-bool LogFile::save(QString* error) const {
-    return writePrivateFile(fileName_, blocks_, error);
+QString LogFile::appendTo(FileHandle& log, std::int64_t size) {
+    if (size > 0) {
+        // A record left unfinished (a run killed while it added its lines)
+        // must not swallow the first of ours.
+        QByteArray last;
+        if (!log.seek(size - 1) || !log.read(1, last))
+            return log.errorText();
+        if (last != "\n" && !log.writeAll(QByteArrayLiteral("\r\n")))
+            return log.errorText();
+    }
+    if (journal_.isOpen()) {
+        if (!journal_.seek(0))
+            return journal_.errorText();
+        if (!log.copyFrom(journal_))
+            return log.errorText();
+    }
+    if (!log.writeAll(unwritten_) || !log.sync())
+        return log.errorText();
+    return {};
+}
+
+bool LogFile::journalBecomesTheLog() {
+    if (!journal_.isOpen() || !writeUnwritten() || !journal_.sync())
+        return false;
+    // Never over a file that is there: another run may be adding to it.
+    if (!platform::renameNoReplace(journalName_, fileName_))
+        return false;
+    journal_ = FileHandle();
+    return true;
+}
+
+bool LogFile::save(QString* error) {
+    ended_ = true;
+    if (journalBecomesTheLog())
+        return true;
+    FileHandle log;
+    QString reason;
+    if (!log.open(fileName_, FileHandle::Access::ReadAppendOrCreate, 0600) || !log.lockForWriting()) {
+        reason = log.errorText();
+    } else if (const platform::FileStatus before = log.status(); !before.exists) {
+        reason = QStringLiteral("The file's size cannot be read");
+    } else {
+        reason = appendTo(log, before.size);
+        if (!reason.isEmpty()) {
+            // What went in of this run comes out again: the journal keeps it.
+            log.truncate(before.size);
+        } else if (!log.close()) {
+            reason = log.errorText();
+        }
+    }
+    if (reason.isEmpty()) {
+        journal_ = FileHandle();
+        if (!journalName_.isEmpty())
+            platform::removeFile(journalName_);
+        unwritten_ = QByteArray();
+        return true;
+    }
+    if (writeUnwritten() && journalBytes_ > 0)
+        reason += QStringLiteral("; the lines of this run are in %1").arg(journalName_);
+    else if (journalBytes_ > 0)
+        reason += QStringLiteral("; the lines of this run that could be kept are in %1").arg(journalName_);
+    if (error)
+        *error = reason;
+    return false;
+}
+
+void LogFile::discard() {
+    ended_ = true;
+    journal_ = FileHandle();
+    if (!journalName_.isEmpty())
+        platform::removeFile(journalName_);
+    unwritten_ = QByteArray();
 }
 
 } // namespace mb

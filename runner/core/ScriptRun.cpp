@@ -80,7 +80,6 @@ void ScriptRun::run() {
             front->status(QStringLiteral("Running: %1").arg(name), siRunning);
         }
     }
-    mf_.logFile().clear();
     mf_.logFile().setFileName(logFileNameFor(mf_.logsDir(), name, QDateTime::currentDateTime()));
 
     auto aborted = [&] {
@@ -178,6 +177,8 @@ void ScriptRun::finish() {
             mf_.Log(TMF::lvError,
                     QStringLiteral("Could not write log file %1: %2").arg(mf_.logFile().fileName(), error));
         }
+    } else {
+        mf_.logFile().discard();
     }
     if (mf_.CloseAfter && !logFileFailed_)
         if (LogSink* front = mf_.sink())

@@ -14,8 +14,12 @@ void TMF::Log(int t, const QString& s) {
     if (sink_)
         sink_->logLine(t, s);
     ProcessMessages();
-    if (LogToFile)
+    if (LogToFile) {
         logFile_.add(QDateTime::currentDateTime(), s);
+        // Said once: the journal cannot take the lines (a full disk).
+        if (const QString warning = logFile_.takeWarning(); !warning.isEmpty())
+            Log(lvWarning, warning);
+    }
 }
 
 void TMF::Prog(int p) {

@@ -87,7 +87,7 @@ public:
     void setSink(LogSink* sink) { sink_ = sink; }
     LogSink* sink() const { return sink_; }
 
-    // The run's log file and the records collected while LogToFile was on.
+    // The run's log file, which takes each line while LogToFile is on.
     LogFile& logFile() { return logFile_; }
     const LogFile& logFile() const { return logFile_; }
 

@@ -18,6 +18,16 @@ constexpr std::int64_t kChunk = 1 << 20;
 // Per call of the kernel's copy: large, so that big files take few calls, and
 // small enough that an abort is seen soon on slow media too.
 constexpr size_t kKernelChunk = size_t(16) << 20;
+
+// A write lock on the whole file, held by the open file (not the process).
+int writeLock(int fd, int command) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return ::fcntl(fd, command, &lock);
+}
 } // namespace
 
 FileHandle::~FileHandle() {
@@ -68,6 +78,12 @@ bool FileHandle::open(const QString& path, Access access, unsigned createMode) {
         break;
     case Access::CreateNew:
         flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+    case Access::CreateNewReadWrite:
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+    case Access::ReadAppendOrCreate:
+        flags |= O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW;
         break;
     }
     // Opened without waiting: a named pipe would otherwise hold the open until
@@ -132,14 +148,15 @@ bool FileHandle::aborted() {
 }
 
 bool FileHandle::tryLockForWriting() {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    if (::fcntl(fd_, F_OFD_SETLK, &lock) != 0)
-        return fail();
-    return true;
+    return writeLock(fd_, F_OFD_SETLK) == 0 || fail();
+}
+
+bool FileHandle::lockForWriting() {
+    int rc;
+    do {
+        rc = writeLock(fd_, F_OFD_SETLKW);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 || fail();
 }
 
 FileStatus FileHandle::status() const {
@@ -221,6 +238,10 @@ bool FileHandle::writeAll(const char* data, std::int64_t size) {
         size -= n;
     }
     return true;
+}
+
+bool FileHandle::sync() {
+    return ::fsync(fd_) == 0 || fail();
 }
 
 bool FileHandle::copyFrom(FileHandle& source) {

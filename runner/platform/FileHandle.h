@@ -16,11 +16,14 @@ namespace mb::platform {
 class FileHandle {
 public:
     enum class Access {
-        Read,           // an existing file, for reading
-        Write,          // an existing file, for writing; nothing is emptied
-        WriteOrCreate,  // as Write; a missing file is created
-        AppendOrCreate, // every write goes to the end; a missing file is created
-        CreateNew,      // a new file only: fails when the name exists, also as a link
+        Read,               // an existing file, for reading
+        Write,              // an existing file, for writing; nothing is emptied
+        WriteOrCreate,      // as Write; a missing file is created
+        AppendOrCreate,     // every write goes to the end; a missing file is created
+        CreateNew,          // a new file only: fails when the name exists, also as a link
+        CreateNewReadWrite, // as CreateNew, and readable too
+        ReadAppendOrCreate, // reads anywhere, writes go to the end; a missing file is
+                            // created; a link at the name is refused
     };
 
     FileHandle() = default;
@@ -48,6 +51,8 @@ public:
     // "another program has this file open for writing": a second writer that
     // asks for one is refused while the first holds it. Released by close().
     bool tryLockForWriting();
+    // The same lock, waiting until the holder lets it go.
+    bool lockForWriting();
 
     FileStatus status() const;
     bool seek(std::int64_t offset);
@@ -58,6 +63,8 @@ public:
     bool readAll(QByteArray& out);
     bool writeAll(const char* data, std::int64_t size);
     bool writeAll(const QByteArray& bytes) { return writeAll(bytes.constData(), bytes.size()); }
+    // Asks the system to put what was written on the disk.
+    bool sync();
     // Copies the rest of source (from its position) to this file's position.
     bool copyFrom(FileHandle& source);
     // Closes the descriptor; false when the system reports a late write error.

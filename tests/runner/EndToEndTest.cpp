@@ -1,13 +1,18 @@
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 // MallowbrineEx itself, in console mode, with its data folder in a temporary folder.
 namespace {
@@ -15,11 +20,16 @@ namespace {
 class MallowbrineEx : public ::testing::Test {
 protected:
     mbtest::ProcessResult run(const QStringList& args) {
+        return mbtest::runProcess(mbtest::binPath("MallowbrineEx"), args, consoleEnv(), 60000, {},
+                                  tmp_.path());
+    }
+    // A console run with the test's data folder.
+    QProcessEnvironment consoleEnv() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MALLOWBRINE_DATA_DIR", data());
         env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
         env.insert("MALLOWBRINE_HEADLESS", "1");
-        return mbtest::runProcess(mbtest::binPath("MallowbrineEx"), args, env, 60000, {}, tmp_.path());
+        return env;
     }
     QStringList lines(const mbtest::ProcessResult& r) {
         return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
@@ -495,7 +505,9 @@ TEST_F(MallowbrineEx, LongScriptNamesGetTheirLogFile) {
         const mbtest::ProcessResult r =
             run({script(name, "begin\n  LogToFile(True);\n  Log('kept');\nend.\n")});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_FALSE(QString::fromUtf8(r.out).contains("Could not write log file")) << r.out.toStdString();
+        // No warning either: the run's journal beside the log fits the folder too.
+        EXPECT_EQ(stable(lines(r)),
+                  (QStringList{"Loading script: " + name, "kept", "Run time: #.### seconds"}));
         ASSERT_EQ(logFiles().size(), 1) << r.out.toStdString();
         EXPECT_EQ(logFiles()[0].size(), length + 20);
         EXPECT_TRUE(logFiles()[0].startsWith(name + '.'));
@@ -505,4 +517,164 @@ TEST_F(MallowbrineEx, LongScriptNamesGetTheirLogFile) {
             QDir(data() + "/Logs").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
             1);
     }
+}
+
+namespace {
+
+// The texts of the records of a log file, in order.
+QStringList recordTexts(const QByteArray& bytes) {
+    QStringList texts;
+    static const QRegularExpression record("^\\[[^\\]]+\\]Information>(.*)>$");
+    for (const QString& line : QString::fromUtf8(bytes).split("\r\n", Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = record.match(line);
+        texts << (m.hasMatch() ? m.captured(1).replace(">>", ">") : "not a record: " + line);
+    }
+    return texts;
+}
+
+} // namespace
+
+// Runs of one script started together with one data folder (jobs of a
+// scheduler that share it) name one log file when they start in the same
+// second: every run's lines end up in it, each run's lines in one piece.
+TEST_F(MallowbrineEx, RunsStartedTogetherKeepEveryRunsLines) {
+    constexpr int kRuns = 4;
+    constexpr int kLines = 1500;
+    int sharedFiles = 0;
+    // Runs that straddle a second get two files; a few tries make one shared.
+    for (int attempt = 1; attempt <= 5 && sharedFiles == 0; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const QString name = script(QString("together%1.qlavpas").arg(attempt),
+                                    "var i: Integer;\nbegin\n  LogToFile(True);\n  for i := 1 to " +
+                                        QByteArray::number(kLines) +
+                                        " do\n    Log(Parameters[0] + ' ' + IntToStr(i));\nend.\n");
+        // Started just after a second begins, so that they name the same file.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1020 - QTime::currentTime().msec()));
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int k = 1; k <= kRuns; ++k) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(consoleEnv());
+            p->setWorkingDirectory(tmp_.path());
+            p->setStandardOutputFile(QProcess::nullDevice());
+            p->start(mbtest::binPath("MallowbrineEx"), {name, QString("run%1").arg(k)});
+            runs.push_back(std::move(p));
+        }
+        for (auto& p : runs) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+        QSet<QString> seen;
+        for (const QString& f : logFiles()) {
+            if (!f.startsWith(name + '.'))
+                continue;
+            SCOPED_TRACE(f.toStdString());
+            ASSERT_TRUE(f.endsWith(".log")); // no journal is left
+            QStringList texts = stable(recordTexts(mbtest::readFile(data() + "/Logs/" + f)));
+            int pieces = 0;
+            while (!texts.isEmpty()) {
+                const QString run = texts.first().section(' ', 0, 0);
+                ASSERT_TRUE(run.startsWith("run") && !seen.contains(run)) << texts.first().toStdString();
+                seen.insert(run);
+                ASSERT_GE(texts.size(), kLines + 1);
+                EXPECT_EQ(texts.mid(0, kLines + 1), mbtest::numberedTexts(run + ' ', 1, kLines)
+                                                        << "Run time: #.### seconds");
+                texts = texts.mid(kLines + 1);
+                ++pieces;
+            }
+            if (pieces > 1)
+                ++sharedFiles;
+        }
+        EXPECT_EQ(seen.size(), kRuns);
+    }
+    EXPECT_GT(sharedFiles, 0) << "no two runs started in the same second";
+}
+
+// A run that ends through its normal end (SIGTERM aborts it) writes its log
+// file; a run that never gets there (SIGKILL, the out-of-memory killer, a
+// crash) leaves its lines so far in its journal beside the log.
+TEST_F(MallowbrineEx, AKilledRunLeavesItsLinesInItsJournal) {
+    const QString name = script("killed.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n"
+                                                  "  for i := 1 to 200 do\n    Log('line ' + IntToStr(i));\n"
+                                                  "  Log('waiting');\n  while True do\n    i := 0;\nend.\n");
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        QProcess p;
+        p.setProcessEnvironment(consoleEnv());
+        p.setWorkingDirectory(tmp_.path());
+        p.start(mbtest::binPath("MallowbrineEx"), {name});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        const pid_t pid = static_cast<pid_t>(p.processId());
+        QByteArray out;
+        while (!out.contains("waiting\n") && p.waitForReadyRead(30000))
+            out += p.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("waiting\n")) << out.toStdString();
+        ASSERT_EQ(::kill(pid, sig), 0);
+        const bool ended = p.waitForFinished(30000);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended);
+
+        const QStringList files = logFiles();
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        const QString path = data() + "/Logs/" + files[0];
+        EXPECT_EQ(mbtest::fileMode(path), 0600u);
+        const QStringList texts = stable(recordTexts(mbtest::readFile(path)));
+        const QStringList lines = mbtest::numberedTexts("line ", 1, 200) << "waiting";
+        if (sig == SIGTERM) {
+            EXPECT_TRUE(
+                QRegularExpression("^killed\\.qlavpas\\.\\d{8}-\\d{6}\\.log$").match(files[0]).hasMatch())
+                << files[0].toStdString();
+            EXPECT_EQ(texts, QStringList(lines) << "Run time: #.### seconds"
+                                                << "Script execution aborted");
+        } else {
+            EXPECT_TRUE(
+                QRegularExpression(QString("^killed\\.qlavpas\\.\\d{8}-\\d{6}\\.log\\.%1\\.part$").arg(pid))
+                    .match(files[0])
+                    .hasMatch())
+                << files[0].toStdString();
+            // "waiting" went to the console before the journal: it may be there or not.
+            EXPECT_TRUE(texts == lines || texts == lines.mid(0, 200)) << texts.join('|').toStdString();
+        }
+    }
+}
+
+// However long a run writes to its log file, it keeps no record in memory:
+// ten times the lines take about the same memory.
+TEST_F(MallowbrineEx, ALongRunLogsWithFlatMemory) {
+    QProcessEnvironment env = consoleEnv();
+    // The sanitizer build keeps freed memory aside for a while; here it must not.
+    env.insert("ASAN_OPTIONS",
+               env.value("ASAN_OPTIONS") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    struct Run {
+        long peakKiB;
+        qint64 fileBytes;
+    };
+    auto measure = [&](int lines) -> Run {
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        const QString name = script(
+            "long.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n  for i := 1 to " +
+                                QByteArray::number(lines) +
+                                " do\n    Log('Uploaded /data/outgoing/batch-0042/file-' + IntToStr(i) +\n"
+                                "      '.dat -> /archive/2024/incoming/customers/north-east/region-07/"
+                                "orders/2024-06/file-with-a-long-name.dat (12.5 MB)');\nend.\n");
+        const long peak = mbtest::peakMemoryKiB(mbtest::binPath("MallowbrineEx"), {file(name)}, env);
+        const QStringList files = logFiles();
+        return {peak, files.size() == 1 ? QFileInfo(data() + "/Logs/" + files[0]).size() : -1};
+    };
+    const Run small = measure(20000);
+    const Run large = measure(200000);
+    ASSERT_GT(small.peakKiB, 0);
+    ASSERT_GT(large.peakKiB, 0);
+    const qint64 moreBytes = large.fileBytes - small.fileBytes;
+    ASSERT_GT(moreBytes, 30'000'000); // the file did grow by what was logged
+    const qint64 grown = (large.peakKiB - small.peakKiB) * 1024;
+    EXPECT_LT(grown, moreBytes / 5) << "peak " << small.peakKiB << " KiB for " << small.fileBytes
+                                    << " bytes, " << large.peakKiB << " KiB for " << large.fileBytes
+                                    << " bytes";
 }

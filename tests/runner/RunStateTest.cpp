@@ -24,9 +24,11 @@ struct Recorder : mb::LogSink {
 
 TEST(RunState, SkipCommentsDropsOnlyLevelOne) {
     for (bool skip : {false, true}) {
+        mbtest::TempDir tmp;
         TMF mf;
         Recorder r;
         mf.setSink(&r);
+        mf.logFile().setFileName(tmp.filePath("run.log"));
         mf.LogToFile = true;
         mf.SkipComments = skip;
         for (int level = 0; level <= 10; ++level)
@@ -43,9 +45,11 @@ TEST(RunState, SkipCommentsDropsOnlyLevelOne) {
 }
 
 TEST(RunState, LogToFileCollectsOnlyWhileOn) {
+    mbtest::TempDir tmp;
     TMF mf;
     Recorder r;
     mf.setSink(&r);
+    mf.logFile().setFileName(tmp.filePath("run.log"));
     mf.Log(0, "before");
     mf.LogToFile = true;
     mf.Log(4, "during a>b");
@@ -79,8 +83,31 @@ TEST(RunState, ProgressNeedsALineAndSyncUIProcessesEvents) {
     EXPECT_EQ(r.events, 3);
 }
 
-TEST(RunState, WithoutFrontNothingBreaks) {
+// Lines that cannot reach the disk stay in memory; the front is told once.
+TEST(RunState, LinesTheJournalCannotTakeAreReportedOnce) {
+    mbtest::TempDir tmp;
     TMF mf;
+    Recorder r;
+    mf.setSink(&r);
+    mf.logFile().setFileName(tmp.filePath("missing/run.log"));
+    mf.LogToFile = true;
+    mf.Log(8, "one");
+    mf.Log(8, "two");
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0], (std::pair<int, QString>{8, "one"}));
+    EXPECT_EQ(r.lines[1].first, TMF::lvWarning);
+    EXPECT_TRUE(r.lines[1].second.startsWith("Could not write " + tmp.filePath("missing/run.log.")))
+        << r.lines[1].second.toStdString();
+    EXPECT_EQ(r.lines[2], (std::pair<int, QString>{8, "two"}));
+    // The warning is a line of the log like any other.
+    ASSERT_EQ(mf.logFile().records().size(), 3u);
+    EXPECT_EQ(mf.logFile().records()[1].title, r.lines[1].second);
+}
+
+TEST(RunState, WithoutFrontNothingBreaks) {
+    mbtest::TempDir tmp;
+    TMF mf;
+    mf.logFile().setFileName(tmp.filePath("run.log"));
     mf.LogToFile = true;
     mf.Log(0, "x");
     mf.Prog(50);

@@ -17,6 +17,8 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +33,30 @@ QString envOr(const char* name, const char* fallback) {
     const QByteArray v = qgetenv(name);
     return v.isEmpty() ? QString::fromUtf8(fallback) : QString::fromUtf8(v);
 }
+
+// The argument and environment vectors of a program to start, as exec wants them.
+class ExecVectors {
+public:
+    ExecVectors(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+        argStore_.push_back(program.toLocal8Bit());
+        for (const QString& a : args)
+            argStore_.push_back(a.toLocal8Bit());
+        for (const QString& kv : env.toStringList())
+            envStore_.push_back(kv.toLocal8Bit());
+        for (QByteArray& a : argStore_)
+            argv_.push_back(a.data());
+        argv_.push_back(nullptr);
+        for (QByteArray& e : envStore_)
+            envp_.push_back(e.data());
+        envp_.push_back(nullptr);
+    }
+    char** argv() { return argv_.data(); }
+    char** envp() { return envp_.data(); }
+
+private:
+    std::vector<QByteArray> argStore_, envStore_;
+    std::vector<char*> argv_, envp_;
+};
 } // namespace
 
 QString sourceDir() {
@@ -203,6 +229,30 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
     return r;
 }
 
+long peakMemoryKiB(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    ExecVectors exec(program, args, env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, exec.argv()[0], &actions, nullptr, exec.argv(), exec.envp());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+QStringList numberedTexts(const QString& prefix, int from, int to) {
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
 ServerProcess::~ServerProcess() {
     stop();
 }
@@ -211,21 +261,9 @@ bool ServerProcess::start(const QString& program, const QStringList& args, const
                           const QString& workDir) {
     stop();
     logPath_ = logDir_.filePath(QStringLiteral("server.log"));
-    std::vector<QByteArray> argStore;
-    argStore.push_back(program.toLocal8Bit());
-    for (const QString& a : args)
-        argStore.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<QByteArray> envStore;
-    for (const QString& kv : env.toStringList())
-        envStore.push_back(kv.toLocal8Bit());
-    std::vector<char*> envp;
-    for (QByteArray& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ExecVectors exec(program, args, env);
+    char** argv = exec.argv();
+    char** envp = exec.envp();
     const QByteArray log = logPath_.toLocal8Bit();
     const QByteArray wd = workDir.toLocal8Bit();
 
@@ -247,7 +285,7 @@ bool ServerProcess::start(const QString& program, const QStringList& args, const
         }
         if (!wd.isEmpty() && ::chdir(wd.constData()) != 0)
             ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
+        ::execve(argv[0], argv, envp);
         ::_exit(127);
     }
     pid_ = pid;

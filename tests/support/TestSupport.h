@@ -114,6 +114,15 @@ ProcessResult runProcess(const QString& program, const QStringList& args,
                          int timeoutMs = 60000, const QByteArray& stdinData = {},
                          const QString& workDir = {});
 
+// Runs a program to its end with its standard output thrown away and returns
+// the most memory it held at once, in KiB; -1 when it could not be started or
+// did not end with exit code 0.
+long peakMemoryKiB(const QString& program, const QStringList& args,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+// prefix + from, prefix + (from + 1), ... prefix + to: the texts of numbered lines.
+QStringList numberedTexts(const QString& prefix, int from, int to);
+
 // A long-running peer (a server) started in its own process group and stopped
 // by PID: SIGTERM, then SIGKILL after a grace period. Output goes to a log file.
 class ServerProcess {
