@@ -13,6 +13,8 @@ void reportBeforeFailure(const std::exception& e) {
     if (const auto* t = dynamic_cast<const TransferError*>(&e);
         t && (t->code() == teTimeout || t->code() == teBadPath))
         logErrorCode(t->code());
+    if (const RefusedAnswer* refusal = refusalOf(e))
+        MF().Log(TMF::lvError, refusal->why());
 }
 
 } // namespace mb

@@ -9,7 +9,9 @@ namespace mb {
 // operation names only a time-out and a refused path, each before its own
 // failure line.
 void logErrorCode(int code);
-// The line an operation other than a transfer logs for e before its failure line, if any.
+// The lines an operation other than a transfer logs for e before its failure
+// line, if any: the error code of a time-out or a refused path, and what a
+// refused answer of the server says.
 void reportBeforeFailure(const std::exception& e);
 
 } // namespace mb

@@ -34,4 +34,18 @@ private:
     int code_;
 };
 
+// An answer of the server that the client will not act on (a listing larger
+// than one may hold, a region that is no region): the operation fails with
+// error 6, and the text, which says why, is logged before its failure line.
+class RefusedAnswer : public TransferError {
+public:
+    explicit RefusedAnswer(const QString& why) : TransferError(teRemoteFailure, why) {}
+    QString why() const { return QString::fromStdString(what()); }
+};
+
+// The refusal an error is, or null.
+inline const RefusedAnswer* refusalOf(const std::exception& e) {
+    return dynamic_cast<const RefusedAnswer*>(&e);
+}
+
 } // namespace mb

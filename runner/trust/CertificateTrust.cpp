@@ -31,31 +31,31 @@ bool CertificateTrust::addClientCertificate(const QString& fileName, const QStri
 }
 
 bool CertificateTrust::judgeServer(const ServerCertificate& cert, const std::vector<ServerCertificate>& sent,
-                                   const QString& peerAddress) {
+                                   const QString& host, const QString& peerAddress) {
     refused_ = false;
     if (autoTrust_)
         return true;
     if (connecting_)
         log_(TMF::lvInfo, QStringLiteral("Server key [%1] received").arg(cert.md5Hex()));
-    if (CS.trusts(host_, cert)) {
+    if (CS.trusts(host, cert)) {
         if (connecting_)
             log_(TMF::lvInfo, QStringLiteral("Server certificate was found in trusted cache"));
         return true;
     }
     CertQuestion q;
     cert.describe(q);
-    q.srvHost = host_;
+    q.srvHost = host;
     q.srvIP = peerAddress;
-    q.faults = cert.faults(host_, sent);
-    q.trustFile = folder_ + u'/' + CertTrustStore::fileName(host_, cert);
+    q.faults = cert.faults(host, sent);
+    q.trustFile = folder_ + u'/' + CertTrustStore::fileName(host, cert);
     const TrustAnswer answer = trustPrompter().askCertificate(q);
     if (!answer.accept) {
         log_(TMF::lvError, QStringLiteral("Server Key was refused, connection will not be established"));
         refused_ = true;
         return false;
     }
-    CS.add(host_, cert);
-    if (answer.keep && !CertTrustStore::save(folder_, host_, cert))
+    CS.add(host, cert);
+    if (answer.keep && !CertTrustStore::save(folder_, host, cert))
         log_(TMF::lvWarning, QStringLiteral("Trust file %1 could not be written").arg(q.trustFile));
     return true;
 }

@@ -17,10 +17,11 @@ namespace mb {
 // the TLS hook that runs the check inside every handshake of a curl handle.
 //
 // A client creates one with its folder ("FTPSSrvCerts", "WebDAVSrvCerts",
-// "S3SrvCerts") when it is created, names the host before it connects,
-// marks its Open with setConnecting, and calls install on every curl handle
-// it uses. A certificate accepted once is trusted for that host for the rest
-// of the client's life; it is stored only when it is accepted and kept.
+// "S3SrvCerts", "SMTPSrvCerts") when it is created, marks its Open with
+// setConnecting, and calls install on every curl handle it uses. Each
+// connection is judged for the host it goes to, whenever it is made. A
+// certificate accepted once is trusted for that host for the rest of the
+// client's life; it is stored only when it is accepted and kept.
 class CertificateTrust : public TlsJudge {
 public:
     using LogFn = std::function<void(int level, const QString& text)>;
@@ -30,8 +31,6 @@ public:
     // is skipped with a level-5 line.
     CertificateTrust(const QString& folderName, LogFn log);
 
-    // The host as the client connects to it: certificates are trusted and stored for it.
-    void setHost(const QString& host) { host_ = host; }
     // True while the client's Open runs: the check then logs its level-1 lines.
     void setConnecting(bool value) { connecting_ = value; }
     bool connecting() const { return connecting_; }
@@ -57,7 +56,7 @@ public:
 
     // TlsJudge
     bool judgeServer(const ServerCertificate& cert, const std::vector<ServerCertificate>& sent,
-                     const QString& peerAddress) override;
+                     const QString& host, const QString& peerAddress) override;
     void alert(int code, bool fatal, bool remote) override;
     void handshakeDone(int version) override {
         tlsVersion_ = version;
@@ -71,7 +70,6 @@ private:
     AlertFn onAlert_;
     CertTrustStore CS;
     std::optional<CertificateBundle> CliCS;
-    QString host_;
     bool connecting_ = false;
     bool autoTrust_ = false;
     bool refused_ = false; // the last certificate judged was refused

@@ -8,6 +8,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <memory>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,15 +18,44 @@ namespace mb {
 
 namespace {
 
-int judgeIndex() {
-    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+// What the context of one connection carries: the judge, the handle whose
+// connection it is, and the host the connection was made for. The context
+// lives as long as its connection.
+struct ConnectionHook {
+    TlsJudge* judge = nullptr;
+    CURL* easy = nullptr;
+    QString host;
+};
+
+void freeHook(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
+    delete static_cast<ConnectionHook*>(ptr);
+}
+
+int hookIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, &freeHook);
     return index;
 }
 
-// The curl handle whose connection the context serves.
-int handleIndex() {
-    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
-    return index;
+// The host of the URL the transfer is made for, in lower case, an IPv6
+// address without its brackets; empty when it cannot be read.
+QString hostOfTransfer(CURL* easy) {
+    const char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr || *url == 0)
+        return {};
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr)
+        return {};
+    QString host;
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part != nullptr) {
+        host = QString::fromUtf8(part).toLower();
+        if (host.startsWith(u'[') && host.endsWith(u']'))
+            host = host.mid(1, host.size() - 2);
+    }
+    curl_free(part);
+    curl_url_cleanup(parsed);
+    return host;
 }
 
 QString socketPeerAddress(int fd) {
@@ -56,14 +87,15 @@ QString peerAddressOf(const SSL* ssl) {
         if (QString address = socketPeerAddress(fd); !address.isEmpty())
             return address;
     char* ip = nullptr;
-    auto* easy = static_cast<CURL*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), handleIndex()));
-    if (easy == nullptr || curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || ip == nullptr)
+    const auto* hook =
+        static_cast<const ConnectionHook*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), hookIndex()));
+    if (hook == nullptr || curl_easy_getinfo(hook->easy, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || ip == nullptr)
         return {};
     return QString::fromLatin1(ip);
 }
 
 int verifyServer(X509_STORE_CTX* store, void* arg) {
-    auto* judge = static_cast<TlsJudge*>(arg);
+    const auto* hook = static_cast<const ConnectionHook*>(arg);
     bool ok = false;
     try {
         const std::optional<ServerCertificate> leaf = ServerCertificate::fromX509(X509_STORE_CTX_get0_cert(store));
@@ -75,7 +107,7 @@ int verifyServer(X509_STORE_CTX* store, void* arg) {
                 sent.push_back(std::move(*c));
         const auto* ssl = static_cast<const SSL*>(
             X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-        ok = leaf && judge->judgeServer(*leaf, sent, peerAddressOf(ssl));
+        ok = leaf && hook->judge->judgeServer(*leaf, sent, hook->host, peerAddressOf(ssl));
     } catch (...) {
         ok = false;
     }
@@ -84,9 +116,11 @@ int verifyServer(X509_STORE_CTX* store, void* arg) {
 }
 
 void tlsInfo(const SSL* ssl, int where, int ret) {
-    auto* judge = static_cast<TlsJudge*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), judgeIndex()));
-    if (judge == nullptr)
+    const auto* hook =
+        static_cast<const ConnectionHook*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), hookIndex()));
+    if (hook == nullptr)
         return;
+    TlsJudge* judge = hook->judge;
     try {
         if (where & SSL_CB_ALERT) {
             const int code = ret & 0xff;
@@ -99,16 +133,27 @@ void tlsInfo(const SSL* ssl, int where, int ret) {
     }
 }
 
+// Called for each new connection, with a context of its own.
 CURLcode setUpContext(CURL* easy, void* sslctx, void* parm) {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
     auto* judge = static_cast<TlsJudge*>(parm);
-    if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_set_ex_data(ctx, judgeIndex(), judge) != 1 ||
-        SSL_CTX_set_ex_data(ctx, handleIndex(), easy) != 1)
+    auto hook = std::make_unique<ConnectionHook>();
+    hook->judge = judge;
+    hook->easy = easy;
+    // The host this connection goes to, not the one an earlier connection of
+    // the handle went to: trust is judged for it.
+    hook->host = hostOfTransfer(easy);
+    if (hook->host.isEmpty())
+        return CURLE_SSL_CONNECT_ERROR;
+    if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1)
         return CURLE_SSL_CIPHER;
+    ConnectionHook* carried = hook.get();
+    if (SSL_CTX_set_ex_data(ctx, hookIndex(), carried) != 1)
+        return CURLE_SSL_CIPHER;
+    hook.release(); // the context frees it
     // The check must be able to fail the handshake, whatever libcurl chose.
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_cert_verify_callback(ctx, verifyServer, judge);
+    SSL_CTX_set_cert_verify_callback(ctx, verifyServer, carried);
     SSL_CTX_set_info_callback(ctx, tlsInfo);
     if (const CertificateBundle* mine = judge->clientCertificate(); mine && mine->key) {
         if (SSL_CTX_use_certificate(ctx, mine->cert.get()) != 1 ||

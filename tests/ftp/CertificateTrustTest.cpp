@@ -219,11 +219,11 @@ TEST_F(CertFiles, TheCheckStoresOnlyWhatIsAcceptedAndKept) {
         QStringList log;
         mb::CertificateTrust trust(QStringLiteral("FTPSSrvCerts"),
                                    [&](int level, const QString& text) { log << QString::number(level) + u' ' + text; });
-        trust.setHost(QStringLiteral("ftp.example.test"));
+        const QString host = QStringLiteral("ftp.example.test");
         trust.setConnecting(true);
         FakePrompter prompter;
         prompter.answers = {c.answer};
-        EXPECT_EQ(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")), c.passes);
+        EXPECT_EQ(trust.judgeServer(*cert, {}, host, QStringLiteral("192.0.2.7")), c.passes);
         ASSERT_EQ(prompter.asked.size(), 1u);
         const mb::CertQuestion& q = prompter.asked.front();
         EXPECT_EQ(q.srvHost, QStringLiteral("ftp.example.test"));
@@ -242,7 +242,7 @@ TEST_F(CertFiles, TheCheckStoresOnlyWhatIsAcceptedAndKept) {
                   !c.passes);
         // Accepted once, trusted for the rest of the client's life, without a question.
         log.clear();
-        EXPECT_EQ(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")), c.passes);
+        EXPECT_EQ(trust.judgeServer(*cert, {}, host, QStringLiteral("192.0.2.7")), c.passes);
         EXPECT_EQ(prompter.asked.size(), c.passes ? 1u : 2u);
         if (c.passes) {
             EXPECT_EQ(log, (QStringList{QStringLiteral("1 Server key [") + cert->md5Hex() + QStringLiteral("] received"),
@@ -252,13 +252,13 @@ TEST_F(CertFiles, TheCheckStoresOnlyWhatIsAcceptedAndKept) {
         trust.setConnecting(false);
         log.clear();
         if (c.passes) {
-            EXPECT_TRUE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
+            EXPECT_TRUE(trust.judgeServer(*cert, {}, host, QStringLiteral("192.0.2.7")));
             EXPECT_EQ(log, QStringList{});
         }
         // Another host with the same certificate is asked about again.
-        trust.setHost(QStringLiteral("other.example.test"));
         const size_t before = prompter.asked.size();
-        EXPECT_FALSE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
+        EXPECT_FALSE(
+            trust.judgeServer(*cert, {}, QStringLiteral("other.example.test"), QStringLiteral("192.0.2.7")));
         EXPECT_EQ(prompter.asked.size(), before + 1);
     }
 }
@@ -378,7 +378,7 @@ TEST_F(CertFiles, AutoTrustPassesSilently) {
     trust.setConnecting(true);
     trust.setAutoTrust(true);
     FakePrompter prompter;
-    EXPECT_TRUE(trust.judgeServer(*cert, {}, QStringLiteral("192.0.2.7")));
+    EXPECT_TRUE(trust.judgeServer(*cert, {}, QStringLiteral("s3.example.test"), QStringLiteral("192.0.2.7")));
     EXPECT_TRUE(prompter.asked.empty());
     EXPECT_EQ(log, QStringList{});
     EXPECT_EQ(QDir(file("data/S3SrvCerts")).entryList(QDir::Files), QStringList{});

@@ -1,6 +1,7 @@
 // The readers of LIST and MLSD lines, and the deletion patterns.
-#include "runner/clients/ftp/FtpConnection.h"
 #include "runner/clients/ftp/FtpListing.h"
+#include "runner/clients/TransferError.h"
+#include "runner/clients/ftp/FtpConnection.h"
 #include "runner/clients/ftp/RemotePattern.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,70 @@ TEST(FtpListing, NamesWithLineBreaksOrNulAreLeftOut) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, QStringLiteral("ok"));
     EXPECT_EQ(entries[1].name, QStringLiteral("last"));
+}
+
+// The answer read as it arrives, in pieces of any size, gives what the whole
+// answer gives; a line longer than any listing line is passed over.
+TEST(FtpListing, ReadInPiecesAsWhole) {
+    const QDateTime now(QDate(2024, 6, 1), QTime(12, 0));
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += "-rw-r--r-- 1 owner group " + QByteArray::number(i) + " Jan  2 10:00 file " +
+                QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : "\n");
+    text += "-rw-r--r-- 1 o g 1 Jan  2 10:00 " + QByteArray(mb::FtpListingReader::kMaxLine, 'x') + "\r\n";
+    text += "-rw-r--r-- 1 o g 9 Jan  2 10:00 last without a line end";
+    const std::vector<mb::RemoteEntry> whole = mb::parseListing(text, false, now);
+    ASSERT_EQ(whole.size(), 301u);
+    EXPECT_EQ(whole.back().name, QStringLiteral("last without a line end"));
+    for (const qsizetype piece : {1, 2, 7, 4096, 100000}) {
+        SCOPED_TRACE(piece);
+        mb::ListingLimit limit(QStringLiteral("/in"));
+        mb::FtpListingReader reader(false, now, &limit);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            reader.feed(text.constData() + at, std::min(piece, text.size() - at));
+        const std::vector<mb::RemoteEntry> read = reader.finish();
+        ASSERT_EQ(read.size(), whole.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].name, whole[i].name);
+            EXPECT_EQ(read[i].size, whole[i].size);
+        }
+        EXPECT_EQ(limit.entries(), 301);
+    }
+}
+
+// What one listing may hold, counted as its entries are kept.
+TEST(FtpListing, TheBoundsOfOneListing) {
+    struct Case {
+        qint64 entries;
+        qsizetype chars; // of each
+        qint64 received;
+        const char* refused; // what the refusal says, or nothing
+    } cases[] = {
+        {mb::ListingLimit::kMaxEntries, 10, 0, nullptr},
+        {mb::ListingLimit::kMaxEntries + 1, 10, 0, "holds more than 2000000 entries"},
+        {1000000, 255, 0, nullptr}, // a million of the longest names
+        {300, 1000000, 0, nullptr}, // texts of a million characters: 600 MB
+        {500, 1000000, 0, "needs more than 768 MB of memory"},
+        {0, 0, mb::ListingLimit::kMaxReceived, nullptr},
+        {0, 0, mb::ListingLimit::kMaxReceived + 1, "goes on past 2048 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " x " + std::to_string(c.chars));
+        mb::ListingLimit limit(QStringLiteral("/x"));
+        QString refusal;
+        try {
+            for (qint64 i = 0; i < c.entries; ++i)
+                limit.add(c.chars);
+            limit.received(c.received);
+        } catch (const mb::RefusedAnswer& e) {
+            refusal = e.why();
+            EXPECT_EQ(e.code(), mb::teRemoteFailure);
+        }
+        if (c.refused)
+            EXPECT_TRUE(refusal.contains(QLatin1String(c.refused))) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    }
 }
 
 TEST(FtpPaths, CommandsAndUrlsCarryNoLineBreak) {

@@ -69,6 +69,29 @@ TEST_F(FtpsTrust, ACertificatePinnedForAnotherHostIsAskedAbout) {
     EXPECT_TRUE(r.out.contains("not opened"));
 }
 
+// Each connection is judged for the host it goes to: after ServerAddr changes,
+// the open connection and its data connections still go to (and are judged
+// for) the server it was opened for, and the next Open goes to the new name,
+// for which the certificate is not trusted.
+TEST_F(FtpsTrust, EachConnectionIsJudgedForTheHostItGoesTo) {
+    ScriptRunner ex;
+    ASSERT_FALSE(
+        mbtest::pinCertificate(certsOf(ex), server.certFile(), QStringLiteral("127.0.0.1")).isEmpty());
+    ASSERT_TRUE(put(server.root() + "/in/a.txt", "a"));
+    const RunResult r = ex.run(job(c,
+                                   statements({"c.ServerAddr := 'localhost'", "d := TDirList.Create",
+                                               "c.ListDir('/in', d)", "Log('listed ' + IntToStr(d.Count))",
+                                               "d.Free", "c.Close", "if c.Open then Log('opened again')"}),
+                                   " d: TDirList;"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(r.lines().contains(QStringLiteral("listed 1"))) << r.out.toStdString();
+    EXPECT_FALSE(r.lines().contains(QStringLiteral("opened again"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Server certificate of localhost refused: no terminal to ask"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.lines().contains(QStringLiteral("Could not connect to ftps://localhost:%1").arg(c.port)))
+        << r.out.toStdString();
+}
+
 TEST_F(FtpsTrust, TheTerminalAcceptsOnceOrKeeps) {
     const struct {
         QByteArray reply;
@@ -133,6 +156,53 @@ TEST(FtpHostile, LineBreaksInPathsAreRefusedBeforeAnyCommand) {
     EXPECT_EQ(mbtest::filesUnder(server.root()), QStringList{QStringLiteral("in/a.txt")});
     EXPECT_EQ(QDir(server.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("in")});
     EXPECT_FALSE(server.output().contains("MKD")) << server.output().toStdString();
+}
+
+// A listing holds at most two million entries: a server that lists more
+// (short lines, cheap to send, each an entry to keep) fails the listing with
+// a line that says why, in ListDir and in a transfer alike; a folder of a
+// million entries lists whole, with LIST and with MLSD.
+TEST(FtpHostile, AListingPastWhatOneMayHoldFailsWithAClearError) {
+    const struct {
+        int entries;
+        bool mlsd;
+        bool lists;
+    } cases[] = {{1000000, false, true}, {1000000, true, true}, {2000001, false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.entries) + (k.mlsd ? " MLSD" : " LIST"));
+        mbtest::PyFtpPeer server;
+        QStringList options{QStringLiteral("--many-entries"), QString::number(k.entries)};
+        if (!k.mlsd)
+            options << QStringLiteral("--no-mlst");
+        ASSERT_TRUE(server.start(options));
+        ScriptRunner ex;
+        mbtest::TempDir local;
+        Connection c;
+        c.port = server.port();
+        QList<QByteArray> body{"d := TDirList.Create", "c.ListDir('/', d)",
+                               "Log('listed ' + IntToStr(d.Count))", "d.Free"};
+        // A transfer lists the folder too, and fails alike (on a new
+        // connection: the refused listing may end the old one).
+        if (!k.lists)
+            body << "c.Close"
+                 << "if c.Open then c.Download('/nothing*', " + pas(local.path()) + ")";
+        const RunResult r = ex.run(job(c, statements(body), " d: TDirList;"));
+        ASSERT_TRUE(r.ended);
+        const QStringList lines = r.lines();
+        const QString refused =
+            QStringLiteral("The listing of / holds more than 2000000 entries, more than one "
+                           "listing may hold: it is refused");
+        if (k.lists) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("listed %1").arg(k.entries)))
+                << r.out.right(2000).toStdString();
+            EXPECT_FALSE(lines.contains(refused));
+        } else {
+            EXPECT_TRUE(lines.contains(QStringLiteral("listed 0"))) << r.out.right(2000).toStdString();
+            EXPECT_EQ(lines.filter(refused).size(), 2) << r.out.right(2000).toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("Failed to list directory ")));
+            EXPECT_TRUE(lines.contains(QStringLiteral("Error 6"))) << r.out.right(2000).toStdString();
+        }
+    }
 }
 
 TEST(FtpHostile, ListedNamesThatCouldEscapeAreSkipped) {

@@ -73,6 +73,19 @@ TEST(S3Rules, DnsSafeBucketNames) {
         EXPECT_FALSE(dnsSafeBucket(QString::fromLatin1(no))) << no;
 }
 
+TEST(S3Rules, RegionsAServerNames) {
+    const QByteArray longest(63, 'a');
+    for (const QByteArray& ok :
+         {QByteArray("us-east-1"), QByteArray("eu-central-2"), QByteArray("x"), longest})
+        EXPECT_TRUE(validRegion(ok)) << ok.constData();
+    for (const QByteArray& no :
+         {QByteArray(), longest + 'a', QByteArray("evil.example:443/"), QByteArray("eu-west-1.evil.example"),
+          QByteArray("EU-WEST-1"), QByteArray("eu west 1"), QByteArray("eu_west_1"),
+          QByteArray("eu-west-1\r\nX: y"), QByteArray("eu-west-1/"), QByteArray("eu-west-1@evil"),
+          QByteArray("\xc3\xa9u")})
+        EXPECT_FALSE(validRegion(no)) << no.constData();
+}
+
 TEST(S3Rules, AmzDate) {
     EXPECT_EQ(S3Service::amzDate(QDateTime(QDate(2013, 5, 24), QTime(0, 0), Qt::UTC)), "20130524T000000Z");
 }

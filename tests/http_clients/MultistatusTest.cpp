@@ -84,6 +84,64 @@ TEST(Multistatus, WhatIsNotAMultistatusThrows) {
         EXPECT_THROW(readMultistatus(body), std::runtime_error) << body.constData();
 }
 
+// Read as it arrives, in pieces of any size: each resource is handed on as its
+// response ends, and the pieces give what the whole answer gives.
+TEST(Multistatus, ReadInPiecesAsWhole) {
+    for (const QByteArray& body : {kNginx, kApache}) {
+        const std::vector<DavResource> whole = readMultistatus(body);
+        for (const qsizetype piece : {1, 3, 64, 100000}) {
+            SCOPED_TRACE(piece);
+            std::vector<DavResource> read;
+            MultistatusReader reader([&](DavResource&& r) { read.push_back(std::move(r)); });
+            for (qsizetype at = 0; at < body.size(); at += piece)
+                reader.feed(body.constData() + at, std::min(piece, body.size() - at));
+            reader.finish();
+            ASSERT_EQ(read.size(), whole.size());
+            for (size_t i = 0; i < read.size(); ++i) {
+                EXPECT_EQ(read[i].href, whole[i].href);
+                EXPECT_EQ(read[i].displayName, whole[i].displayName);
+                EXPECT_EQ(read[i].isCollection, whole[i].isCollection);
+                EXPECT_EQ(read[i].contentLength, whole[i].contentLength);
+                EXPECT_EQ(read[i].created, whole[i].created);
+                EXPECT_EQ(read[i].lastModified, whole[i].lastModified);
+            }
+        }
+    }
+    // The first response is handed on before the rest has come.
+    int found = 0;
+    MultistatusReader reader([&](DavResource&&) { ++found; });
+    const qsizetype cut = kNginx.indexOf("</D:response>") + 13;
+    reader.feed(kNginx.constData(), cut);
+    EXPECT_EQ(found, 1);
+}
+
+// Nothing is ever expanded from a document type, and no text grows without end.
+TEST(Multistatus, HostileAnswersThrow) {
+    const QByteArray entities = R"(<?xml version="1.0"?>
+<!DOCTYPE m [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>
+<D:multistatus xmlns:D="DAV:"><D:response><D:href>/x/&b;</D:href></D:response></D:multistatus>)";
+    const QByteArray external = R"(<?xml version="1.0"?>
+<!DOCTYPE m [<!ENTITY e SYSTEM "file:///etc/passwd">]>
+<D:multistatus xmlns:D="DAV:"><D:response><D:href>/x/&e;</D:href></D:response></D:multistatus>)";
+    const QByteArray longText = "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/" +
+                                QByteArray(MultistatusReader::kMaxText + 1, 'h') +
+                                "</D:href></D:response></D:multistatus>";
+    const QByteArray cut = kNginx.left(kNginx.size() / 2);
+    for (const QByteArray& body : {entities, external, longText, cut}) {
+        SCOPED_TRACE(body.left(60).constData());
+        EXPECT_THROW(readMultistatus(body), std::runtime_error);
+        // In pieces too.
+        MultistatusReader reader([](DavResource&&) {});
+        EXPECT_THROW(
+            {
+                for (qsizetype at = 0; at < body.size(); at += 4096)
+                    reader.feed(body.constData() + at, std::min<qsizetype>(4096, body.size() - at));
+                reader.finish();
+            },
+            std::runtime_error);
+    }
+}
+
 TEST(Multistatus, HrefPathsAndNames) {
     struct Case {
         const char* href;

@@ -7,6 +7,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --dos              LIST lines in the DOS form
   --tls10            TLS 1.0 only (an old server)
   --listing FILE     every LIST and MLSD answer is FILE's lines as they stand
+  --many-entries N   every LIST and MLSD answer lists N files (f0000000 ...),
+                     made as they are sent
   --drop-after N     the server drops the control and data connections of a
                      download once N bytes have been sent
   --endless-dir NAME /NAME holds a folder NAME, which holds another, without
@@ -45,6 +47,7 @@ def main():
     p.add_argument("--dos", action="store_true")
     p.add_argument("--tls10", action="store_true")
     p.add_argument("--listing")
+    p.add_argument("--many-entries", type=int, default=0)
     p.add_argument("--drop-after", type=int, default=0)
     p.add_argument("--endless-dir")
     p.add_argument("--short-by", type=int, default=0)
@@ -89,7 +92,14 @@ def main():
         def lstat(self, path):
             return os.stat(self.root) if self._endless(path) else super().lstat(path)
 
+        def many(self, line):
+            for start in range(0, a.many_entries, 10000):
+                yield b"".join(line % i for i in range(start, min(start + 10000, a.many_entries)))
+
         def format_list(self, basedir, listing, ignore_err=True):
+            if a.many_entries:
+                yield from self.many(b"-rw-r--r-- 1 o g 0 Jan  1 00:00 f%07d\r\n")
+                return
             if a.listing:
                 with open(a.listing, "rb") as f:
                     yield from f.readlines()
@@ -105,6 +115,9 @@ def main():
                 yield ("%s %s %s\r\n" % (stamp, size, name)).encode("utf8")
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            if a.many_entries:
+                yield from self.many(b"type=file;size=0; f%07d\r\n")
+                return
             if a.listing:
                 with open(a.listing, "rb") as f:
                     yield from f.readlines()

@@ -9,10 +9,16 @@ refuses.
 
     s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
                [--fail-delete KEY]... [--watch-folders] [--cut-listings]
+               [--bucket-region BUCKET=REGION]... [--endless-listing BUCKET]
 
 With --break-pages every listing request that carries a continuation token
 is answered 500 InternalError (a listing that fails after its first page).
 A DELETE of a KEY given with --fail-delete is answered 500 InternalError.
+With --bucket-region every request for BUCKET that is not signed for REGION
+is answered 301 with "x-amz-bucket-region: REGION", as Amazon answers a
+request sent to the wrong region, and prints "redirected METHOD PATH signed
+for SCOPE-REGION". With --endless-listing every listing of BUCKET is answered
+with a page of ten thousand keys and a token for the next page, without end.
 With --watch-folders a DELETE of a folder object (a key ending in "/") while
 keys below it are still there prints "early folder KEY: OTHER" (and goes on).
 With --cut-listings the answer to a listing of a bucket's objects names its
@@ -56,6 +62,8 @@ class Gate(http.server.BaseHTTPRequestHandler):
     fail_deletes = set()
     watch_folders = False
     cut_listings = False
+    bucket_regions = {}
+    endless = None
     local = threading.local()
     deletions = threading.Lock()
 
@@ -120,17 +128,46 @@ class Gate(http.server.BaseHTTPRequestHandler):
         _, data = self.upstream_exchange("GET", path, b"", dict(request.headers.items()))
         return [urllib.parse.unquote(k) for k in re.findall(r"<Key>([^<]*)</Key>", data.decode())]
 
+    def endless_page(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        start = int(query.get("continuation-token", ["0"])[0])
+        keys = "".join("<Contents><Key>k%09d</Key><Size>1</Size></Contents>" % i
+                       for i in range(start, start + 10000))
+        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult><Name>%s</Name>"
+                "<KeyCount>10000</KeyCount><IsTruncated>true</IsTruncated>"
+                "<NextContinuationToken>%d</NextContinuationToken>%s</ListBucketResult>"
+                % (self.endless, start + 10000, keys)).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/xml")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def relay(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
+        parts = urllib.parse.unquote(self.path.split("?")[0]).split("/", 2)
+        region = self.bucket_regions.get(parts[1]) if len(parts) > 1 else None
+        if region is not None:
+            m = re.search(r"Credential=[^/]+/\d{8}/(.*)/s3/aws4_request", self.headers.get("Authorization", ""))
+            signed_for = m.group(1) if m else ""
+            if signed_for != region:
+                print("redirected %s %s signed for %s" % (self.command, self.path, signed_for), flush=True)
+                self.send_response(301)
+                self.send_header("x-amz-bucket-region", region)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
         why = self.check(body)
         if why:
             self.refuse(why)
             return
+        if self.endless and parts[1:2] == [self.endless] and self.command == "GET" and "list-type=2" in self.path:
+            self.endless_page()
+            return
         if self.break_pages and "continuation-token=" in self.path:
             self.refuse("pages broken on purpose", 500, "InternalError")
             return
-        parts = urllib.parse.unquote(self.path.split("?")[0]).split("/", 2)
         if self.command == "DELETE" and len(parts) == 3:
             _, bucket, key = parts
             if key in self.fail_deletes:
@@ -178,7 +215,11 @@ def main():
     p.add_argument("--fail-delete", action="append", default=[])
     p.add_argument("--watch-folders", action="store_true")
     p.add_argument("--cut-listings", action="store_true")
+    p.add_argument("--bucket-region", action="append", default=[])
+    p.add_argument("--endless-listing")
     a = p.parse_args()
+    Gate.endless = a.endless_listing
+    Gate.bucket_regions = dict(item.split("=", 1) for item in a.bucket_region)
     Gate.upstream = a.upstream
     Gate.break_pages = a.break_pages
     Gate.fail_deletes = set(a.fail_delete)

@@ -146,6 +146,70 @@ TEST(S3, ABucketWhoseListingFailsIsNotOpened) {
                                                                     "Disconnected from S3 web service"})));
 }
 
+// A server names each bucket's region as Amazon does for a request sent to the
+// wrong one: a region is asked again there, signed for it; anything that is
+// not a region's name (it would become part of the requests' host name) fails
+// the call with a line that says so, and nothing more is sent.
+TEST(S3, ARegionTheServerNamesIsUsedOnlyWhenItIsOne) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(
+        false, {QStringLiteral("--bucket-region"), QStringLiteral("good=eu-west-1"),
+                QStringLiteral("--bucket-region"), QStringLiteral("evil=evil.example:443/"),
+                QStringLiteral("--bucket-region"), QStringLiteral("long=") + QString(64, u'a')}));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    for (const char* bucket : {"good", "evil", "long"})
+        ASSERT_TRUE(server.fill(QString::fromLatin1(bucket), {"f/"}));
+    ScriptRunner ex;
+    const RunResult r = ex.run(job("  if c.Open then\n  begin\n"
+                                   "    Log('good: ' + BoolToStr(c.OpenBucket('good')));\n"
+                                   "    Log('evil: ' + BoolToStr(c.OpenBucket('evil')));\n"
+                                   "    Log('long: ' + BoolToStr(c.OpenBucket('long')));\n"
+                                   "    c.Close;\n  end;\n"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(linesMatch(
+        r.lines(),
+        exactly(kOpened +
+                QStringList{
+                    "Opening bucket good", "Bucket good opened successfully", "good: -1",
+                    "Opening bucket evil",
+                    "The server names \"evil.example:443/\" as the region of bucket evil, which is not a "
+                    "region: the bucket's requests are not sent",
+                    "Could not open/create bucket evil", "evil: 0", "Opening bucket long",
+                    "The server names \"" + QString(64, u'a') +
+                        "\" as the region of bucket long, which is not a region: the bucket's requests are "
+                        "not sent",
+                    "Could not open/create bucket long", "long: 0", "Disconnected from S3 web service"})))
+        << r.out.constData();
+    // One question each for the refused ones; the good one was asked again signed for its region.
+    const QByteArray gate = server.gateOutput();
+    EXPECT_EQ(gate.count("redirected HEAD /evil "), 1) << gate.constData();
+    EXPECT_EQ(gate.count("redirected HEAD /long "), 1) << gate.constData();
+    EXPECT_EQ(gate.count("redirected"), 3) << gate.constData();
+    EXPECT_FALSE(gate.contains("refused")) << gate.constData();
+}
+
+// The pages of a bucket's listing are one listing: a server that pages on
+// without end fails OpenBucket once the pages hold more than a listing may.
+TEST(S3, AListingThatPagesOnWithoutEndIsRefused) {
+    S3Peer server;
+    ASSERT_TRUE(server.start(false, {QStringLiteral("--endless-listing"), QStringLiteral("endless")}));
+    mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+    ASSERT_TRUE(server.fill(QStringLiteral("endless"), {"f/"}));
+    ScriptRunner ex;
+    const RunResult r = ex.run(job("  if c.Open then\n  begin\n"
+                                   "    Log('open: ' + BoolToStr(c.OpenBucket('endless')));\n"
+                                   "    c.Close;\n  end;\n"));
+    ASSERT_TRUE(r.ended);
+    EXPECT_TRUE(
+        linesMatch(r.lines(), exactly(kOpened + QStringList{"Opening bucket endless",
+                                                            "The listing of endless holds more than 2000000 "
+                                                            "entries, more than one listing may hold: it is "
+                                                            "refused",
+                                                            "Could not open/create bucket endless", "open: 0",
+                                                            "Disconnected from S3 web service"})))
+        << r.out.constData();
+}
+
 TEST(S3, AWrongSecretIsRefused) {
     S3Peer server;
     ASSERT_TRUE(server.start(false));

@@ -5,6 +5,7 @@
 #include "runner/dirlist/TDirList.h"
 #include "runner/trust/ConsoleTrustPrompter.h"
 #include "runner/trust/ServerKey.h"
+#include "runner/trust/SshTrustStore.h"
 #include "shared/crypto/StoredPassword.h"
 #include "shared/profiles/ProfilePaths.h"
 #include "shared/profiles/TSFTPProfile.h"
@@ -69,6 +70,32 @@ TEST_F(SshdTest, OpenWithPinnedKeyLogsEveryStep) {
     EXPECT_TRUE(log.has(TMF::lvInfo, QStringLiteral("Connection closed")));
     EXPECT_FALSE(c->MakeDir(remote(QStringLiteral("after-close"))));
     EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("after-close"))));
+}
+
+// The key is judged and kept for the server the connection goes to, even when
+// the client's properties name another one by the time the answer comes.
+TEST_F(SshdTest, AKeyIsJudgedAndKeptForTheServerTheConnectionGoesTo) {
+    TSFTPClient c;
+    c.setServerPort(peer.port());
+    c.setUsername(peer.user());
+    ASSERT_TRUE(c.AddPK(peer.clientKey()));
+    prompter.answers = {{true, true}};
+    prompter.whileAsked = [&] { c.setServerAddr(QStringLiteral("localhost")); };
+    ASSERT_TRUE(c.Open()) << log.dump().toStdString();
+    ASSERT_EQ(prompter.keys.size(), 1u);
+    EXPECT_EQ(prompter.keys[0].srvIP, QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+    const auto key = ServerKey::parse(peer.hostKeyLine());
+    ASSERT_TRUE(key);
+    EXPECT_EQ(data.keyFiles(),
+              QStringList{SshTrustStore::fileName(QStringLiteral("127.0.0.1"), peer.port(), *key)});
+    EXPECT_TRUE(c.trustedKeys().trusts(QStringLiteral("127.0.0.1"), peer.port(), *key));
+    EXPECT_FALSE(c.trustedKeys().trusts(QStringLiteral("localhost"), peer.port(), *key));
+    // The next Open goes to the name the properties give now, and is asked about.
+    c.Close();
+    prompter.whileAsked = nullptr;
+    EXPECT_FALSE(c.Open());
+    ASSERT_EQ(prompter.keys.size(), 2u);
+    EXPECT_EQ(prompter.keys[1].srvIP, QStringLiteral("localhost:%1").arg(peer.port()));
 }
 
 TEST_F(SshdTest, NoKeyAddedMeansNoUsableMethod) {

@@ -78,6 +78,8 @@ ScriptedPrompter::~ScriptedPrompter() {
 
 mb::TrustAnswer ScriptedPrompter::askKey(const mb::KeyQuestion& q) {
     keys.push_back(q);
+    if (whileAsked)
+        whileAsked();
     if (answers.empty())
         return {};
     const mb::TrustAnswer a = answers.front();
@@ -87,6 +89,8 @@ mb::TrustAnswer ScriptedPrompter::askKey(const mb::KeyQuestion& q) {
 
 mb::TrustAnswer ScriptedPrompter::askCertificate(const mb::CertQuestion& q) {
     certificates.push_back(q);
+    if (whileAsked)
+        whileAsked();
     if (answers.empty())
         return {};
     const mb::TrustAnswer a = answers.front();

@@ -55,6 +55,8 @@ public:
     mb::TrustAnswer askCertificate(const mb::CertQuestion& q) override;
 
     std::deque<mb::TrustAnswer> answers;
+    // Runs while a question waits for its answer (as a script's event may).
+    std::function<void()> whileAsked;
     std::vector<mb::KeyQuestion> keys;
     std::vector<mb::CertQuestion> certificates;
 };

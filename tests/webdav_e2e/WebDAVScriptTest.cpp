@@ -224,6 +224,76 @@ TEST_P(WebDAV, OpenFailsForAWrongPasswordADeadServerAndARefusedCertificate) {
     }
 }
 
+// The certificate is trusted for one name of the server; a ServerURL changed
+// after Open to another name (here the same server, as a hostile one would
+// present the certificate it was given) makes a new connection, which is
+// judged for the host it goes to: refused without a terminal, so no request
+// and no password reaches it.
+TEST(WebDAVTrust, AServerURLChangedAfterOpenIsJudgedForItsOwnHost) {
+    DavPeer server;
+    ASSERT_TRUE(server.start(DavPeer::Kind::Nginx));
+    ScriptRunner ex;
+    ASSERT_FALSE(mbtest::pinCertificate(ex.data() + QStringLiteral("/WebDAVSrvCerts"), server.certFile(),
+                                        QStringLiteral("localhost"))
+                     .isEmpty());
+    ASSERT_TRUE(server.put(QStringLiteral("sub/a.txt"), "a"));
+    const QString trusted = QStringLiteral("https://localhost:%1/dav").arg(server.httpsPort());
+    const QString other = QStringLiteral("https://127.0.0.1:%1/dav").arg(server.httpsPort());
+    const QByteArray listing = "    d := TDirList.Create;\n    c.ListDir('/sub/', d);\n"
+                               "    Log('listed ' + IntToStr(d.Count) + ' at ' + c.ServerURL);\n";
+    const RunResult r = ex.run(
+        job(trusted, listing + "    c.ServerURL := " + pas(other) + ";\n" + listing + "    d.Free;\n"));
+    ASSERT_TRUE(r.ended);
+    const QStringList lines = r.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("listed 1 at ") + trusted)) << r.out.constData();
+    EXPECT_TRUE(lines.contains(QStringLiteral("listed 0 at ") + other)) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("Server certificate of 127.0.0.1 refused: no terminal to ask"))
+        << r.out.constData();
+    EXPECT_EQ(lines.filter(QStringLiteral("Failed to list directory /sub")).size(), 1) << r.out.constData();
+}
+
+// The answer of a listing is read as it arrives and each resource kept as it
+// comes: a collection of a million files with every property a server gives
+// (far larger an answer than a client could hold whole) lists; one that
+// lists more than two million files fails with a line that says why.
+TEST(WebDAVListing, AMillionListsAndPastWhatOneMayHoldIsRefused) {
+    const struct {
+        int entries;
+        bool props;
+        bool lists;
+    } cases[] = {{1000000, true, true}, {2000001, false, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.entries);
+        mbtest::ServerProcess server;
+        QStringList args{mbtest::sourceDir() + QStringLiteral("/tests/peers/dav_listing_peer.py"),
+                         QStringLiteral("--entries"), QString::number(k.entries)};
+        if (k.props)
+            args << QStringLiteral("--props");
+        ASSERT_TRUE(server.start(QStringLiteral("/usr/bin/python3"), args));
+        const quint16 port = mbtest::announcedPort(server, "ready ");
+        ASSERT_NE(port, 0) << server.output().constData();
+        ScriptRunner ex;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/dav").arg(port);
+        const RunResult r = ex.run(job(url, "    d := TDirList.Create;\n    c.ListDir('/', d);\n"
+                                            "    Log('listed ' + IntToStr(d.Count));\n    d.Free;\n"));
+        ASSERT_TRUE(r.ended);
+        const QStringList lines = r.lines();
+        if (k.lists) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("listed %1").arg(k.entries)))
+                << r.out.right(2000).constData();
+            EXPECT_TRUE(lines.contains(QStringLiteral("Directory list acquired [%1 items]").arg(k.entries)));
+        } else {
+            EXPECT_TRUE(lines.contains(QStringLiteral("listed 0"))) << r.out.right(2000).constData();
+            EXPECT_TRUE(lines.contains(QStringLiteral("Failed to list directory ")));
+            EXPECT_TRUE(
+                lines.contains(QStringLiteral("The listing of %1 holds more than 2000000 entries, more than "
+                                              "one listing may hold: it is refused")
+                                   .arg(url)))
+                << r.out.right(2000).constData();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, WebDAV,
                          ::testing::Values(DavSetup{DavPeer::Kind::Nginx, false}, DavSetup{DavPeer::Kind::Nginx, true},
                                            DavSetup{DavPeer::Kind::Apache, false}, DavSetup{DavPeer::Kind::Apache, true}));

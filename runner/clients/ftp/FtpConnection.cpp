@@ -28,8 +28,6 @@ constexpr long kSmallestUploadBuffer = 16 * 1024;
 // save calls, but the page cache takes writes of 128 KiB and more much more
 // slowly when memory is short (it hunts for memory in pieces as large).
 constexpr size_t kWriteChunk = 64 * 1024;
-// A listing larger than this is not a listing.
-constexpr qsizetype kMaxListing = 256 * 1024 * 1024;
 // libcurl would drop a connection idle for two minutes and make a new one.
 constexpr long kNeverTooOld = 10L * 365 * 24 * 3600;
 
@@ -66,7 +64,6 @@ QString parentOf(const QString& absolutePath) {
 struct FtpConnection::Request {
     FtpConnection* self = nullptr;
     QList<QByteArray> lines; // the server's replies
-    QByteArray body;         // a listing
     std::unique_ptr<curl_slist, SlistFree> quote;
     std::exception_ptr error; // thrown by a callback, rethrown after the request
 };
@@ -344,12 +341,21 @@ void requireSendable(const QString& path) {
         throw TransferError(teBadPath, QStringLiteral("a path holds CR, LF or NUL"));
 }
 
-size_t collectBody(char* data, size_t size, size_t count, void* body) {
-    auto* b = static_cast<QByteArray*>(body);
+// What a listing's data connection brings goes straight to its reader.
+struct ListingFeed {
+    FtpListingReader* reader = nullptr;
+    std::exception_ptr* error = nullptr;
+};
+
+size_t readListing(char* data, size_t size, size_t count, void* feed) {
+    auto* f = static_cast<ListingFeed*>(feed);
     const size_t n = size * count;
-    if (b->size() + qsizetype(n) > kMaxListing)
+    try {
+        f->reader->feed(data, qsizetype(n));
+    } catch (...) {
+        *f->error = std::current_exception();
         return 0;
-    b->append(data, qsizetype(n));
+    }
     return n;
 }
 
@@ -360,12 +366,15 @@ std::vector<RemoteEntry> FtpConnection::list(const QString& folder) {
     const QString path = absolute(folder);
     const bool mlsd = hasFeature(QStringLiteral("MLST"));
     Request r;
+    ListingLimit limit(path);
+    FtpListingReader reader(mlsd, QDateTime::currentDateTime(), &limit);
+    ListingFeed feed{&reader, &r.error};
     prepare(r, urlPath(path, true));
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, mlsd ? "MLSD" : "LIST");
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &collectBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &readListing);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &feed);
     perform(r, path);
-    return parseListing(r.body, mlsd, QDateTime::currentDateTime());
+    return reader.finish();
 }
 
 std::optional<RemoteEntry> FtpConnection::resolveLink(const QString& absolutePath, RemoteEntry entry) {

@@ -305,16 +305,56 @@ std::optional<RemoteEntry> parseMlsxLine(const QByteArray& line) {
     return e;
 }
 
-std::vector<RemoteEntry> parseListing(const QByteArray& text, bool mlsd, const QDateTime& now) {
-    std::vector<RemoteEntry> entries;
-    for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        std::optional<RemoteEntry> e = mlsd ? parseMlsxLine(line) : parseListLine(line, now);
-        if (e)
-            entries.push_back(std::move(*e));
+FtpListingReader::FtpListingReader(bool mlsd, QDateTime now, ListingLimit* limit)
+    : mlsd_(mlsd), now_(std::move(now)), limit_(limit) {}
+
+void FtpListingReader::feed(const char* data, qsizetype size) {
+    if (limit_)
+        limit_->received(size);
+    qsizetype start = 0;
+    while (start < size) {
+        const char* end = static_cast<const char*>(std::memchr(data + start, '\n', size_t(size - start)));
+        const qsizetype stop = end ? end - data : size;
+        if (!skipping_) {
+            partial_.append(data + start, stop - start);
+            // No name makes a line this long: the rest of it is passed over.
+            if (partial_.size() > kMaxLine) {
+                partial_.clear();
+                skipping_ = true;
+            }
+        }
+        if (!end)
+            return;
+        if (!skipping_)
+            take(partial_);
+        partial_.clear();
+        skipping_ = false;
+        start = stop + 1;
     }
-    return entries;
+}
+
+std::vector<RemoteEntry> FtpListingReader::finish() {
+    if (!skipping_ && !partial_.isEmpty())
+        take(partial_);
+    partial_.clear();
+    return std::move(entries_);
+}
+
+void FtpListingReader::take(QByteArray line) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    std::optional<RemoteEntry> e = mlsd_ ? parseMlsxLine(line) : parseListLine(line, now_);
+    if (!e)
+        return;
+    if (limit_)
+        limit_->add(e->name.size() + e->owner.size() + e->group.size());
+    entries_.push_back(std::move(*e));
+}
+
+std::vector<RemoteEntry> parseListing(const QByteArray& text, bool mlsd, const QDateTime& now) {
+    FtpListingReader reader(mlsd, now);
+    reader.feed(text.constData(), text.size());
+    return reader.finish();
 }
 
 } // namespace mb

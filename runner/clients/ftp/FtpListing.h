@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runner/clients/ListingLimit.h"
 #include "runner/clients/RemoteFileSystem.h"
 
 #include <QByteArray>
@@ -29,8 +30,34 @@ std::optional<RemoteEntry> parseListLine(const QByteArray& line, const QDateTime
 // "pdir") give nothing.
 std::optional<RemoteEntry> parseMlsxLine(const QByteArray& line);
 
-// A whole answer split at its line ends. Names that are not UTF-8, or that
-// hold CR, LF or NUL, are left out: no command could name them.
+// Reads a LIST or MLSD answer as it arrives, line by line, keeping only the
+// entries: the answer itself is never held whole. Names that are not UTF-8,
+// or that hold CR, LF or NUL, are left out: no command could name them. A
+// line longer than any listing line can be is passed over. With a limit,
+// every byte read and every entry kept counts against it, and feed throws
+// its RefusedAnswer past a bound.
+class FtpListingReader {
+public:
+    static constexpr qsizetype kMaxLine = 64 * 1024;
+
+    FtpListingReader(bool mlsd, QDateTime now, ListingLimit* limit = nullptr);
+    // Reads the lines that data completes.
+    void feed(const char* data, qsizetype size);
+    // Reads a last line without a line end, and gives the entries.
+    std::vector<RemoteEntry> finish();
+
+private:
+    void take(QByteArray line);
+
+    bool mlsd_;
+    QDateTime now_;
+    ListingLimit* limit_;
+    QByteArray partial_;    // the line read so far
+    bool skipping_ = false; // within a line too long to read
+    std::vector<RemoteEntry> entries_;
+};
+
+// A whole answer split at its line ends, as FtpListingReader reads it (without a limit).
 std::vector<RemoteEntry> parseListing(const QByteArray& text, bool mlsd, const QDateTime& now);
 
 } // namespace mb

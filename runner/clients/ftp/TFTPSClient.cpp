@@ -138,7 +138,6 @@ bool TFTPSClient::Open() {
         s.tls = useFtps_;
         s.implicitTls = implicit;
         s.passive = passive_ || useFtps_;
-        trust_.setHost(addr_);
         Client.open(s, {[this] { return ClientMessageLoop(); },
                         // Making the connection logs nothing for a while: the
                         // window's Abort button is looked at here.

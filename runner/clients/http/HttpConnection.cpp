@@ -152,6 +152,15 @@ size_t HttpConnection::bodyBytes(char* data, size_t size, size_t count, void* ex
     auto* x = static_cast<Exchange*>(exchange);
     const size_t n = size * count;
     x->self->loop_->progressed();
+    if (x->request->bodySink && x->response.ok()) {
+        try {
+            x->request->bodySink(data, qsizetype(n));
+        } catch (...) {
+            x->error = std::current_exception();
+            return 0;
+        }
+        return n;
+    }
     if (x->response.body.size() + qsizetype(n) > kMaxBody) {
         x->tooLarge = true;
         return 0;

@@ -28,6 +28,10 @@ struct HttpRequest {
     QString sourceFile;        // an upload's body: this local file from sourceOffset on
     qint64 sourceOffset = 0;
     bool basicAuth = false;    // sends the connection's user name and password
+    // When set, the body of a 2xx answer goes here as it arrives instead of
+    // into the response (which then holds none); what it throws ends the
+    // request and is thrown by perform.
+    std::function<void(const char* data, qsizetype size)> bodySink;
 };
 
 // What came back: the status line's code and words, the last header block

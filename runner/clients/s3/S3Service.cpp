@@ -1,5 +1,6 @@
 #include "runner/clients/s3/S3Service.h"
 
+#include "runner/clients/ListingLimit.h"
 #include "runner/clients/TransferError.h"
 
 #include <QDateTime>
@@ -16,6 +17,10 @@ namespace {
 constexpr const char* kDefaultRegion = "us-east-1";
 // Deletions in flight at once: enough to hide each one's round trip.
 constexpr int kDeletionsAtOnce = 8;
+// A region is one label of a host name.
+constexpr qsizetype kMaxRegionLength = 63;
+// How much of a refused region the log shows.
+constexpr qsizetype kShownRegionLength = 80;
 
 QByteArray withPort(const QByteArray& host, int port, const QByteArray& scheme) {
     QByteArray h = host.contains(':') ? '[' + host + ']' : host;
@@ -71,6 +76,15 @@ bool dnsSafeBucket(const QString& bucket) {
     return true;
 }
 
+bool validRegion(const QByteArray& region) {
+    if (region.isEmpty() || region.size() > kMaxRegionLength)
+        return false;
+    for (const char c : region)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    return true;
+}
+
 S3Service::S3Service(HttpConnection& http, S3Endpoint endpoint) : http_(http), endpoint_(std::move(endpoint)) {
     credentials_.region = kDefaultRegion;
 }
@@ -90,8 +104,20 @@ QByteArray S3Service::regionOf(const QString& bucket) const {
 
 void S3Service::learnRegion(const QString& bucket, const HttpResponse& r) {
     const QByteArray region = r.header("x-amz-bucket-region").trimmed();
-    if (!bucket.isEmpty() && !region.isEmpty())
-        regions_.insert(bucket, region);
+    if (bucket.isEmpty() || region.isEmpty())
+        return;
+    // It would become part of the host name of the bucket's requests: a
+    // server must not send them, signed, somewhere else.
+    if (!validRegion(region)) {
+        QString shown = QString::fromLatin1(region.left(kShownRegionLength));
+        if (region.size() > kShownRegionLength)
+            shown += QStringLiteral("...");
+        throw RefusedAnswer(
+            QStringLiteral("The server names \"%1\" as the region of bucket %2, which is not a "
+                           "region: the bucket's requests are not sent")
+                .arg(shown, bucket));
+    }
+    regions_.insert(bucket, region);
 }
 
 QByteArray S3Service::hostFor(const QString& bucket) const {
@@ -201,6 +227,8 @@ void S3Service::createBucket(const QString& bucket) {
 
 std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QString& prefix) {
     std::vector<S3Object> all;
+    // The pages together are one listing, bound as one.
+    ListingLimit limit(prefix.isEmpty() ? bucket : bucket + u'/' + prefix);
     QByteArray token;
     for (;;) {
         S3Call call;
@@ -211,14 +239,17 @@ std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QStrin
         if (!token.isEmpty())
             call.query.append({"continuation-token", token});
         const HttpResponse r = sendOk(call);
+        limit.received(r.body.size());
         S3ListPage page;
         try {
             page = readListObjectsV2(r.body);
         } catch (const std::runtime_error& e) {
             throw TransferError(teRemoteFailure, bucket + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
-        for (S3Object& o : page.objects)
+        for (S3Object& o : page.objects) {
+            limit.add(o.key.size());
             all.push_back(std::move(o));
+        }
         if (!page.truncated)
             return all;
         if (page.nextToken == token)

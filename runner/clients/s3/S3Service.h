@@ -38,6 +38,11 @@ struct S3Endpoint {
 // letters, digits and hyphens, starting and ending with a letter or digit.
 bool dnsSafeBucket(const QString& bucket);
 
+// Whether a region that a server names can be used: 1 to 63 lower-case
+// letters, digits and hyphens (it becomes part of a host name and of the
+// signature's scope).
+bool validRegion(const QByteArray& region);
+
 // A request to S3 as the client makes it, signed and sent through an
 // HttpConnection.
 struct S3Call {
@@ -57,7 +62,7 @@ public:
     QString keyId() const { return QString::fromUtf8(credentials_.keyId); }
     QString secret() const { return QString::fromUtf8(credentials_.secret); }
     const S3Endpoint& endpoint() const { return endpoint_; }
-    // The host the next request to bucket goes to (for the certificate check).
+    // The host the next request to bucket goes to.
     QByteArray hostFor(const QString& bucket) const;
 
     // The request for call, signed now.
@@ -89,6 +94,8 @@ public:
 
 private:
     QByteArray regionOf(const QString& bucket) const;
+    // Takes the region an answer names for bucket (x-amz-bucket-region);
+    // throws RefusedAnswer for one that is no region.
     void learnRegion(const QString& bucket, const HttpResponse& r);
     [[noreturn]] void failed(const S3Call& call, const HttpResponse& r) const;
     // A HEAD's answer: there (2xx) or not (404); anything else throws.

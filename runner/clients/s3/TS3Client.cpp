@@ -49,10 +49,6 @@ bool TS3Client::HttpCliMessageLoop() {
     return !MF().Aborted;
 }
 
-void TS3Client::aim(const QString& bucket) {
-    trust_.setHost(QString::fromUtf8(S3Cli.hostFor(bucket)));
-}
-
 QString TS3Client::NormalizeKey(const QString& path) {
     QString t = trimmed(path);
     if (t == u"/")
@@ -81,7 +77,6 @@ bool TS3Client::Open() {
     bool ok = false;
     try {
         Log(TMF::lvStart, QStringLiteral("Connecting to S3 web service..."));
-        aim({});
         S3Cli.listBuckets();
         Log(TMF::lvInfo, QStringLiteral("Connection to S3 web service established"));
         ok = true;
@@ -107,7 +102,6 @@ bool TS3Client::ListBuckets(TStrings* Buckets) {
     }
     try {
         Log(TMF::lvInfo, QStringLiteral("Retrieving bucket list..."));
-        aim({});
         const QStringList names = S3Cli.listBuckets();
         Buckets->Clear();
         for (const QString& n : names)
@@ -127,9 +121,7 @@ bool TS3Client::OpenBucket(const QString& Bucket, bool CanCreate) {
     const QString failed = QStringLiteral("Could not open/create bucket %1").arg(Bucket);
     try {
         Log(TMF::lvStart, QStringLiteral("Opening bucket %1").arg(Bucket));
-        aim(Bucket);
         const bool exists = S3Cli.bucketExists(Bucket);
-        aim(Bucket); // the bucket may live in another region, so at another host
         if (!exists) {
             if (!CanCreate) {
                 Log(TMF::lvError, failed);
@@ -205,7 +197,6 @@ bool TS3Client::MakeDir(const QString& RemDir) {
         QString path = RemDir.startsWith(u'/') ? RemDir : u'/' + RemDir;
         if (path.endsWith(u'/'))
             path.chop(1);
-        aim(currbucket);
         EnsureFolderObject(path);
         Log(TMF::lvInfo, QStringLiteral("Remote directory %1 created").arg(RemDir));
         return true;
@@ -229,7 +220,6 @@ bool TS3Client::DeleteDir(const QString& RemDir, bool ForceDelete) {
     // OpenBucket saw), whether or not another tool made a folder object.
     QStringList keys;
     try {
-        aim(currbucket);
         bool exists = false;
         if (ForceDelete) {
             for (const S3Object& o : S3Cli.listObjects(currbucket, key))

@@ -67,8 +67,6 @@ private:
     void DataModuleCreate();
     void RefreshBucketCache();
     void EnsureFolderObject(const QString& path);
-    // Names the host of the next request for the certificate check.
-    void aim(const QString& bucket);
 
     QString currbucket;
     bool fCaseSens = false;

@@ -2,6 +2,7 @@
 
 #include "runner/clients/sftp/SftpEntry.h"
 
+#include "runner/clients/ListingLimit.h"
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/NetworkTimeout.h"
 #include "runner/clients/NetworkWatch.h"
@@ -129,6 +130,8 @@ void SshConnection::close() {
 void SshConnection::open(const Settings& settings, Observer& observer) {
     close();
     bannerSeen_ = false;
+    host_ = settings.host;
+    port_ = settings.port;
     session_ = ssh_new();
     if (!session_)
         throw std::runtime_error("out of memory");
@@ -404,9 +407,17 @@ std::vector<RemoteEntry> SshConnection::list(const QString& folder) {
     if (!dir)
         fail(folder);
     std::vector<RemoteEntry> entries;
-    while (Attributes a{sftp_readdir(sftp_, dir)}) {
-        progressed();
-        entries.push_back(remoteEntryFrom(*a));
+    ListingLimit limit(folder);
+    try {
+        while (Attributes a{sftp_readdir(sftp_, dir)}) {
+            progressed();
+            RemoteEntry e = remoteEntryFrom(*a);
+            limit.add(e.name.size() + e.owner.size() + e.group.size());
+            entries.push_back(std::move(e));
+        }
+    } catch (...) {
+        sftp_closedir(dir);
+        throw;
     }
     const bool complete = sftp_dir_eof(dir);
     sftp_closedir(dir);

@@ -76,6 +76,10 @@ public:
     void close();
     bool isOpen() const;
 
+    // The server as the last open named it (the settings' host and port):
+    // where this connection goes, whatever the client's properties say now.
+    const QString& host() const { return host_; }
+    int port() const { return port_; }
     // The server's software as its version line names it ("OpenSSH_9.2p1 Debian-2").
     QString serverSoftware() const { return software_; }
     int sftpVersion() const { return sftpVersion_; }
@@ -113,6 +117,8 @@ private:
     ssh_session_struct* session_ = nullptr;
     sftp_session_struct* sftp_ = nullptr;
     NetworkWatch* watch_ = nullptr; // times the network waits while one watches
+    QString host_;
+    int port_ = 0;
     QString software_;
     int sftpVersion_ = 0;
     bool bannerSeen_ = false;

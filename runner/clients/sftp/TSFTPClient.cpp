@@ -202,19 +202,23 @@ void TSFTPClient::ClientBanner(const QByteArray& Text) {
 }
 
 bool TSFTPClient::ClientKeyValidate(const ServerKey& key, bool formallyValid) {
-    if (TKS.trusts(addr_, port_, key))
+    // The server this connection goes to: the properties may name another by
+    // now (a script's event may change them while the question waits).
+    const QString addr = Client.host();
+    const int port = Client.port();
+    if (TKS.trusts(addr, port, key))
         return true;
     Log(TMF::lvInfo, QStringLiteral("Server key [%1] received").arg(key.md5Hex()));
     const QString folder = trustFolder(QLatin1String(SshTrustStore::kFolderName));
     KeyQuestion q;
     q.srvName = Client.serverSoftware();
-    q.srvIP = addr_ + u':' + QString::number(port_);
+    q.srvIP = addr + u':' + QString::number(port);
     q.md5 = key.md5Hex();
     q.sha1 = key.sha1Hex();
     q.valid = formallyValid;
-    q.trustFile = folder + u'/' + SshTrustStore::fileName(addr_, port_, key);
+    q.trustFile = folder + u'/' + SshTrustStore::fileName(addr, port, key);
     q.keyLine = key.toOpenSshLine();
-    for (const ServerKey& known : TKS.keysFor(addr_, port_))
+    for (const ServerKey& known : TKS.keysFor(addr, port))
         q.trusted.push_back({known.md5Hex(), known.sha1Hex()});
     const TrustAnswer answer = trustPrompter().askKey(q);
     if (!answer.accept) {
@@ -223,8 +227,8 @@ bool TSFTPClient::ClientKeyValidate(const ServerKey& key, bool formallyValid) {
     }
     // Only a kept key is remembered; one accepted once is asked about again on the next Open.
     if (answer.keep) {
-        TKS.add(addr_, port_, key);
-        SshTrustStore::save(folder, addr_, port_, key);
+        TKS.add(addr, port, key);
+        SshTrustStore::save(folder, addr, port, key);
     }
     return true;
 }

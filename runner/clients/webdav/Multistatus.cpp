@@ -3,8 +3,6 @@
 #include <QTimeZone>
 #include <QUrl>
 
-#include <pugixml.hpp>
-
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -13,75 +11,10 @@ namespace mb {
 
 namespace {
 
-constexpr const char* kDav = "DAV:";
+constexpr const char16_t* kDav = u"DAV:";
 
-// The namespace URI of an element: the nearest declaration of its prefix
-// (or of the default namespace) on it or an ancestor.
-QByteArray namespaceOf(const pugi::xml_node& node) {
-    const char* name = node.name();
-    const char* colon = std::strchr(name, ':');
-    const QByteArray attr = colon ? "xmlns:" + QByteArray(name, colon - name) : QByteArray("xmlns");
-    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
-        if (const pugi::xml_attribute a = n.attribute(attr.constData()))
-            return QByteArray(a.value());
-    return {};
-}
-
-const char* localName(const pugi::xml_node& node) {
-    const char* name = node.name();
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool isDav(const pugi::xml_node& node, const char* local) {
-    return node.type() == pugi::node_element && std::strcmp(localName(node), local) == 0 &&
-           namespaceOf(node) == kDav;
-}
-
-// The first child element of the DAV: name.
-pugi::xml_node davChild(const pugi::xml_node& parent, const char* local) {
-    for (pugi::xml_node c : parent.children())
-        if (isDav(c, local))
-            return c;
-    return {};
-}
-
-QString textOf(const pugi::xml_node& node) {
-    return QString::fromUtf8(node.child_value()).trimmed();
-}
-
-// "HTTP/1.1 200 OK": whether the code is 2xx. A propstat without a status is taken as given.
-bool statusOk(const pugi::xml_node& propstat) {
-    const pugi::xml_node status = davChild(propstat, "status");
-    if (!status)
-        return true;
-    const QStringList words = textOf(status).split(u' ', Qt::SkipEmptyParts);
-    const int code = words.value(1).toInt();
-    return code >= 200 && code < 300;
-}
-
-void readProperties(const pugi::xml_node& prop, DavResource& r) {
-    for (pugi::xml_node p : prop.children()) {
-        if (p.type() != pugi::node_element || namespaceOf(p) != kDav)
-            continue;
-        const char* name = localName(p);
-        if (std::strcmp(name, "displayname") == 0) {
-            r.displayName = textOf(p);
-        } else if (std::strcmp(name, "resourcetype") == 0) {
-            r.isCollection = bool(davChild(p, "collection"));
-        } else if (std::strcmp(name, "getcontentlength") == 0) {
-            bool ok = false;
-            const qint64 n = textOf(p).toLongLong(&ok);
-            if (ok && n >= 0)
-                r.contentLength = n;
-        } else if (std::strcmp(name, "creationdate") == 0) {
-            QDateTime t = QDateTime::fromString(textOf(p), Qt::ISODateWithMs);
-            r.created = t.isValid() ? t : parseHttpDate(textOf(p));
-        } else if (std::strcmp(name, "getlastmodified") == 0) {
-            QDateTime t = parseHttpDate(textOf(p));
-            r.lastModified = t.isValid() ? t : QDateTime::fromString(textOf(p), Qt::ISODateWithMs);
-        }
-    }
+[[noreturn]] void notXml(const QString& why) {
+    throw std::runtime_error("the answer is not XML: " + why.toStdString());
 }
 
 int monthOf(const QString& name) {
@@ -137,29 +70,172 @@ QString davHrefName(const QString& href) {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-std::vector<DavResource> readMultistatus(const QByteArray& body) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(body.constData(), size_t(body.size()), pugi::parse_default, pugi::encoding_auto);
-    if (!parsed)
-        throw std::runtime_error(std::string("the answer is not XML: ") + parsed.description());
-    const pugi::xml_node root = doc.document_element();
-    if (!isDav(root, "multistatus"))
+MultistatusReader::MultistatusReader(Found found) : found_(std::move(found)) {
+    xml_.setNamespaceProcessing(true);
+}
+
+void MultistatusReader::feed(const char* data, qsizetype size) {
+    xml_.addData(QByteArray(data, size));
+    readAvailable();
+}
+
+void MultistatusReader::finish() {
+    readAvailable();
+    if (xml_.hasError())
+        notXml(xml_.errorString());
+    if (!rootSeen_)
         throw std::runtime_error("the answer is not a multistatus document");
-    std::vector<DavResource> out;
-    for (pugi::xml_node response : root.children()) {
-        if (!isDav(response, "response"))
-            continue;
-        DavResource r;
-        r.href = textOf(davChild(response, "href"));
-        if (r.href.isEmpty())
-            continue;
-        for (pugi::xml_node propstat : response.children())
-            if (isDav(propstat, "propstat") && statusOk(propstat))
-                if (const pugi::xml_node prop = davChild(propstat, "prop"))
-                    readProperties(prop, r);
-        out.push_back(std::move(r));
+    if (!xml_.atEnd() || depth_ != 0)
+        notXml(QStringLiteral("the answer ends early"));
+}
+
+void MultistatusReader::readAvailable() {
+    while (!xml_.atEnd()) {
+        switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement:
+            startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (collecting_ != Collect::Nothing && depth_ == collectDepth_) {
+                if (text_.size() + xml_.text().size() > kMaxText)
+                    throw std::runtime_error("the answer holds a text longer than a property's can be");
+                text_ += xml_.text();
+            }
+            break;
+        case QXmlStreamReader::DTD:
+            throw std::runtime_error("the answer holds a document type declaration");
+        case QXmlStreamReader::Invalid:
+            // Out of data for now: more comes with the next feed.
+            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return;
+            notXml(xml_.errorString());
+        default:
+            break;
+        }
     }
+}
+
+void MultistatusReader::startElement() {
+    ++depth_;
+    const bool dav = xml_.namespaceUri() == QStringView(kDav);
+    const QStringView name = xml_.name();
+    const auto collect = [&](Collect what) {
+        collecting_ = what;
+        collectDepth_ = depth_;
+        text_.clear();
+    };
+    if (depth_ == 1) {
+        if (!dav || name != u"multistatus")
+            throw std::runtime_error("the answer is not a multistatus document");
+        rootSeen_ = true;
+    } else if (depth_ == 2) {
+        if (dav && name == u"response") {
+            inResponse_ = true;
+            hrefTaken_ = false;
+            resource_ = DavResource();
+        }
+    } else if (depth_ == 3 && inResponse_ && dav) {
+        if (name == u"href" && !hrefTaken_) {
+            collect(Collect::Href);
+        } else if (name == u"propstat") {
+            inPropstat_ = true;
+            statusTaken_ = propTaken_ = false;
+            statusOk_ = true; // a propstat without a status is taken as given
+            pending_ = Properties();
+        }
+    } else if (depth_ == 4 && inPropstat_ && dav) {
+        if (name == u"status" && !statusTaken_)
+            collect(Collect::Status);
+        else if (name == u"prop" && !propTaken_)
+            inProp_ = true;
+    } else if (depth_ == 5 && inProp_) {
+        property_ = dav ? name.toString() : QString();
+        if (!property_.isEmpty())
+            collect(Collect::Property);
+        if (property_ == u"resourcetype")
+            pending_.isCollection = false;
+    } else if (depth_ == 6 && inProp_ && dav && property_ == u"resourcetype" && name == u"collection") {
+        pending_.isCollection = true;
+    }
+}
+
+void MultistatusReader::endText() {
+    const QString t = text_.trimmed();
+    text_.clear();
+    switch (collecting_) {
+    case Collect::Href:
+        resource_.href = t;
+        hrefTaken_ = true;
+        break;
+    case Collect::Status: {
+        // "HTTP/1.1 200 OK": whether the code is 2xx.
+        const int code = t.split(u' ', Qt::SkipEmptyParts).value(1).toInt();
+        statusOk_ = code >= 200 && code < 300;
+        statusTaken_ = true;
+        break;
+    }
+    case Collect::Property:
+        if (property_ == u"displayname") {
+            pending_.displayName = t;
+        } else if (property_ == u"getcontentlength") {
+            bool ok = false;
+            const qint64 n = t.toLongLong(&ok);
+            if (ok && n >= 0)
+                pending_.contentLength = n;
+        } else if (property_ == u"creationdate") {
+            const QDateTime iso = QDateTime::fromString(t, Qt::ISODateWithMs);
+            pending_.created = iso.isValid() ? iso : parseHttpDate(t);
+        } else if (property_ == u"getlastmodified") {
+            const QDateTime http = parseHttpDate(t);
+            pending_.lastModified = http.isValid() ? http : QDateTime::fromString(t, Qt::ISODateWithMs);
+        }
+        break;
+    case Collect::Nothing:
+        break;
+    }
+    collecting_ = Collect::Nothing;
+}
+
+void MultistatusReader::endElement() {
+    if (collecting_ != Collect::Nothing && depth_ == collectDepth_)
+        endText();
+    if (depth_ == 5 && inProp_) {
+        property_.clear();
+    } else if (depth_ == 4 && inProp_) {
+        inProp_ = false;
+        propTaken_ = true;
+    } else if (depth_ == 3 && inPropstat_) {
+        inPropstat_ = false;
+        if (statusOk_) {
+            const Properties& p = pending_;
+            if (p.displayName)
+                resource_.displayName = *p.displayName;
+            if (p.isCollection)
+                resource_.isCollection = *p.isCollection;
+            if (p.contentLength)
+                resource_.contentLength = p.contentLength;
+            if (p.created)
+                resource_.created = *p.created;
+            if (p.lastModified)
+                resource_.lastModified = *p.lastModified;
+        }
+    } else if (depth_ == 2 && inResponse_) {
+        inResponse_ = false;
+        if (!resource_.href.isEmpty())
+            found_(std::move(resource_));
+        resource_ = DavResource();
+    }
+    --depth_;
+}
+
+std::vector<DavResource> readMultistatus(const QByteArray& body) {
+    std::vector<DavResource> out;
+    MultistatusReader reader([&](DavResource&& r) { out.push_back(std::move(r)); });
+    reader.feed(body.constData(), body.size());
+    reader.finish();
     return out;
 }
 

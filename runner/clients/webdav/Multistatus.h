@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QXmlStreamReader>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,10 +23,57 @@ struct DavResource {
     QDateTime lastModified; // getlastmodified, the same
 };
 
-// Reads a PROPFIND answer: the "multistatus" element and its "response"
-// elements, each matched by its namespace URI "DAV:" whatever prefix the
-// server chose. Elements of other namespaces are passed over. Throws
-// std::runtime_error for a body that is not a multistatus document.
+// Reads a PROPFIND answer as it arrives: the "multistatus" element and its
+// "response" elements, each matched by its namespace URI "DAV:" whatever
+// prefix the server chose, each handed on as soon as it ends, so that the
+// answer is never held whole. Elements of other namespaces are passed over,
+// and so is a response without an href. Throws std::runtime_error for an
+// answer that is not a multistatus document, one with a document type
+// declaration (no entity is ever expanded), and one with a text longer than
+// any property's can be.
+class MultistatusReader {
+public:
+    using Found = std::function<void(DavResource&& resource)>;
+    static constexpr qsizetype kMaxText = 64 * 1024;
+
+    explicit MultistatusReader(Found found);
+    // Reads what data completes; found hears each response that ends in it.
+    void feed(const char* data, qsizetype size);
+    // The answer is complete: throws when it is not a whole multistatus document.
+    void finish();
+
+private:
+    // The values one propstat gives, taken when its status is 2xx.
+    struct Properties {
+        std::optional<QString> displayName;
+        std::optional<bool> isCollection;
+        std::optional<qint64> contentLength;
+        std::optional<QDateTime> created;
+        std::optional<QDateTime> lastModified;
+    };
+    enum class Collect { Nothing, Href, Status, Property };
+
+    void readAvailable();
+    void startElement();
+    void endElement();
+    void endText();
+
+    Found found_;
+    QXmlStreamReader xml_;
+    int depth_ = 0;
+    bool rootSeen_ = false;
+    bool inResponse_ = false, hrefTaken_ = false;
+    bool inPropstat_ = false, statusTaken_ = false, statusOk_ = true;
+    bool inProp_ = false, propTaken_ = false;
+    Collect collecting_ = Collect::Nothing;
+    int collectDepth_ = 0;
+    QString property_; // the DAV: property being read (local name)
+    QString text_;
+    DavResource resource_;
+    Properties pending_;
+};
+
+// A whole answer read by MultistatusReader.
 std::vector<DavResource> readMultistatus(const QByteArray& body);
 
 // The path of an href (a full URL or an absolute path), percent-decoded,

@@ -2,6 +2,7 @@
 
 #include "runner/clients/ClientArguments.h"
 #include "runner/clients/ErrorLine.h"
+#include "runner/clients/ListingLimit.h"
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/TransferError.h"
 #include "runner/clients/webdav/Multistatus.h"
@@ -54,10 +55,6 @@ QByteArray joined(const QByteArray& base, const QByteArray& path) {
 
 QString displayJoined(const QString& base, const QString& path) {
     return QString::fromUtf8(joined(base.toUtf8(), path.toUtf8()));
-}
-
-QString hostOf(const QString& url) {
-    return QUrl(url).host();
 }
 
 QString urlText(const QByteArray& url) {
@@ -137,7 +134,6 @@ bool TWebDAVClient::Open() {
     bool ok = false;
     try {
         Log(TMF::lvStart, QStringLiteral("Connecting to %1").arg(fTempBaseURL));
-        trust_.setHost(hostOf(fTempBaseURL));
         HttpRequest r;
         r.method = "OPTIONS";
         // The base URL names a collection: asked without its "/", a server may
@@ -165,13 +161,15 @@ void TWebDAVClient::Close() {
     Log(TMF::lvInfo, QStringLiteral("Connection closed"));
 }
 
-HttpResponse TWebDAVClient::propfind(const QByteArray& url) {
+HttpResponse TWebDAVClient::propfind(const QByteArray& url,
+                                     const std::function<void(const char*, qsizetype)>& sink) {
     HttpRequest r;
     r.method = "PROPFIND";
     r.url = url;
     r.headers << "Depth: 1" << "Content-Type: application/xml; charset=utf-8";
     r.body = kPropfindBody;
     r.basicAuth = true;
+    r.bodySink = sink;
     return HttpCli.perform(r);
 }
 
@@ -185,19 +183,21 @@ bool TWebDAVClient::ListDir(const QString& RemDir, TDirList* DirObj) {
     DirObj->Clear();
     try {
         const QByteArray url = collectionURL(fTempBaseURL, dir);
-        const HttpResponse answer = propfind(url);
-        if (!answer.ok())
-            throw TransferError(teRemoteFailure, QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.reason)));
         const QString self = davHrefPath(urlText(url));
         QString parent = displayJoined(fTempBaseURL, dir);
         while (parent.endsWith(u'/'))
             parent.chop(1);
-        for (const DavResource& r : readMultistatus(answer.body)) {
+        // The answer is read as it arrives, each resource put into the list
+        // at once: a large folder is never held twice, and a listing past
+        // what one may hold stops there.
+        ListingLimit limit(parent);
+        MultistatusReader reader([&](DavResource&& r) {
             if (davHrefPath(r.href) == self)
-                continue; // the collection itself
+                return; // the collection itself
             const QString name = r.displayName.isEmpty() ? davHrefName(r.href) : r.displayName;
             if (name.isEmpty())
-                continue;
+                return;
+            limit.add(name.size());
             TDirListItem& item = DirObj->Add();
             item.Name = name;
             item.Path = parent;
@@ -207,10 +207,20 @@ bool TWebDAVClient::ListDir(const QString& RemDir, TDirList* DirObj) {
             const QDateTime when = r.created.isValid() ? r.created : r.lastModified;
             if (when.isValid())
                 item.Time = LocalDateTimeValue(when.toLocalTime());
-        }
+        });
+        const HttpResponse answer = propfind(url, [&](const char* data, qsizetype size) {
+            limit.received(size);
+            reader.feed(data, size);
+        });
+        if (!answer.ok())
+            throw TransferError(
+                teRemoteFailure,
+                QStringLiteral("%1 %2").arg(answer.status).arg(QString::fromUtf8(answer.reason)));
+        reader.finish();
         Log(TMF::lvInfo, QStringLiteral("Directory list acquired [%1 items]").arg(DirObj->Count()));
         return true;
     } catch (const std::exception& e) {
+        DirObj->Clear();
         reportBeforeFailure(e);
         Log(TMF::lvError, QStringLiteral("Failed to list directory %1").arg(dir));
         return false;

@@ -72,7 +72,9 @@ private:
     void UploadOne(const QString& LocalPath, const QString& RemotePath, int FileExistsAction);
     // PUT of LocalPath from offset (a ranged PUT when offset > 0); whether the server took it.
     bool put(const QString& LocalPath, const QByteArray& url, qint64 offset, qint64 size, bool logError);
-    HttpResponse propfind(const QByteArray& url);
+    // PROPFIND with depth 1; with sink, a 2xx answer's body goes there as it arrives.
+    HttpResponse propfind(const QByteArray& url,
+                          const std::function<void(const char*, qsizetype)>& sink = {});
     void logError(const QByteArray& url, const HttpResponse& r);
 
     QString fTempBaseURL;

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# What one listing costs MallowbrineEx: ListDir of a folder of N entries from
+# an FTP server (LIST lines) and a WebDAV server (a multistatus with every
+# property of each file), at sizes a factor of 10 apart, and a server that
+# lists far more than one listing may hold. Each line gives the time and the
+# peak resident memory of the whole run (process start included) and what
+# the script logged: the cost must grow with the size, no faster, and the
+# oversized listing must stop at the bound instead of growing with it.
+#   bench/listing/run.sh [SMALL] [OVERSIZED]   (defaults 100000, 6200000)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$root/build}
+small=${1:-100000}
+oversized=${2:-6200000}
+ex="$build/bin/MallowbrineEx"
+[ -x "$ex" ] || { echo "build MallowbrineEx first (make)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/mb-listing-bench.XXXXXX)
+server_pid=""
+stop_server() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  server_pid=""
+}
+cleanup() { stop_server; rm -rf "$work"; }
+trap cleanup EXIT
+mkdir -p "$work/root" "$work/data"
+
+start() { # program args... -> sets port
+  "$@" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 200); do
+    port=$(sed -n 's/^ready \([0-9]*\)$/\1/p' "$work/server.log")
+    [ -n "$port" ] && return
+    sleep 0.05
+  done
+  echo "the server did not start:" >&2; cat "$work/server.log" >&2; exit 1
+}
+
+measure() { # label script -> a table line
+  local t0 t1 rss
+  t0=$(date +%s.%N)
+  MALLOWBRINE_HEADLESS=1 MALLOWBRINE_DATA_DIR="$work/data" /usr/bin/time -f '%M' -o "$work/rss" \
+    "$ex" "$2" >"$work/out.log" 2>&1 || true
+  t1=$(date +%s.%N)
+  rss=$(tail -1 "$work/rss")
+  printf '%-28s %8.2f s %8d MiB   %s\n' "$1" "$(echo "$t1 - $t0" | bc)" $((rss / 1024)) \
+    "$(grep -E '^listed |refused' "$work/out.log" | tr '\n' ' ' | cut -c1-90)"
+}
+
+ftp_script() {
+  cat >"$work/ftp.qlavpas" <<PAS
+var c: TFTPSClient; d: TDirList;
+begin
+  c := TFTPSClient.Create; c.ServerPort := $port; c.Username := 'tester'; c.Password := 'secret';
+  c.PassiveMode := True;
+  if c.Open then begin
+    d := TDirList.Create;
+    c.ListDir('/', d); Log('listed ' + IntToStr(d.Count));
+    d.Free; c.Close;
+  end;
+  c.Free;
+end.
+PAS
+}
+
+dav_script() {
+  cat >"$work/dav.qlavpas" <<PAS
+var c: TWebDAVClient; d: TDirList;
+begin
+  c := TWebDAVClient.Create; c.ServerURL := 'http://127.0.0.1:$port/dav';
+  if c.Open then begin
+    d := TDirList.Create;
+    c.ListDir('/', d); Log('listed ' + IntToStr(d.Count));
+    d.Free; c.Close;
+  end;
+  c.Free;
+end.
+PAS
+}
+
+printf '%-28s %10s %12s   %s\n' "listing" "time" "peak RSS" "result"
+for n in "$small" $((small * 10)) "$oversized"; do
+  start /usr/bin/python3 "$root/tests/peers/ftp_peer.py" --root "$work/root" --no-mlst --many-entries "$n"
+  ftp_script
+  measure "FTP LIST, $n" "$work/ftp.qlavpas"
+  stop_server
+done
+for n in "$small" $((small * 10)) "$oversized"; do
+  start /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n" --props
+  dav_script
+  measure "WebDAV PROPFIND, $n" "$work/dav.qlavpas"
+  stop_server
+done
