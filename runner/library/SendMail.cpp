@@ -3,6 +3,7 @@
 #include "runner/core/TMF.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/MailMessage.h"
+#include "runner/trust/CertificateTrust.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -15,6 +16,7 @@ namespace mb::library {
 
 namespace {
 
+constexpr const char* kFolderName = "SMTPSrvCerts";
 constexpr long kConnectTimeoutSeconds = 60;
 // A server that stops answering ends the attempt instead of holding the run forever.
 constexpr long kStallSeconds = 60;
@@ -42,6 +44,22 @@ bool append(CurlPtr<curl_slist>& list, const QByteArray& text) {
     return true;
 }
 
+// What one attempt learns about its connection while it runs.
+struct Session {
+    CertificateTrust trust{QLatin1String(kFolderName),
+                           [](int level, const QString& text) { MF().Log(level, text); }};
+    bool credentialsInClear = false; // AUTH went out before any TLS handshake
+};
+
+// Sees each command as it goes out.
+int watchCommands(CURL*, curl_infotype type, char* data, size_t size, void* session) {
+    auto* s = static_cast<Session*>(session);
+    if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrnicmp(data, "AUTH", 4) == 0 &&
+        s->trust.lastTlsVersion() == 0)
+        s->credentialsInClear = true;
+    return 0;
+}
+
 QByteArray serverUrl(const QString& server, int port) {
     QString host = server.trimmed();
     if (host.contains(u':') && !host.startsWith(u'['))
@@ -49,9 +67,9 @@ QByteArray serverUrl(const QString& server, int port) {
     return QStringLiteral("smtp://%1:%2").arg(host).arg(port & 0xFFFF).toUtf8();
 }
 
-bool send(const QString& mFrom, const QString& mTo, const QString& mSubj, const QString& mText,
-          const QString& mAtt, const QString& mServer, int mPort, const QString& mAuthUser,
-          const QString& mAuthPass) {
+bool send(Session& session, const QString& mFrom, const QString& mTo, const QString& mSubj,
+          const QString& mText, const QString& mAtt, const QString& mServer, int mPort,
+          const QString& mAuthUser, const QString& mAuthPass) {
     const QList<MailAddress> from = ParseMailAddresses(mFrom);
     const QList<MailAddress> to = ParseMailAddresses(mTo);
     if (to.isEmpty())
@@ -105,7 +123,15 @@ bool send(const QString& mFrom, const QString& mTo, const QString& mSubj, const 
     const QByteArray pass = mAuthPass.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+    // STARTTLS whenever the server offers it, the certificate judged as the
+    // other clients judge theirs: one that is not trusted ends the attempt
+    // before anything else is sent. A server that offers no TLS is spoken to
+    // in clear, as always.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    session.trust.install(c);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &watchCommands);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
@@ -120,7 +146,17 @@ bool send(const QString& mFrom, const QString& mTo, const QString& mSubj, const 
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
-    return curl_easy_perform(c) == CURLE_OK;
+    const CURLcode result = curl_easy_perform(c);
+    if (session.credentialsInClear)
+        MF().Log(TMF::lvWarning,
+                 QStringLiteral("The mail server offers no TLS: the password was sent unencrypted"));
+    if (result == CURLE_PEER_FAILED_VERIFICATION)
+        MF().Log(TMF::lvError,
+                 QStringLiteral("The mail server's certificate is not trusted: nothing was sent"));
+    else if (result == CURLE_SSL_CONNECT_ERROR)
+        MF().Log(TMF::lvError,
+                 QStringLiteral("No TLS connection could be made with the mail server: nothing was sent"));
+    return result == CURLE_OK;
 }
 
 } // namespace
@@ -129,7 +165,9 @@ bool SendMail(const QString& mFrom, const QString& mTo, const QString& mSubj, co
               const QString& mAtt, const QString& mServer, int mPort, const QString& mAuthUser,
               const QString& mAuthPass) {
     MF().Log(TMF::lvStart, QStringLiteral("Sending email to %1 via %2").arg(mTo, mServer));
-    if (send(mFrom, mTo, mSubj, mText, mAtt, mServer, mPort, mAuthUser, mAuthPass)) {
+    Session session;
+    session.trust.setConnecting(true);
+    if (send(session, mFrom, mTo, mSubj, mText, mAtt, mServer, mPort, mAuthUser, mAuthPass)) {
         MF().Log(TMF::lvInfo, QStringLiteral("Email message sent"));
         return true;
     }

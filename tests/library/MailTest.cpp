@@ -1,7 +1,9 @@
 #include "LogCapture.h"
 #include "library/peers/SmtpPeer.h"
+#include "peers/FtpPeers.h"
 #include "runner/library/MailMessage.h"
 #include "runner/library/SendMail.h"
+#include "runner/trust/TrustPrompter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,27 @@ namespace {
 
 using mbtest::SmtpPeer;
 
+// A data folder of the test's own (mail keeps its trusted certificates there),
+// and certificate questions answered "refuse" and counted.
+class MailSetting : public mb::TrustPrompter {
+public:
+    MailSetting() : data_("MALLOWBRINE_DATA_DIR", QFile::encodeName(dir_.path())) {
+        mb::setTrustPrompter(this);
+    }
+    ~MailSetting() override { mb::setTrustPrompter(nullptr); }
+    mb::TrustAnswer askKey(const mb::KeyQuestion&) override { return {}; }
+    mb::TrustAnswer askCertificate(const mb::CertQuestion& q) override {
+        asked << q.srvHost;
+        return {};
+    }
+    QString certificates() const { return dir_.filePath(QStringLiteral("SMTPSrvCerts")); }
+    QStringList asked;
+
+private:
+    mbtest::TempDir dir_;
+    mbtest::EnvGuard data_;
+};
+
 void expectLog(const LogCapture& log, const QString& to, const QString& server, bool sent) {
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[0], std::make_pair(0, QStringLiteral("Sending email to %1 via %2").arg(to, server)));
@@ -117,6 +140,7 @@ void expectLog(const LogCapture& log, const QString& to, const QString& server, 
 } // namespace
 
 TEST(SendMail, TwoRecipientsAndAnAttachment) {
+    MailSetting setting;
     SmtpPeer peer;
     ASSERT_TRUE(peer.started()) << peer.log().toStdString();
     mbtest::TempDir tmp;
@@ -157,6 +181,7 @@ TEST(SendMail, TwoRecipientsAndAnAttachment) {
 }
 
 TEST(SendMail, MissingAttachmentSendsWithoutOne) {
+    MailSetting setting;
     SmtpPeer peer;
     ASSERT_TRUE(peer.started()) << peer.log().toStdString();
     LogCapture log;
@@ -171,6 +196,7 @@ TEST(SendMail, MissingAttachmentSendsWithoutOne) {
 }
 
 TEST(SendMail, AttachmentNamesOutsidePlainAsciiArriveWholeInAnAsciiMessage) {
+    MailSetting setting;
     SmtpPeer peer;
     ASSERT_TRUE(peer.started()) << peer.log().toStdString();
     mbtest::TempDir tmp;
@@ -206,8 +232,11 @@ TEST(SendMail, AttachmentNamesOutsidePlainAsciiArriveWholeInAnAsciiMessage) {
 }
 
 TEST(SendMail, LogsInWithUserAndPassword) {
+    MailSetting setting;
     SmtpPeer peer({"mailer", QString::fromUtf8("s3cret pässword")});
     ASSERT_TRUE(peer.started()) << peer.log().toStdString();
+    const std::pair<int, QString> inClear{5,
+                                          "The mail server offers no TLS: the password was sent unencrypted"};
     {
         LogCapture log;
         EXPECT_FALSE(
@@ -218,17 +247,75 @@ TEST(SendMail, LogsInWithUserAndPassword) {
         LogCapture log;
         EXPECT_FALSE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer.port(),
                               "mailer", "wrong"));
+        ASSERT_EQ(log.lines.size(), 3u);
+        EXPECT_EQ(log.lines[1], inClear);
+        log.lines.erase(log.lines.begin() + 1);
         expectLog(log, "b@example.org", "127.0.0.1", false);
     }
     EXPECT_TRUE(peer.messages().empty());
     LogCapture log;
     EXPECT_TRUE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer.port(), "mailer",
                          QString::fromUtf8("s3cret pässword")));
+    // The server offers no TLS: sent as before, with a warning that the password went in clear.
+    ASSERT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines[1], inClear);
+    log.lines.erase(log.lines.begin() + 1);
     expectLog(log, "b@example.org", "127.0.0.1", true);
-    EXPECT_EQ(peer.messages().size(), 1u);
+    ASSERT_EQ(peer.messages().size(), 1u);
+    EXPECT_FALSE(peer.messages()[0]["tls"].toBool());
+    EXPECT_EQ(peer.logins(), (QStringList{"login tls=False", "login tls=False"}));
+    EXPECT_TRUE(setting.asked.isEmpty());
+}
+
+// A server that offers STARTTLS gets everything over TLS, after its
+// certificate is judged as the other clients judge theirs: one that is not
+// trusted fails the mail with a line that says so, before any login or
+// message leaves; a trusted one carries the login and the message, without
+// a warning.
+TEST(SendMail, UsesStartTlsWheneverTheServerOffersIt) {
+    MailSetting setting;
+    SmtpPeer withLogin({"mailer", "s3cret"}, true);
+    ASSERT_TRUE(withLogin.started()) << withLogin.log().toStdString();
+    SmtpPeer open({}, true);
+    ASSERT_TRUE(open.started()) << open.log().toStdString();
+    for (const SmtpPeer* peer : {&withLogin, &open}) {
+        const QString user = peer == &withLogin ? QStringLiteral("mailer") : QString();
+        const QString password = peer == &withLogin ? QStringLiteral("s3cret") : QString();
+        SCOPED_TRACE(user.toStdString());
+        {
+            LogCapture log;
+            EXPECT_FALSE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer->port(),
+                                  user, password));
+            ASSERT_GE(log.lines.size(), 3u);
+            EXPECT_EQ(log.lines.back(), std::make_pair(4, QString("Error while trying to send email")));
+            EXPECT_EQ(
+                log.lines[log.lines.size() - 2],
+                std::make_pair(4, QString("The mail server's certificate is not trusted: nothing was sent")));
+            for (const auto& line : log.lines)
+                EXPECT_NE(line.second, "The mail server offers no TLS: the password was sent unencrypted");
+            EXPECT_TRUE(peer->messages().empty());
+            EXPECT_TRUE(peer->logins().isEmpty());
+        }
+        ASSERT_FALSE(
+            mbtest::pinCertificate(setting.certificates(), peer->certFile(), QStringLiteral("127.0.0.1"))
+                .isEmpty());
+        LogCapture log;
+        EXPECT_TRUE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", peer->port(), user,
+                             password));
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), std::make_pair(1, QString("Email message sent")));
+        for (const auto& line : log.lines)
+            EXPECT_NE(line.first, 5) << line.second.toStdString();
+        ASSERT_EQ(peer->messages().size(), 1u);
+        EXPECT_TRUE(peer->messages()[0]["tls"].toBool());
+        EXPECT_EQ(peer->logins(), user.isEmpty() ? QStringList{} : QStringList{"login tls=True"});
+        QDir(setting.certificates()).removeRecursively();
+    }
+    EXPECT_EQ(setting.asked, (QStringList{"127.0.0.1", "127.0.0.1"}));
 }
 
 TEST(SendMail, FailureWhenNothingListens) {
+    MailSetting setting;
     const mbtest::ClosedLoopbackPort closed;
     const quint16 port = closed.port();
     struct Case {

@@ -104,9 +104,11 @@ TEST_F(LibraryScript, SendMailFailures) {
                  QString::fromUtf8("pässword"));
     const QString sending = "Sending email to b@example.org via 127.0.0.1";
     const QString failed = "Error while trying to send email";
+    // The server offers no TLS: a password that went to it is warned about.
+    const QString inClear = "The mail server offers no TLS: the password was sent unencrypted";
     EXPECT_EQ(lines(withHelpers({}, body)),
-              (QStringList{sending, failed, "sent F", sending, failed, "sent F", sending, failed, "sent F",
-                           sending, "Email message sent", "sent T"}));
+              (QStringList{sending, failed, "sent F", sending, failed, "sent F", sending, inClear, failed,
+                           "sent F", sending, inClear, "Email message sent", "sent T"}));
     EXPECT_EQ(server.messages().size(), 1u);
 }
 

@@ -2,8 +2,11 @@
 what it received, parsed by Python's own mail parser, as one JSON file per
 message into a folder.
 
-usage: smtp_peer.py PORT OUTDIR [USER PASSWORD]
-With USER and PASSWORD the server demands authentication (without TLS)."""
+usage: smtp_peer.py PORT OUTDIR [USER PASSWORD] [--tls CERT KEY]
+With USER and PASSWORD the server demands authentication. With --tls it offers
+STARTTLS with that certificate, and then takes a login only over TLS. Each
+login attempt appends a line "login tls=True|False" to OUTDIR/logins; each
+message records whether it came over TLS."""
 
 import base64
 import email
@@ -12,6 +15,7 @@ import email.policy
 import json
 import os
 import signal
+import ssl
 import sys
 import threading
 
@@ -53,6 +57,7 @@ class Handler:
             "attachments": attachments,
             "max_line": max(len(l) for l in raw.split("\r\n")),
             "ascii_only": all(b < 128 for b in envelope.content),
+            "tls": session.ssl is not None,
         }
         self.count += 1
         path = os.path.join(self.outdir, "msg-%d.json" % self.count)
@@ -63,16 +68,28 @@ class Handler:
 
 
 def main():
-    port, outdir = int(sys.argv[1]), sys.argv[2]
+    args = sys.argv[1:]
+    tls = None
+    if "--tls" in args:
+        i = args.index("--tls")
+        tls = args[i + 1:i + 3]
+        del args[i:i + 3]
+    port, outdir = int(args[0]), args[1]
     kwargs = {}
-    if len(sys.argv) > 4:
-        user, password = sys.argv[3].encode(), sys.argv[4].encode()
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(tls[0], tls[1])
+        kwargs.update(tls_context=context, require_starttls=False)
+    if len(args) > 3:
+        user, password = args[2].encode(), args[3].encode()
 
         def authenticator(server, session, envelope, mechanism, auth_data):
+            with open(os.path.join(outdir, "logins"), "a") as f:
+                f.write("login tls=%s\n" % (session.ssl is not None))
             ok = isinstance(auth_data, LoginPassword) and auth_data.login == user and auth_data.password == password
             return AuthResult(success=ok, handled=False)
 
-        kwargs = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+        kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=bool(tls))
     controller = Controller(Handler(outdir), hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     stop = threading.Event()
