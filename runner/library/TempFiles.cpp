@@ -1,52 +1,50 @@
 #include "runner/library/TempFiles.h"
 
-#include "runner/common/DateTime.h"
-#include "runner/common/SleepMs.h"
 #include "runner/platform/FileHandle.h"
 #include "runner/platform/FileSystem.h"
 
-#include <bit>
+#include <QRandomGenerator>
+
 #include <cerrno>
-#include <cstdint>
 
 namespace mb::library {
 
 namespace {
-constexpr int kMaxClashes = 1000;
-
-double reading(const TempClock& clock) {
-    return clock ? clock() : NowDateTime();
-}
+// A clash of 64 random bits is never met in practice; a few more tries cost nothing.
+constexpr int kMaxClashes = 16;
 } // namespace
 
-QString TempName(double dateTime) {
+QString TempName() {
     return QStringLiteral("%1")
-        .arg(std::bit_cast<std::uint64_t>(dateTime), 16, 16, QLatin1Char('0'))
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
         .toUpper();
 }
 
-QString CreateTempDir(const TempClock& clock) {
-    // The name is predictable in a shared folder: only a private folder of
-    // our own will do, never one that someone else put there first.
-    const QString path = platform::tempDir() + u'/' + TempName(reading(clock));
-    if (!platform::ensureOwnedPrivateDir(path))
+QString CreateTempDir() {
+    const QString base = platform::privateTempDir();
+    if (base.isEmpty())
         return {};
-    return path;
+    for (int attempt = 0; attempt < kMaxClashes; ++attempt) {
+        const QString path = base + u'/' + TempName();
+        if (platform::createPrivateDir(path))
+            return path;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
-QString CreateTempFile(qint64 aSize, const TempClock& clock) {
-    const QString folder = platform::tempDir() + QStringLiteral("/Quillborough");
-    if (aSize < 0 || !platform::ensureOwnedPrivateDir(folder))
+QString CreateTempFile(qint64 aSize) {
+    if (aSize < 0)
         return {};
-    double last = 0;
+    const QString base = platform::privateTempDir();
+    if (base.isEmpty())
+        return {};
+    const QString folder = base + QStringLiteral("/Quillborough");
+    if (!platform::ensureOwnedPrivateDir(folder))
+        return {};
     for (int attempt = 0; attempt < kMaxClashes; ++attempt) {
-        double now = reading(clock);
-        while (now == last) {
-            SleepMs(1);
-            now = reading(clock);
-        }
-        last = now;
-        const QString path = folder + u'/' + TempName(now) + QStringLiteral(".temp");
+        const QString path = folder + u'/' + TempName() + QStringLiteral(".temp");
         platform::FileHandle f;
         if (!f.open(path, platform::FileHandle::Access::CreateNew)) {
             if (f.error() == EEXIST)

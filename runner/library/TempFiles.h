@@ -2,28 +2,22 @@
 
 #include <QString>
 
-#include <functional>
-
-// Temporary folders and files, named after the current date-time: the 16
-// upper-case hexadecimal digits of the date-time value's 64-bit pattern.
+// Temporary folders and files in the user's own temporary folder
+// (platform::privateTempDir()), under names that cannot be foreseen: 16
+// upper-case hexadecimal digits of a random 64-bit number.
 namespace mb::library {
 
-// The temporary name for a date-time value.
-QString TempName(double dateTime);
+// A new name: 16 upper-case hexadecimal digits, random.
+QString TempName();
 
-// Where the names come from: the current date-time (NowDateTime) unless a
-// caller supplies its own readings.
-using TempClock = std::function<double()>;
+// A new folder of mode 0700 in the user's temporary folder, under a new name.
+// Empty on failure.
+QString CreateTempDir();
 
-// tempDir + "/" + the name of now, created with mode 0700 (its parents as
-// needed; an existing folder of this user is used as it is). Empty on
-// failure, also when the name is a link or another user's folder.
-QString CreateTempDir(const TempClock& clock = {});
-
-// A new file of aSize bytes in tempDir + "/Quillborough" (a folder of mode
-// 0700, refused when it is a link or another user's). Never opens an existing
-// name: on a clash it takes the name of the next clock reading. Empty on any
+// A new file of aSize bytes, under a new name + ".temp", in the folder
+// "Quillborough" of the user's temporary folder (mode 0700, refused when it is
+// a link or another user's). Never opens an existing name. Empty on any
 // failure, a negative size included.
-QString CreateTempFile(qint64 aSize, const TempClock& clock = {});
+QString CreateTempFile(qint64 aSize);
 
 } // namespace mb::library

@@ -90,6 +90,58 @@ bool ensureOwnedPrivateDir(const QString& path) {
     return isOwnedDirectory(clean);
 }
 
+namespace {
+
+// path as a folder of this user's, no link, mode 0700: made when missing,
+// narrowed when wider. False when it is anything else.
+bool ownPrivateDir(const QString& path) {
+    const QByteArray native = encoded(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                      ((st.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ours;
+}
+
+} // namespace
+
+QString privateTempDir() {
+    const QString base = tempDir();
+    if (!makePath(base))
+        return {};
+    const QString own = base + QStringLiteral("/mallowbrine-%1").arg(::geteuid());
+    if (ownPrivateDir(own))
+        return own;
+    // The name was taken first: a folder whose name cannot be foreseen, made
+    // once for the run (mkdtemp makes it 0700 and never reuses a name).
+    static QString madeBeside, madeForThisRun;
+    if (madeBeside == own && isOwnedDirectory(madeForThisRun))
+        return madeForThisRun;
+    QByteArray pattern = encoded(own + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    madeBeside = own;
+    madeForThisRun = QFile::decodeName(pattern);
+    return madeForThisRun;
+}
+
+bool createPrivateDir(const QString& path) {
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const QByteArray native = encoded(path);
+    if (::mkdir(native.constData(), 0700) != 0)
+        return false;
+    // mkdir honours the umask: the mode is set as it must be.
+    return ::chmod(native.constData(), 0700) == 0;
+}
+
 QString tempDir() {
     // As given, not resolved: a folder that does not exist yet is created by the callers.
     QString t = qEnvironmentVariable("TMPDIR");

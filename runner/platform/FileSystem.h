@@ -34,4 +34,16 @@ bool ensureOwnedPrivateDir(const QString& path);
 // The user's temporary folder ($TMPDIR or /tmp), without a trailing "/".
 QString tempDir();
 
+// The user's own folder below tempDir() for temporary names: tempDir() +
+// "/mallowbrine-" + the user's id, made with mode 0700 and checked to be a
+// folder of this user's that is no link (one of this user's with a wider
+// mode is narrowed to 0700). When another account, or a link, holds that
+// name first, a folder of this process's own is made beside it, under a name
+// nobody can know ahead. Empty when neither can be had.
+QString privateTempDir();
+
+// Creates a new folder with mode 0700 whatever the umask. False when the name
+// is taken (errno is then EEXIST) or the folder cannot be made.
+bool createPrivateDir(const QString& path);
+
 } // namespace mb::platform

@@ -9,8 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
-#include <bit>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -328,72 +329,87 @@ TEST_F(FileFunctions, DelTreeMovesToTheTrash) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+namespace {
+
+QString ownTemp(const QString& tmpdir) {
+    return tmpdir + QStringLiteral("/mallowbrine-%1").arg(::geteuid());
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+bool isTempName(const QString& name) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{16}$"));
+    return hex.match(name).hasMatch();
+}
+
+} // namespace
+
 TEST_F(FileFunctions, CreateTempDir) {
     EnvGuard t("TMPDIR", p("t").toUtf8());
     folder("t");
-    const double before = NowDateTime();
-    const QString dir = CreateTempDir();
-    const double after = NowDateTime();
-    ASSERT_FALSE(dir.isEmpty());
-    EXPECT_TRUE(QFileInfo(dir).isDir());
-    EXPECT_EQ(QFileInfo(dir).path(), p("t"));
-    const QString name = QFileInfo(dir).fileName();
-    ASSERT_EQ(name.size(), 16);
-    EXPECT_EQ(name, name.toUpper());
-    bool ok = false;
-    const double stamp = std::bit_cast<double>(name.toULongLong(&ok, 16));
-    ASSERT_TRUE(ok);
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, after);
+    // Made at once in a row: each a new, empty, private folder of the user's own folder.
+    QSet<QString> made;
+    for (int i = 0; i < 50; ++i) {
+        const QString dir = CreateTempDir();
+        ASSERT_FALSE(dir.isEmpty());
+        EXPECT_FALSE(made.contains(dir));
+        made.insert(dir);
+        EXPECT_EQ(QFileInfo(dir).path(), ownTemp(p("t")));
+        EXPECT_TRUE(isTempName(QFileInfo(dir).fileName())) << dir.toStdString();
+        EXPECT_TRUE(QDir(dir).isEmpty());
+        EXPECT_EQ(modeOf(dir), 0700u);
+    }
+    EXPECT_EQ(modeOf(ownTemp(p("t"))), 0700u);
     // Missing parents are created.
     EnvGuard deeper("TMPDIR", p("t/x/y").toUtf8());
-    EXPECT_TRUE(CreateTempDir().startsWith(p("t/x/y/")));
+    EXPECT_TRUE(CreateTempDir().startsWith(ownTemp(p("t/x/y")) + u'/'));
     EnvGuard bad("TMPDIR", p("plainfile").toUtf8());
     file("plainfile");
     EXPECT_EQ(CreateTempDir(), QString());
 }
 
-TEST(TempName, SixteenUpperCaseHexDigitsOfTheValue) {
-    struct Case {
-        double value;
-        const char* name;
-    } cases[] = {{0.0, "0000000000000000"},
-                 {1.0, "3FF0000000000000"},
-                 {45000.5, "40E5F91000000000"},
-                 {-2.0, "C000000000000000"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(TempName(c.value), QString(c.name));
+TEST(TempName, SixteenUpperCaseHexDigitsNeverTheSame) {
+    QSet<QString> names;
+    for (int i = 0; i < 10000; ++i) {
+        const QString n = TempName();
+        EXPECT_TRUE(isTempName(n)) << n.toStdString();
+        names.insert(n);
+    }
+    EXPECT_EQ(names.size(), 10000);
 }
 
 TEST_F(FileFunctions, CreateTempFile) {
     EnvGuard t("TMPDIR", p("t").toUtf8());
     folder("t");
+    const QString q = ownTemp(p("t")) + QStringLiteral("/Quillborough");
     const QString path = CreateTempFile(5 * kGB);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(QFileInfo(path).size(), 5 * kGB);
-    EXPECT_EQ(QFileInfo(path).path(), p("t/Quillborough"));
+    EXPECT_EQ(QFileInfo(path).path(), q);
     EXPECT_TRUE(path.endsWith(".temp"));
-    EXPECT_EQ(QFileInfo(path).fileName().size(), 16 + 5);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(p("t/Quillborough")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(isTempName(QFileInfo(path).completeBaseName())) << path.toStdString();
+    EXPECT_EQ(modeOf(q), 0700u);
+    EXPECT_EQ(modeOf(ownTemp(p("t"))), 0700u);
 
     const QString small = CreateTempFile(10);
     EXPECT_EQ(QFileInfo(small).size(), 10);
     EXPECT_NE(small, path);
     EXPECT_EQ(CreateTempFile(0).isEmpty(), false);
-    const int before = QDir(p("t/Quillborough")).entryList(QDir::Files).size();
+    const int before = QDir(q).entryList(QDir::Files).size();
     EXPECT_EQ(CreateTempFile(-1), QString());
-    EXPECT_EQ(QDir(p("t/Quillborough")).entryList(QDir::Files).size(), before);
+    EXPECT_EQ(QDir(q).entryList(QDir::Files).size(), before);
+    QFile::remove(path);
 }
 
 TEST_F(FileFunctions, CreateTempFileNeverReusesAName) {
     EnvGuard t("TMPDIR", p("t").toUtf8());
-    folder("t/Quillborough");
-    ASSERT_EQ(::chmod(QFile::encodeName(p("t/Quillborough")).constData(), 0700), 0);
     // Many files in a row, as fast as possible: all distinct, none emptied by a later call.
     QSet<QString> names;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 50; ++i) {
         const QString f = CreateTempFile(i + 1);
         ASSERT_FALSE(f.isEmpty());
         EXPECT_FALSE(names.contains(f));
@@ -401,72 +417,69 @@ TEST_F(FileFunctions, CreateTempFileNeverReusesAName) {
     }
     for (const QString& f : names)
         EXPECT_GT(QFileInfo(f).size(), 0) << f.toStdString();
-    EXPECT_EQ(names.size(), 20);
+    EXPECT_EQ(names.size(), 50);
 }
 
-TEST_F(FileFunctions, CreateTempFileRefusesAForeignFolder) {
-    file("elsewhere/keep.txt", "keep");
-    EnvGuard t("TMPDIR", p("t").toUtf8());
-    folder("t");
-    link(p("elsewhere"), "t/Quillborough");
-    EXPECT_EQ(CreateTempFile(10), QString());
-    EXPECT_EQ(QDir(p("elsewhere")).entryList(QDir::Files), QStringList{"keep.txt"});
-
+// The user's folder is one only the user can have made: whoever holds its
+// name first (another account, a link, a folder left open to all) cannot
+// make the functions fail or see what they make.
+TEST_F(FileFunctions, TheTemporaryFolderIsTheUsersOwn) {
+    // A folder of the user's, left open to all: narrowed to 0700 and used.
+    {
+        EnvGuard t("TMPDIR", p("open").toUtf8());
+        folder("open/mallowbrine-" + QString::number(::geteuid()));
+        ASSERT_EQ(::chmod(QFile::encodeName(ownTemp(p("open"))).constData(), 0777), 0);
+        const QString f = CreateTempFile(3);
+        EXPECT_EQ(QFileInfo(f).path(), ownTemp(p("open")) + QStringLiteral("/Quillborough"));
+        EXPECT_EQ(modeOf(ownTemp(p("open"))), 0700u);
+    }
+    // A link in its place, to a folder the user can write: not followed; a
+    // private folder under a name nobody knows ahead serves the run instead.
+    {
+        folder("elsewhere");
+        EnvGuard t("TMPDIR", p("linked").toUtf8());
+        folder("linked");
+        link(p("elsewhere"), "linked/mallowbrine-" + QString::number(::geteuid()));
+        const QString f = CreateTempFile(3);
+        const QString d = CreateTempDir();
+        ASSERT_FALSE(f.isEmpty());
+        ASSERT_FALSE(d.isEmpty());
+        const QString served = QFileInfo(d).path();
+        EXPECT_TRUE(served.startsWith(ownTemp(p("linked")) + u'-')) << served.toStdString();
+        EXPECT_EQ(QFileInfo(f).path(), served + QStringLiteral("/Quillborough"));
+        EXPECT_EQ(modeOf(served), 0700u);
+        EXPECT_TRUE(QDir(p("elsewhere")).isEmpty());
+        EXPECT_TRUE(QFileInfo(ownTemp(p("linked"))).isSymLink());
+        // The same folder for the rest of the run.
+        EXPECT_EQ(QFileInfo(CreateTempDir()).path(), served);
+    }
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder to another user";
-    EnvGuard t2("TMPDIR", p("t2").toUtf8());
-    folder("t2/Quillborough");
-    ASSERT_EQ(::chown(QFile::encodeName(p("t2/Quillborough")).constData(), 65534, 65534), 0);
-    EXPECT_EQ(CreateTempFile(10), QString());
-    EXPECT_TRUE(QDir(p("t2/Quillborough")).entryList(QDir::Files).isEmpty());
-}
-
-namespace {
-// Clock readings from a list, the last one repeated.
-TempClock readings(std::vector<double> values) {
-    auto next = std::make_shared<size_t>(0);
-    return [values, next] {
-        const double v = values[std::min(*next, values.size() - 1)];
-        ++*next;
-        return v;
-    };
-}
-} // namespace
-
-TEST_F(FileFunctions, CreateTempFileTakesTheNextReadingOnAClash) {
-    EnvGuard t("TMPDIR", p("t").toUtf8());
-    folder("t/Quillborough");
-    ASSERT_EQ(::chmod(QFile::encodeName(p("t/Quillborough")).constData(), 0700), 0);
-    const QString q = p("t/Quillborough/");
-    file("victim", "precious");
-    // A file and a link already hold the names of the first two readings.
-    file("t/Quillborough/" + TempName(45000.25) + ".temp", "earlier");
-    link(p("victim"), "t/Quillborough/" + TempName(45000.5) + ".temp");
-
-    const QString made = CreateTempFile(100, readings({45000.25, 45000.25, 45000.5, 45000.75}));
-    EXPECT_EQ(made, q + TempName(45000.75) + ".temp");
-    EXPECT_EQ(QFileInfo(made).size(), 100);
-    EXPECT_EQ(readFile(q + TempName(45000.25) + ".temp"), QByteArray("earlier"));
-    EXPECT_EQ(readFile(p("victim")), QByteArray("precious"));
-    EXPECT_TRUE(QFileInfo(q + TempName(45000.5) + ".temp").isSymLink());
-}
-
-TEST_F(FileFunctions, CreateTempDirSameReadingSameFolder) {
-    EnvGuard t("TMPDIR", p("t").toUtf8());
-    folder("t");
-    const QString first = CreateTempDir(readings({45000.5}));
-    ASSERT_FALSE(first.isEmpty());
-    file("t/" + TempName(45000.5) + "/inside", "kept");
-    EXPECT_EQ(CreateTempDir(readings({45000.5})), first);
-    EXPECT_EQ(readFile(first + "/inside"), QByteArray("kept"));
-    // A link under the name is not taken for the folder.
-    folder("elsewhere");
-    link(p("elsewhere"), "t/" + TempName(45001.0));
-    EXPECT_EQ(CreateTempDir(readings({45001.0})), QString());
-    // Nor a folder that another account put there first.
-    if (::geteuid() == 0) {
-        folder("t/" + TempName(45002.0));
-        ASSERT_EQ(::chown(QFile::encodeName(p("t/" + TempName(45002.0))).constData(), 65534, 65534), 0);
-        EXPECT_EQ(CreateTempDir(readings({45002.0})), QString());
+    // Another account's folder (as one made first by another user of the machine).
+    for (const char* inside : {"", "/Quillborough"}) {
+        SCOPED_TRACE(inside);
+        const QString tmp = p(QStringLiteral("foreign%1").arg(qstrlen(inside)));
+        EnvGuard t("TMPDIR", tmp.toUtf8());
+        ASSERT_TRUE(QDir().mkpath(ownTemp(tmp) + QLatin1String(inside)));
+        ASSERT_EQ(::chown(QFile::encodeName(ownTemp(tmp) + QLatin1String(inside)).constData(), 65534, 65534),
+                  0);
+        if (qstrlen(inside) > 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(ownTemp(tmp)).constData(), 0777), 0);
+        }
+        const QString f = CreateTempFile(3);
+        const QString d = CreateTempDir();
+        EXPECT_FALSE(d.isEmpty());
+        if (qstrlen(inside) == 0) {
+            // The name is the other account's: the user's files go elsewhere, privately.
+            ASSERT_FALSE(f.isEmpty());
+            EXPECT_FALSE(f.startsWith(ownTemp(tmp) + u'/'));
+            EXPECT_EQ(modeOf(QFileInfo(d).path()), 0700u);
+            EXPECT_TRUE(QDir(ownTemp(tmp)).isEmpty());
+        } else {
+            // Inside the user's own folder only the user can have made it:
+            // refused, and nothing is written into it.
+            EXPECT_EQ(f, QString());
+            EXPECT_TRUE(QDir(ownTemp(tmp) + QLatin1String(inside)).isEmpty());
+        }
     }
 }

@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiMap>
+#include <QRegularExpression>
+#include <QSet>
 
-#include <bit>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,12 +267,11 @@ TEST_F(LibraryScript, FileReadAsHex) {
 }
 
 TEST_F(LibraryScript, TemporaryFoldersAndFiles) {
-    const double before = dateTimeValue(QDateTime::currentDateTime());
     // The folders are private whatever the umask.
     const mode_t umask = ::umask(0);
     const QStringList got =
         lines(withHelpers("var t1, t2, t3, big: string; n: Int64;\n",
-                          "  Log(CreateTempDir);\n"
+                          "  Log(CreateTempDir);\n  Log(CreateTempDir);\n"
                           "  t1 := CreateTempFile(1000);\n"
                           "  t2 := CreateTempFile(0);\n"
                           "  t3 := CreateTempFile(0);\n"
@@ -281,65 +281,75 @@ TEST_F(LibraryScript, TemporaryFoldersAndFiles) {
                           "  Log(IntToStr(FileSize(t1)) + ' ' + IntToStr(FileSize(big)));\n"
                           "  Log('[' + CreateTempFile(-1) + ']');\n"));
     ::umask(umask);
-    const double after = dateTimeValue(QDateTime::currentDateTime());
-    ASSERT_EQ(got.size(), 7) << got.join('\n').toStdString();
+    ASSERT_EQ(got.size(), 8) << got.join('\n').toStdString();
 
-    // The names are the current date-time's bit pattern in 16 upper-case digits.
-    const auto stamp = [&](const QString& path, const QString& folder, const QString& suffix) {
+    // In the user's own folder of the temporary folder, 16 upper-case
+    // hexadecimal digits that no clock gives away: never the same twice.
+    const QString own = temp(QStringLiteral("mallowbrine-%1").arg(::geteuid()));
+    static const QRegularExpression name(QStringLiteral("^[0-9A-F]{16}$"));
+    const auto named = [&](const QString& path, const QString& folder, const QString& suffix) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_TRUE(path.startsWith(folder + u'/'));
         QString digits = path.mid(folder.size() + 1);
         EXPECT_TRUE(digits.endsWith(suffix));
         digits.chop(suffix.size());
-        EXPECT_EQ(digits.size(), 16);
-        EXPECT_EQ(digits, digits.toUpper());
-        bool ok = false;
-        const quint64 bits = digits.toULongLong(&ok, 16);
-        EXPECT_TRUE(ok);
-        const double value = std::bit_cast<double>(bits);
-        EXPECT_GE(value, before - 1e-6);
-        EXPECT_LE(value, after + 1e-6);
-        return value;
+        EXPECT_TRUE(name.match(digits).hasMatch());
     };
-    stamp(got[0], temp(), {});
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(got[0]).constData(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
-    const QString q = temp("Quillborough");
-    const double ta = stamp(got[1], q, ".temp");
-    const double tb = stamp(got[2], q, ".temp");
-    const double tc = stamp(got[3], q, ".temp");
-    stamp(got[4], q, ".temp");
-    // Calls in quick succession never share a file.
-    EXPECT_LT(ta, tb);
-    EXPECT_LT(tb, tc);
-    EXPECT_EQ(QFileInfo(got[1]).size(), 1000);
-    EXPECT_EQ(QFileInfo(got[2]).size(), 0);
-    EXPECT_EQ(QFileInfo(got[4]).size(), kFiveGiB);
-    EXPECT_EQ(got[5], "1000 5368709120");
-    EXPECT_EQ(got[6], "[]");
+    named(got[0], own, {});
+    named(got[1], own, {});
+    EXPECT_NE(got[0], got[1]);
+    for (const QString& dir : {got[0], got[1], own}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << dir.toStdString();
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    const QString q = own + QStringLiteral("/Quillborough");
+    for (int i = 2; i <= 5; ++i)
+        named(got[i], q, ".temp");
+    EXPECT_EQ(QSet<QString>(got.begin() + 2, got.begin() + 6).size(), 4);
+    EXPECT_EQ(QFileInfo(got[2]).size(), 1000);
+    EXPECT_EQ(QFileInfo(got[3]).size(), 0);
+    EXPECT_EQ(QFileInfo(got[5]).size(), kFiveGiB);
+    EXPECT_EQ(got[6], "1000 5368709120");
+    EXPECT_EQ(got[7], "[]");
     EXPECT_EQ(QFileInfo(q).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
               QFile::Permissions());
-    QFile::remove(got[4]);
+    QFile::remove(got[5]);
 }
 
-TEST_F(LibraryScript, TemporaryFilesRefuseAForeignFolder) {
-    const QByteArray script = "begin\n  Log('[' + CreateTempFile(10) + ']');\nend.\n";
-    // A link where the folder should be, pointing at a folder of ours.
+// Whoever puts something under the user's folder's name first (a link,
+// another account's folder) neither makes the functions fail nor gets what
+// they make.
+TEST_F(LibraryScript, TemporaryNamesTakenFirstByOthers) {
+    const QByteArray script = "begin\n  Log(CreateTempFile(10));\n  Log(CreateTempDir);\nend.\n";
+    const QString own = temp(QStringLiteral("mallowbrine-%1").arg(::geteuid()));
+    const auto servedPrivately = [&](const QStringList& got) {
+        ASSERT_EQ(got.size(), 2) << got.join('\n').toStdString();
+        const QString served = QFileInfo(got[1]).path();
+        EXPECT_TRUE(served.startsWith(own + u'-')) << served.toStdString();
+        EXPECT_EQ(QFileInfo(got[0]).path(), served + QStringLiteral("/Quillborough"));
+        EXPECT_EQ(QFileInfo(got[0]).size(), 10);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(served).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    };
+    // A link where the folder should be, pointing at a folder the user can write.
     ASSERT_TRUE(QDir().mkpath(temp("elsewhere")));
-    ASSERT_TRUE(QFile::link(temp("elsewhere"), temp("Quillborough")));
-    EXPECT_EQ(lines(script), QStringList{"[]"});
+    ASSERT_TRUE(QFile::link(temp("elsewhere"), own));
+    servedPrivately(lines(script));
     EXPECT_TRUE(QDir(temp("elsewhere")).isEmpty());
-    ASSERT_TRUE(QFile::remove(temp("Quillborough")));
+    ASSERT_TRUE(QFile::remove(own));
 
     // A folder that belongs to another account.
     if (::geteuid() == 0) {
-        ASSERT_TRUE(QDir().mkpath(temp("Quillborough")));
-        ASSERT_EQ(::chown(QFile::encodeName(temp("Quillborough")).constData(), 65534, 65534), 0);
-        EXPECT_EQ(lines(script), QStringList{"[]"});
-        EXPECT_TRUE(QDir(temp("Quillborough")).isEmpty());
+        ASSERT_TRUE(QDir().mkpath(own));
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+        servedPrivately(lines(script));
+        EXPECT_TRUE(QDir(own).isEmpty());
     }
 }
 
