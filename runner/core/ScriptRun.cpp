@@ -11,6 +11,7 @@
 #include "runner/core/CommandLine.h"
 #include "runner/core/ScriptText.h"
 #include "runner/core/TMF.h"
+#include "runner/platform/FileStatus.h"
 #include "shared/crypto/BuiltScript.h"
 #include "shared/locale/FormatSettings.h"
 
@@ -117,10 +118,15 @@ void ScriptRun::run() {
         if (fsScript_->Compile()) {
             QElapsedTimer timer;
             timer.start();
-            if (build)
-                saveBuiltScript(built, joinScriptLines(fsScript_->Lines()));
-            else
+            if (build) {
+                // The built file is as open as its source, never more: it
+                // holds the whole script, passwords included.
+                const platform::FileStatus source = platform::fileStatus(name);
+                saveBuiltScript(built, joinScriptLines(fsScript_->Lines()),
+                                source.exists ? source.mode & 0777 : 0600);
+            } else {
                 execute();
+            }
             const QString seconds = formatFixed(static_cast<double>(timer.nsecsElapsed()) / 1e9, 3, false);
             if (build) {
                 mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(seconds));

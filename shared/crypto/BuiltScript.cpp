@@ -2,8 +2,8 @@
 
 #include "shared/crypto/DECStream.h"
 #include "shared/crypto/StoredPassword.h"
+#include "shared/platform/DataPaths.h"
 
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -14,13 +14,12 @@ QString builtScriptFileName(const QString& scriptFileName) {
     return scriptFileName + QLatin1Char('x');
 }
 
-void saveBuiltScript(const QString& builtFileName, const QString& scriptText) {
+void saveBuiltScript(const QString& builtFileName, const QString& scriptText, unsigned permissions) {
     const QByteArray bytes = Encrypt3(scriptText).toLatin1() + "\r\n";
-    QSaveFile file(builtFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(builtFileName, file.errorString())
-                                     .toStdString());
+    QString error;
+    if (!writeFileWithMode(builtFileName, std::span<const QByteArray>(&bytes, 1), permissions, &error))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(builtFileName, error).toStdString());
 }
 
 std::optional<QString> loadBuiltScript(const QString& builtFileName) {

@@ -12,9 +12,12 @@ namespace mb {
 
 QString builtScriptFileName(const QString& scriptFileName);
 
-// Writes the built script through a temporary file renamed into place; raises
-// the file system's error on failure.
-void saveBuiltScript(const QString& builtFileName, const QString& scriptText);
+// Writes the built script through a temporary file renamed into place (a
+// link under the name is replaced, never written through), with exactly the
+// permission bits permissions: a build gets its source's, so that it is never
+// more open than the script it holds. Raises the file system's error on
+// failure.
+void saveBuiltScript(const QString& builtFileName, const QString& scriptText, unsigned permissions = 0600);
 
 // Reads a built script as text (a UTF-8 or UTF-16 byte-order mark is honoured)
 // and deciphers it: the script text, or none when it does not decipher. A file

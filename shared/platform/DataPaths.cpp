@@ -88,7 +88,8 @@ bool ensurePrivateDir(const QString& path) {
     return QFileInfo(clean).isDir();
 }
 
-bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QString* error) {
+bool writeFileWithMode(const QString& path, std::span<const QByteArray> parts, unsigned mode,
+                       QString* error) {
     const QByteArray target = QFile::encodeName(path);
     // A short temporary name, so that any name that fits in the folder can be
     // written (a suffix on the target's own name could pass the name limit).
@@ -109,7 +110,7 @@ bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QS
         ::unlink(temp.constData());
         return fail(err);
     };
-    if (::fchmod(fd, 0600) != 0)
+    if (::fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0)
         return discard(errno);
     for (const QByteArray& bytes : parts) {
         const char* p = bytes.constData();
@@ -138,6 +139,10 @@ bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QS
         return fail(err);
     }
     return true;
+}
+
+bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QString* error) {
+    return writeFileWithMode(path, parts, 0600, error);
 }
 
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error) {

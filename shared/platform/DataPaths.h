@@ -28,8 +28,13 @@ QString provideRuntimeDir();
 bool ensurePrivateDir(const QString& path);
 
 // Writes the file through a temporary file in the same folder (".mb-XXXXXX")
-// renamed into place, mode 0600 whatever the umask. False (and the old file
+// renamed into place, with exactly the permission bits mode whatever the
+// umask. A link at path is replaced, never followed. False (and the old file
 // untouched) on failure.
+bool writeFileWithMode(const QString& path, std::span<const QByteArray> parts, unsigned mode,
+                       QString* error = nullptr);
+
+// writeFileWithMode with mode 0600.
 bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same with the content given in parts, written one after the other.
 bool writePrivateFile(const QString& path, std::span<const QByteArray> parts, QString* error = nullptr);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -177,6 +178,46 @@ TEST_F(MallowbrineEx, BuildThenRunABuiltScript) {
     r = run({"job.qlavpasx", "/C"});
     EXPECT_EQ(lines(r).last(), "Built: job.qlavpasxx");
     EXPECT_TRUE(QFileInfo::exists(file("job.qlavpasxx")));
+}
+
+// A built script holds the whole script, passwords included: it is as open
+// as its source and never more, whatever the umask, and it is written
+// through a new file renamed into place, so a link planted under its name is
+// replaced, not written through.
+TEST_F(MallowbrineEx, TheBuiltFileIsNoMoreOpenThanItsSource) {
+    const QString name = script("secret.qlavpas", "begin\n  Log('password: hunter2');\nend.\n");
+    const QByteArray source = QFile::encodeName(file(name));
+    const QByteArray built = QFile::encodeName(file("secret.qlavpasx"));
+    const mode_t umask = ::umask(0);
+    for (const mode_t mode : {0600u, 0640u, 0400u, 0644u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(source.constData(), mode), 0);
+        const mbtest::ProcessResult r = run({"-c", name});
+        ASSERT_EQ(lines(r).last(), "Built: secret.qlavpasx") << r.out.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(built.constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    ::umask(umask);
+    // A link planted under the built name, to a file of the user's elsewhere.
+    ASSERT_TRUE(mbtest::writeFile(file("victim.txt"), "untouched"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file("victim.txt")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::remove(file("secret.qlavpasx")));
+    ASSERT_TRUE(QFile::link(file("victim.txt"), file("secret.qlavpasx")));
+    ASSERT_EQ(::chmod(source.constData(), 0600), 0);
+    const mbtest::ProcessResult r = run({"-c", name});
+    ASSERT_EQ(lines(r).last(), "Built: secret.qlavpasx") << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo(file("secret.qlavpasx")).isSymLink());
+    EXPECT_EQ(mbtest::readFile(file("victim.txt")), QByteArray("untouched"));
+    EXPECT_EQ(QFileInfo(file("victim.txt")).permissions() & QFile::ReadOther, QFile::ReadOther);
+    struct stat st {};
+    ASSERT_EQ(::lstat(built.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // Nothing of the write is left beside it.
+    EXPECT_EQ(QDir(tmp_.path()).entryList({".mb-*"}, QDir::Files | QDir::Hidden), QStringList{});
+    // It runs.
+    EXPECT_TRUE(lines(run({"secret.qlavpasx"})).contains("password: hunter2"));
 }
 
 TEST_F(MallowbrineEx, ErrorsAndExitCodes) {
