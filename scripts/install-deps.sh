@@ -11,7 +11,7 @@ packages=(
   # Qt 6 and the editor component
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libqscintilla2-qt6-dev
   # network, crypto, text and archive libraries
-  libssh-dev libcurl4-openssl-dev libssl-dev openssl libpcre2-dev libzip-dev libpugixml-dev
+  libssh-dev libcurl4-openssl-dev libssl-dev openssl libpcre2-dev libzip-dev libpugixml-dev libexpat1-dev
   # tests
   libgtest-dev libgmock-dev googletest
   # test peers on loopback

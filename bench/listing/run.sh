@@ -47,27 +47,11 @@ measure() { # label script -> a table line
     "$(grep -E '^listed |refused' "$work/out.log" | tr '\n' ' ' | cut -c1-90)"
 }
 
-ftp_script() {
-  cat >"$work/ftp.qlavpas" <<PAS
-var c: TFTPSClient; d: TDirList;
+script() { # FILE CLASS SETUP -> a script that opens, lists "/" and logs the count
+  cat >"$1" <<PAS
+var c: $2; d: TDirList;
 begin
-  c := TFTPSClient.Create; c.ServerPort := $port; c.Username := 'tester'; c.Password := 'secret';
-  c.PassiveMode := True;
-  if c.Open then begin
-    d := TDirList.Create;
-    c.ListDir('/', d); Log('listed ' + IntToStr(d.Count));
-    d.Free; c.Close;
-  end;
-  c.Free;
-end.
-PAS
-}
-
-dav_script() {
-  cat >"$work/dav.qlavpas" <<PAS
-var c: TWebDAVClient; d: TDirList;
-begin
-  c := TWebDAVClient.Create; c.ServerURL := 'http://127.0.0.1:$port/dav';
+  c := $2.Create; $3
   if c.Open then begin
     d := TDirList.Create;
     c.ListDir('/', d); Log('listed ' + IntToStr(d.Count));
@@ -81,13 +65,14 @@ PAS
 printf '%-28s %10s %12s   %s\n' "listing" "time" "peak RSS" "result"
 for n in "$small" $((small * 10)) "$oversized"; do
   start /usr/bin/python3 "$root/tests/peers/ftp_peer.py" --root "$work/root" --no-mlst --many-entries "$n"
-  ftp_script
+  script "$work/ftp.qlavpas" TFTPSClient \
+    "c.ServerPort := $port; c.Username := 'tester'; c.Password := 'secret'; c.PassiveMode := True;"
   measure "FTP LIST, $n" "$work/ftp.qlavpas"
   stop_server
 done
 for n in "$small" $((small * 10)) "$oversized"; do
   start /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n" --props
-  dav_script
+  script "$work/dav.qlavpas" TWebDAVClient "c.ServerURL := 'http://127.0.0.1:$port/dav';"
   measure "WebDAV PROPFIND, $n" "$work/dav.qlavpas"
   stop_server
 done

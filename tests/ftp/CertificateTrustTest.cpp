@@ -1,7 +1,11 @@
 // The certificate trust the TLS clients share: trust files in every form a
-// user may make them, the per-host store, and the check's answers.
+// user may make them, the per-host store, the check's answers, and each
+// connection judged for its own host.
 #include "runner/trust/CertificateTrust.h"
 #include "peers/FtpPeers.h"
+#include "peers/HttpPeers.h"
+#include "runner/clients/TransferError.h"
+#include "runner/clients/http/HttpConnection.h"
 #include "runner/trust/CertTrustStore.h"
 #include "runner/trust/CertificateFile.h"
 #include "runner/trust/KeyDerivationWork.h"
@@ -382,6 +386,49 @@ TEST_F(CertFiles, AutoTrustPassesSilently) {
     EXPECT_TRUE(prompter.asked.empty());
     EXPECT_EQ(log, QStringList{});
     EXPECT_EQ(QDir(file("data/S3SrvCerts")).entryList(QDir::Files), QStringList{});
+}
+
+mb::HttpRequest get(const QString& url) {
+    mb::HttpRequest r;
+    r.url = url.toUtf8();
+    return r;
+}
+
+// Every TLS connection that a handle makes is judged for the host of the URL
+// it is made for, whenever it is made: a handle sent to another host later
+// (a changed ServerURL, S3's retry at the region's host) does not carry the
+// first host's trust along.
+TEST(TlsHost, EachConnectionOfAHandleIsJudgedForItsOwnHost) {
+    mbtest::DavPeer server;
+    ASSERT_TRUE(server.start(mbtest::DavPeer::Kind::Nginx));
+    mbtest::TempDir data;
+    const mbtest::EnvGuard dataDir("MALLOWBRINE_DATA_DIR", QFile::encodeName(data.path()));
+    ASSERT_FALSE(mbtest::pinCertificate(data.filePath(QStringLiteral("WebDAVSrvCerts")), server.certFile(),
+                                        QStringLiteral("localhost"))
+                     .isEmpty());
+    FakePrompter prompter;
+    mb::CertificateTrust trust(QStringLiteral("WebDAVSrvCerts"), [](int, const QString&) {});
+    mb::HttpConnection http(trust);
+    const QString byName = QStringLiteral("https://localhost:%1/dav/").arg(server.httpsPort());
+    const QString byAddress = QStringLiteral("https://127.0.0.1:%1/dav/").arg(server.httpsPort());
+
+    EXPECT_GT(http.perform(get(byName)).status, 0) << "trusted for localhost";
+    EXPECT_TRUE(prompter.asked.empty());
+    // The same handle, the same server under another name: asked about, and refused.
+    EXPECT_THROW(http.perform(get(byAddress)), mb::TransferError);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].srvHost, QStringLiteral("127.0.0.1"));
+    // Accepted for that name now: it passes, and the first name still does.
+    prompter.answers = {{true, false}};
+    EXPECT_GT(http.perform(get(byAddress)).status, 0);
+    EXPECT_GT(http.perform(get(byName)).status, 0);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(prompter.asked[1].srvHost, QStringLiteral("127.0.0.1"));
+    // Back and forth on new connections: each judged for its host, no more questions.
+    http.close();
+    EXPECT_GT(http.perform(get(byAddress)).status, 0);
+    EXPECT_GT(http.perform(get(byName)).status, 0);
+    EXPECT_EQ(prompter.asked.size(), 2u);
 }
 
 } // namespace

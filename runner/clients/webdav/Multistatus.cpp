@@ -3,6 +3,8 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <expat.h>
+
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -11,10 +13,15 @@ namespace mb {
 
 namespace {
 
-constexpr const char16_t* kDav = u"DAV:";
+// Element names come as namespace URI, this separator and local name (or the
+// local name alone, without a namespace).
+constexpr char kSeparator = '\x01';
+constexpr QByteArrayView kDav = "DAV:";
+// The most one call of the parser is handed.
+constexpr qsizetype kParseStep = 1 << 20;
 
-[[noreturn]] void notXml(const QString& why) {
-    throw std::runtime_error("the answer is not XML: " + why.toStdString());
+std::runtime_error notXml(const char* why) {
+    return std::runtime_error(std::string("the answer is not XML: ") + why);
 }
 
 int monthOf(const QString& name) {
@@ -70,100 +77,135 @@ QString davHrefName(const QString& href) {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-MultistatusReader::MultistatusReader(Found found) : found_(std::move(found)) {
-    xml_.setNamespaceProcessing(true);
+MultistatusReader::MultistatusReader(Found found)
+    : found_(std::move(found)), parser_(XML_ParserCreateNS(nullptr, kSeparator), XML_ParserFree) {
+    if (!parser_)
+        throw std::bad_alloc();
+    XML_SetUserData(parser_.get(), this);
+    XML_SetElementHandler(parser_.get(), &MultistatusReader::onStart, &MultistatusReader::onEnd);
+    XML_SetCharacterDataHandler(parser_.get(), &MultistatusReader::onText);
+    XML_SetStartDoctypeDeclHandler(parser_.get(), &MultistatusReader::onDoctype);
 }
 
+MultistatusReader::~MultistatusReader() = default;
+
 void MultistatusReader::feed(const char* data, qsizetype size) {
-    xml_.addData(QByteArray(data, size));
-    readAvailable();
+    for (qsizetype at = 0; at < size; at += kParseStep)
+        parse(data + at, std::min(kParseStep, size - at), false);
 }
 
 void MultistatusReader::finish() {
-    readAvailable();
-    if (xml_.hasError())
-        notXml(xml_.errorString());
+    parse(nullptr, 0, true);
     if (!rootSeen_)
         throw std::runtime_error("the answer is not a multistatus document");
-    if (!xml_.atEnd() || depth_ != 0)
-        notXml(QStringLiteral("the answer ends early"));
 }
 
-void MultistatusReader::readAvailable() {
-    while (!xml_.atEnd()) {
-        switch (xml_.readNext()) {
-        case QXmlStreamReader::StartElement:
-            startElement();
-            break;
-        case QXmlStreamReader::EndElement:
-            endElement();
-            break;
-        case QXmlStreamReader::Characters:
-            if (collecting_ != Collect::Nothing && depth_ == collectDepth_) {
-                if (text_.size() + xml_.text().size() > kMaxText)
-                    throw std::runtime_error("the answer holds a text longer than a property's can be");
-                text_ += xml_.text();
-            }
-            break;
-        case QXmlStreamReader::DTD:
-            throw std::runtime_error("the answer holds a document type declaration");
-        case QXmlStreamReader::Invalid:
-            // Out of data for now: more comes with the next feed.
-            if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                return;
-            notXml(xml_.errorString());
-        default:
-            break;
-        }
+void MultistatusReader::parse(const char* data, qsizetype size, bool last) {
+    if (error_)
+        std::rethrow_exception(error_);
+    if (XML_Parse(parser_.get(), data, int(size), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        if (error_)
+            std::rethrow_exception(error_);
+        throw notXml(XML_ErrorString(XML_GetErrorCode(parser_.get())));
     }
 }
 
-void MultistatusReader::startElement() {
+void MultistatusReader::stop(std::exception_ptr error) {
+    if (!error_)
+        error_ = std::move(error);
+    XML_StopParser(parser_.get(), XML_FALSE);
+}
+
+// The parser is C: nothing may be thrown through it. What a handler throws
+// stops the parser and is thrown once the parser has returned.
+void MultistatusReader::onStart(void* self, const char* name, const char**) {
+    auto* r = static_cast<MultistatusReader*>(self);
+    try {
+        r->startElement(name);
+    } catch (...) {
+        r->stop(std::current_exception());
+    }
+}
+
+void MultistatusReader::onEnd(void* self, const char*) {
+    auto* r = static_cast<MultistatusReader*>(self);
+    try {
+        r->endElement();
+    } catch (...) {
+        r->stop(std::current_exception());
+    }
+}
+
+void MultistatusReader::onText(void* self, const char* data, int size) {
+    auto* r = static_cast<MultistatusReader*>(self);
+    try {
+        r->text(data, size);
+    } catch (...) {
+        r->stop(std::current_exception());
+    }
+}
+
+void MultistatusReader::onDoctype(void* self, const char*, const char*, const char*, int) {
+    static_cast<MultistatusReader*>(self)->stop(
+        std::make_exception_ptr(std::runtime_error("the answer holds a document type declaration")));
+}
+
+void MultistatusReader::text(const char* data, int size) {
+    if (collecting_ == Collect::Nothing || depth_ != collectDepth_)
+        return;
+    if (text_.size() + size > kMaxText)
+        throw std::runtime_error("the answer holds a text longer than a property's can be");
+    text_.append(data, size);
+}
+
+void MultistatusReader::startElement(const char* qualified) {
     ++depth_;
-    const bool dav = xml_.namespaceUri() == QStringView(kDav);
-    const QStringView name = xml_.name();
+    const QByteArrayView full(qualified);
+    const qsizetype cut = full.indexOf(kSeparator);
+    const bool dav = cut >= 0 && full.first(cut) == kDav;
+    const QByteArrayView name = cut >= 0 ? full.sliced(cut + 1) : full;
     const auto collect = [&](Collect what) {
         collecting_ = what;
         collectDepth_ = depth_;
         text_.clear();
     };
     if (depth_ == 1) {
-        if (!dav || name != u"multistatus")
+        if (!dav || name != "multistatus")
             throw std::runtime_error("the answer is not a multistatus document");
         rootSeen_ = true;
     } else if (depth_ == 2) {
-        if (dav && name == u"response") {
+        if (dav && name == "response") {
             inResponse_ = true;
             hrefTaken_ = false;
             resource_ = DavResource();
         }
     } else if (depth_ == 3 && inResponse_ && dav) {
-        if (name == u"href" && !hrefTaken_) {
+        if (name == "href" && !hrefTaken_) {
             collect(Collect::Href);
-        } else if (name == u"propstat") {
+        } else if (name == "propstat") {
             inPropstat_ = true;
             statusTaken_ = propTaken_ = false;
             statusOk_ = true; // a propstat without a status is taken as given
             pending_ = Properties();
         }
     } else if (depth_ == 4 && inPropstat_ && dav) {
-        if (name == u"status" && !statusTaken_)
+        if (name == "status" && !statusTaken_)
             collect(Collect::Status);
-        else if (name == u"prop" && !propTaken_)
+        else if (name == "prop" && !propTaken_)
             inProp_ = true;
     } else if (depth_ == 5 && inProp_) {
-        property_ = dav ? name.toString() : QString();
+        property_ = dav ? name.toByteArray() : QByteArray();
         if (!property_.isEmpty())
             collect(Collect::Property);
-        if (property_ == u"resourcetype")
+        if (property_ == "resourcetype")
             pending_.isCollection = false;
-    } else if (depth_ == 6 && inProp_ && dav && property_ == u"resourcetype" && name == u"collection") {
+    } else if (depth_ == 6 && inProp_ && dav && property_ == "resourcetype" && name == "collection") {
         pending_.isCollection = true;
     }
 }
 
 void MultistatusReader::endText() {
-    const QString t = text_.trimmed();
+    const QString t = QString::fromUtf8(text_).trimmed();
     text_.clear();
     switch (collecting_) {
     case Collect::Href:
@@ -178,17 +220,17 @@ void MultistatusReader::endText() {
         break;
     }
     case Collect::Property:
-        if (property_ == u"displayname") {
+        if (property_ == "displayname") {
             pending_.displayName = t;
-        } else if (property_ == u"getcontentlength") {
+        } else if (property_ == "getcontentlength") {
             bool ok = false;
             const qint64 n = t.toLongLong(&ok);
             if (ok && n >= 0)
                 pending_.contentLength = n;
-        } else if (property_ == u"creationdate") {
+        } else if (property_ == "creationdate") {
             const QDateTime iso = QDateTime::fromString(t, Qt::ISODateWithMs);
             pending_.created = iso.isValid() ? iso : parseHttpDate(t);
-        } else if (property_ == u"getlastmodified") {
+        } else if (property_ == "getlastmodified") {
             const QDateTime http = parseHttpDate(t);
             pending_.lastModified = http.isValid() ? http : QDateTime::fromString(t, Qt::ISODateWithMs);
         }

@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QString>
 
-#include <QXmlStreamReader>
-
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+struct XML_ParserStruct;
 
 namespace mb {
 
@@ -37,7 +39,12 @@ public:
     static constexpr qsizetype kMaxText = 64 * 1024;
 
     explicit MultistatusReader(Found found);
-    // Reads what data completes; found hears each response that ends in it.
+    ~MultistatusReader();
+    MultistatusReader(const MultistatusReader&) = delete;
+    MultistatusReader& operator=(const MultistatusReader&) = delete;
+
+    // Reads what data completes; found hears each response that ends in it
+    // (what found throws is thrown here).
     void feed(const char* data, qsizetype size);
     // The answer is complete: throws when it is not a whole multistatus document.
     void finish();
@@ -53,13 +60,22 @@ private:
     };
     enum class Collect { Nothing, Href, Status, Property };
 
-    void readAvailable();
-    void startElement();
+    void parse(const char* data, qsizetype size, bool last);
+    void startElement(const char* name);
     void endElement();
+    void text(const char* data, int size);
     void endText();
+    // Stops the parser; parse throws error.
+    void stop(std::exception_ptr error);
+
+    static void onStart(void* self, const char* name, const char** attributes);
+    static void onEnd(void* self, const char* name);
+    static void onText(void* self, const char* data, int size);
+    static void onDoctype(void* self, const char* name, const char* system, const char* pub, int internal);
 
     Found found_;
-    QXmlStreamReader xml_;
+    std::unique_ptr<XML_ParserStruct, void (*)(XML_ParserStruct*)> parser_;
+    std::exception_ptr error_;
     int depth_ = 0;
     bool rootSeen_ = false;
     bool inResponse_ = false, hrefTaken_ = false;
@@ -67,8 +83,8 @@ private:
     bool inProp_ = false, propTaken_ = false;
     Collect collecting_ = Collect::Nothing;
     int collectDepth_ = 0;
-    QString property_; // the DAV: property being read (local name)
-    QString text_;
+    QByteArray property_; // the DAV: property being read (local name)
+    QByteArray text_;
     DavResource resource_;
     Properties pending_;
 };
