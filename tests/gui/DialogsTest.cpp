@@ -2,6 +2,7 @@
 // answered Cancel at once under the console policy, and ended by an abort.
 #include "GuiScript.h"
 
+#include "engine/gui/dialogs/DialogOwner.h"
 #include "engine/runtime/ModalLoop.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace guitest;
 
@@ -259,10 +262,92 @@ TEST(Dialogs, TheScriptsOtherWindowsTakeNoInputMeanwhile) {
         enabledWhileAsked = form->isEnabled();
         pressButton(w, QMessageBox::Ok);
     });
-    EXPECT_EQ(s.run(QStringLiteral("var F: TTestForm;\nbegin\n  F := TTestForm.Create(nil);\n  Fire('show', F);\n"
-                                   "  MessageDlg('Wait', mtInformation, mbOk, 0);\n  Fire('after', F);\nend.\n")),
-              QString());
+    EXPECT_EQ(
+        s.run(QStringLiteral("var F: TTestForm;\nbegin\n  F := TTestForm.Create(nil);\n  Fire('show', F);\n"
+                             "  MessageDlg('Wait', mtInformation, mbOk, 0);\n  Fire('after', F);\nend.\n")),
+        QString());
     EXPECT_FALSE(enabledWhileAsked);
+}
+
+} // namespace
+
+namespace {
+
+// Where a dialog opened and how it stood.
+struct Opened {
+    QString owner; // "host", "form" or "elsewhere"
+    bool onTop = false;
+    bool focused = false;
+};
+
+// A script's dialog opens on the script's active form, else on the host's
+// window (the log window), and stays above both with the focus: a click on
+// the log window does not hide it.
+TEST(Dialogs, OpenOnTheActiveFormElseOnTheHostsWindowAboveBoth) {
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("log"));
+    host.setGeometry(20, 20, 480, 320);
+    host.show();
+    mb::setHostDialogWindow(&host);
+    GuiScript s;
+    QPointer<QWidget> form;
+    std::vector<Opened> opened;
+    auto whereIs = [&](QWidget* dialog) {
+        const QPoint c = dialog->frameGeometry().center();
+        auto near = [&](const QWidget* w) {
+            return w != nullptr && (c - w->frameGeometry().center()).manhattanLength() <= 4;
+        };
+        return near(form)    ? QStringLiteral("form")
+               : near(&host) ? QStringLiteral("host")
+                             : QStringLiteral("elsewhere");
+    };
+    s.onFire = [&](const QString& what, mb::FmxQtObject* target) {
+        if (what == QLatin1String("show")) {
+            form = target->widget();
+            form->setGeometry(300, 250, 360, 240);
+            form->show();
+            form->activateWindow();
+            QApplication::processEvents();
+            return;
+        }
+        if (what == QLatin1String("click the log")) {
+            host.activateWindow();
+            QApplication::processEvents();
+            return;
+        }
+        if (what == QLatin1String("hide")) {
+            form->hide();
+            return;
+        }
+        answer([&](QWidget* w) {
+            Opened o;
+            o.owner = whereIs(w);
+            o.onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            o.focused = QApplication::activeWindow() == w;
+            opened.push_back(o);
+            static_cast<QDialog*>(w)->reject();
+        });
+    };
+    EXPECT_EQ(
+        s.run(QStringLiteral("var F: TTestForm; S: string;\nbegin\n"
+                             "  Fire('ask', nil);\n  MessageDlg('On the log', mtInformation, mbOk, 0);\n"
+                             "  F := TTestForm.Create(nil);\n  Fire('show', F);\n"
+                             "  Fire('ask', nil);\n  InputQuery('Login', 'User', S);\n"
+                             "  Fire('click the log', nil);\n"
+                             "  Fire('ask', nil);\n  MessageDlg('Still on the form', mtWarning, mbOk, 0);\n"
+                             "  Fire('hide', F);\n"
+                             "  Fire('ask', nil);\n  InputBox('Back', 'on the log', '');\n"
+                             "  F.Free;\nend.\n")),
+        QString());
+    mb::setHostDialogWindow(nullptr);
+    ASSERT_EQ(opened.size(), 4u);
+    const char* owners[] = {"host", "form", "form", "host"};
+    for (size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(opened[i].owner, QLatin1String(owners[i]));
+        EXPECT_TRUE(opened[i].onTop);
+        EXPECT_TRUE(opened[i].focused);
+    }
 }
 
 } // namespace
