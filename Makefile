@@ -1,7 +1,8 @@
 # Mallowbrine: build, run and test.
 #   make                       configure and build (build/, binaries in build/bin)
-#   make run SCRIPT=file       build, then run the script with MallowbrineEx in console mode
-#   make test                  install what is missing, build, run every test
+#   make run SCRIPT=file       build MallowbrineEx (nothing else), then run the script with it in
+#                              console mode
+#   make test                  install what is missing, build everything, run every test
 #   make sanitize              the same tests in an ASan+UBSan build (build-asan/)
 #   make bench                 build and run the benchmarks
 #   make fuzz                  build the fuzz targets with clang + libFuzzer (build-fuzz/) and run
@@ -32,7 +33,9 @@ configure: deps $(BUILD_DIR)/Makefile
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
+# Only what the run needs: the program and the libraries it links.
+run: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target MallowbrineEx
 	@MALLOWBRINE_HEADLESS=1 $(BUILD_DIR)/bin/MallowbrineEx "$(SCRIPT)"
 
 test: build
