@@ -6,6 +6,7 @@
 #include "engine/runtime/Interrupt.h"
 #include "engine/runtime/ModalLoop.h"
 #include "runner/console/ConsoleFront.h"
+#include "runner/core/ExitStatus.h"
 #include "runner/core/RunnerEngine.h"
 #include "runner/core/ScriptRun.h"
 #include "runner/core/TMF.h"
@@ -19,17 +20,25 @@
 #include "shared/platform/DataPaths.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Ctrl+C and SIGTERM on the console do what the Abort button does; only
-// lock-free stores happen here.
+// SIGINT, SIGTERM and SIGHUP do what the Abort button does, also while the
+// script runs without ever returning to the event loop; only lock-free stores
+// happen here. The interpreter is asked first: a run about to begin looks at
+// that request after clearing Aborted.
 void abortFromSignal() {
-    mb::MF().Aborted.store(true);
     mb::requestScriptInterrupt();
+    mb::MF().Aborted.store(true);
+}
+
+int exitStatusOf(const mb::ScriptRun& run) {
+    return mb::exitStatus(run.outcome(), mb::library::ExitCode());
 }
 
 int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
@@ -46,25 +55,40 @@ int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
         mf.Log(mb::TMF::lvWarning, QStringLiteral("Console mode: \"%1\" cancelled").arg(what));
     });
     mb::ConsoleFront::installMessageHandler();
-    mb::platform::installAbortSignals(&abortFromSignal);
     run.StartupTimerTimer();
     mb::platform::removeAbortSignals();
     mb::ConsoleFront::removeMessageHandler();
     mb::setModalCancelledHook({});
     mb::setShowMessageHook({});
     mf.setSink(nullptr);
-    return mb::library::ExitCode();
+    return exitStatusOf(run);
 }
 
 int runInWindow(QApplication& app, mb::TMF& mf, mb::ScriptRun& run) {
     mb::MainWindow window(mf.VerNum);
     mf.setSink(&window);
     window.setAbortHandler([&run] { return run.btnAbortClick(); });
+    // A signal (a logout, "systemctl stop", Ctrl+C in the terminal that
+    // started the window) aborts the run, then the program ends: nobody may
+    // be there to close the window.
+    std::unique_ptr<QSocketNotifier> signalled;
+    if (const int fd = mb::platform::abortSignalFd(); fd >= 0) {
+        signalled = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(signalled.get(), &QSocketNotifier::activated, &window, [&] {
+            signalled->setEnabled(false);
+            window.abortAndClose();
+        });
+    }
     window.show();
-    QTimer::singleShot(100, &window, [&] { window.runGuarded([&run] { run.StartupTimerTimer(); }); });
+    QTimer::singleShot(100, &window, [&] {
+        if (!window.closing())
+            window.runGuarded([&run] { run.StartupTimerTimer(); });
+    });
     app.exec();
+    signalled.reset();
+    mb::platform::removeAbortSignals();
     mf.setSink(nullptr);
-    return mb::library::ExitCode();
+    return exitStatusOf(run);
 }
 
 } // namespace
@@ -87,6 +111,12 @@ int main(int argc, char** argv) {
         notice = QStringLiteral("The display cannot be opened (%1): running in console mode")
                      .arg(mb::platform::displayVariables());
     }
+
+    // From here on a signal does what the Abort button does; one that comes
+    // while the program starts up stops the run before its first statement.
+    // (The run state is made first: the handler only stores into it.)
+    mb::MF();
+    mb::platform::installAbortSignals(&abortFromSignal);
 
     std::vector<char*> qtArgv{argv[0]};
     char platformOption[] = "-platform";

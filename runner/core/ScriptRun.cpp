@@ -2,6 +2,7 @@
 
 #include "engine/modules/ScriptModules.h"
 #include "engine/modules/core/TStringList.h"
+#include "engine/runtime/Interrupt.h"
 #include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/PendingError.h"
 #include "engine/runtime/RunEnd.h"
@@ -31,6 +32,14 @@ QString failureText(const QString& message, const QString& position) {
     return position.isEmpty() ? message : message + QStringLiteral(" [") + position + QLatin1Char(']');
 }
 
+// Where an error lies: "line:col" in the script, the unit's file and the place
+// in it ("common.qlavpas:2:7") in a used unit.
+QString placeIn(const QString& unit, const QString& position) {
+    if (unit.isEmpty() || position.isEmpty())
+        return position;
+    return unit + QLatin1Char(':') + position;
+}
+
 } // namespace
 
 ScriptRun::ScriptRun(TMF& mf)
@@ -50,10 +59,15 @@ bool ScriptRun::btnAbortClick() {
 
 void ScriptRun::StartupTimerTimer() {
     mf_.Aborted = false;
+    // A signal that came before the run began stops it all the same: it asked
+    // the interpreter to stop before setting Aborted, so one of the two is seen.
+    if (scriptInterruptRequested())
+        mf_.Aborted = true;
     mf_.CloseAfter = false;
     mf_.LogToFile = false;
     mf_.SyncUI = true;
     logFileFailed_ = false;
+    outcome_ = RunOutcome::Failed;
     failedAt_.clear();
 
     if (mf_.arguments().isEmpty()) {
@@ -128,6 +142,10 @@ void ScriptRun::run() {
                 execute();
             }
             const QString seconds = formatFixed(static_cast<double>(timer.nsecsElapsed()) / 1e9, 3, false);
+            // Decided once, as the lines report it: a signal after them ends
+            // the program but does not change what the run was.
+            const bool wasAborted = mf_.Aborted;
+            outcome_ = wasAborted ? RunOutcome::Aborted : RunOutcome::Succeeded;
             if (build) {
                 mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(seconds));
                 mf_.Log(TMF::lvInfo, QStringLiteral("Built: %1").arg(built));
@@ -136,22 +154,25 @@ void ScriptRun::run() {
             } else {
                 mf_.Log(TMF::lvRunTime, QStringLiteral("Run time: %1 seconds").arg(seconds));
                 if (front)
-                    front->status(QStringLiteral("Finsihed running: %1").arg(name), siFinished);
+                    front->status(QStringLiteral("Finished running: %1").arg(name), siFinished);
             }
-            if (mf_.Aborted) {
+            if (wasAborted) {
                 mf_.Log(TMF::lvAborted, QStringLiteral("Script execution aborted"));
                 aborted();
             }
         } else {
-            mf_.Log(
-                TMF::lvError,
-                QStringLiteral("Runtime error: %1 [%2]").arg(fsScript_->ErrorMsg(), fsScript_->ErrorPos()));
+            mf_.Log(TMF::lvError,
+                    QStringLiteral("Runtime error: %1 [%2]")
+                        .arg(fsScript_->ErrorMsg(), placeIn(fsScript_->ErrorUnit(), fsScript_->ErrorPos())));
             aborted();
         }
     } catch (const ScriptError& e) {
+        // An error that the abort caused (a transfer it cut) is the abort's.
+        outcome_ = mf_.Aborted ? RunOutcome::Aborted : RunOutcome::Failed;
         mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), failedAt_)));
         aborted();
     } catch (const std::exception& e) {
+        outcome_ = mf_.Aborted ? RunOutcome::Aborted : RunOutcome::Failed;
         mf_.Log(TMF::lvError,
                 QStringLiteral("Runtime error: %1").arg(failureText(QString::fromUtf8(e.what()), failedAt_)));
         aborted();
@@ -166,7 +187,7 @@ void ScriptRun::execute() {
         raisePendingScriptError();
     } catch (...) {
         // The engine knows which statement the error left first.
-        failedAt_ = fsScript_->FailedPos();
+        failedAt_ = placeIn(fsScript_->FailedUnit(), fsScript_->FailedPos());
         finishScriptRun();
         throw;
     }
@@ -180,6 +201,8 @@ void ScriptRun::finish() {
         QString error;
         if (!mf_.logFile().save(&error)) {
             logFileFailed_ = true;
+            if (outcome_ == RunOutcome::Succeeded)
+                outcome_ = RunOutcome::Failed;
             mf_.Log(TMF::lvError,
                     QStringLiteral("Could not write log file %1: %2").arg(mf_.logFile().fileName(), error));
         }

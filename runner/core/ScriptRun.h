@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runner/core/ExitStatus.h"
+
 #include <QString>
 
 #include <memory>
@@ -33,6 +35,9 @@ public:
     // after Quit, so the error is seen.
     bool logFileFailed() const { return logFileFailed_; }
 
+    // How the run ended; NotRun until StartupTimerTimer has run.
+    RunOutcome outcome() const { return outcome_; }
+
     TfsScript& script() { return *fsScript_; }
 
 private:
@@ -45,7 +50,8 @@ private:
     std::unique_ptr<TStringList> parameters_;
     std::unique_ptr<TfsScript> fsScript_;
     bool logFileFailed_ = false;
-    QString failedAt_; // where the statement that raised stands ("line:col")
+    RunOutcome outcome_ = RunOutcome::NotRun;
+    QString failedAt_; // where the statement that raised stands ("line:col", after its unit's name)
 };
 
 } // namespace mb

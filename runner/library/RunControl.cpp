@@ -10,6 +10,7 @@ namespace mb::library {
 
 namespace {
 std::atomic<int> g_exitCode{0};
+std::atomic<bool> g_exitCodeSet{false};
 } // namespace
 
 void Quit() {
@@ -30,9 +31,12 @@ void Log(const QString& line) {
 
 void SetExitCode(int code) {
     g_exitCode = code;
+    g_exitCodeSet = true;
 }
-int ExitCode() {
-    return g_exitCode;
+std::optional<int> ExitCode() {
+    if (!g_exitCodeSet)
+        return std::nullopt;
+    return g_exitCode.load();
 }
 
 int RandIntFromSeed(unsigned seed, int aNum) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The script functions that steer the run: its flags, its own log line, the
 // exit code and random numbers.
 namespace mb::library {
@@ -12,8 +14,8 @@ void SkipComments(bool value);
 void LogToFile(bool value);
 void Log(const QString& line);
 void SetExitCode(int code);
-// The exit code the program ends with: the last value set, 0 when never set.
-int ExitCode();
+// The last code the script set, if it set one.
+std::optional<int> ExitCode();
 // r with 0 <= r < aNum, reseeded from the clock at every call; 0 when aNum <= 0.
 int RandInt(int aNum);
 // The draw behind RandInt for a given seed.

@@ -1,19 +1,24 @@
 #include "runner/platform/AbortSignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mb::platform {
 
 namespace {
 
-std::atomic<AbortHandler> g_handler{nullptr};
-static_assert(std::atomic<AbortHandler>::is_always_lock_free);
+constexpr int kAbortSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void onAbortSignal(int) {
-    if (AbortHandler h = g_handler.load())
-        h();
-}
+std::atomic<AbortHandler> g_handler{nullptr};
+std::atomic<int> g_received{0};
+// The pipe's ends; the handler writes one byte to the second.
+std::atomic<int> g_readEnd{-1};
+std::atomic<int> g_writeEnd{-1};
+static_assert(std::atomic<AbortHandler>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 bool setAction(int sig, void (*fn)(int)) {
     struct sigaction sa {};
@@ -25,19 +30,58 @@ bool setAction(int sig, void (*fn)(int)) {
     return ::sigaction(sig, &sa, nullptr) == 0;
 }
 
+void onAbortSignal(int sig) {
+    if (g_received.fetch_add(1) > 0) {
+        // The second: the signal's own action, delivered when the handler
+        // returns (the signal is blocked while it runs).
+        setAction(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    if (AbortHandler h = g_handler.load())
+        h();
+    const int saved = errno;
+    if (const int fd = g_writeEnd.load(); fd >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+void closePipe() {
+    for (std::atomic<int>* end : {&g_writeEnd, &g_readEnd}) {
+        const int fd = end->exchange(-1);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
 } // namespace
 
 bool installAbortSignals(AbortHandler onSignal) {
     g_handler.store(onSignal);
-    const bool intOk = setAction(SIGINT, onAbortSignal);
-    const bool termOk = setAction(SIGTERM, onAbortSignal);
-    return intOk && termOk;
+    g_received.store(0);
+    closePipe();
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        g_readEnd.store(ends[0]);
+        g_writeEnd.store(ends[1]);
+    }
+    bool ok = g_writeEnd.load() >= 0;
+    for (int sig : kAbortSignals)
+        ok = setAction(sig, onAbortSignal) && ok;
+    return ok;
 }
 
 void removeAbortSignals() {
-    setAction(SIGINT, SIG_DFL);
-    setAction(SIGTERM, SIG_DFL);
+    for (int sig : kAbortSignals)
+        setAction(sig, SIG_DFL);
     g_handler.store(nullptr);
+    closePipe();
+}
+
+int abortSignalFd() {
+    return g_readEnd.load();
 }
 
 bool ignoreBrokenPipe() {

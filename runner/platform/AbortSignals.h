@@ -2,14 +2,19 @@
 
 namespace mb::platform {
 
-// SIGINT and SIGTERM call `onSignal` (from the signal handler: it may only
-// store to lock-free atomics) instead of ending the process, so a console run
-// can stop the way the Abort button stops it. False when a handler could not
-// be installed.
+// SIGINT, SIGTERM and SIGHUP call `onSignal` (from the signal handler: it may
+// only store to lock-free atomics) instead of ending the process, so a run can
+// stop the way the Abort button stops it, and make abortSignalFd() readable,
+// so that an event loop learns of it. A second one of them ends the process at
+// once, as it would without a handler: the way out of a run that does not
+// stop. False when a handler could not be installed.
 using AbortHandler = void (*)();
 bool installAbortSignals(AbortHandler onSignal);
 // Puts the default actions back.
 void removeAbortSignals();
+// A descriptor that becomes readable when one of the signals came; -1 when
+// there is none (before installAbortSignals, or when no pipe could be made).
+int abortSignalFd();
 
 // A write to a closed pipe (the reader of standard output went away) fails
 // with an error instead of ending the process.

@@ -1,6 +1,9 @@
 #include "runner/window/MainWindow.h"
 
 #include "engine/builtins/ShowMessageHook.h"
+#include "engine/gui/dialogs/DialogOwner.h"
+#include "engine/gui/dialogs/ModalDialog.h"
+#include "engine/runtime/ModalLoop.h"
 #include "runner/window/LogTableModel.h"
 #include "runner/window/LogViewDelegate.h"
 #include "runner/window/RunIcons.h"
@@ -8,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,6 +32,8 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
     setObjectName(QStringLiteral("MF"));
     setTrustPrompter(&trustPrompter_);
     setShowMessageHook([this](const QString& text) { showScriptMessage(text); });
+    // The script's dialogs open on this window when no form of the script shows.
+    setHostDialogWindow(this);
     setWindowTitle(QStringLiteral("Mallowbrine Execution Environment"));
 
     auto* toolbar = addToolBar(QStringLiteral("Main"));
@@ -99,15 +105,20 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
 
 MainWindow::~MainWindow() {
     setShowMessageHook({});
+    setHostDialogWindow(nullptr);
     if (&trustPrompter() == &trustPrompter_)
         setTrustPrompter(nullptr);
 }
 
 void MainWindow::showScriptMessage(const QString& text) {
+    // A box of the script like its other dialogs: on its active form or on
+    // this window, and the Abort button still ends it.
+    if (!ModalLoop::mayShow(QStringLiteral("ShowMessage")))
+        return;
     // The script's own text, never markup; the run waits until the box is closed.
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    runModalDialog(box);
 }
 
 void MainWindow::setButton(const QString& caption, StatusIcon icon) {
@@ -124,6 +135,7 @@ void MainWindow::runGuarded(const std::function<void()>& run) {
         // The run reports its own failures; nothing may cross the event loop.
     }
     inRun_ = false;
+    ran_ = true;
     if (closePending_)
         close();
 }
@@ -165,12 +177,33 @@ void MainWindow::btnAbortClick() {
     close();
 }
 
+void MainWindow::abortAndClose() {
+    if (abortScript_)
+        abortScript_();
+    // A question of the program's own (trust a server key?) would wait for
+    // an answer nobody may give: it is refused.
+    for (int guard = 0; guard < 16; ++guard) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            break;
+        dialog->reject();
+    }
+    // Before the run begins, the run still comes (and stops at once) and
+    // reports; the window closes when it is over.
+    if (inRun_ || !ran_) {
+        closePending_ = true;
+        return;
+    }
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (inRun_) {
         closePending_ = true;
         event->ignore();
         return;
     }
+    closing_ = true;
     saveWindowSize(*this);
     event->accept();
 }

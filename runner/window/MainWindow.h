@@ -33,8 +33,17 @@ public:
     void runGuarded(const std::function<void()>& run);
     bool inRun() const { return inRun_; }
 
-    // A script's ShowMessage while the window is the front: a modal message
-    // box that returns once it is closed.
+    // The program is asked to end (a signal): the running script is aborted
+    // as by the Abort button, dialogs that wait for an answer are cancelled,
+    // and the window closes once the run is over (a run that has not begun
+    // yet still comes, and stops at once).
+    void abortAndClose();
+    // The window was closed before the run began: there is no run.
+    bool closing() const { return closing_; }
+
+    // A script's ShowMessage while the window is the front: a message box
+    // that returns once it is closed (or the run is aborted), placed as the
+    // script's other dialogs are.
     void showScriptMessage(const QString& text);
 
     // LogSink
@@ -79,6 +88,8 @@ private:
     int buttonIcon_ = siAbort;
     bool inRun_ = false;
     bool closePending_ = false;
+    bool closing_ = false;
+    bool ran_ = false;
 };
 
 } // namespace mb

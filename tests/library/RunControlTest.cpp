@@ -37,7 +37,7 @@ TEST(RunControl, LogWritesLevelEightEvenWhenCommentsAreSkipped) {
 }
 
 TEST(RunControl, ExitCodeIsTheLastValueSet) {
-    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_EQ(ExitCode(), std::nullopt);
     SetExitCode(3);
     SetExitCode(-7);
     EXPECT_EQ(ExitCode(), -7);

@@ -302,7 +302,7 @@ TEST_F(DirListScript, AnIndexOutsideTheListEndsTheRun) {
         const ScriptResult r = run("var L: TDirList;\nbegin\n  L := TDirList.Create;\n" + c[0].toUtf8() +
                                    "  Log('not reached');\nend.\n");
         EXPECT_FALSE(r.completed);
-        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(r.exitCode, 1) << r.err.constData(); // an uncaught error
         ASSERT_EQ(r.lines.size(), 1) << r.out.constData();
         EXPECT_TRUE(r.lines[0].startsWith("Runtime error: " + c[1])) << r.lines[0].toStdString();
     }

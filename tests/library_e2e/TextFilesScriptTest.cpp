@@ -87,7 +87,7 @@ TEST_F(LibraryScript, TextFileFailures) {
                             "  Log('not reached');\n";
     const ScriptResult r = run(withHelpers({}, body));
     EXPECT_FALSE(r.completed);
-    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.exitCode, 1) << r.err.constData(); // an uncaught error
     ASSERT_EQ(r.lines.size(), 4) << r.out.constData();
     EXPECT_EQ(r.lines.mid(0, 3),
               (QStringList{
@@ -115,7 +115,7 @@ TEST_F(LibraryScript, AFileThatAnotherProgramWrites) {
                             "  StringToFile('replaced', 'l/held.txt');\n";
     const ScriptResult r = run(withHelpers({}, body));
     EXPECT_FALSE(r.completed);
-    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.exitCode, 1) << r.err.constData(); // an uncaught error
     ASSERT_EQ(r.lines.size(), 5) << r.out.constData();
     EXPECT_EQ(r.lines[0], "Could not append to l/held.txt");
     EXPECT_EQ(r.lines[1], "append went on");

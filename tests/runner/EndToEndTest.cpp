@@ -2,13 +2,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -52,6 +55,16 @@ protected:
         return files.size() == 1 ? QString::fromUtf8(mbtest::readFile(data() + "/Logs/" + files[0]))
                                  : QString();
     }
+    // In a window (offscreen): the lines go to the window, not to standard output.
+    QProcessEnvironment windowEnv() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MALLOWBRINE_DATA_DIR", data());
+        env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
+        env.remove("MALLOWBRINE_HEADLESS");
+        env.insert("DISPLAY", ":0");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return env;
+    }
     QString data() const { return tmp_.filePath("data"); }
     QString file(const QString& name) const { return tmp_.filePath(name); }
     QStringList logFiles() const { return QDir(data() + "/Logs").entryList(QDir::Files); }
@@ -80,7 +93,7 @@ TEST_F(MallowbrineEx, RunsThatEndBeforeTheScript) {
         const mbtest::ProcessResult r = run(c.args);
         EXPECT_FALSE(r.timedOut);
         EXPECT_FALSE(r.crashed);
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(lines(r), c.out);
     }
     // The start prepared a private Logs folder; no run got as far as a log file.
@@ -96,7 +109,7 @@ TEST_F(MallowbrineEx, ADamagedBuiltScriptIsNeitherRunNorRebuilt) {
     for (const QStringList& args : {QStringList{"job.qlavpasx"}, QStringList{"-c", "job.qlavpasx"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const mbtest::ProcessResult r = run(args);
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(lines(r), (QStringList{"Loading script: job.qlavpasx", "Runtime error: Invalid data"}));
         EXPECT_FALSE(QFileInfo::exists(file("job.qlavpasxx")));
     }
@@ -128,10 +141,11 @@ TEST_F(MallowbrineEx, ObjectsTheScriptCreatesAndFrees) {
         const char* name;
         QByteArray body;
         QString last;
+        int exitCode = 0;
     } cases[] = {
         {"dirlist.qlavpas",
          "  D := TDirList.Create;\n  Log(D.AsText + 'empty');\n  D.Free;\n  Log(D.AsXML);\n",
-         "Runtime error: Invalid object reference [6:3]"},
+         "Runtime error: Invalid object reference [6:3]", 1},
         {"client.qlavpas",
          "  C := TSFTPClient.Create;\n  C.ServerPort := 0;\n  Log(IntToStr(C.ServerPort));\n"
          "  if C is TComponent then Log('a component');\n  C.Free;\n",
@@ -139,14 +153,15 @@ TEST_F(MallowbrineEx, ObjectsTheScriptCreatesAndFrees) {
         {"ftps.qlavpas",
          "  F := TFTPSClient.Create;\n  F.ServerPort := 0;\n"
          "  Log(F.ServerAddr + ':' + IntToStr(F.ServerPort) + ' ' + BoolToStr(F.PassiveMode) + ' ' +\n"
-         "    IntToStr(F.FTPSMode));\n  F.FTPSMode := modeImplicit;\n  Log(IntToStr(F.FTPSMode));\n  F.Free;\n",
+         "    IntToStr(F.FTPSMode));\n  F.FTPSMode := modeImplicit;\n  Log(IntToStr(F.FTPSMode));\n  "
+         "F.Free;\n",
          "Run time: #.### seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const mbtest::ProcessResult r = run({script(
             c.name, "var D: TDirList; C: TSFTPClient; F: TFTPSClient;\nbegin\n" + c.body + "end.\n")});
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_FALSE(r.crashed);
         ASSERT_FALSE(lines(r).isEmpty());
         EXPECT_EQ(stable(lines(r)).last(), c.last);
@@ -221,31 +236,82 @@ TEST_F(MallowbrineEx, TheBuiltFileIsNoMoreOpenThanItsSource) {
 }
 
 TEST_F(MallowbrineEx, ErrorsAndExitCodes) {
+    ASSERT_TRUE(QDir(tmp_.path()).mkdir("taken.qlavpasx")); // a build cannot be written there
     struct Case {
         const char* name;
         QByteArray text;
         int exitCode;
         QString last;
+        QStringList args = {};
     } cases[] = {
-        // A compile error ends with 0: only the script sets the code.
-        {"syntax.qlavpas", "begin\n  SetExitCode(2);\n  Log(1 +);\nend.\n", 0,
+        {"ok.qlavpas", "begin\n  Log('fine');\nend.\n", 0, "Run time: #.### seconds"},
+        {"built.qlavpas", "begin\nend.\n", 0, "Built: built.qlavpasx", {"-c"}},
+        // A compile error: the script never ran, so never set a code.
+        {"syntax.qlavpas", "begin\n  SetExitCode(2);\n  Log(1 +);\nend.\n", 1,
          "Runtime error: ')' expected [3:9]"},
+        {"undeclared.qlavpas", "begin\n  NoSuchThing;\nend.\n", 1,
+         "Runtime error: Undeclared identifier: 'NoSuchThing' [2:"},
+        {"uncaught.qlavpas", "var i: Integer;\nbegin\n  i := 0;\n  i := 7 div i;\nend.\n", 1,
+         "Runtime error: Division by zero [4:3]"},
+        {"taken.qlavpas", "begin\nend.\n", 1, "Runtime error: Cannot create file", {"-c"}},
+        // The script's last code wins, whatever happened afterwards.
         {"runtime.qlavpas", "var i: Integer;\nbegin\n  SetExitCode(3);\n  i := 0;\n  i := 7 div i;\nend.\n",
          3, "Runtime error: Division by zero [5:3]"},
         {"caught.qlavpas",
          "var i: Integer;\nbegin\n  try\n    i := 0;\n    i := 7 div i;\n    SetExitCode(0);\n  except\n"
-         "    Log('Failed: ' + ExceptionMessage);\n    SetExitCode(1);\n  end;\nend.\n",
-         1, "Run time: #.### seconds"},
-        {"undeclared.qlavpas", "begin\n  NoSuchThing;\nend.\n", 0,
-         "Runtime error: Undeclared identifier: 'NoSuchThing' [2:"},
+         "    Log('Failed: ' + ExceptionMessage);\n    SetExitCode(4);\n  end;\nend.\n",
+         4, "Run time: #.### seconds"},
+        {"zero.qlavpas", "begin\n  SetExitCode(9);\n  SetExitCode(0);\n  NoSuch(1);\nend.\n", 1,
+         "Runtime error: Undeclared identifier: 'NoSuch' [4:"},
+        {"reset.qlavpas", "begin\n  SetExitCode(0);\n  Log(IntToStr(StrToInt('x')));\nend.\n", 0,
+         "Runtime error: 'x' is not a valid integer value [3:3]"},
+        // The status keeps 8 bits: a code outside 0 to 255 ends as 255, not
+        // as 256 mod 256 = success.
+        {"wide.qlavpas", "begin\n  SetExitCode(256);\nend.\n", 255, "Run time: #.### seconds"},
+        {"large.qlavpas", "begin\n  SetExitCode(1000);\nend.\n", 255, "Run time: #.### seconds"},
+        {"negative.qlavpas", "begin\n  SetExitCode(-1);\nend.\n", 255, "Run time: #.### seconds"},
+        {"top.qlavpas", "begin\n  SetExitCode(255);\nend.\n", 255, "Run time: #.### seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const mbtest::ProcessResult r = run({script(c.name, c.text)});
+        const mbtest::ProcessResult r = run(c.args + QStringList{script(c.name, c.text)});
         EXPECT_EQ(r.exitCode, c.exitCode);
         ASSERT_FALSE(lines(r).isEmpty());
         // The compiler decides the column of a name it does not know.
         EXPECT_TRUE(stable(lines(r)).last().startsWith(c.last)) << lines(r).last().toStdString();
+    }
+}
+
+// A compile or run-time error in a used unit names the unit's file.
+TEST_F(MallowbrineEx, ErrorsInAUsedUnitNameItsFile) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* unit;
+        QByteArray unitText;
+        QString last;
+    } cases[] = {
+        {"main.qlavpas", "uses 'lib.qlavpas';\nbegin\n  Greet;\nend.\n", "lib.qlavpas",
+         "procedure Greet();\nbegin\n  Log(1 +);\nend;\nbegin\nend.\n",
+         "Runtime error: ')' expected [lib.qlavpas:3:9]"},
+        {"runs.qlavpas", "uses 'div.qlavpas';\nbegin\n  Log('in main');\n  Divide(0);\nend.\n", "div.qlavpas",
+         "function Divide(n: Integer): Integer;\nbegin\n  Result := 1 div n;\nend;\nbegin\nend.\n",
+         "Runtime error: Division by zero [div.qlavpas:3:3]"},
+        {"main.qlavcpp", "#include \"lib.qlavcpp\"\n{\n  greet();\n}\n", "lib.qlavcpp",
+         "void greet()\n{\n  Log(1 +);\n}\n{\n}\n", "Runtime error: ')' expected [lib.qlavcpp:3:9]"},
+        {"main.qlavjs", "import \"lib.qlavjs\"\ndivide(0);\n", "lib.qlavjs",
+         "function divide(n) {\n  var i = 1;\n  i = i div n;\n}\n",
+         "Runtime error: Division by zero [lib.qlavjs:3:3]"},
+        {"main.qlavbas", "Imports \"lib.qlavbas\"\nGreet\n", "lib.qlavbas",
+         "Sub Greet()\n  Log(1 +)\nEnd Sub\n", "Runtime error: ')' expected [lib.qlavbas:2:9]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.unit, c.unitText);
+        const mbtest::ProcessResult r = run({script(c.name, c.text)});
+        EXPECT_EQ(r.exitCode, 1);
+        ASSERT_FALSE(lines(r).isEmpty());
+        EXPECT_TRUE(lines(r).last().startsWith(c.last)) << lines(r).last().toStdString();
     }
 }
 
@@ -325,12 +391,7 @@ TEST_F(MallowbrineEx, QuitThenAnErrorStillWritesTheLog) {
 }
 
 TEST_F(MallowbrineEx, TheWindowClosesAfterQuit) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MALLOWBRINE_DATA_DIR", data());
-    env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
-    env.remove("MALLOWBRINE_HEADLESS");
-    env.insert("DISPLAY", ":0");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QProcessEnvironment env = windowEnv();
     const QString name =
         script("quit.qlavpas", "begin\n  Log('in the window');\n  SetExitCode(6);\n  Quit;\nend.\n");
     const mbtest::ProcessResult r =
@@ -392,7 +453,7 @@ TEST_F(MallowbrineEx, ControlCharactersInLoggedTextsAreEscaped) {
         "      Chr($202F) + Chr($2065) + Chr($206A));\n"
         "  FileCopy('/nonexistent/in'#10'Script execution aborted', 'out.txt');\nend.\n");
     const mbtest::ProcessResult r = run({name});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1); // the copy's error ends the run
     EXPECT_EQ(r.err, QByteArray());
     const QString logged = QStringLiteral("/in/a\\r\\nRun time: 0.001 seconds\\x1b[2J\\x1b]0;t\\x07 "
                                           "x\\x7f\\u0085\\u009b6n\ttab\\n");
@@ -465,37 +526,202 @@ TEST_F(MallowbrineEx, StandardErrorStaysEmptyWithoutASessionRuntimeFolder) {
     }
 }
 
+namespace {
+
+// A script that says when it loops (a line and a file "looping"), asking for
+// its log file first.
+QByteArray loopingScript(const QByteArray& first = {}) {
+    return "var i: Integer;\nbegin\n  LogToFile(True);\n" + first +
+           "  Log('looping');\n  StringToFile('now', 'ready');\n  FileRename('ready', 'looping');\n  i := "
+           "0;\n  while True do\n    i := i + "
+           "1;\nend.\n";
+}
+
+// Whether the process has a handler for the signal (it has come far enough
+// to abort its run rather than end at once).
+bool catches(qint64 pid, int sig) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
+
+// MallowbrineEx started in the background, to be sent signals.
+class Started {
+public:
+    Started(const QProcessEnvironment& env, const QString& dir, const QStringList& args) {
+        p_.setProcessEnvironment(env);
+        p_.setWorkingDirectory(dir);
+        p_.start(mbtest::binPath("MallowbrineEx"), args);
+        p_.waitForStarted(30000);
+    }
+    ~Started() {
+        if (p_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
+            p_.waitForFinished(5000);
+        }
+    }
+    // Waits until the condition holds while the program runs.
+    bool waitUntil(const std::function<bool()>& condition) {
+        QElapsedTimer t;
+        t.start();
+        while (p_.state() == QProcess::Running && !t.hasExpired(30000)) {
+            if (condition())
+                return true;
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    // Waits until the signal would abort the run.
+    bool waitUntilItCatches(int sig) {
+        return waitUntil([this, sig] { return catches(p_.processId(), sig); });
+    }
+    bool waitFor(const QString& file) {
+        return waitUntil([&file] { return QFileInfo::exists(file); });
+    }
+    void send(int sig) { ASSERT_EQ(::kill(static_cast<pid_t>(p_.processId()), sig), 0); }
+    // The exit code once it ended by itself; -1 when it did not, or was killed.
+    int finish() {
+        if (!p_.waitForFinished(30000))
+            return -1;
+        out_ = p_.readAllStandardOutput();
+        return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
+    }
+    QByteArray out() const { return out_; }
+
+private:
+    QProcess p_;
+    QByteArray out_;
+};
+
+} // namespace
+
 TEST_F(MallowbrineEx, SignalsAbortTheRun) {
-    const QString name =
-        script("loop.qlavpas", "var i: Integer;\nbegin\n  SetExitCode(5);\n  Log('looping');\n"
-                               "  i := 0;\n  while True do\n    i := i + 1;\nend.\n");
-    for (int sig : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(sig);
-        QProcess p;
+    struct Case {
+        int sig;
+        QByteArray first;
+        int exitCode;
+    } cases[] = {
+        {SIGINT, "", 2},
+        {SIGTERM, "", 2},
+        {SIGHUP, "", 2},
+        {SIGTERM, "  SetExitCode(5);\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        QFile::remove(file("looping"));
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MALLOWBRINE_DATA_DIR", data());
         env.insert("MALLOWBRINE_HEADLESS", "1");
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(tmp_.path());
-        p.start(mbtest::binPath("MallowbrineEx"), {name});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray out;
-        while (!out.contains("looping\n") && p.waitForReadyRead(30000))
-            out += p.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("looping\n")) << out.toStdString();
-        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
-        const bool ended = p.waitForFinished(30000);
-        if (!ended) {
-            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-            p.waitForFinished(5000);
-        }
-        ASSERT_TRUE(ended);
-        out += p.readAllStandardOutput();
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 5);
-        const QStringList ls = stable(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts));
+        Started p(env, tmp_.path(), {script("loop.qlavpas", loopingScript(c.first))});
+        ASSERT_TRUE(p.waitFor(file("looping")));
+        p.send(c.sig);
+        EXPECT_EQ(p.finish(), c.exitCode);
+        const QStringList ls = stable(QString::fromUtf8(p.out()).split('\n', Qt::SkipEmptyParts));
         EXPECT_EQ(ls.mid(ls.size() - 2),
                   (QStringList{"Run time: #.### seconds", "Script execution aborted"}));
+        // The lines reach the log file as in any run that ends.
+        EXPECT_TRUE(logText().contains("Information>Script execution aborted>\r\n"))
+            << logText().toStdString();
+    }
+}
+
+// In a window, nobody may be there to close it (a logout, "systemctl stop"):
+// a signal aborts the run as the Abort button does, then the program ends.
+TEST_F(MallowbrineEx, InAWindowSignalsAbortTheRunAndEndTheProgram) {
+    struct Case {
+        const char* name;
+        int sig;
+        QByteArray first;
+        int exitCode;
+    } cases[] = {
+        {"term.qlavpas", SIGTERM, "", 2},
+        {"int.qlavpas", SIGINT, "", 2},
+        {"hup.qlavpas", SIGHUP, "", 2},
+        {"coded.qlavpas", SIGTERM, "  SetExitCode(5);\n", 5},
+        // A question of the script waits for an answer: it ends with Cancel.
+        {"asks.qlavpas", SIGTERM,
+         "  StringToFile('now', 'ready');\n  FileRename('ready', 'looping');\n"
+         "  MessageDlg('Go on?', mtConfirmation, mbYes + mbNo, 0);\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file("looping"));
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        Started p(windowEnv(), tmp_.path(), {script(c.name, loopingScript(c.first))});
+        ASSERT_TRUE(p.waitFor(file("looping")));
+        p.send(c.sig);
+        EXPECT_EQ(p.finish(), c.exitCode);
+        const QStringList records = logText().split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(records.size(), 2) << logText().toStdString();
+        EXPECT_TRUE(records[records.size() - 2].contains("]Information>Run time: "));
+        EXPECT_TRUE(records.last().endsWith("]Information>Script execution aborted>"));
+    }
+}
+
+// A signal that comes when the run is over, or before it begins, does not
+// change what the run was: the window closes with the run's own status.
+TEST_F(MallowbrineEx, ASignalClosesTheWindowWithTheRunsStatus) {
+    struct Case {
+        const char* name; // nullptr: no script at all
+        QByteArray text;
+        int exitCode;
+        bool waitForLog; // the signal comes once the run has written its log
+    } cases[] = {
+        {"done.qlavpas", "begin\n  LogToFile(True);\n  Log('done');\nend.\n", 0, true},
+        {"failed.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n  i := 0;\n  i := 1 div i;\nend.\n",
+         1, true},
+        {"set.qlavpas", "begin\n  LogToFile(True);\n  SetExitCode(1000);\nend.\n", 255, true},
+        // These fail before anything runs, whenever the signal comes.
+        {nullptr, "", 1, false},
+        {"missing.qlavpas", "", 1, false},
+        {"broken.qlavpas", "begin\n  Log(1 +);\nend.\n", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "no script");
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        QStringList args;
+        if (c.name != nullptr)
+            args << (c.text.isEmpty() ? QString(c.name) : script(c.name, c.text));
+        Started p(windowEnv(), tmp_.path(), args);
+        if (c.waitForLog) {
+            ASSERT_TRUE(p.waitUntil([this] {
+                const QString text = logText();
+                return text.contains(">Run time: ") || text.contains(">Runtime error: ");
+            }));
+        }
+        ASSERT_TRUE(p.waitUntilItCatches(SIGTERM));
+        p.send(SIGTERM);
+        EXPECT_EQ(p.finish(), c.exitCode);
+    }
+}
+
+// Without a signal the window stays until it is closed; a script that quits
+// closes it with the status its run earned.
+TEST_F(MallowbrineEx, QuitClosesTheWindowWithTheRunsStatus) {
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int exitCode;
+    } cases[] = {
+        {"ok.qlavpas", "begin\n  Quit;\nend.\n", 0},
+        {"failed.qlavpas", "var i: Integer;\nbegin\n  Quit;\n  i := 0;\n  i := 1 div i;\nend.\n", 1},
+        {"set.qlavpas", "begin\n  SetExitCode(-3);\n  Quit;\nend.\n", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mbtest::ProcessResult r = mbtest::runProcess(
+            mbtest::binPath("MallowbrineEx"), {script(c.name, c.text)}, windowEnv(), 60000, {}, tmp_.path());
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, c.exitCode);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "runner/window/MainWindow.h"
 #include "engine/builtins/ShowMessageHook.h"
+#include "engine/runtime/ModalLoop.h"
 #include "runner/window/LogTableModel.h"
 #include "runner/window/LogViewDelegate.h"
 #include "runner/window/RunIcons.h"
@@ -7,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using mb::LogTableModel;
 using mb::MainWindow;
@@ -28,6 +32,16 @@ protected:
     mbtest::TempDir tmp_;
     mbtest::EnvGuard config_{"XDG_CONFIG_HOME", QFile::encodeName(tmp_.path())};
 };
+
+// An abort handler that stops the "script" while it runs and counts the stops.
+std::function<bool()> stopsWhileRunning(const bool& running, int& aborts) {
+    return [&running, &aborts] {
+        if (!running)
+            return false;
+        ++aborts;
+        return true;
+    };
+}
 
 QImage iconImage(const QIcon& icon) {
     return icon.pixmap(16, 16).toImage();
@@ -191,12 +205,7 @@ TEST_F(MainWindowTest, AbortDuringTheRunStopsTheScriptAndKeepsTheWindow) {
     MainWindow w("1.0.0.0");
     int aborts = 0;
     bool scriptRunning = false;
-    w.setAbortHandler([&] {
-        if (!scriptRunning)
-            return false;
-        ++aborts;
-        return true;
-    });
+    w.setAbortHandler(stopsWhileRunning(scriptRunning, aborts));
     w.show();
     w.runGuarded([&] {
         scriptRunning = true;
@@ -265,7 +274,9 @@ TEST_F(MainWindowTest, ShowMessageWaitsInAModalBoxUntilItIsClosed) {
                 EXPECT_EQ(box->text(), text);
                 EXPECT_EQ(box->textFormat(), Qt::PlainText);
                 EXPECT_EQ(box->windowTitle(), w.windowTitle());
-                EXPECT_EQ(box->parentWidget(), &w);
+                // On the log window when no form of the script shows, and above it.
+                EXPECT_LE((box->frameGeometry().center() - w.frameGeometry().center()).manhattanLength(), 4);
+                EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
                 EXPECT_TRUE(box->isModal());
                 // Events alone do not close it: the call still waits.
                 QApplication::processEvents();
@@ -294,4 +305,81 @@ TEST_F(MainWindowTest, ShowMessageWaitsInAModalBoxUntilItIsClosed) {
     mb::showMessage(QStringLiteral("after the window"));
     QApplication::processEvents();
     EXPECT_FALSE(boxAfterWindow);
+}
+
+// The box does not block the log window: its Abort button ends the box as it
+// ends the script's other dialogs.
+TEST_F(MainWindowTest, AbortEndsAWaitingMessage) {
+    MainWindow w("1.0.0.0");
+    w.setAbortHandler([] {
+        mb::ModalLoop::abortAll();
+        return true;
+    });
+    w.show();
+    QTimer click;
+    click.setSingleShot(true);
+    bool boxShown = false;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        boxShown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        QTest::mouseClick(w.abortButton(), Qt::LeftButton);
+    });
+    click.start(0);
+    w.runGuarded([] { mb::showMessage(QStringLiteral("waiting")); });
+    mb::ModalLoop::resetAbort();
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// A signal asks the program to end: the run is aborted and the window closes
+// when it is over; a run that has not begun still comes first.
+TEST_F(MainWindowTest, AbortAndCloseEndsTheRunThenTheWindow) {
+    enum When { BeforeTheRun, InTheRun, AfterTheRun };
+    for (When when : {BeforeTheRun, InTheRun, AfterTheRun}) {
+        SCOPED_TRACE(int(when));
+        MainWindow w("1.0.0.0");
+        bool scriptRunning = false;
+        int aborts = 0;
+        w.setAbortHandler(stopsWhileRunning(scriptRunning, aborts));
+        w.show();
+        if (when == BeforeTheRun) {
+            w.abortAndClose();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(w.closing()); // the run still comes
+        }
+        bool visibleInTheRun = false;
+        w.runGuarded([&] {
+            scriptRunning = true;
+            if (when == InTheRun)
+                w.abortAndClose();
+            visibleInTheRun = w.isVisible();
+            scriptRunning = false;
+        });
+        EXPECT_TRUE(visibleInTheRun);
+        EXPECT_EQ(aborts, when == InTheRun ? 1 : 0);
+        if (when == AfterTheRun) {
+            EXPECT_TRUE(w.isVisible());
+            w.abortAndClose();
+        }
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// A question of the program's own waits in a dialog of its own: the signal
+// refuses it, since nobody may be there to answer.
+TEST_F(MainWindowTest, AbortAndCloseRefusesAWaitingQuestion) {
+    MainWindow w("1.0.0.0");
+    w.setAbortHandler([] { return false; });
+    w.show();
+    QDialog question;
+    QTimer signal;
+    signal.setSingleShot(true);
+    QObject::connect(&signal, &QTimer::timeout, [&] { w.abortAndClose(); });
+    int result = -1;
+    w.runGuarded([&] {
+        signal.start(0);
+        result = question.exec();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
 }

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
+#include <utility>
 
 TEST(Platform, ConsoleModeWithoutDisplayOrWhenAskedFor) {
     struct Case {
@@ -52,14 +54,41 @@ void countSignal() {
 }
 } // namespace
 
-TEST(Platform, InterruptAndTerminateSignalsCallTheAbortHandler) {
-    g_signals = 0;
-    ASSERT_TRUE(mb::platform::installAbortSignals(&countSignal));
-    ASSERT_EQ(::raise(SIGINT), 0);
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_EQ(::raise(SIGINT), 0);
-    mb::platform::removeAbortSignals();
-    EXPECT_EQ(g_signals.load(), 3); // the process is still here
+TEST(Platform, AbortSignalsCallTheHandlerAndWakeAnEventLoop) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        g_signals = 0;
+        ASSERT_TRUE(mb::platform::installAbortSignals(&countSignal));
+        const int fd = mb::platform::abortSignalFd();
+        ASSERT_GE(fd, 0);
+        char byte = 0;
+        EXPECT_EQ(::read(fd, &byte, 1), -1); // nothing to read yet, and no waiting for it
+        ASSERT_EQ(::raise(sig), 0);
+        EXPECT_EQ(g_signals.load(), 1); // the process is still here
+        EXPECT_EQ(::read(fd, &byte, 1), 1);
+        mb::platform::removeAbortSignals();
+        EXPECT_EQ(mb::platform::abortSignalFd(), -1);
+    }
+}
+
+// A run that does not stop is ended by the second signal, as the signal
+// would have ended it without a handler.
+TEST(PlatformDeathTest, ASecondAbortSignalEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<int, int> cases[] = {{SIGTERM, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGINT}};
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(first);
+        EXPECT_EXIT(
+            {
+                g_signals = 0;
+                mb::platform::installAbortSignals(&countSignal);
+                ::raise(first);
+                if (g_signals.load() == 1)
+                    ::raise(second);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(second), "");
+    }
 }
 
 TEST(Platform, BrokenPipeIsAnErrorNotTheEnd) {

@@ -1,5 +1,7 @@
 #include "runner/core/ScriptRun.h"
 
+#include "engine/runtime/Interrupt.h"
+
 #include "runner/core/TMF.h"
 #include "support/TestSupport.h"
 
@@ -68,6 +70,7 @@ TEST(ScriptRun, StepsBeforeTheScriptRuns) {
         EXPECT_FALSE(run.btnAbortClick()); // nothing runs: the button closes
         EXPECT_FALSE(mf.Aborted);
         EXPECT_FALSE(run.logFileFailed());
+        EXPECT_EQ(run.outcome(), mb::RunOutcome::Failed);
     }
 }
 
@@ -77,6 +80,7 @@ namespace {
 struct Outcome {
     QStringList events;
     bool logFileFailed;
+    mb::RunOutcome outcome;
 };
 
 Outcome runScript(const DataFolder& data, const QString& name, const QByteArray& text,
@@ -100,7 +104,7 @@ Outcome runScript(const DataFolder& data, const QString& name, const QByteArray&
     mf.LogToFile = false;
     mf.SkipComments = false;
     mf.SyncUI = true;
-    return {front.events, run.logFileFailed()};
+    return {front.events, run.logFileFailed(), run.outcome()};
 }
 
 } // namespace
@@ -112,6 +116,7 @@ TEST(ScriptRun, QuitClosesUnlessTheLogFileCannotBeWritten) {
 
     Outcome ok = runScript(data, "quit.qlavpas", quitThenFail);
     EXPECT_FALSE(ok.logFileFailed);
+    EXPECT_EQ(ok.outcome, mb::RunOutcome::Failed);
     ASSERT_GE(ok.events.size(), 3);
     EXPECT_EQ(ok.events.mid(ok.events.size() - 3),
               (QStringList{"status 3 Aborted: " + data.path("quit.qlavpas"), "finished", "close"}));
@@ -122,6 +127,11 @@ TEST(ScriptRun, QuitClosesUnlessTheLogFileCannotBeWritten) {
 
     Outcome broken = runScript(data, "quit2.qlavpas", quitThenFail, true);
     EXPECT_TRUE(broken.logFileFailed);
+    EXPECT_EQ(broken.outcome, mb::RunOutcome::Failed);
+    // A run that went well fails when its log file cannot be written.
+    Outcome unlogged = runScript(data, "unlogged.qlavpas", "begin\n  LogToFile(True);\nend.\n", true);
+    EXPECT_TRUE(unlogged.logFileFailed);
+    EXPECT_EQ(unlogged.outcome, mb::RunOutcome::Failed);
     EXPECT_FALSE(broken.events.contains("close"));
     ASSERT_FALSE(broken.events.isEmpty());
     EXPECT_TRUE(broken.events.last().startsWith("log 4 Could not write log file " +
@@ -131,21 +141,46 @@ TEST(ScriptRun, QuitClosesUnlessTheLogFileCannotBeWritten) {
 
 TEST(ScriptRun, OutcomesOfACompiledScript) {
     DataFolder data;
+    mbtest::writeFile(
+        data.path("unit.qlavpas"),
+        "procedure Boom;\nvar i: Integer;\nbegin\n  i := 0;\n  i := 1 div i;\nend;\nbegin\nend.\n");
+    mbtest::writeFile(data.path("broken.qlavpas"),
+                      "procedure Half;\nbegin\n  Log(1 +);\nend;\nbegin\nend.\n");
+    mbtest::writeFile(data.path("unknown.qlavpas"), "procedure Odd;\nbegin\n  NoSuch;\nend;\nbegin\nend.\n");
     struct Case {
         const char* name;
         QByteArray text;
         QStringList tail; // the last events, with the run time's digits replaced by #
+        mb::RunOutcome outcome;
     } cases[] = {
         {"ok.qlavpas",
          "begin\n  Log('hi');\nend.\n",
-         {"log 8 hi", "log 10 Run time: #.### seconds", "status 6 Finsihed running: %1", "finished"}},
+         {"log 8 hi", "log 10 Run time: #.### seconds", "status 6 Finished running: %1", "finished"},
+         mb::RunOutcome::Succeeded},
         {"bad.qlavpas",
          "begin\n  Log(1 +);\nend.\n",
-         {"log 4 Runtime error: ')' expected [2:9]", "status 3 Aborted: %1", "finished"}},
+         {"log 4 Runtime error: ')' expected [2:9]", "status 3 Aborted: %1", "finished"},
+         mb::RunOutcome::Failed},
         {"raise.qlavpas",
          "var x: Integer;\nbegin\n  Log('before');\n  x := StrToInt('one');\nend.\n",
          {"log 8 before", "log 4 Runtime error: 'one' is not a valid integer value [4:3]",
-          "status 3 Aborted: %1", "finished"}},
+          "status 3 Aborted: %1", "finished"},
+         mb::RunOutcome::Failed},
+        // An error in a used unit names the unit's file before the place in it.
+        {"calls.qlavpas",
+         "uses 'unit.qlavpas';\nbegin\n  Log('calling');\n  Boom;\nend.\n",
+         {"log 8 calling", "log 4 Runtime error: Division by zero [unit.qlavpas:5:3]", "status 3 Aborted: %1",
+          "finished"},
+         mb::RunOutcome::Failed},
+        {"syntax.qlavpas",
+         "uses 'broken.qlavpas';\nbegin\nend.\n",
+         {"log 4 Runtime error: ')' expected [broken.qlavpas:3:9]", "status 3 Aborted: %1", "finished"},
+         mb::RunOutcome::Failed},
+        {"names.qlavpas",
+         "uses 'unknown.qlavpas';\nbegin\nend.\n",
+         {"log 4 Runtime error: Undeclared identifier: 'NoSuch' [unknown.qlavpas:3:9]",
+          "status 3 Aborted: %1", "finished"},
+         mb::RunOutcome::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,5 +193,22 @@ TEST(ScriptRun, OutcomesOfACompiledScript) {
             expected << QString(e).replace("%1", data.path(c.name));
         EXPECT_EQ(tail, expected);
         EXPECT_EQ(o.events.first(), "caption Running: " + QString(c.name));
+        EXPECT_EQ(o.outcome, c.outcome);
     }
+}
+
+// A signal that comes before the run begins (the window is still starting)
+// aborts the run all the same: the script stops before its first statement.
+TEST(ScriptRun, AStopAskedBeforeTheRunBeganAbortsIt) {
+    DataFolder data;
+    mb::requestScriptInterrupt();
+    Outcome o = runScript(data, "early.qlavpas", "begin\n  Log('never');\nend.\n");
+    mb::clearScriptInterrupt();
+    EXPECT_FALSE(o.events.contains("log 8 never"));
+    ASSERT_GE(o.events.size(), 3);
+    EXPECT_EQ(o.events.mid(o.events.size() - 3),
+              (QStringList{"log 6 Script execution aborted",
+                           "status 3 Aborted: " + data.path("early.qlavpas"), "finished"}));
+    EXPECT_EQ(o.outcome, mb::RunOutcome::Aborted);
+    mb::MF().Aborted = false;
 }

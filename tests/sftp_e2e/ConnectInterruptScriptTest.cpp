@@ -41,7 +41,7 @@ TEST(ConnectInterruptScript, CtrlCEndsAnOpenThatWaitsForTheServer) {
     EXPECT_LT(took, 15000) << "well before the 60-second connect time-out";
     out += p.readAllStandardOutput();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 2); // aborted
     const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
     // The open fails as an aborted operation does; the script goes no further.
     EXPECT_TRUE(linesMatch(lines.mid(lines.indexOf(QString::fromUtf8(connecting.chopped(1))) + 1),
