@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,7 @@ TEST(Dialogs, OpenOnTheActiveFormElseOnTheHostsWindowAboveBoth) {
     host.setWindowTitle(QStringLiteral("log"));
     host.setGeometry(20, 20, 480, 320);
     host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     mb::setHostDialogWindow(&host);
     GuiScript s;
     QPointer<QWidget> form;
@@ -307,12 +309,12 @@ TEST(Dialogs, OpenOnTheActiveFormElseOnTheHostsWindowAboveBoth) {
             form->setGeometry(300, 250, 360, 240);
             form->show();
             form->activateWindow();
-            QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
             return;
         }
         if (what == QLatin1String("click the log")) {
             host.activateWindow();
-            QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
             return;
         }
         if (what == QLatin1String("hide")) {
@@ -323,7 +325,7 @@ TEST(Dialogs, OpenOnTheActiveFormElseOnTheHostsWindowAboveBoth) {
             Opened o;
             o.owner = whereIs(w);
             o.onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            o.focused = QApplication::activeWindow() == w;
+            o.focused = QTest::qWaitForWindowActive(w);
             opened.push_back(o);
             static_cast<QDialog*>(w)->reject();
         });
