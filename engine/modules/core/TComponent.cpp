@@ -17,7 +17,7 @@ void TComponent::DestroyComponents() {
     components_.clear();
     for (TComponent* c : owned) {
         c->owner_ = nullptr;
-        delete c;
+        c->destroyWithOwner();
     }
 }
 

@@ -29,6 +29,9 @@ public:
     QString componentName() const override { return Name; }
     std::vector<ScriptObject*> ownedComponents() const override;
     bool canBeFreedByScript() const override { return scriptOwned() || owner_ != nullptr; }
+    // The owner goes: the component goes with it, at once unless it must
+    // wait for an operation of its own that is under way.
+    virtual void destroyWithOwner() { delete this; }
 
 protected:
     // Frees the owned components; a descendant that owns a Qt object calls

@@ -7,6 +7,7 @@
 #include "engine/modules/data/TField.h"
 #include "engine/modules/data/TFieldDefs.h"
 #include "engine/modules/data/TFields.h"
+#include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
 
 #include <algorithm>
@@ -36,6 +37,35 @@ TDataSet::~TDataSet() {
         source->dataSetGone();
     for (auto& f : fields_)
         f->detach();
+    for (auto& f : retiredFields_)
+        f->detach();
+}
+
+void TDataSet::letGo() {
+    ObjectHandles::release(this);
+    ObjectHandles::release(fieldList_.get());
+    fieldDefs_->releaseHandles();
+    for (auto& slot : events_)
+        slot.Set(nullptr);
+    OnFilterRecord.Set(nullptr);
+    for (auto& f : fields_) {
+        f->OnGetText.Set(nullptr);
+        ObjectHandles::release(f.get());
+    }
+    std::vector<TDataSource*> sources = std::move(sources_);
+    sources_.clear();
+    for (TDataSource* source : sources)
+        source->dataSetGone();
+    SetOwner(nullptr);
+}
+
+void TDataSet::unused() noexcept {
+    retiredFields_.clear();
+}
+
+void TDataSet::stopIfFreed() const {
+    if (freed())
+        raiseError(ErrorKind::InvalidObject);
 }
 
 // ---- definitions and fields -------------------------------------------------
@@ -73,6 +103,7 @@ int TDataSet::fieldIndex(const TField* field) const {
 }
 
 void TDataSet::moveField(TField* field, int index) {
+    const InUse use(*this);
     const int from = fieldIndex(field);
     if (from < 0)
         return;
@@ -101,17 +132,28 @@ void TDataSet::buildFields() {
         if (!fieldTypeSupported(d->type()))
             raiseDataSetError(DataSetError::FieldUnsupported, d->Name());
     }
-    for (auto& f : fields_)
+    // A field of the old definitions may be at work in a handler that
+    // reopened the set: it stays, gone for scripts, until no operation of
+    // the set runs.
+    for (auto& f : fields_) {
         f->detach();
+        f->OnGetText.Set(nullptr);
+        ObjectHandles::release(f.get());
+        retiredFields_.push_back(std::move(f));
+    }
     fields_.clear();
     records_.clear();
     view_.clear();
     cursor_ = -1;
     filterExpr_.reset();
+    autoIncHigh_.assign(static_cast<std::size_t>(defs.Count()), std::nullopt);
+    autoIncSlots_.clear();
     for (int i = 0; i < defs.Count(); ++i) {
         const TFieldDef* d = defs.Items(i);
         auto field = std::make_unique<TField>(*this, i, d->type(), d->Name(), d->Size(), d->Required());
         field->setHostClass(fieldClassFor(d->type()));
+        if (d->type() == FieldType::ftAutoInc)
+            autoIncSlots_.push_back(static_cast<std::size_t>(i));
         fields_.push_back(std::move(field));
     }
     fieldsVersion_ = defsVersion_;
@@ -143,8 +185,10 @@ void TDataSet::checkBrowseMode() {
 
 void TDataSet::fire(DataSetEvent e) {
     if (auto* bridge = dynamic_cast<TfsDatasetNotifyEvent*>(eventSlot(e).Bridge());
-        bridge != nullptr && bridge->Instance() != nullptr)
+        bridge != nullptr && bridge->Instance() != nullptr) {
         bridge->DoEvent(this);
+        stopIfFreed();
+    }
 }
 
 void TDataSet::notify() {
@@ -162,9 +206,11 @@ void TDataSet::updateRecord() {
     for (TDataSource* source : std::vector<TDataSource*>(sources_))
         if (std::find(sources_.begin(), sources_.end(), source) != sources_.end() && source->Enabled())
             source->updateLinks();
+    stopIfFreed();
 }
 
 void TDataSet::EnableControls() {
+    const InUse use(*this);
     if (disabled_ == 0)
         return;
     if (--disabled_ == 0 && pendingNotify_)
@@ -187,6 +233,7 @@ void TDataSet::SetActive(bool active) {
 }
 
 void TDataSet::Open() {
+    const InUse use(*this);
     if (Active())
         return;
     fire(DataSetEvent::BeforeOpen);
@@ -209,6 +256,7 @@ void TDataSet::Open() {
 }
 
 void TDataSet::Close() {
+    const InUse use(*this);
     if (!Active())
         return;
     checkNotFiltering();
@@ -244,6 +292,15 @@ const FilterExpression* TDataSet::filterExpression() {
     return filterExpr_->acceptsAll() ? nullptr : &*filterExpr_;
 }
 
+bool TDataSet::shows(const Record& r) {
+    if (!filtered_)
+        return true;
+    const FilterExpression* expr = filterExpression();
+    if (expr == nullptr && OnFilterRecord.Bridge() == nullptr)
+        return true;
+    return accepts(r, expr);
+}
+
 bool TDataSet::accepts(const Record& r, const FilterExpression* expr) {
     if (expr != nullptr && !expr->matches(r.values))
         return false;
@@ -264,34 +321,45 @@ bool TDataSet::accepts(const Record& r, const FilterExpression* expr) {
     }
     state_ = saved;
     filterRecord_ = nullptr;
+    stopIfFreed();
     return accept;
 }
 
 void TDataSet::rebuildView(std::uint64_t keepId) {
-    std::vector<int> view;
-    view.reserve(records_.size());
+    std::deque<RecordRef> view;
     try {
         const FilterExpression* expr = filtered_ ? filterExpression() : nullptr;
         const bool byEvent = filtered_ && OnFilterRecord.Bridge() != nullptr;
-        for (std::size_t i = 0; i < records_.size(); ++i)
-            if ((expr == nullptr && !byEvent) || accepts(records_[i], expr))
-                view.push_back(static_cast<int>(i));
+        for (auto it = records_.begin(); it != records_.end(); ++it)
+            if ((expr == nullptr && !byEvent) || accepts(*it, expr))
+                view.push_back(it);
     } catch (...) {
-        // The records may have changed under the old view: it must not
-        // point past them, so every record shows until the filter works.
-        view_.resize(records_.size());
-        for (std::size_t i = 0; i < records_.size(); ++i)
-            view_[i] = static_cast<int>(i);
-        cursor_ = std::min(std::max(cursor_, 0), static_cast<int>(view_.size()) - 1);
+        // The records may have changed under the old view: every record
+        // shows until the filter works.
+        showAll();
         throw;
     }
     view_ = std::move(view);
     int at = -1;
     if (keepId != 0)
         for (std::size_t i = 0; i < view_.size(); ++i)
-            if (records_[static_cast<std::size_t>(view_[i])].id == keepId)
+            if (view_[i]->id == keepId)
                 at = static_cast<int>(i);
-    cursor_ = at >= 0 ? at : std::min(std::max(cursor_, 0), static_cast<int>(view_.size()) - 1);
+    if (at >= 0)
+        cursor_ = at;
+    else
+        clampCursor();
+}
+
+void TDataSet::showAll() {
+    view_.clear();
+    for (auto it = records_.begin(); it != records_.end(); ++it)
+        view_.push_back(it);
+    clampCursor();
+}
+
+void TDataSet::clampCursor() {
+    cursor_ = std::min(std::max(cursor_, 0), static_cast<int>(view_.size()) - 1);
 }
 
 void TDataSet::settleFlags() {
@@ -302,7 +370,7 @@ std::uint64_t TDataSet::currentId() const {
     if (state_ == DataSetState::Insert)
         return insertId_;
     return cursor_ >= 0 && cursor_ < static_cast<int>(view_.size())
-               ? records_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cursor_)])].id
+               ? view_[static_cast<std::size_t>(cursor_)]->id
                : 0;
 }
 
@@ -313,12 +381,13 @@ const std::vector<Variant>* TDataSet::currentValues() const {
         return &buffer_;
     if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size()))
         return nullptr;
-    return &records_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cursor_)])].values;
+    return &view_[static_cast<std::size_t>(cursor_)]->values;
 }
 
 // ---- navigation -------------------------------------------------------------
 
 void TDataSet::First() {
+    const InUse use(*this);
     checkBrowseMode();
     fire(DataSetEvent::BeforeScroll);
     if (!Active())
@@ -331,6 +400,7 @@ void TDataSet::First() {
 }
 
 void TDataSet::Last() {
+    const InUse use(*this);
     checkBrowseMode();
     fire(DataSetEvent::BeforeScroll);
     if (!Active())
@@ -343,6 +413,7 @@ void TDataSet::Last() {
 }
 
 void TDataSet::Next() {
+    const InUse use(*this);
     checkBrowseMode();
     fire(DataSetEvent::BeforeScroll);
     if (!Active())
@@ -359,6 +430,7 @@ void TDataSet::Next() {
 }
 
 void TDataSet::Prior() {
+    const InUse use(*this);
     checkBrowseMode();
     fire(DataSetEvent::BeforeScroll);
     if (!Active())
@@ -380,6 +452,7 @@ void TDataSet::scrollTo(int viewIndex) {
 }
 
 void TDataSet::moveToRow(int row) {
+    const InUse use(*this);
     checkBrowseMode();
     if (row < 0 || row >= static_cast<int>(view_.size()) || row == cursor_)
         return;
@@ -394,6 +467,7 @@ void TDataSet::moveToRow(int row) {
 // ---- editing ------------------------------------------------------------------
 
 void TDataSet::Edit() {
+    const InUse use(*this);
     checkActive();
     if (editing(state_))
         return;
@@ -414,20 +488,22 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::beginInsert(bool append) {
+    const InUse use(*this);
     checkBrowseMode();
     fire(DataSetEvent::BeforeInsert);
     fire(DataSetEvent::BeforeScroll);
     if (state_ != DataSetState::Browse)
         return;
     if (append || view_.empty()) {
-        insertAt_ = static_cast<int>(records_.size());
+        insertAt_ = records_.end();
         insertRow_ = static_cast<int>(view_.size());
     } else {
         insertAt_ = view_[static_cast<std::size_t>(cursor_)];
         insertRow_ = cursor_;
     }
     buffer_.assign(fields_.size(), Variant::null());
-    oldValues_ = buffer_;
+    // A new record has no old values: every one reads Null.
+    oldValues_.clear();
     modified_ = false;
     insertId_ = nextId_++;
     state_ = DataSetState::Insert;
@@ -457,6 +533,7 @@ void TDataSet::Append() {
 }
 
 void TDataSet::Post() {
+    const InUse use(*this);
     checkActive();
     if (!editing(state_))
         return;
@@ -469,32 +546,45 @@ void TDataSet::Post() {
     for (const auto& f : fields_)
         if (f->Required && buffer_[static_cast<std::size_t>(f->slot())].isNull())
             raiseDataSetError(DataSetError::FieldRequired, f->DisplayName());
-    std::uint64_t id = 0;
+    RecordRef record;
     if (state_ == DataSetState::Insert) {
         // An auto-increment field without a value takes the next number.
-        for (const auto& f : fields_) {
-            const auto slot = static_cast<std::size_t>(f->slot());
-            if (f->DataType() != FieldType::ftAutoInc || !buffer_[slot].isNull())
-                continue;
-            int highest = 0;
-            for (const Record& r : records_)
-                if (!r.values[slot].isNull())
-                    highest = std::max(highest, r.values[slot].toInt32());
-            buffer_[slot] = Variant(highest + 1);
-        }
-        id = insertId_;
-        records_.insert(records_.begin() + insertAt_, Record{id, std::move(buffer_)});
+        for (std::size_t slot : autoIncSlots_)
+            if (buffer_[slot].isNull())
+                buffer_[slot] = Variant(nextAutoInc(slot));
+        record = records_.insert(insertAt_, Record{insertId_, std::move(buffer_)});
+        for (std::size_t slot : autoIncSlots_)
+            autoIncCame(slot, record->values[slot]);
         cursor_ = insertRow_;
+        if (insertRow_ == static_cast<int>(view_.size()))
+            view_.push_back(record);
+        else
+            view_.insert(view_.begin() + insertRow_, record);
     } else {
-        id = currentId();
-        records_[static_cast<std::size_t>(view_[static_cast<std::size_t>(cursor_)])].values =
-            std::move(buffer_);
+        record = view_[static_cast<std::size_t>(cursor_)];
+        for (std::size_t slot : autoIncSlots_)
+            autoIncGone(slot, record->values[slot]);
+        record->values = std::move(buffer_);
+        for (std::size_t slot : autoIncSlots_)
+            autoIncCame(slot, record->values[slot]);
     }
     buffer_.clear();
     oldValues_.clear();
     modified_ = false;
     state_ = DataSetState::Browse;
-    rebuildView(id);
+    // The filter judges the posted record alone; one it hides leaves the
+    // view, and the cursor stays on its row.
+    bool shown = true;
+    try {
+        shown = shows(*record);
+    } catch (...) {
+        showAll();
+        throw;
+    }
+    if (!shown) {
+        view_.erase(view_.begin() + cursor_);
+        clampCursor();
+    }
     bof_ = eof_ = false;
     if (view_.empty())
         settleFlags();
@@ -503,6 +593,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+    const InUse use(*this);
     checkActive();
     if (!editing(state_))
         return;
@@ -525,6 +616,7 @@ void TDataSet::Cancel() {
 }
 
 void TDataSet::Delete() {
+    const InUse use(*this);
     checkActive();
     if (state_ == DataSetState::Insert) {
         Cancel();
@@ -536,18 +628,48 @@ void TDataSet::Delete() {
     fire(DataSetEvent::BeforeScroll);
     if (!Active() || state_ == DataSetState::Insert || view_.empty())
         return;
-    records_.erase(records_.begin() + view_[static_cast<std::size_t>(cursor_)]);
+    const RecordRef gone = view_[static_cast<std::size_t>(cursor_)];
+    for (std::size_t slot : autoIncSlots_)
+        autoIncGone(slot, gone->values[slot]);
+    view_.erase(view_.begin() + cursor_);
+    records_.erase(gone);
     buffer_.clear();
     oldValues_.clear();
     modified_ = false;
     state_ = DataSetState::Browse;
-    rebuildView(0);
+    clampCursor();
     bof_ = eof_ = false;
     if (view_.empty())
         settleFlags();
     fire(DataSetEvent::AfterDelete);
     fire(DataSetEvent::AfterScroll);
     notify();
+}
+
+// ---- auto-increment fields ----------------------------------------------------
+
+int TDataSet::nextAutoInc(std::size_t slot) {
+    std::optional<int>& high = autoIncHigh_[slot];
+    if (!high) {
+        int highest = 0;
+        for (const Record& r : records_)
+            if (!r.values[slot].isNull())
+                highest = std::max(highest, r.values[slot].toInt32());
+        high = highest;
+    }
+    return *high + 1;
+}
+
+void TDataSet::autoIncCame(std::size_t slot, const Variant& value) {
+    std::optional<int>& high = autoIncHigh_[slot];
+    if (high && !value.isNull())
+        high = std::max(*high, value.toInt32());
+}
+
+void TDataSet::autoIncGone(std::size_t slot, const Variant& value) {
+    std::optional<int>& high = autoIncHigh_[slot];
+    if (high && !value.isNull() && value.toInt32() >= *high)
+        high.reset();
 }
 
 // ---- values -------------------------------------------------------------------
@@ -572,6 +694,7 @@ Variant TDataSet::oldFieldValue(int slot) const {
 }
 
 void TDataSet::setFieldValue(TField& field, const Variant& value) {
+    const InUse use(*this);
     if (!Active())
         raiseDataSetError(DataSetError::Closed);
     if (!editing(state_))
@@ -602,13 +725,13 @@ Variant TDataSet::rowValue(int row, int slot) const {
         return buffer_[static_cast<std::size_t>(slot)];
     if (state_ == DataSetState::Insert && row > insertRow_)
         --row;
-    return records_[static_cast<std::size_t>(view_[static_cast<std::size_t>(row)])]
-        .values[static_cast<std::size_t>(slot)];
+    return view_[static_cast<std::size_t>(row)]->values[static_cast<std::size_t>(slot)];
 }
 
 // ---- searching and filtering ------------------------------------------------
 
 bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, int options) {
+    const InUse use(*this);
     checkBrowseMode();
     std::vector<const TField*> keys;
     for (const QString& name : keyFields.split(u';', Qt::SkipEmptyParts))
@@ -660,7 +783,7 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, int op
     if (!Active())
         return false;
     for (std::size_t i = 0; i < view_.size(); ++i) {
-        if (matches(records_[static_cast<std::size_t>(view_[i])])) {
+        if (matches(*view_[i])) {
             scrollTo(static_cast<int>(i));
             fire(DataSetEvent::AfterScroll);
             notify();
@@ -671,6 +794,7 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, int op
 }
 
 bool TDataSet::findRecord(bool restart, bool forward) {
+    const InUse use(*this);
     checkBrowseMode();
     const FilterExpression* expr = filterExpression();
     fire(DataSetEvent::BeforeScroll);
@@ -679,7 +803,7 @@ bool TDataSet::findRecord(bool restart, bool forward) {
     const int n = static_cast<int>(view_.size());
     int i = restart ? (forward ? 0 : n - 1) : (forward ? cursor_ + 1 : cursor_ - 1);
     for (; i >= 0 && i < n; i += forward ? 1 : -1) {
-        if (accepts(records_[static_cast<std::size_t>(view_[static_cast<std::size_t>(i)])], expr)) {
+        if (accepts(*view_[static_cast<std::size_t>(i)], expr)) {
             scrollTo(i);
             fire(DataSetEvent::AfterScroll);
             notify();
@@ -690,12 +814,15 @@ bool TDataSet::findRecord(bool restart, bool forward) {
 }
 
 void TDataSet::refilter(const std::function<void()>& restore) {
+    const InUse use(*this);
     try {
         checkBrowseMode();
         if (filtered_)
             filterExpression();
         rebuildView(0);
     } catch (...) {
+        if (freed())
+            throw;
         // The filter goes back to what it was, and so do the records shown.
         restore();
         filterExpr_.reset();
@@ -755,6 +882,7 @@ Variant TDataSet::GetBookmark() const {
 }
 
 void TDataSet::GotoBookmark(const Variant& bookmark) {
+    const InUse use(*this);
     checkBrowseMode();
     if (bookmark.isEmptyOrNull())
         return;
@@ -768,7 +896,7 @@ void TDataSet::GotoBookmark(const Variant& bookmark) {
     const auto wanted = static_cast<std::uint64_t>(id.toInt64());
     auto find = [&] {
         for (std::size_t i = 0; i < view_.size(); ++i)
-            if (records_[static_cast<std::size_t>(view_[i])].id == wanted)
+            if (view_[i]->id == wanted)
                 return static_cast<int>(i);
         return -1;
     };

@@ -3,6 +3,7 @@
 #include "engine/events/TfsEventSlot.h"
 #include "engine/modules/core/TComponent.h"
 #include "engine/modules/data/FilterExpression.h"
+#include "engine/objects/DeferredDestroy.h"
 #include "engine/values/Variant.h"
 
 #include <QString>
@@ -10,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,10 +68,23 @@ enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 // on the first sets Bof; an empty set has both. Moving while editing posts
 // the edit first (an edit that changed nothing is cancelled). An error in a
 // Before handler stops the operation and reaches the caller.
-class TDataSet : public TComponent {
+//
+// The view follows each change: a posted record takes its place in it, and
+// the filter judges the changed record alone, so filling and emptying cost
+// the same per record however many there are. Only a change of the filter
+// itself, and opening, judge every record again.
+//
+// A handler may free the data set (or its owner) while an operation of it
+// runs: the set is gone for the script at once, the operation stops with
+// "Invalid object reference", and the object is destroyed once the
+// operation has returned.
+class TDataSet : public TComponent, public DeferredDestroy {
 public:
     TDataSet();
     ~TDataSet() override;
+
+    void destroyByScript() override { destroyWhenUnused(); }
+    void destroyWithOwner() override { destroyWhenUnused(); }
 
     // ---- definitions and fields ----
     TFieldDefs& FieldDefs() const { return *fieldDefs_; }
@@ -156,17 +172,29 @@ public:
     // Binds the record filter's bridge; an open, filtered set filters anew.
     void SetFilterEvent(TfsCustomEvent* bridge);
 
+protected:
+    void letGo() override;
+    void destroyNow() override { delete this; }
+    void unused() noexcept override;
+
 private:
     struct Record {
         std::uint64_t id;
         std::vector<Variant> values;
     };
+    // The records in their order; a record keeps its place in memory while
+    // others come and go, so the view refers to it directly.
+    using RecordList = std::list<Record>;
+    using RecordRef = RecordList::iterator;
 
     void checkActive() const;
     // Raises while an OnFilterRecord handler runs.
     void checkNotFiltering() const;
     void checkBrowseMode();
+    // Runs the event's handler; raises "Invalid object reference" when the
+    // handler freed the data set.
     void fire(DataSetEvent e);
+    void stopIfFreed() const;
     void notify();
     // Lets the data controls write what the user changed into the record.
     void updateRecord();
@@ -175,9 +203,21 @@ private:
     // The records the filter shows, the cursor kept on keepId when it is
     // among them, else at its row (clamped).
     void rebuildView(std::uint64_t keepId);
+    // Every record shows: the view when the filter failed on the way.
+    void showAll();
+    // Whether the filter (while Filtered is on) shows the record.
+    bool shows(const Record& r);
+    // The cursor's row clamped to the view (-1 when it is empty).
+    void clampCursor();
     void settleFlags();
     std::uint64_t currentId() const;
     bool accepts(const Record& r, const FilterExpression* expr);
+    // The next number of an auto-increment field: one above the highest
+    // among the records, kept as they change and recounted only after the
+    // highest one went.
+    int nextAutoInc(std::size_t slot);
+    void autoIncGone(std::size_t slot, const Variant& value);
+    void autoIncCame(std::size_t slot, const Variant& value);
     // The compiled filter text (nullptr for an empty one); raises for one
     // that does not parse.
     const FilterExpression* filterExpression();
@@ -191,13 +231,16 @@ private:
     std::unique_ptr<TFieldDefs> fieldDefs_;
     std::unique_ptr<TFields> fieldList_;
     std::vector<std::unique_ptr<TField>> fields_;
+    // Fields of earlier definitions while one of them may still be at work
+    // (a text handler that reopened the set); they are gone for scripts.
+    std::vector<std::unique_ptr<TField>> retiredFields_;
     int defsVersion_ = 0;
     int fieldsVersion_ = 0;
 
     DataSetState state_ = DataSetState::Inactive;
-    std::vector<Record> records_;
-    std::vector<int> view_; // indexes into records_
-    int cursor_ = -1;       // into view_
+    RecordList records_;
+    std::deque<RecordRef> view_; // the records shown, in their order
+    int cursor_ = -1;            // into view_
     bool bof_ = true;
     bool eof_ = true;
     std::uint64_t nextId_ = 1;
@@ -207,8 +250,8 @@ private:
     std::vector<Variant> buffer_;
     std::vector<Variant> oldValues_;
     bool modified_ = false;
-    int insertAt_ = 0;  // the records_ index the new record will take
-    int insertRow_ = 0; // the row it shows at meanwhile
+    RecordRef insertAt_; // the record the new one goes before (end: appended)
+    int insertRow_ = 0;  // the row it shows at meanwhile
     std::uint64_t insertId_ = 0;
     const std::vector<Variant>* filterRecord_ = nullptr;
 
@@ -216,6 +259,9 @@ private:
     bool filtered_ = false;
     int filterOptions_ = 0;
     std::optional<FilterExpression> filterExpr_;
+    // By slot: the highest auto-increment value among the records, when known.
+    std::vector<std::optional<int>> autoIncHigh_;
+    std::vector<std::size_t> autoIncSlots_;
 
     int disabled_ = 0;
     bool pendingNotify_ = false;

@@ -2,6 +2,7 @@
 
 #include "engine/modules/data/DataLink.h"
 #include "engine/modules/data/TDataSet.h"
+#include "engine/objects/ObjectHandles.h"
 
 #include <algorithm>
 
@@ -46,7 +47,16 @@ TDataSource::~TDataSource() {
     }
 }
 
+void TDataSource::letGo() {
+    ObjectHandles::release(this);
+    if (dataSet_ != nullptr)
+        dataSet_->detachSource(this);
+    dataSet_ = nullptr;
+    SetOwner(nullptr);
+}
+
 void TDataSource::SetDataSet(TDataSet* dataSet) {
+    const InUse use(*this);
     if (dataSet == dataSet_)
         return;
     if (dataSet_ != nullptr)
@@ -58,6 +68,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
 }
 
 void TDataSource::SetEnabled(bool enabled) {
+    const InUse use(*this);
     if (enabled == enabled_)
         return;
     enabled_ = enabled;
@@ -65,6 +76,7 @@ void TDataSource::SetEnabled(bool enabled) {
 }
 
 void TDataSource::notifyLinks() {
+    const InUse use(*this);
     // A link may go or come while the others are told.
     const std::vector<DataLink*> links = links_;
     for (DataLink* link : links)
@@ -73,6 +85,7 @@ void TDataSource::notifyLinks() {
 }
 
 void TDataSource::updateLinks() {
+    const InUse use(*this);
     const std::vector<DataLink*> links = links_;
     for (DataLink* link : links)
         if (std::find(links_.begin(), links_.end(), link) != links_.end())
@@ -80,6 +93,7 @@ void TDataSource::updateLinks() {
 }
 
 void TDataSource::dataSetGone() {
+    const InUse use(*this);
     dataSet_ = nullptr;
     notifyLinks();
 }

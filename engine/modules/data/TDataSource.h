@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modules/core/TComponent.h"
+#include "engine/objects/DeferredDestroy.h"
 
 #include <vector>
 
@@ -12,10 +13,16 @@ class TDataSet;
 // The link between a data set and the data controls that show it. While
 // Enabled is off the controls show nothing; AutoEdit lets a control's edit
 // put the data set into edit mode.
-class TDataSource : public TComponent {
+//
+// Freed while it tells its controls (a handler that a control's update
+// runs), it lets go of its data set at once and goes when it is done.
+class TDataSource : public TComponent, public DeferredDestroy {
 public:
     TDataSource() = default;
     ~TDataSource() override;
+
+    void destroyByScript() override { destroyWhenUnused(); }
+    void destroyWithOwner() override { destroyWhenUnused(); }
 
     TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(TDataSet* dataSet);
@@ -27,6 +34,10 @@ public:
     void notifyLinks();
     void updateLinks();
     void dataSetGone();
+
+protected:
+    void letGo() override;
+    void destroyNow() override { delete this; }
 
 private:
     friend class DataLink;

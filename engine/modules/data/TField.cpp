@@ -3,6 +3,9 @@
 #include "engine/modules/data/DataEventBridges.h"
 #include "engine/modules/data/DataSetErrors.h"
 #include "engine/modules/data/TDataSet.h"
+#include "engine/values/ScriptError.h"
+
+#include <optional>
 
 namespace mb {
 
@@ -51,13 +54,19 @@ void TField::SetIndex(int index) {
 }
 
 QString TField::DisplayText() {
-    if (auto* bridge = dynamic_cast<TfsFieldGetTextEvent*>(OnGetText.Bridge());
-        bridge != nullptr && bridge->Instance() != nullptr) {
-        QString text;
-        bridge->DoEvent(this, text, true);
-        return text;
-    }
-    return AsString();
+    auto* bridge = dynamic_cast<TfsFieldGetTextEvent*>(OnGetText.Bridge());
+    if (bridge == nullptr || bridge->Instance() == nullptr)
+        return AsString();
+    // The handler may free the data set, and this field with it, or open it
+    // with new fields: the field lives on until the handler has returned.
+    std::optional<DeferredDestroy::InUse> use;
+    if (dataSet_ != nullptr)
+        use.emplace(*dataSet_);
+    QString text;
+    bridge->DoEvent(this, text, true);
+    if (use && (dataSet_ == nullptr || dataSet_->freed()))
+        raiseError(ErrorKind::InvalidObject);
+    return text;
 }
 
 Variant TField::value() const {

@@ -2,6 +2,7 @@
 
 #include "engine/modules/data/DataSetErrors.h"
 #include "engine/modules/data/TDataSet.h"
+#include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
 
 namespace mb {
@@ -99,6 +100,12 @@ void TFieldDefs::Clear() {
     changing();
     defs_.clear();
     changed();
+}
+
+void TFieldDefs::releaseHandles() {
+    ObjectHandles::release(this);
+    for (const auto& d : defs_)
+        ObjectHandles::release(d.get());
 }
 
 } // namespace mb

@@ -66,6 +66,8 @@ public:
 
     void changing() const;
     void changed() const;
+    // The data set was freed: this collection and its definitions are gone for scripts.
+    void releaseHandles();
 
 private:
     TDataSet* dataSet_;
