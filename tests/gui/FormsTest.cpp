@@ -335,6 +335,103 @@ TEST(Forms, DockedChildrenTakeTheirStripsInChildOrder) {
     }
 }
 
+// The widgets in the container from the back to the front.
+std::vector<QWidget*> stacking(const QWidget* container) {
+    std::vector<QWidget*> out;
+    for (QObject* o : container->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w != nullptr && !w->isWindow())
+            out.push_back(w);
+    return out;
+}
+
+std::vector<QWidget*> childWidgets(const mb::TFmxObject& parent) {
+    std::vector<QWidget*> out;
+    for (mb::TFmxObject* c : parent.Children())
+        out.push_back(static_cast<mb::TControl*>(c)->widget());
+    return out;
+}
+
+class CountEvents : public QObject {
+public:
+    CountEvents(QEvent::Type type) : type_(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+// Many children on one form, docked strips among them, coming and going in
+// every way: each stays stacked in child order (the last in front) and the
+// strips keep their places in child order; a child that comes last moves
+// none of the others.
+TEST(Forms, ManyChildrenKeepTheirStackingAndTheStripsTheirPlaces) {
+    mb::TForm form;
+    form.SetFormBounds(0, 0, 300, 400);
+    QWidget* area = form.childContainer();
+    std::vector<mb::TPanel*> panels;
+    std::vector<mb::TPanel*> strips;
+    CountEvents raised(QEvent::ZOrderChange);
+    auto add = [&](int i) {
+        auto* p = new mb::TPanel; // the form frees its children
+        if (i % 40 == 0) {
+            p->SetBounds(0, 0, 10, 2);
+            p->SetAlign(1);
+            strips.push_back(p);
+        } else {
+            p->SetBounds(static_cast<float>(i % 30), 100, 50, 50);
+        }
+        p->SetParent(&form);
+        panels.push_back(p);
+        if (i == 1)
+            p->widget()->installEventFilter(&raised);
+    };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(stacking(area), childWidgets(form));
+        float top = 0;
+        for (mb::TFmxObject* c : form.Children()) {
+            auto* p = static_cast<mb::TPanel*>(c);
+            if (p->Align() != 1)
+                continue;
+            EXPECT_EQ(show(p->BoundsRect()), show(rect(0, top, 300, 2)));
+            EXPECT_EQ(p->widget()->geometry(), QRect(0, static_cast<int>(top), 300, 2));
+            top += 2;
+        }
+    };
+    for (int i = 1; i <= 400; ++i)
+        add(i);
+    check("added");
+    EXPECT_EQ(raised.count, 0) << "a child that came last raised its siblings";
+    EXPECT_EQ(show(panels[6]->BoundsRect()), show(rect(7, 100, 50, 50)));
+
+    // Strips go from the middle (freed, or taken out), plain panels too.
+    delete strips[3];
+    strips[5]->SetParent(nullptr);
+    delete panels[200];
+    panels[300]->SetParent(nullptr);
+    check("some went");
+    // Others move in the order.
+    panels[10]->BringToFront();
+    panels[399]->SendToBack();
+    strips[7]->SetIndex(0);
+    auto* inserted = new mb::TPanel;
+    form.InsertObject(5, inserted);
+    strips[5]->SetParent(&form); // back in, now last
+    check("reordered");
+    // The front one is the one under the mouse where they overlap.
+    form.widget()->show();
+    QApplication::processEvents();
+    EXPECT_EQ(area->childAt(QPoint(45, 120)), panels[10]->widget());
+    delete panels[300];
+}
+
 TEST(Forms, AnchorsKeepTheirDistancesAndStripsGetTheirSizeBack) {
     mb::TForm form;
     form.SetFormBounds(0, 0, 300, 200);

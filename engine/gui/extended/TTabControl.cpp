@@ -10,6 +10,7 @@
 namespace mb {
 
 TTabControl::TTabControl() : TStyledControl(new QTabWidget) {
+    syncChildrenWhole();
     QObject::connect(tabs(), &QTabWidget::currentChanged, tabs(), [this](int) {
         if (quiet_)
             return;

@@ -53,6 +53,7 @@ void collect(const std::vector<TTreeViewItem*>& items, std::vector<TTreeViewItem
 } // namespace
 
 TTreeView::TTreeView() : TStyledControl(new TreeWidget(*this)) {
+    syncChildrenWhole();
     QTreeWidget* v = view();
     QObject::connect(v, &QTreeWidget::itemSelectionChanged, v, [this] {
         if (quiet_)

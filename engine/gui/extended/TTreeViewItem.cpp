@@ -17,7 +17,9 @@ private:
     TTreeViewItem& item_;
 };
 
-TTreeViewItem::TTreeViewItem() : node_(new TreeNode(*this)) {}
+TTreeViewItem::TTreeViewItem() : node_(new TreeNode(*this)) {
+    syncChildrenWhole();
+}
 
 TTreeViewItem::~TTreeViewItem() {
     // The rows of the children go with the children.

@@ -72,7 +72,9 @@ void TListBoxItem::SetIsSelected(bool selected) {
 
 TItemsControl::TItemsControl(QWidget* widget)
     : TStyledControl(widget),
-      items_(std::make_unique<TLiveStrings>([this](TStrings::LineChange c, int i) { itemsChanged(c, i); })) {}
+      items_(std::make_unique<TLiveStrings>([this](TStrings::LineChange c, int i) { itemsChanged(c, i); })) {
+    syncChildrenWhole();
+}
 
 TItemsControl::~TItemsControl() {
     DestroyChildren();

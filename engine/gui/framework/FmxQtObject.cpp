@@ -128,6 +128,35 @@ void FmxQtObject::ChildrenChanged() {
     }
 }
 
+void FmxQtObject::ChildAppended(TFmxObject& child) {
+    if (wholeSync_) {
+        ChildrenChanged();
+        return;
+    }
+    // The newest child goes in front of the others; a widget that has just
+    // come into the container is there already.
+    auto* c = dynamic_cast<FmxQtObject*>(&child);
+    QWidget* w = c != nullptr ? c->widget() : nullptr;
+    QWidget* container = childContainer();
+    if (w == nullptr || container == nullptr || w->parentWidget() != container)
+        return;
+    const QObjectList& stack = container->children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        if (*it == w)
+            return;
+        if ((*it)->isWidgetType())
+            break;
+    }
+    w->raise();
+}
+
+void FmxQtObject::ChildRemoved(TFmxObject& child) {
+    (void)child;
+    // The others keep their order.
+    if (wholeSync_)
+        ChildrenChanged();
+}
+
 void FmxQtObject::attachMenuBar(QMenuBar* bar) {
     QWidget* w = widget();
     if (attachedBar_ != nullptr && attachedBar_ != bar) {

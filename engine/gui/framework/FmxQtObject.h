@@ -60,6 +60,8 @@ public:
 protected:
     void ParentChanged() override;
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
     // Called after a handler was assigned to (or taken from) an event.
     virtual void eventAssigned(const QString& name) { (void)name; }
     // Whether the widget of a child shows; the child's own wish by default.
@@ -68,8 +70,14 @@ protected:
     // shown as childVisible() says. A control whose children live in a view
     // of its own (tab pages, tree rows) places them its way.
     virtual void placeChild(FmxQtObject& child);
+    // For an object that shows its children in a view of its own (a menu,
+    // a list, tabs) and builds that view again from ChildrenChanged: a child
+    // that comes or goes runs it too.
+    void syncChildrenWhole() { wholeSync_ = true; }
 
 public:
+    // Whether every change of the children builds the view of them again.
+    bool syncsChildrenWhole() const { return wholeSync_; }
     // Whether the object's widget shows when it sits in a parent.
     bool visibleWish() const { return visible_; }
     void setVisibleWish(bool visible);
@@ -86,6 +94,7 @@ private:
     QPointer<QObject> native_;
     std::map<QString, std::unique_ptr<TfsEventSlot>> events_;
     bool visible_ = true;
+    bool wholeSync_ = false;
     QPointer<QMenuBar> attachedBar_;
 };
 

@@ -82,6 +82,12 @@ TControl::TControl(QWidget* widget) : FmxQtObject(widget != nullptr ? widget : n
 }
 
 TControl::~TControl() {
+    // The parent hears of it while this is still a control it may have
+    // docked; a parent that shows its children in a view of its own hears
+    // of it once the widget has left that view.
+    if (auto* parent = dynamic_cast<FmxQtObject*>(Parent());
+        parent != nullptr && !parent->syncsChildrenWhole())
+        leaveParent();
     // The events go before the widget: nothing reaches a control being destroyed.
     DestroyChildren();
     DestroyComponents();
@@ -295,12 +301,28 @@ void TControl::ParentChanged() {
     if (QWidget* w = widget(); w != nullptr && !w->isWindow())
         w->setGeometry(pixels(bounds_));
     rememberAnchors();
-    parentRealign();
+    // A control that keeps its own bounds moves no sibling; a docked one
+    // makes room among them.
+    if (docked())
+        parentRealign();
 }
 
 void TControl::ChildrenChanged() {
     FmxQtObject::ChildrenChanged();
     Realign();
+}
+
+void TControl::ChildRemoved(TFmxObject& child) {
+    if (syncsChildrenWhole()) {
+        FmxQtObject::ChildRemoved(child);
+        return;
+    }
+    if (auto* c = dynamic_cast<TControl*>(&child); c == nullptr || c->docked())
+        Realign();
+}
+
+bool TControl::docked() const {
+    return dockOf(align_) != Dock::None;
 }
 
 // ---- text controls ------------------------------------------------------------------

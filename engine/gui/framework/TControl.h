@@ -113,6 +113,10 @@ protected:
     void eventAssigned(const QString& name) override;
     void ParentChanged() override;
     void ChildrenChanged() override;
+    // A child that comes has placed itself (and made room among the docked
+    // ones when it docks); one that goes makes room for the others when it
+    // was docked.
+    void ChildRemoved(TFmxObject& child) override;
     // The size a new control has until the script sets one.
     void setDefaultSize(float width, float height);
     // A part of the widget whose input events are the control's too (the
@@ -123,6 +127,8 @@ protected:
     void watchResize(QWidget& w);
 
 private:
+    // Whether Align docks the control, so that its siblings make room for it.
+    bool docked() const;
     void rememberAnchors();
     void parentRealign();
 

@@ -7,6 +7,7 @@
 namespace mb {
 
 TMainMenu::TMainMenu() : FmxQtObject(new QMenuBar), bar_(static_cast<QMenuBar*>(nativeObject())) {
+    syncChildrenWhole();
     bar_->hide();
 }
 

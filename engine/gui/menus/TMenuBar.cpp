@@ -6,7 +6,9 @@
 
 namespace mb {
 
-TMenuBar::TMenuBar() : TStyledControl(new QMenuBar) {}
+TMenuBar::TMenuBar() : TStyledControl(new QMenuBar) {
+    syncChildrenWhole();
+}
 
 QMenuBar& TMenuBar::bar() const {
     return *static_cast<QMenuBar*>(widget());

@@ -19,6 +19,7 @@ std::vector<QAction*> childActions(const TFmxObject& parent) {
 }
 
 TMenuItem::TMenuItem() : FmxQtObject(new QAction), action_(static_cast<QAction*>(nativeObject())) {
+    syncChildrenWhole();
     QObject::connect(action_, &QAction::triggered, action_, [this] { triggered(); });
 }
 

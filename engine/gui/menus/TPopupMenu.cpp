@@ -9,7 +9,9 @@
 
 namespace mb {
 
-TPopupMenu::TPopupMenu() : FmxQtObject(new QMenu) {}
+TPopupMenu::TPopupMenu() : FmxQtObject(new QMenu) {
+    syncChildrenWhole();
+}
 
 QMenu& TPopupMenu::menu() const {
     return *static_cast<QMenu*>(nativeObject());

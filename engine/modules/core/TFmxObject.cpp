@@ -30,6 +30,14 @@ std::vector<TFmxObject*>& freedObjects() {
 
 bool destroyQueued = false;
 
+// Children mostly go from the end (the newest first, or all of them from a
+// parent that goes), so the search starts there.
+void eraseChild(std::vector<TFmxObject*>& children, const TFmxObject* child) {
+    const auto at = std::find(children.rbegin(), children.rend(), child);
+    if (at != children.rend())
+        children.erase(std::next(at).base());
+}
+
 // After an event the toolkit still works on the objects that raised it:
 // they are destroyed from the event loop, when it next runs.
 void queueDestroy() {
@@ -110,21 +118,30 @@ void TFmxObject::insertChild(int index, TFmxObject* child) {
     checkChild(child);
     TFmxObject* old = child->parent_;
     if (old != nullptr)
-        std::erase(old->children_, child);
+        eraseChild(old->children_, child);
     index = std::clamp(index, 0, ChildrenCount());
+    const bool appended = index == ChildrenCount() && old != this;
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
     child->ParentChanged();
     if (old != nullptr && old != this)
-        old->ChildrenChanged();
-    ChildrenChanged();
+        old->ChildRemoved(*child);
+    if (appended)
+        ChildAppended(*child);
+    else
+        ChildrenChanged();
 }
 
 void TFmxObject::takeChild(TFmxObject* child) {
-    std::erase(children_, child);
+    eraseChild(children_, child);
     child->parent_ = nullptr;
     if (!destroying_)
-        ChildrenChanged();
+        ChildRemoved(*child);
+}
+
+void TFmxObject::leaveParent() {
+    if (parent_ != nullptr)
+        parent_->takeChild(this);
 }
 
 void TFmxObject::SetParent(TFmxObject* parent) {

@@ -122,9 +122,25 @@ protected:
     // parent changed, and on a parent after its children or their order did.
     virtual void ParentChanged() {}
     virtual void ChildrenChanged() {}
+    // The two changes of the children that leave the others' order alone
+    // (a child came in last, a child went), which a parent of many children
+    // can follow without going through all of them; by default they are
+    // any change. A child being destroyed may have lost its own class by
+    // the time its parent hears of it.
+    virtual void ChildAppended(TFmxObject& child) {
+        (void)child;
+        ChildrenChanged();
+    }
+    virtual void ChildRemoved(TFmxObject& child) {
+        (void)child;
+        ChildrenChanged();
+    }
     // Frees the children; a descendant that owns a Qt object calls it before
     // it destroys that object.
     void DestroyChildren();
+    // Leaves the parent (telling it) without the widget moving: for an
+    // object on its way out, while the parent can still see what it is.
+    void leaveParent();
 
 private:
     void insertChild(int index, TFmxObject* child);
