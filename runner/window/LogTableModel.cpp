@@ -7,7 +7,7 @@
 namespace mb {
 
 int LogTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : shown_;
 }
 
 int LogTableModel::columnCount(const QModelIndex& parent) const {
@@ -44,18 +44,30 @@ QVariant LogTableModel::data(const QModelIndex& index, int role) const {
 }
 
 void LogTableModel::appendLine(int level, const QString& text) {
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
     rows_.push_back({level, text, 0});
-    endInsertRows();
 }
 
 bool LogTableModel::setLastProgress(int percent) {
     if (rows_.empty())
         return false;
     rows_.back().progress = std::clamp(percent, 0, 100);
-    const QModelIndex cell = index(rowCount() - 1, colProgress);
-    emit dataChanged(cell, cell);
+    // A row the views do not have yet comes with its value.
+    if (lineCount() == shown_)
+        progressChanged_ = true;
+    return true;
+}
+
+bool LogTableModel::publish() {
+    if (progressChanged_) {
+        progressChanged_ = false;
+        const QModelIndex cell = index(shown_ - 1, colProgress);
+        emit dataChanged(cell, cell);
+    }
+    if (shown_ == lineCount())
+        return false;
+    beginInsertRows({}, shown_, lineCount() - 1);
+    shown_ = lineCount();
+    endInsertRows();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -26,7 +27,14 @@ namespace mb {
 
 namespace {
 constexpr int kStatusIconSize = 16;
+
+// The time between two pictures of the screen, in milliseconds.
+int frameInterval(const QWidget& w) {
+    const QScreen* screen = w.screen();
+    const qreal rate = screen != nullptr ? screen->refreshRate() : 60;
+    return std::clamp(static_cast<int>(1000 / (rate > 0 ? rate : 60)), 4, 100);
 }
+} // namespace
 
 MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MF"));
@@ -101,6 +109,10 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
 
     resize(485, 294 + toolbar->sizeHint().height() + statusBar()->sizeHint().height());
     restoreWindowSize(*this);
+
+    frame_.setSingleShot(true);
+    frame_.setInterval(frameInterval(*this));
+    connect(&frame_, &QTimer::timeout, this, &MainWindow::showPendingLines);
 }
 
 MainWindow::~MainWindow() {
@@ -142,11 +154,23 @@ void MainWindow::runGuarded(const std::function<void()>& run) {
 
 void MainWindow::logLine(int level, const QString& text) {
     model_->appendLine(level, text);
-    grid_->scrollToBottom();
+    linesWaiting();
 }
 
 void MainWindow::progress(int percent) {
-    model_->setLastProgress(percent);
+    if (model_->setLastProgress(percent))
+        linesWaiting();
+}
+
+void MainWindow::linesWaiting() {
+    if (!frame_.isActive())
+        frame_.start();
+}
+
+void MainWindow::showPendingLines() {
+    frame_.stop();
+    if (model_->publish())
+        grid_->scrollToBottom();
 }
 
 void MainWindow::processEvents() {
@@ -160,6 +184,8 @@ void MainWindow::status(const QString& text, StatusIcon icon) {
 }
 
 void MainWindow::runFinished() {
+    // With SyncUI off the lines have waited for this.
+    showPendingLines();
     setButton(QStringLiteral("Close"), siClose);
 }
 

@@ -4,6 +4,7 @@
 #include "runner/trust/GuiTrustPrompter.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,6 +19,12 @@ class LogTableModel;
 // MallowbrineEx's window: a toolbar with the logo and the Abort/Close button,
 // the log view and a status bar with the run's state and the version. It is
 // one front of the run (a LogSink); the run itself lives in TMF.
+//
+// Logged lines reach the view in batches, at most once a frame of the
+// screen: a line costs the view nothing until then, and each batch costs one
+// insertion, one scroll to the newest row and, in the next pass of the event
+// loop, one repaint. Between two lines the run (while SyncUI is on) lets the
+// window take its pending input, so Abort answers at the next line.
 class MainWindow : public QMainWindow, public LogSink {
     Q_OBJECT
 public:
@@ -55,6 +62,9 @@ public:
     void runFinished() override;
     void closeRequested() override { close(); }
 
+    // Shows the lines that wait for the next frame now.
+    void showPendingLines();
+
     // Parts of the window, for the program and its tests.
     LogTableModel& model() const { return *model_; }
     QTableView* grid() const { return grid_; }
@@ -73,6 +83,8 @@ protected:
 
 private:
     void setButton(const QString& caption, StatusIcon icon);
+    // Lines or a progress wait: the next frame shows them.
+    void linesWaiting();
 
     LogTableModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
@@ -80,6 +92,7 @@ private:
     QLabel* statusIconLabel_ = nullptr;
     QLabel* statusTextLabel_ = nullptr;
     QLabel* versionLabel_ = nullptr;
+    QTimer frame_;          // shows the waiting lines when it fires
     QString scriptCaption_; // the caption of what runs; the window has no place that shows it
     std::function<bool()> abortScript_;
     // While the window is the front, clients ask about server keys through its dialogs.

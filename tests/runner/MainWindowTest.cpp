@@ -1,6 +1,7 @@
 #include "runner/window/MainWindow.h"
 #include "engine/builtins/ShowMessageHook.h"
 #include "engine/runtime/ModalLoop.h"
+#include "runner/core/TMF.h"
 #include "runner/window/LogTableModel.h"
 #include "runner/window/LogViewDelegate.h"
 #include "runner/window/RunIcons.h"
@@ -9,9 +10,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -56,6 +59,7 @@ TEST_F(MainWindowTest, RowsShowLevelIconTextAndProgress) {
     EXPECT_FALSE(m.setLastProgress(30)); // no row yet
     for (int level = 0; level <= 10; ++level)
         w.logLine(level, QStringLiteral("line %1").arg(level));
+    w.showPendingLines();
     ASSERT_EQ(m.rowCount(), 11);
     ASSERT_EQ(m.columnCount(), 3);
     for (int row = 0; row <= 10; ++row) {
@@ -94,6 +98,7 @@ TEST_F(MainWindowTest, ProgressCellPaintsItsBar) {
     w.show();
     w.logLine(2, "a -> b");
     w.logLine(2, "c -> d");
+    w.showPendingLines();
     QTableView* grid = w.grid();
     auto cellImage = [&](int row) {
         const QRect cell = grid->visualRect(w.model().index(row, 2));
@@ -145,6 +150,7 @@ TEST_F(MainWindowTest, ADarkDesktopLeavesTheLogReadable) {
         w.resize(600, 300);
         w.show();
         w.logLine(1, "WWWWWWWWWWWWWWWW");
+        w.showPendingLines();
         QTableView* grid = w.grid();
         // The text cell: dark letters on the light log, whatever the palette.
         const QImage cell = grid->viewport()->grab(grid->visualRect(w.model().index(0, 1))).toImage();
@@ -217,6 +223,115 @@ TEST_F(MainWindowTest, AbortDuringTheRunStopsTheScriptAndKeepsTheWindow) {
     });
     EXPECT_EQ(aborts, 1);
     EXPECT_TRUE(w.isVisible());
+}
+
+// The run's lines as scripts and clients log them: through TMF, into the window.
+class LoggingInto {
+public:
+    explicit LoggingInto(MainWindow& w) : previous_(mb::MF().sink()) {
+        mb::MF().setSink(&w);
+        mb::MF().SyncUI = true;
+        mb::MF().SkipComments = false;
+        mb::MF().LogToFile = false;
+    }
+    ~LoggingInto() {
+        mb::MF().setSink(previous_);
+        mb::MF().SyncUI = true;
+    }
+
+private:
+    mb::LogSink* previous_;
+};
+
+TEST_F(MainWindowTest, EveryLineShowsInBatchesOfAFrameAndTheViewFollowsTheNewest) {
+    for (const bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "SyncUI on" : "SyncUI off");
+        MainWindow w("1.0.0.0");
+        w.resize(600, 300);
+        w.show();
+        LoggingInto logging(w);
+        mb::MF().SyncUI = sync;
+        LogTableModel& m = w.model();
+        int batches = 0;
+        QObject::connect(&m, &QAbstractItemModel::rowsInserted, [&] { ++batches; });
+        const int lines = 20000;
+        QElapsedTimer clock;
+        int shownDuringTheRun = 0;
+        w.runGuarded([&] {
+            clock.start();
+            for (int i = 1; i <= lines; ++i) {
+                mb::MF().Log(i % 3 == 0 ? mb::TMF::lvUploaded : mb::TMF::lvScript,
+                             QStringLiteral("line %1").arg(i));
+                if (i % 7 == 0)
+                    mb::MF().Prog(i % 101);
+            }
+            shownDuringTheRun = m.rowCount();
+            w.runFinished();
+        });
+        const qint64 elapsed = clock.elapsed();
+        // One insertion a frame at most: the run's frames, and the last one.
+        EXPECT_LE(batches, elapsed / 4 + 2);
+        if (!sync) {
+            EXPECT_EQ(shownDuringTheRun, 0) << "without SyncUI the window waits for the run's end";
+            EXPECT_EQ(batches, 1);
+        }
+        ASSERT_EQ(m.rowCount(), lines);
+        for (int row : {0, 1, 2, lines / 2, lines - 1}) {
+            const int i = row + 1;
+            EXPECT_EQ(m.data(m.index(row, 1), Qt::DisplayRole).toString(), QStringLiteral("line %1").arg(i));
+            EXPECT_EQ(m.data(m.index(row, 0), LogTableModel::ValueRole).toInt(),
+                      i % 3 == 0 ? mb::TMF::lvUploaded : mb::TMF::lvScript);
+        }
+        // Progress went to the newest line of its moment.
+        for (int i = lines - 20; i <= lines; ++i)
+            EXPECT_EQ(m.progress(i - 1), i % 7 == 0 ? i % 101 : 0) << i;
+        // The view shows the newest row.
+        QApplication::processEvents();
+        QTableView* grid = w.grid();
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(m.index(lines - 1, 1))));
+        EXPECT_FALSE(grid->viewport()->rect().intersects(grid->visualRect(m.index(0, 1))));
+    }
+}
+
+TEST_F(MainWindowTest, AbortAnswersAtTheLineAfterTheClick) {
+    // A click that arrives while a line is being logged is taken at the
+    // next one, whether it comes as the button's click or as the mouse.
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse press and release" : "click");
+        MainWindow w("1.0.0.0");
+        w.show();
+        LoggingInto logging(w);
+        int logged = 0;
+        int abortedAt = -1;
+        w.setAbortHandler([&] {
+            if (abortedAt < 0)
+                abortedAt = logged;
+            return true;
+        });
+        w.runGuarded([&] {
+            for (int i = 1; i <= 3000 && abortedAt < 0; ++i) {
+                mb::MF().Log(mb::TMF::lvScript, QStringLiteral("line %1").arg(i));
+                logged = i;
+                if (i != 2000)
+                    continue;
+                QToolButton* button = w.abortButton();
+                if (!mouse) {
+                    QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+                    continue;
+                }
+                const QPointF at = QRectF(button->rect()).center();
+                const QPointF global = button->mapToGlobal(at);
+                QCoreApplication::postEvent(button,
+                                            new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(button,
+                                            new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            }
+        });
+        EXPECT_EQ(abortedAt, 2000);
+        EXPECT_TRUE(w.isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, CloseDuringTheRunWaitsForItsEnd) {
