@@ -29,8 +29,11 @@ void TComponent::SetOwner(TComponent* owner) {
             throw ScriptError(QStringLiteral("EComponentError"),
                               QStringLiteral("A component cannot own itself or its owner"));
     if (owner_ != nullptr) {
+        // A component is in its owner's list once; owners mostly lose their
+        // components in the order they got them.
         auto& list = owner_->components_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (auto at = std::find(list.begin(), list.end(), this); at != list.end())
+            list.erase(at);
     }
     owner_ = owner;
     if (owner_ != nullptr)

@@ -7,6 +7,7 @@
 #include "engine/values/ScriptError.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -84,6 +85,13 @@ TFmxObject::~TFmxObject() {
 void TFmxObject::DestroyChildren() {
     std::vector<TFmxObject*> children = std::move(children_);
     children_.clear();
+    // Every widget put into a parent waits for a polish request that only
+    // the event loop delivers, and a Qt object destroyed with events waiting
+    // looks through all that wait: they are delivered first, once for the
+    // whole tree, or freeing many children would cost the square of their
+    // number.
+    if (!children.empty() && QCoreApplication::instance() != nullptr)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     for (TFmxObject* c : children) {
         c->parent_ = nullptr;
         delete c;

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Bulk work of scripts at two sizes a factor of 10 apart: the cost must grow
+in proportion to the size, and the bigger size must meet its goal.
+
+    bulk.py MallowbrineEx [runs]
+
+Rows:
+  data set fill   Append, two field writes and Post per record, against
+                  Python building a list of as many two-key dicts (goal:
+                  about Python's time).
+  controls        TButton.Create(F) and B.Parent := F for every button of
+                  one form (goal: 10,000 within 1 s).
+  log window      Log of N lines in the window (Xvfb), SyncUI on and off,
+                  against the console (goal: 100,000 lines at most 1 s
+                  more than in the console).
+
+Times are the best of RUNS runs (default 3). Data sets and controls count
+the program's processor time (user and system, so a loaded machine does not
+blur them) less that of the same script with N = 0; the log window counts
+wall-clock time, since painting waits for the display; both it and the
+console's time are taken less that of 0 lines.
+Without DISPLAY an Xvfb of our own is started and stopped by its PID.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run_program(argv, env, cwd):
+    """(cpu seconds, wall seconds, stdout) of one run."""
+    start = time.monotonic()
+    child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    out = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.monotonic() - start
+    if status != 0:
+        sys.exit("%s ended with status %d" % (" ".join(argv), status))
+    text = out.decode("utf-8", "replace")
+    for line in text.splitlines():
+        if line.startswith("wrong") or line.startswith("Runtime error"):
+            sys.exit("%s: %s" % (" ".join(argv), line))
+    return usage.ru_utime + usage.ru_stime, wall, text
+
+
+def best(runs, measure):
+    return min(measure() for _ in range(runs))
+
+
+class Engine:
+    def __init__(self, program, folder):
+        self.program = program
+        self.folder = folder
+
+    def env(self, display=None):
+        env = dict(os.environ)
+        env["MALLOWBRINE_DATA_DIR"] = os.path.join(self.folder, "data")
+        env.pop("MALLOWBRINE_HEADLESS", None)
+        if display is None:
+            env["MALLOWBRINE_HEADLESS"] = "1"
+        else:
+            env["DISPLAY"] = display
+            env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def cpu(self, script, n, *extra):
+        args = [self.program, os.path.join(HERE, script), str(n)] + list(extra)
+        return run_program(args, self.env(), self.folder)[0]
+
+    def wall(self, script, n, display, *extra):
+        args = [self.program, os.path.join(HERE, script), str(n)] + list(extra)
+        return run_program(args, self.env(display), self.folder)[1]
+
+
+def python_cpu(script, n):
+    out = subprocess.run([sys.executable, os.path.join(HERE, script), str(n)], check=True,
+                         capture_output=True, text=True).stdout
+    return float(out.split()[1])
+
+
+class OwnDisplay:
+    """An Xvfb for the window rows when there is no display."""
+
+    def __init__(self):
+        self.process = None
+        self.display = os.environ.get("DISPLAY")
+
+    def __enter__(self):
+        if self.display:
+            return self.display
+        if shutil.which("Xvfb") is None:
+            return None
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        return self.display
+
+    def __exit__(self, *exc):
+        if self.process is not None:
+            self.process.terminate()
+            self.process.wait()
+
+
+def row(label, unit, small, big, t_small, t_big, base_small=None, base_big=None, goal=""):
+    growth = t_big / t_small if t_small > 0 else float("inf")
+    cells = "%-26s %9s %9.3f %9.3f %7.1fx" % (label, "%d/%d" % (small, big) if unit else "", t_small, t_big, growth)
+    if base_big is not None:
+        cells += " %9.3f %9.3f %7.2f" % (base_small, base_big, t_big / base_big if base_big > 0 else 0)
+    else:
+        cells += " %9s %9s %7s" % ("-", "-", "-")
+    print(cells + "  " + goal, flush=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    program = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    folder = tempfile.mkdtemp()
+    try:
+        engine = Engine(program, folder)
+        print("%-26s %9s %9s %9s %8s %9s %9s %7s  %s" % (
+            "workload", "sizes", "small s", "big s", "growth", "base sm", "base big", "ratio", "goal"))
+
+        small, big = 100000, 1000000
+        zero = best(runs, lambda: engine.cpu("dataset_fill.qlavpas", 0))
+        t = [best(runs, lambda n=n: engine.cpu("dataset_fill.qlavpas", n)) - zero for n in (small, big)]
+        p = [best(runs, lambda n=n: python_cpu("dataset_fill.py", n)) for n in (small, big)]
+        row("data set fill (cpu)", True, small, big, t[0], t[1], p[0], p[1], "ratio about 1 (python)")
+
+        small, big = 1000, 10000
+        zero = best(runs, lambda: engine.cpu("controls.qlavpas", 0))
+        t = [best(runs, lambda n=n: engine.cpu("controls.qlavpas", n)) - zero for n in (small, big)]
+        row("controls on a form (cpu)", True, small, big, t[0], t[1], goal="big within 1 s")
+
+        small, big = 10000, 100000
+        with OwnDisplay() as display:
+            if display is None:
+                print("log window: no display and no Xvfb; skipped")
+                return
+            console_empty = best(runs, lambda: engine.wall("log_lines.qlavpas", 0, None))
+            console = [best(runs, lambda n=n: engine.wall("log_lines.qlavpas", n, None)) - console_empty
+                       for n in (small, big)]
+            for mode, extra in (("on", ()), ("off", ("nosync",))):
+                empty = best(runs, lambda: engine.wall("log_lines.qlavpas", 0, display, *extra))
+                window = [best(runs, lambda n=n: engine.wall("log_lines.qlavpas", n, display, *extra)) - empty
+                          for n in (small, big)]
+                extra_s = [w - c for w, c in zip(window, console)]
+                row("log window, SyncUI %s" % mode, True, small, big, window[0], window[1], console[0], console[1],
+                    "extra over console: %.3f s / %.3f s (big at most 1 s)" % (extra_s[0], extra_s[1]))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
