@@ -10,6 +10,8 @@ packages=(
   build-essential cmake pkg-config git
   # Qt 6 and the editor component
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libqscintilla2-qt6-dev
+  # the keyboard's lock-key indicators (X11)
+  libx11-dev
   # network, crypto, text and archive libraries
   libssh-dev libcurl4-openssl-dev libssl-dev openssl libpcre2-dev libzip-dev libpugixml-dev libexpat1-dev
   # tests

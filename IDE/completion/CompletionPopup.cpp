@@ -6,18 +6,52 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace mb {
 
 namespace {
 
-constexpr int kWidth = 262;
+// The narrowest the pop-up gets; it grows to show its widest item whole.
+constexpr int kMinWidth = 262;
 constexpr int kVisibleRows = 10;
+// The item's text starts this far in and ends this far before the edge.
+constexpr int kTextLeft = 4;
+constexpr int kTextRight = 2;
 
-// An item as declared: the leading word ("procedure", "property") in grey,
-// the member's name in bold, the rest as it is.
+// An item as declared: the leading word ("procedure", "property"), the
+// member's name and the rest.
+struct Declaration {
+    QString lead;
+    QString name;
+    QString rest;
+};
+
+Declaration splitDeclaration(const QString& text) {
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank <= 0)
+        return {QString(), text, QString()};
+    qsizetype nameEnd = blank + 1;
+    while (nameEnd < text.size() && (text[nameEnd].isLetterOrNumber() || text[nameEnd] == u'_'))
+        ++nameEnd;
+    return {text.left(blank + 1), text.mid(blank + 1, nameEnd - blank - 1), text.mid(nameEnd)};
+}
+
+QFont boldFont(QFont font) {
+    font.setBold(true);
+    return font;
+}
+
+// How wide the item draws its text.
+int declarationWidth(const QString& text, const QFont& font) {
+    const Declaration d = splitDeclaration(text);
+    const QFontMetrics plain(font);
+    return kTextLeft + plain.horizontalAdvance(d.lead) +
+           QFontMetrics(boldFont(font)).horizontalAdvance(d.name) + plain.horizontalAdvance(d.rest) +
+           kTextRight;
+}
+
+// The leading word in grey, the member's name in bold, the rest as it is.
 class DeclarationDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -26,36 +60,27 @@ public:
                const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const QString text = opt.text;
+        const Declaration d = splitDeclaration(opt.text);
         opt.text.clear();
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
-        const qsizetype blank = text.indexOf(u' ');
-        qsizetype nameEnd = blank + 1;
-        while (nameEnd < text.size() && (text[nameEnd].isLetterOrNumber() || text[nameEnd] == u'_'))
-            ++nameEnd;
         const bool selected = opt.state & QStyle::State_Selected;
         const QColor plain = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         const QColor quiet = selected ? plain : opt.palette.color(QPalette::PlaceholderText);
 
-        QRect r = opt.rect.adjusted(4, 0, -2, 0);
+        QRect r = opt.rect.adjusted(kTextLeft, 0, -kTextRight, 0);
         painter->save();
         painter->setClipRect(opt.rect);
         auto draw = [&](const QString& part, const QColor& colour, bool bold) {
-            QFont font = opt.font;
-            font.setBold(bold);
+            const QFont font = bold ? boldFont(opt.font) : opt.font;
             painter->setFont(font);
             painter->setPen(colour);
             painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, part);
             r.setLeft(r.left() + QFontMetrics(font).horizontalAdvance(part));
         };
-        if (blank > 0) {
-            draw(text.left(blank + 1), quiet, false);
-            draw(text.mid(blank + 1, nameEnd - blank - 1), plain, true);
-            draw(text.mid(nameEnd), plain, false);
-        } else {
-            draw(text, plain, true);
-        }
+        draw(d.lead, quiet, false);
+        draw(d.name, plain, true);
+        draw(d.rest, plain, false);
         painter->restore();
     }
 };
@@ -94,7 +119,7 @@ CompletionPopup::CompletionPopup(QWidget* parent) : QFrame(parent, Qt::ToolTip |
     layout->setSpacing(0);
     layout->addWidget(title_);
     layout->addWidget(list_);
-    setFixedWidth(kWidth);
+    setFixedWidth(kMinWidth);
 }
 
 void CompletionPopup::setTitle(const QString& title) {
@@ -170,20 +195,37 @@ int CompletionPopup::pageSteps() const {
     return kVisibleRows - 1;
 }
 
+int CompletionPopup::contentWidth() const {
+    int widest = QFontMetrics(title_->font()).horizontalAdvance(title_->text()) + 2 * title_->margin();
+    // Every item, not only those the typed text leaves: deleting some of it
+    // brings more back.
+    for (int i = 0; i < list_->count(); ++i)
+        widest = std::max(widest, declarationWidth(list_->item(i)->text(), list_->font()));
+    const int frame = 2 * (frameWidth() + 1);
+    const bool scrolls = list_->count() > kVisibleRows;
+    return std::max(kMinWidth,
+                    widest + frame + (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
+}
+
 void CompletionPopup::showAt(const QPoint& globalTopLeft, int lineHeight) {
     const int rowHeight =
         list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
     const int rows = std::max(1, std::min(kVisibleRows, static_cast<int>(visibleItems().size())));
     list_->setFixedHeight(rows * rowHeight + 2);
+    const QScreen* screen = QGuiApplication::screenAt(globalTopLeft);
+    // As wide as the widest item, but never wider than the screen.
+    const int wanted = contentWidth();
+    setFixedWidth(screen ? std::min(wanted, screen->availableGeometry().width()) : wanted);
     adjustSize();
     QPoint at = globalTopLeft;
     // Below the caret's line when it fits on the screen, else above it.
-    if (const QScreen* screen = QGuiApplication::screenAt(globalTopLeft)) {
+    if (screen) {
         const QRect area = screen->availableGeometry();
         if (at.y() + height() > area.bottom())
             at.setY(globalTopLeft.y() - lineHeight - height());
-        at.setX(std::min(at.x(), area.right() - width()));
+        at.setX(std::min(at.x(), area.right() + 1 - width()));
         at.setX(std::max(at.x(), area.left()));
+        at.setY(std::max(at.y(), area.top()));
     }
     move(at);
     show();

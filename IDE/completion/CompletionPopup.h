@@ -9,8 +9,9 @@ class QListWidgetItem;
 
 namespace mb {
 
-// The member pop-up's window: a frameless list 262 pixels wide under a title
-// row. Each item shows a member as declared and inserts its own text. It
+// The member pop-up's window: a frameless list under a title row, at least
+// 262 pixels wide and as wide as its widest item (within the screen), kept on
+// the screen. Each item shows a member as declared and inserts its own text. It
 // never takes the focus: the editor keeps it and hands over the keys that
 // steer the list (see PageCompletion).
 class CompletionPopup final : public QFrame {
@@ -39,6 +40,9 @@ signals:
     void chosen();
 
 private:
+    // The width that shows the title and every item whole.
+    int contentWidth() const;
+
     QLabel* title_;
     QListWidget* list_;
     QStringList inserts_;

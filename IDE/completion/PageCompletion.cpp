@@ -1,17 +1,15 @@
 #include "IDE/completion/PageCompletion.h"
 
 #include "IDE/completion/CompletionPopup.h"
+#include "IDE/completion/ParameterHintPopup.h"
 #include "IDE/core/CompletionContext.h"
 #include "IDE/core/IdentifierTokenizer.h"
+#include "IDE/editor/ControlBytes.h"
 #include "IDE/prompts/Prompter.h"
 #include "shared/platform/DataPaths.h"
 
 #include <QKeyEvent>
-#include <QToolTip>
 #include <Qsci/qsciscintilla.h>
-
-#include <algorithm>
-#include <cstring>
 
 namespace mb {
 
@@ -23,10 +21,6 @@ constexpr int kPopupDelayMs = 750;
 // Characters that end a member's name: they complete it and are typed too.
 constexpr QStringView kCompletingCharacters = u"()[]. ";
 
-long colourOf(const QColor& colour) {
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
-
 bool isSpace(const QKeyEvent* key) {
     return key->key() == Qt::Key_Space;
 }
@@ -35,7 +29,7 @@ bool isSpace(const QKeyEvent* key) {
 
 PageCompletion::PageCompletion(QsciScintilla* editor, const QString& metaDataFolder, QObject* parent)
     : QObject(parent), editor_(editor), lists_(loadMetaDataLists(metaDataFolder)),
-      scpDemo_(new CompletionPopup(editor)) {
+      scpDemo_(new CompletionPopup(editor)), scpParams_(new ParameterHintPopup(editor)) {
     // The control's own completion and call tips stay off: ours replace them.
     editor_->setAutoCompletionSource(QsciScintilla::AcsNone);
     editor_->setAutoCompletionThreshold(-1);
@@ -76,6 +70,7 @@ PageCompletion::PageCompletion(QsciScintilla* editor, const QString& metaDataFol
         memberTimer_.stop();
         hintTimer_.stop();
         closePopup();
+        closeHint();
     });
     connect(scpDemo_, &CompletionPopup::chosen, this, &PageCompletion::complete);
     editor_->installEventFilter(this);
@@ -111,19 +106,7 @@ QString PageCompletion::textRange(long start, long end) const {
 }
 
 QByteArray PageCompletion::textBytes() const {
-    const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
-    const long gap = std::clamp(editor_->SendScintilla(Sci::SCI_GETGAPPOSITION), 0L, length);
-    QByteArray bytes(length, Qt::Uninitialized);
-    auto copy = [&](long start, long count) {
-        if (count <= 0)
-            return;
-        const auto* range = reinterpret_cast<const char*>(
-            editor_->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), count));
-        std::memcpy(bytes.data() + start, range, static_cast<size_t>(count));
-    };
-    copy(0, gap);
-    copy(gap, length - gap);
-    return bytes;
+    return controlBytes(*editor_, 0, editor_->SendScintilla(Sci::SCI_GETLENGTH));
 }
 
 PageCompletion::CaretLine PageCompletion::caretLine() const {
@@ -169,7 +152,14 @@ bool PageCompletion::scpDemoExecute() {
 }
 
 bool PageCompletion::isHintShown() const {
-    return editor_->SendScintilla(Sci::SCI_CALLTIPACTIVE) != 0;
+    return scpParams_->isVisible();
+}
+
+void PageCompletion::closeHint() {
+    scpParams_->hide();
+    hintFunction_ = -1;
+    hintAnchor_ = -1;
+    hintText_.clear();
 }
 
 bool PageCompletion::scpParamsExecute() {
@@ -179,30 +169,29 @@ bool PageCompletion::scpParamsExecute() {
     const std::optional<CallQuery> call = callQueryAt(line.left, lists_);
     const QString parameters = call ? lists_.parameters(call->function) : QString();
     if (parameters.isEmpty()) {
-        if (isHintShown())
-            editor_->SendScintilla(Sci::SCI_CALLTIPCANCEL);
-        hintFunction_ = -1;
-        hintText_.clear();
+        closeHint();
         walking_ = false;
         return false;
     }
     const ParameterHint hint = parameterHint(parameters, call->parameter);
-    if (!isHintShown() || call->function != hintFunction_) {
-        const QPalette tips = QToolTip::palette();
-        editor_->SendScintilla(Sci::SCI_CALLTIPSETBACK, colourOf(tips.color(QPalette::ToolTipBase)));
-        editor_->SendScintilla(Sci::SCI_CALLTIPSETFORE, colourOf(tips.color(QPalette::ToolTipText)));
-        editor_->SendScintilla(Sci::SCI_CALLTIPSETFOREHLT, colourOf(QColor(0, 0, 160)));
-        editor_->SendScintilla(Sci::SCI_CALLTIPSHOW,
-                               static_cast<unsigned long>(bytePosition(line, call->nameStart)),
-                               hint.text.toUtf8().constData());
+    const long anchor = bytePosition(line, call->nameStart);
+    if (!isHintShown() || call->function != hintFunction_ || anchor != hintAnchor_) {
+        const int x = static_cast<int>(editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, anchor));
+        const int y = static_cast<int>(editor_->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, anchor));
+        const long lineNumber =
+            editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(anchor));
+        const int height = static_cast<int>(
+            editor_->SendScintilla(Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(lineNumber)));
+        scpParams_->showHint(hint.text, static_cast<int>(hint.highlightStart),
+                             static_cast<int>(hint.highlightEnd),
+                             editor_->viewport()->mapToGlobal(QPoint(x, y + height)), height);
         hintFunction_ = call->function;
+        hintAnchor_ = anchor;
         hintText_ = hint.text;
+    } else {
+        scpParams_->setHighlight(static_cast<int>(hint.highlightStart), static_cast<int>(hint.highlightEnd));
     }
-    // The control counts the highlight in bytes of the UTF-8 text.
-    const int start = static_cast<int>(QStringView(hint.text).left(hint.highlightStart).toUtf8().size());
-    const int end = static_cast<int>(QStringView(hint.text).left(hint.highlightEnd).toUtf8().size());
-    editor_->SendScintilla(Sci::SCI_CALLTIPSETHLT, static_cast<unsigned long>(start), end);
-    hintHighlight_ = {start, end};
+    hintHighlight_ = {static_cast<int>(hint.highlightStart), static_cast<int>(hint.highlightEnd)};
     walking_ = false;
     return true;
 }
@@ -258,10 +247,12 @@ bool PageCompletion::eventFilter(QObject* watched, QEvent* event) {
     const bool ctrlSpace = isSpace(key) && mods == Qt::ControlModifier;
     const bool ctrlShiftSpace = isSpace(key) && mods == (Qt::ControlModifier | Qt::ShiftModifier);
     const bool popup = scpDemo_->isVisible();
+    const bool hintEscape = !popup && key->key() == Qt::Key_Escape && isHintShown();
     const bool steering =
-        popup && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-                  key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
-                  key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab);
+        hintEscape ||
+        (popup && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                   key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
+                   key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab));
     if (event->type() == QEvent::ShortcutOverride) {
         // These keys are ours while we use them, not a window shortcut's.
         if (ctrlSpace || ctrlShiftSpace || steering)
@@ -276,8 +267,14 @@ bool PageCompletion::eventFilter(QObject* watched, QEvent* event) {
         scpParamsExecute();
         return true;
     }
-    if (!popup)
+    if (!popup) {
+        // Escape takes the hint away, as it always has.
+        if (key->key() == Qt::Key_Escape && isHintShown()) {
+            closeHint();
+            return true;
+        }
         return false;
+    }
     switch (key->key()) {
     case Qt::Key_Escape:
         closePopup();

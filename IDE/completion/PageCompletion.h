@@ -11,10 +11,11 @@ class QsciScintilla;
 namespace mb {
 
 class CompletionPopup;
+class ParameterHintPopup;
 
 // Completion on one page: after "." the members of the object before it
-// (scpDemo, our own pop-up), after "(" the parameters of the call the caret
-// stands in (scpParams, the control's call tip). Each opens 750 ms after its
+// (scpDemo), after "(" the parameters of the call the caret stands in
+// (scpParams); both are windows of our own, sized to their content. Each opens 750 ms after its
 // character, or at once with Ctrl+Space and Ctrl+Shift+Space. The lists come
 // from the page's MetaData folder, read when the page is created; the types
 // of variables from the page's keyword scanner (AssocList).
@@ -42,8 +43,9 @@ public:
     QByteArray textBytes() const;
 
     CompletionPopup* scpDemo() const { return scpDemo_; }
+    ParameterHintPopup* scpParams() const { return scpParams_; }
     bool isHintShown() const;
-    // The hint's text and its highlighted part (byte offsets, as the control has them).
+    // The hint's text and its highlighted part (character offsets into the text).
     QString hintText() const { return hintText_; }
     std::pair<int, int> hintHighlight() const { return hintHighlight_; }
 
@@ -64,16 +66,19 @@ private:
     void follow();
     void complete();
     void closePopup();
+    void closeHint();
     void reportMissingLists() const;
 
     QsciScintilla* editor_;
     MetaDataLists lists_;
     KeywordPairs assocList_;
     CompletionPopup* scpDemo_;
+    ParameterHintPopup* scpParams_;
     long filterStart_ = -1; // where the typed part of a shown member pop-up starts
     QTimer memberTimer_;
     QTimer hintTimer_;
     int hintFunction_ = -1;
+    long hintAnchor_ = -1; // where the shown hint's function name starts
     QString hintText_;
     std::pair<int, int> hintHighlight_{0, 0};
     bool walking_ = false;

@@ -1,8 +1,8 @@
 #include "IDE/core/ScriptFile.h"
 
+#include "IDE/platform/RegularFile.h"
 #include "shared/platform/ReplaceFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -19,18 +19,18 @@ namespace {
 } // namespace
 
 ScriptText readScriptFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot open file \"%1\". %2"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot open file \"%1\". %2"), path, file.errorString());
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(path, kMaxScriptBytes, bytes, reason))
+        fail(QStringLiteral("Cannot open file \"%1\". %2"), path, reason);
 
     const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
     ScriptText result;
     result.text = decode(bytes);
-    result.faithful = !decode.hasError();
+    result.faithful = !decode.hasError() && !result.text.contains(QChar(u'\0'));
+    if (!result.faithful)
+        result.bytes = bytes;
     return result;
 }
 

@@ -140,7 +140,15 @@ void TEditorForm::loadFile(const QString& fileName, bool asUntitledCopy) {
     SynEditor->setReadOnly(false);
     SynEditor->setEolMode(loaded.text.contains(QLatin1String("\r\n")) ? QsciScintilla::EolWindows
                                                                       : QsciScintilla::EolUnix);
-    SynEditor->setText(loaded.text);
+    if (loaded.faithful) {
+        SynEditor->setText(loaded.text);
+    } else {
+        // What is not text is shown byte for byte, NUL bytes and all (the
+        // control's plain setting of text would end at the first NUL).
+        SynEditor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+        SynEditor->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT,
+                                 static_cast<unsigned long>(loaded.bytes.size()), loaded.bytes.constData());
+    }
     SynEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     SynEditor->setCursorPosition(0, 0);
     SynEditor->setModified(asUntitledCopy);
@@ -149,7 +157,10 @@ void TEditorForm::loadFile(const QString& fileName, bool asUntitledCopy) {
         fUnfaithfulFile = fileName;
         SynEditor->setReadOnly(true);
         prompter().showStatus(
-            QStringLiteral("\"%1\" is not valid UTF-8 text; it is open read-only.").arg(fileName));
+            (loaded.bytes.contains('\0')
+                 ? QStringLiteral("\"%1\" holds binary data (NUL bytes); it is open read-only.")
+                 : QStringLiteral("\"%1\" is not valid UTF-8 text; it is open read-only."))
+                .arg(fileName));
     }
     SynEditorChange();
     SynEditorStatusChange();

@@ -57,6 +57,18 @@ public:
     };
     virtual ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) = 0;
 
+    // Work on a page that can take a while (Replace all on a large page).
+    // Its window comes only once the work has run half a second, with the
+    // text and a Cancel button; from then on the windows keep painting
+    // between steps, and only the progress window takes input.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        // done of the total; false once the user has cancelled.
+        virtual bool advance(qint64 done) = 0;
+    };
+    virtual std::unique_ptr<Progress> startProgress(QWidget* owner, const QString& text, qint64 total) = 0;
+
     // The profile manager's, the wizards' and the update check's boxes, under
     // the editor's title unless a caption is given.
     enum class Icon { Information, Warning, Question };

@@ -2,6 +2,7 @@
 
 #include "IDE/core/EditorTexts.h"
 #include "IDE/core/UpdateCheck.h"
+#include "IDE/prompts/ProgressWindow.h"
 #include "IDE/search/SearchState.h"
 #include "IDE/search/TConfirmReplaceDialog.h"
 #include "IDE/search/TTextReplaceDialog.h"
@@ -9,10 +10,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace mb {
@@ -36,6 +40,15 @@ bool runFileDialog(const Prompter::FileDialog& request, bool save, QString* chos
         return false;
     *chosen = dialog.selectedFiles().constFirst();
     return true;
+}
+
+// How wide a window must be for its title bar to show the title whole: the
+// title in the (bold) title font, and room for the window's icon and buttons.
+int titleBarWidth(const QString& title) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    constexpr int kIconAndButtons = 160;
+    return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
 }
 
 } // namespace
@@ -104,6 +117,11 @@ Prompter::ReplaceAnswer WidgetPrompter::askReplaceOccurrence(const ReplaceQuesti
     }
 }
 
+std::unique_ptr<Prompter::Progress> WidgetPrompter::startProgress(QWidget* owner, const QString& text,
+                                                                  qint64 total) {
+    return std::make_unique<ProgressWindow>(owner, text, total);
+}
+
 Prompter::Answer WidgetPrompter::askYesNo(const QString& text, Icon icon) {
     const QMessageBox::Icon shown = icon == Icon::Warning    ? QMessageBox::Warning
                                     : icon == Icon::Question ? QMessageBox::Question
@@ -120,12 +138,21 @@ void WidgetPrompter::showWarning(const QString& text) {
 }
 
 bool WidgetPrompter::askText(const QString& caption, const QString& prompt, QString& value) {
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = typed;
-    return ok;
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(value);
+    // A box this small would be narrower than its own title, which the
+    // window manager then cuts. The box sizes itself to its layout, so the
+    // room goes to the prompt.
+    if (auto* label = box.findChild<QLabel*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        label->setMinimumWidth(titleBarWidth(caption) - margins.left() - margins.right());
+    }
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = box.textValue();
+    return true;
 }
 
 bool WidgetPrompter::askDownloadUpdate(const QString& text) {

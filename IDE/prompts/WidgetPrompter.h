@@ -20,6 +20,7 @@ public:
     void beep(Beep kind) override;
     bool askSearchText(QWidget* owner, bool replace, SearchState& values) override;
     ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) override;
+    std::unique_ptr<Progress> startProgress(QWidget* owner, const QString& text, qint64 total) override;
     Answer askYesNo(const QString& text, Icon icon) override;
     void showWarning(const QString& text) override;
     bool askText(const QString& caption, const QString& prompt, QString& value) override;

@@ -10,6 +10,7 @@
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/editor/TEditorTabSheet.h"
 #include "IDE/platform/DesktopServices.h"
+#include "IDE/platform/LockKeys.h"
 #include "IDE/profiles/TPMDlg.h"
 #include "IDE/prompts/Prompter.h"
 #include "IDE/prompts/WidgetPrompter.h"
@@ -90,18 +91,7 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
     setThemeIcon(actHelpAbout, "help-about");
     connect(actHelpAbout, &QAction::triggered, this, [this] { Ab->exec(); });
 
-    stCol = new QLabel(QStringLiteral("Col: 1"), this);
-    stRow = new QLabel(QStringLiteral("Row: 1"), this);
-    stModified = new QLabel(QStringLiteral("Modified"), this);
-    stKeyboard = new QLabel(QStringLiteral("INS"), this);
-    for (QLabel* item : {stCol, stRow, stModified, stKeyboard}) {
-        item->setMinimumWidth(item->fontMetrics().horizontalAdvance(QStringLiteral("Col: 00000")));
-        statusBar()->addPermanentWidget(item);
-    }
-    stCol->setObjectName(QStringLiteral("stCol"));
-    stRow->setObjectName(QStringLiteral("stRow"));
-    stModified->setObjectName(QStringLiteral("stModified"));
-    stKeyboard->setObjectName(QStringLiteral("stKeyboard"));
+    buildStatusBar();
     if (auto* widgets = dynamic_cast<WidgetPrompter*>(&prompter()))
         widgets->setStatusBar(statusBar());
 
@@ -118,6 +108,36 @@ TWorkbookMainForm::TWorkbookMainForm(const QStringList& commandLineFiles, QWidge
 
 TWorkbookMainForm::~TWorkbookMainForm() {
     finishSession();
+}
+
+void TWorkbookMainForm::buildStatusBar() {
+    auto item = [this](const char* name, const QString& text, const QString& widest) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+        statusBar()->addPermanentWidget(label);
+        return label;
+    };
+    const QString colWidth = QStringLiteral("Col: 00000");
+    stCol = item("stCol", QStringLiteral("Col: 1"), colWidth);
+    stRow = item("stRow", QStringLiteral("Row: 1"), colWidth);
+    stModified = item("stModified", QStringLiteral("Modified"), colWidth);
+    // Each lock key keeps its place, so that the others do not move when it goes.
+    stCaps = item("stCaps", QString(), QStringLiteral("CAPS"));
+    stNum = item("stNum", QString(), QStringLiteral("NUM"));
+    stScrl = item("stScrl", QString(), QStringLiteral("SCRL"));
+    stKeyboard = item("stKeyboard", QStringLiteral("INS"), colWidth);
+}
+
+void TWorkbookMainForm::UpdateLockKeys() {
+    if (statusBar()->isHidden())
+        return;
+    const LockKeys keys = readLockKeys();
+    // A key the platform says nothing about shows nothing rather than a guess.
+    setTextIfChanged(stCaps, keys.caps.value_or(false) ? QStringLiteral("CAPS") : QString());
+    setTextIfChanged(stNum, keys.num.value_or(false) ? QStringLiteral("NUM") : QString());
+    setTextIfChanged(stScrl, keys.scroll.value_or(false) ? QStringLiteral("SCRL") : QString());
 }
 
 void TWorkbookMainForm::buildMenus() {
@@ -215,6 +235,7 @@ std::shared_ptr<IEditor> TWorkbookMainForm::CreateEditorPage(const QString&) {
 }
 
 void TWorkbookMainForm::UpdateStatusBarPanels() {
+    UpdateLockKeys();
     if (auto editor = ActiveEditor()) {
         const QPoint caret = editor->GetCaretPoint();
         const bool known = caret.x() > 0 && caret.y() > 0;

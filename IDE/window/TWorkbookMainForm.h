@@ -31,6 +31,10 @@ public:
     QLabel* stCol;
     QLabel* stRow;
     QLabel* stModified;
+    // The keyboard-state panel: the lock keys that are on, and INS or OVR.
+    QLabel* stCaps;
+    QLabel* stNum;
+    QLabel* stScrl;
     QLabel* stKeyboard;
     QMenu* mnuRecent;
     AboutDialog* Ab;
@@ -43,6 +47,8 @@ protected:
 
 private:
     void buildMenus();
+    void buildStatusBar();
+    void UpdateLockKeys();
     void fillRecentMenu();
     void fillPageList(QMenu* menu);
     void showCloseButtonOnCurrentTab();

@@ -52,9 +52,15 @@ TImpWizDlg::TImpWizDlg(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Import type:"), cbLang);
     form->addRow(QStringLiteral("File to import:"), fileRow);
+    // Cancel closes without a script, as Escape and the window's close button do.
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("Preview script:"), this));

@@ -29,6 +29,7 @@ public:
     QPushButton* btnImport;
     QsciScintilla* PEdit;
     QPushButton* btnOK;
+    QPushButton* btnCancel;
 
 private:
     void showConverted(bool converted);

@@ -63,9 +63,15 @@ TNewWizDlg::TNewWizDlg(QWidget* parent) : QDialog(parent) {
     auto* top = new QHBoxLayout;
     top->addLayout(left, 2);
     top->addLayout(right, 5);
+    // Cancel closes without a script, as Escape and the window's close button do.
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(Button1);
+    bottom->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);

@@ -28,6 +28,7 @@ public:
     QListWidget* lbTpl;
     QsciScintilla* PEdit;
     QPushButton* Button1;
+    QPushButton* btnCancel;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,6 +5,7 @@
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/completion/CompletionPopup.h"
 #include "IDE/completion/PageCompletion.h"
+#include "IDE/completion/ParameterHintPopup.h"
 #include "IDE/completion/TScanKeywordThread.h"
 #include "IDE/core/MetaDataLists.h"
 #include "IDE/editor/EditorReferences.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
@@ -126,7 +129,10 @@ TEST_F(Completion, TypingADotShowsTheMembersAndEnterInsertsTheMetLine) {
     EXPECT_EQ(popup->title(), "Cli (instance of TFTPSClient)");
     EXPECT_EQ(popup->visibleItems(), (QStringList{"procedure Upload(LocalPath, RemotePath: string)",
                                                   "property ServerAddr: string", "function Open: boolean"}));
-    EXPECT_EQ(popup->width(), 262);
+    // At least its least width, and wide enough for the widest item.
+    EXPECT_GE(popup->width(), 262);
+    EXPECT_GT(popup->width(),
+              popup->fontMetrics().horizontalAdvance("procedure Upload(LocalPath, RemotePath: string)"));
 
     // The typed part filters; Down moves; Enter puts in the item's own text.
     QTest::keyClicks(page->SynEditor, "o");
@@ -178,7 +184,7 @@ TEST_F(Completion, CtrlSpaceDecidesByTheWordBeforeTheLastDot) {
     EXPECT_FALSE(popup->isVisible());
 }
 
-TEST_F(Completion, TheHintMarksTheCurrentParameterInBytesAndFollowsTheTyping) {
+TEST_F(Completion, TheHintMarksTheCurrentParameterAndFollowsTheTyping) {
     TEditorForm* page = openScript("job.qlavpas", "begin\n  FileCopy|\nend.");
     focus(page);
     PageCompletion* completion = page->completion();
@@ -186,22 +192,75 @@ TEST_F(Completion, TheHintMarksTheCurrentParameterInBytesAndFollowsTheTyping) {
     ASSERT_TRUE(waitUntil([&] { return completion->isHintShown(); }));
     const QString hint = "Größe: integer; Ziel: string";
     EXPECT_EQ(completion->hintText(), hint);
-    auto bytes = [&](int chars) { return static_cast<int>(hint.left(chars).toUtf8().size()); };
-    EXPECT_EQ(completion->hintHighlight(), std::make_pair(0, bytes(14)));
+    EXPECT_EQ(completion->hintHighlight(), std::make_pair(0, 14));
 
     QTest::keyClicks(page->SynEditor, "Upload(a, b), ");
     EXPECT_TRUE(completion->isHintShown());
     EXPECT_EQ(completion->hintText(), hint);
-    EXPECT_EQ(completion->hintHighlight(), std::make_pair(bytes(16), bytes(hint.size())));
+    EXPECT_EQ(completion->hintHighlight(), std::make_pair(16, static_cast<int>(hint.size())));
 
     QTest::keyClicks(page->SynEditor, "2)");
     EXPECT_FALSE(completion->isHintShown());
 
-    // Ctrl+Shift+Space shows it at once, for the call the caret stands in.
+    // Ctrl+Shift+Space shows it at once, for the call the caret stands in;
+    // Escape takes it away.
     QTest::keyClick(page->SynEditor, Qt::Key_Left);
     ctrlSpace(page, true);
     EXPECT_TRUE(completion->isHintShown());
     EXPECT_EQ(completion->hintText(), hint);
+    QTest::keyClick(page->SynEditor, Qt::Key_Escape);
+    EXPECT_FALSE(completion->isHintShown());
+    EXPECT_EQ(caretLineText(page), "  FileCopy(Upload(a, b), 2)");
+}
+
+TEST_F(Completion, PopUpAndHintAreSizedToTheirTextAndStayOnTheScreen) {
+    // A member whose declaration is much wider than the pop-up's least
+    // width, and functions with a short and a very long parameter list.
+    const QString longMember = "procedure AddPK(FileName: string; Password: string; KeyComment: string)";
+    const QString longParameters = QStringList(40, "LocalPath: string").join("; ");
+    const std::pair<QString, QByteArray> files[] = {
+        {"objnames.lul", "TSFTPClient\n"},
+        {"TSFTPClient.lul", "property Port: integer\n" + longMember.toUtf8() + "\n"},
+        {"TSFTPClient.met", "Port\nAddPK\n"},
+        {"funcnames.lul", "Short\nLongCall\n"},
+        {"funcparams.lul", "A: integer\n" + longParameters.toUtf8() + "\n"},
+    };
+    for (const auto& [name, text] : files)
+        ASSERT_TRUE(mbtest::writeFile(data.filePath("MetaData/" + name), text));
+    // The call far right on its line, near the screen's edge.
+    const QString indent(60, u' ');
+    TEditorForm* page = openScript("job.qlavpas", "var Cli: TSFTPClient;\n" + indent + "Cli.|\n");
+    ASSERT_TRUE(waitUntil([&] { return scanned(page); }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    tabs->setGeometry(screen.adjusted(0, 0, -screen.width() / 4, -screen.height() / 4));
+    focus(page);
+
+    ctrlSpace(page);
+    CompletionPopup* popup = page->completion()->scpDemo();
+    ASSERT_TRUE(popup->isVisible());
+    const int needed = popup->fontMetrics().horizontalAdvance(longMember);
+    EXPECT_GT(popup->width(), needed);
+    EXPECT_LT(popup->width(), needed + 100);
+    EXPECT_TRUE(screen.contains(popup->frameGeometry()))
+        << popup->frameGeometry().x() << "," << popup->width();
+    QTest::keyClick(page->SynEditor, Qt::Key_Escape);
+
+    ParameterHintPopup* hint = page->completion()->scpParams();
+    QTest::keyClicks(page->SynEditor, "Port := Short(");
+    ctrlSpace(page, true);
+    ASSERT_TRUE(page->completion()->isHintShown());
+    const int shortWidth = hint->width();
+    EXPECT_LT(shortWidth, 262); // as narrow as "A: integer"
+    EXPECT_TRUE(screen.contains(hint->frameGeometry()));
+
+    // A list wider than the room right of the call moves left; one wider than the screen wraps.
+    QTest::keyClicks(page->SynEditor, "LongCall(");
+    ctrlSpace(page, true);
+    ASSERT_TRUE(page->completion()->isHintShown());
+    EXPECT_EQ(page->completion()->hintText(), longParameters);
+    EXPECT_TRUE(screen.contains(hint->frameGeometry()))
+        << hint->frameGeometry().x() << "," << hint->frameGeometry().width() << " on " << screen.width();
+    EXPECT_GT(hint->height(), 2 * hint->fontMetrics().height());
 }
 
 TEST_F(Completion, APageWithoutHighlighterHasAScannerThatEndsAtOnce) {

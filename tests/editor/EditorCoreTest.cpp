@@ -13,9 +13,12 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace mb;
 
@@ -305,6 +308,42 @@ TEST(DocumentDispatch, FindsTheNewestPageWithTheExactPath) {
     EXPECT_EQ(findOpenDocument(open, QStringLiteral("/s/A.qlavpas")), -1); // letter case tells files apart
     EXPECT_EQ(findOpenDocument(open, QString()), -1);                      // untitled pages are never found
     EXPECT_EQ(findOpenDocument({}, QStringLiteral("/s/a.qlavpas")), -1);
+}
+
+TEST(DocumentDispatch, OneFileUnderTwoNamesIsOneDocument) {
+    mbtest::TempDir dir;
+    const QString real = dir.filePath("real");
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString file = real + "/job.qlavpas";
+    ASSERT_TRUE(mbtest::writeFile(file, "begin end."));
+    const QString other = dir.filePath("other.qlavpas");
+    ASSERT_TRUE(mbtest::writeFile(other, "begin end."));
+    ASSERT_TRUE(QFile::link(real, dir.filePath("linked")));
+    ASSERT_TRUE(QFile::link(file, dir.filePath("symlink.qlavpas")));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(dir.filePath("hard.qlavpas")).constData()),
+              0);
+    const struct {
+        const char* what;
+        QString name;
+        bool same;
+    } cases[] = {
+        {"the same name", file, true},
+        {"through a linked folder", dir.filePath("linked/job.qlavpas"), true},
+        {"a symbolic link", dir.filePath("symlink.qlavpas"), true},
+        {"a hard link", dir.filePath("hard.qlavpas"), true},
+        {"another file with the same text", other, false},
+        {"a file not there yet in the linked folder", dir.filePath("linked/new.qlavpas"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sameDocument(file, c.name), c.same) << c.what;
+        EXPECT_EQ(findOpenDocument({other, file, QString()}, c.name), c.same ? 1 : (c.name == other ? 0 : -1))
+            << c.what;
+    }
+    // Names of files not there yet are one document when their folders are.
+    EXPECT_TRUE(sameDocument(real + "/new.qlavpas", dir.filePath("linked/new.qlavpas")));
+    EXPECT_FALSE(sameDocument(real + "/new.qlavpas", real + "/New.qlavpas"));
+    EXPECT_FALSE(sameDocument(QString(), QString()));
 }
 
 TEST(DocumentDispatch, ResolvesRelativeNames) {

@@ -13,14 +13,17 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 using namespace mb;
@@ -167,4 +170,34 @@ TEST_F(EditorOnDisplay, TextAndLineNumbersReachTheScreenReadably) {
     EXPECT_GE(glyphs.last() - glyphs.first() + 1, 10);
     ASSERT_FALSE(number.isEmpty()) << "no line number on the screen";
     EXPECT_GE(number.last() - number.first() + 1, 7);
+}
+
+TEST_F(EditorOnDisplay, TheLockKeysShowInTheStatusBar) {
+    start();
+    const struct {
+        const char* key;
+        QLabel* TWorkbookMainForm::*field;
+        const char* text;
+    } keys[] = {{"Caps_Lock", &TWorkbookMainForm::stCaps, "CAPS"},
+                {"Num_Lock", &TWorkbookMainForm::stNum, "NUM"}};
+    for (const auto& k : keys) {
+        QLabel* field = (*window).*(k.field);
+        // The panel follows when the event loop waits for more, as a running editor's does.
+        auto shows = [&](bool on) {
+            const QString wanted = on ? QString::fromLatin1(k.text) : QString();
+            for (int waited = 0; field->text() != wanted && waited < kBusyMachineMs; waited += 100) {
+                QEventLoop idle;
+                QTimer::singleShot(100, &idle, &QEventLoop::quit);
+                idle.exec();
+            }
+            return field->text() == wanted;
+        };
+        const bool before = field->text() == k.text;
+        ASSERT_TRUE(before || field->text().isEmpty()) << field->text().toStdString();
+        xdo({QStringLiteral("key"), QString::fromLatin1(k.key)});
+        EXPECT_TRUE(shows(!before)) << k.key;
+        EXPECT_FALSE(window->stKeyboard->text().isEmpty());
+        xdo({QStringLiteral("key"), QString::fromLatin1(k.key)});
+        EXPECT_TRUE(shows(before)) << k.key;
+    }
 }

@@ -77,6 +77,27 @@ mb::Prompter::ReplaceAnswer ScriptedPrompter::askReplaceOccurrence(const Replace
     return answer;
 }
 
+std::unique_ptr<mb::Prompter::Progress> ScriptedPrompter::startProgress(QWidget*, const QString& text,
+                                                                        qint64 total) {
+    class Recorder final : public Progress {
+    public:
+        Recorder(ScriptedPrompter& owner, size_t index) : owner_(owner), index_(index) {}
+        bool advance(qint64 done) override {
+            owner_.progress[index_].steps.push_back(done);
+            int steps = 0;
+            for (const ProgressRecord& r : owner_.progress)
+                steps += static_cast<int>(r.steps.size());
+            return !owner_.cancelAfterSteps || steps < *owner_.cancelAfterSteps;
+        }
+
+    private:
+        ScriptedPrompter& owner_;
+        size_t index_;
+    };
+    progress.push_back({text, total, {}});
+    return std::make_unique<Recorder>(*this, progress.size() - 1);
+}
+
 mb::Prompter::Answer ScriptedPrompter::askYesNo(const QString& text, Icon icon) {
     yesNoQuestions.push_back({text, icon});
     if (answers.empty()) {

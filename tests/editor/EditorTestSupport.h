@@ -55,6 +55,18 @@ public:
     bool askSearchText(QWidget* owner, bool replace, mb::SearchState& values) override;
     ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion& question) override;
 
+    // Long work reports its steps here: the text of each piece of work and
+    // every done value it reported. With cancelAfterSteps set, the work is
+    // cancelled at that step (counted from 1 over all work).
+    struct ProgressRecord {
+        QString text;
+        qint64 total = 0;
+        std::vector<qint64> steps;
+    };
+    std::vector<ProgressRecord> progress;
+    std::optional<int> cancelAfterSteps;
+    std::unique_ptr<Progress> startProgress(QWidget* owner, const QString& text, qint64 total) override;
+
     // Yes/No questions take their answers from answers too.
     struct YesNoQuestion {
         QString text;

@@ -1,5 +1,6 @@
 #include "DialogDriver.h"
 #include "EditorTestSupport.h"
+#include "PipeWriterLater.h"
 
 #include "IDE/commands/Actions.h"
 #include "IDE/commands/TCommandsDataModule.h"
@@ -30,6 +31,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mb;
 using Answer = mb::Prompter::Answer;
@@ -127,6 +131,94 @@ TEST_F(MainWindow, AFileThatCannotBeReadClosesItsPage) {
     settle();
     EXPECT_EQ(prompts->errors.size(), 2u);
     EXPECT_EQ(pageFiles(), QStringList{good});
+}
+
+TEST_F(MainWindow, OnlyRegularFilesOpenAndNothingWaitsOnAPipe) {
+    const QString pipe = scriptPath("pipe.qlavpas");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString good = write("good.qlavpas", "x");
+    auto refusedAs = [](const QString& error, const QString& path, const char* kind) {
+        return error.startsWith(
+            QStringLiteral("Cannot open file \"%1\". It is %2, not a regular file").arg(path, kind));
+    };
+    {
+        const mbtest::PipeWriterLater rescue(QFile::encodeName(pipe));
+        start({pipe, QStringLiteral("/dev/null"), good});
+    }
+    settle();
+    ASSERT_EQ(prompts->errors.size(), 2u);
+    EXPECT_TRUE(refusedAs(prompts->errors[0], pipe, "a named pipe")) << prompts->errors[0].toStdString();
+    EXPECT_TRUE(refusedAs(prompts->errors[1], "/dev/null", "a device")) << prompts->errors[1].toStdString();
+    EXPECT_EQ(pageFiles(), QStringList{good});
+
+    // File > Open and the recent files refuse it the same way.
+    {
+        const mbtest::PipeWriterLater rescue(QFile::encodeName(pipe));
+        prompts->openNames.push_back(pipe);
+        window->actFileOpen->trigger();
+    }
+    settle();
+    ASSERT_EQ(prompts->errors.size(), 3u);
+    EXPECT_TRUE(refusedAs(prompts->errors[2], pipe, "a named pipe"));
+    CommandsDataModule()->AddMRUEntry(pipe);
+    emit window->mnuRecent->aboutToShow();
+    {
+        const mbtest::PipeWriterLater rescue(QFile::encodeName(pipe));
+        window->mnuRecent->actions().value(0)->trigger();
+    }
+    settle();
+    ASSERT_EQ(prompts->errors.size(), 4u);
+    EXPECT_TRUE(refusedAs(prompts->errors[3], pipe, "a named pipe"));
+    EXPECT_EQ(pageFiles(), QStringList{good});
+}
+
+TEST_F(MainWindow, OneFileUnderTwoNamesIsOnePage) {
+    ASSERT_TRUE(QDir().mkpath(scriptPath("real")));
+    const QString file = write("real/job.qlavpas", "begin end.");
+    ASSERT_TRUE(QFile::link(scriptPath("real"), scriptPath("linked")));
+    ASSERT_TRUE(QFile::link(file, scriptPath("symlink.qlavpas")));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(scriptPath("hard.qlavpas")).constData()),
+              0);
+    const QString other = write("other.qlavpas", "begin end.");
+    start({file, other});
+    ASSERT_EQ(pageFiles(), (QStringList{file, other}));
+
+    // Each other name of the file brings its page forward, whichever way it comes.
+    const QString names[] = {scriptPath("linked/job.qlavpas"), scriptPath("symlink.qlavpas"),
+                             scriptPath("hard.qlavpas")};
+    for (const QString& name : names) {
+        window->pctrlMain->setCurrentIndex(1);
+        window->OpenEditorFile(name, dkOpenFile);
+        EXPECT_EQ(pageFiles(), (QStringList{file, other})) << name.toStdString();
+        EXPECT_EQ(window->pctrlMain->currentIndex(), 0) << name.toStdString();
+
+        window->pctrlMain->setCurrentIndex(1);
+        prompts->openNames.push_back(name);
+        window->actFileOpen->trigger();
+        EXPECT_EQ(pageFiles(), (QStringList{file, other})) << name.toStdString();
+        EXPECT_EQ(window->pctrlMain->currentIndex(), 0) << name.toStdString();
+    }
+    EXPECT_TRUE(prompts->errors.isEmpty());
+}
+
+TEST_F(MainWindow, ABinaryFileShowsAllItsBytesReadOnly) {
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.append(static_cast<char>((i * 7919) % 256));
+    bytes.append("\0tail", 5);
+    const QString path = write("data.bin", bytes);
+    start({path});
+    QsciScintilla* control = controlOf(ActiveEditor());
+    EXPECT_TRUE(control->isReadOnly());
+    ASSERT_EQ(control->length(), bytes.size());
+    QByteArray shown(bytes.size() + 1, '\0');
+    control->SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(shown.size()),
+                           shown.data());
+    shown.chop(1);
+    EXPECT_EQ(shown, bytes);
+    ASSERT_EQ(prompts->statuses.size(), 1u);
+    EXPECT_TRUE(prompts->statuses[0].contains("binary data")) << prompts->statuses[0].toStdString();
 }
 
 TEST_F(MainWindow, WindowSettingsAreRestored) {
@@ -321,6 +413,12 @@ TEST_F(MainWindow, StatusBarShowsTheActivePage) {
     EXPECT_EQ(window->stCol->text(), QStringLiteral("Col: 5"));
     EXPECT_FALSE(window->stModified->isHidden());
     EXPECT_EQ(window->stModified->text(), QStringLiteral("Modified"));
+
+    // Without a window system that tells the lock keys, their fields stay empty.
+    for (QLabel* lock : {window->stCaps, window->stNum, window->stScrl}) {
+        EXPECT_TRUE(lock->text().isEmpty()) << lock->objectName().toStdString();
+        EXPECT_FALSE(lock->isHidden()) << lock->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindow, ActionsCarryTheirCaptionsAndShortcuts) {

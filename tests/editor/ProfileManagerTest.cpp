@@ -7,18 +7,23 @@
 #include "IDE/profiles/TNewProfDlg.h"
 #include "IDE/profiles/TPMDlg.h"
 #include "IDE/profiles/TSFTPFrame.h"
+#include "IDE/prompts/WidgetPrompter.h"
 #include "shared/crypto/StoredPassword.h"
 #include "shared/profiles/TFTPSProfile.h"
 #include "shared/profiles/TSFTPProfile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
@@ -295,6 +300,26 @@ TEST_F(ProfileManager, RenameMovesTheFileOrKeepsTheOldName) {
     EXPECT_EQ(valueOf(elementsOf(profile("A.sftp")), "ServerAddr"), "renamed");
     EXPECT_EQ(valueOf(elementsOf(profile("b.sftp")), "ServerAddr"), "bee");
     EXPECT_EQ(mbtest::filesUnder(folder), (QStringList{"A.sftp", "b.sftp"}));
+}
+
+TEST_F(ProfileManager, TheRenameBoxIsWideEnoughForItsTitle) {
+    WidgetPrompter widgets;
+    QString value = QStringLiteral("backup server");
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), "Rename Profile");
+        // The title in the title bar's bold font, beside the window's icon,
+        // its three buttons and the room between them: six times the bar's height.
+        QFont title = QApplication::font("QMdiSubWindowTitleBar");
+        title.setBold(true);
+        const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 6 * bar);
+        box->setTextValue(QStringLiteral("new name"));
+        box->accept();
+    });
+    ASSERT_TRUE(widgets.askText(QStringLiteral("Rename Profile"), QStringLiteral("New name: "), value));
+    EXPECT_EQ(value, "new name");
 }
 
 TEST_F(ProfileManager, ModifiedProfilesAreOfferedForSaving) {

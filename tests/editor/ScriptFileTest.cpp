@@ -1,5 +1,7 @@
 #include "IDE/core/ScriptFile.h"
+#include "IDE/platform/RegularFile.h"
 
+#include "PipeWriterLater.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,69 @@ TEST(ScriptFile, ReportsFilesThatCannotBeRead) {
             << e.what();
     }
     EXPECT_THROW(readScriptFile(dir.filePath("missing.qlavpas")), std::runtime_error);
+}
+
+namespace {
+
+QString readFailure(const QString& path) {
+    try {
+        readScriptFile(path);
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ScriptFile, ReadsRegularFilesOnly) {
+    mbtest::TempDir dir;
+    const QString pipe = dir.filePath("pipe.qlavpas");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* kind;
+    } cases[] = {
+        {pipe, "It is a named pipe, not a regular file"},
+        {QStringLiteral("/dev/null"), "It is a device, not a regular file"},
+        {dir.path(), "It is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const mbtest::PipeWriterLater rescue(QFile::encodeName(pipe));
+        const QString failure = readFailure(c.path);
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("Cannot open file \"%1\". %2").arg(c.path, c.kind)))
+            << failure.toStdString();
+    }
+}
+
+TEST(ScriptFile, ReadsNoMoreThanItsLimit) {
+    mbtest::TempDir dir;
+    const QString path = dir.filePath("big.qlavpas");
+    ASSERT_TRUE(mbtest::writeFile(path, QByteArray(100, 'x')));
+    QByteArray bytes;
+    QString reason;
+    EXPECT_TRUE(readRegularFile(path, 100, bytes, reason));
+    EXPECT_EQ(bytes, QByteArray(100, 'x'));
+    EXPECT_FALSE(readRegularFile(path, 99, bytes, reason));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(reason.startsWith("It is larger than")) << reason.toStdString();
+    EXPECT_FALSE(readRegularFile(dir.filePath("missing"), 100, bytes, reason));
+    EXPECT_FALSE(reason.isEmpty());
+
+    // A file that says it is empty (as /proc files do) is still read to its end, within the limit.
+    QByteArray stat;
+    EXPECT_TRUE(readRegularFile(QStringLiteral("/proc/self/stat"), 1 << 20, stat, reason));
+    EXPECT_FALSE(stat.isEmpty());
+}
+
+TEST(ScriptFile, ABinaryFileIsNotTextButKeepsItsBytes) {
+    mbtest::TempDir dir;
+    const QString path = dir.filePath("data.bin");
+    const QByteArray bytes("MZ\0\0\x01line\nmore\0end", 18);
+    ASSERT_TRUE(mbtest::writeFile(path, bytes));
+    const ScriptText read = readScriptFile(path);
+    EXPECT_FALSE(read.faithful);
+    EXPECT_EQ(read.bytes, bytes);
 }
 
 TEST(ScriptFile, WritesUtf8WithoutMarkAndKeepsTheFileMode) {

@@ -12,12 +12,14 @@
 #include "IDE/search/SearchState.h"
 #include "IDE/search/TConfirmReplaceDialog.h"
 #include "IDE/search/TTextReplaceDialog.h"
+#include "IDE/search/TextSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -67,6 +69,13 @@ protected:
     static std::pair<long, long> selection(const std::shared_ptr<TEditor>& page) {
         return {control(page).SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART),
                 control(page).SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND)};
+    }
+    static QByteArray controlBytesOf(QsciScintilla& editor) {
+        QByteArray bytes(editor.length() + 1, '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(bytes.size()),
+                             bytes.data());
+        bytes.chop(1);
+        return bytes;
     }
     static long caret(const std::shared_ptr<TEditor>& page) {
         return control(page).SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -278,6 +287,156 @@ TEST_F(Search, ReplacePassesEndAndKeepToTheirScope) {
         EXPECT_EQ(!prompts->beeps.empty(), c.beeps) << c.what;
         closePage(page);
     }
+}
+
+namespace {
+
+// A large page: every line holds the search text in another surrounding, so
+// that each option leaves out some of them.
+QString largeScript(int lines) {
+    static const char* const kinds[] = {"  foo := Foo + 1;", "  xfoo(foo_1, 'FOO');", "  Log('Grüße foo');",
+                                        "  { no match here }", "  fooFOO foo"};
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QString::fromUtf8(kinds[i % 5]) + QString::number(i);
+    return text.join(u'\n') + u'\n';
+}
+
+// What replacing every match of the options should give, worked out apart
+// from the editor: a regular expression with the same rules.
+QString expectedReplacement(const QString& text, qsizetype from, qsizetype to, const Options& o) {
+    QString pattern = QRegularExpression::escape(o.search);
+    if (o.wholeWords)
+        pattern = QStringLiteral("(?<![\\p{L}\\p{N}_])") + pattern + QStringLiteral("(?![\\p{L}\\p{N}_])");
+    QRegularExpression rx(pattern, o.caseSensitive ? QRegularExpression::NoPatternOption
+                                                   : QRegularExpression::CaseInsensitiveOption);
+    QString scope = text.mid(from, to - from);
+    scope.replace(rx, o.replace);
+    return text.left(from) + scope + text.mid(to);
+}
+
+} // namespace
+
+TEST_F(Search, ReplaceAllOnALargePageIsOneChangeOfTheTextAndOneUndoStep) {
+    const QString original = largeScript(20000);
+    const QByteArray originalBytes = original.toUtf8();
+    // The selection: from the start of line 5000 to the start of line 15000.
+    auto lineStart = [&](int line) {
+        qsizetype at = 0;
+        for (int i = 1; i < line; ++i)
+            at = original.indexOf(u'\n', at) + 1;
+        return at;
+    };
+    const qsizetype selectFrom = lineStart(5000);
+    const qsizetype selectTo = lineStart(15000);
+    const struct {
+        const char* what;
+        Options options;
+        bool selected;
+    } cases[] = {
+        {"ignoring case", {.search = "foo", .replace = "QQQ"}, false},
+        {"case-sensitive", {.search = "FOO", .replace = "Ä", .caseSensitive = true}, false},
+        {"whole words", {.search = "foo", .replace = "longer text", .wholeWords = true}, false},
+        {"backwards", {.search = "foo", .replace = "", .backwards = true}, false},
+        {"selected text only", {.search = "foo", .replace = "bar", .selectionOnly = true}, true},
+        {"selected, whole words, backwards",
+         {.search = "FOO", .replace = "ö", .wholeWords = true, .selectionOnly = true, .backwards = true},
+         true},
+    };
+    auto page = pageWith(original);
+    QsciScintilla& editor = control(page);
+    int changes = 0;
+    QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
+                     [&](int, int type, const char*, int, int, int, int, int, int, int) {
+                         if (type &
+                             (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+                             ++changes;
+                     });
+    for (const auto& c : cases) {
+        editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        const long byteFrom = static_cast<long>(original.left(selectFrom).toUtf8().size());
+        const long byteTo = static_cast<long>(original.left(selectTo).toUtf8().size());
+        c.selected ? select(page, byteFrom, byteTo) : select(page, 0, 0);
+        const QString expected = c.selected ? expectedReplacement(original, selectFrom, selectTo, c.options)
+                                            : expectedReplacement(original, 0, original.size(), c.options);
+        ASSERT_NE(expected, original) << c.what;
+        prompts->replaceAnswers = {Reply::All};
+        prompts->replaceQuestions.clear();
+        answerDialog(c.options);
+        changes = 0;
+        page->StartReplace();
+        EXPECT_EQ(prompts->replaceQuestions.size(), 1u) << c.what;
+        EXPECT_EQ(editor.text(), expected) << c.what;
+        // One change of the text (what it held out, what it holds now), not one per match.
+        EXPECT_EQ(changes, 2) << c.what;
+
+        // One undo gives the page back byte for byte; redo does the work again.
+        ASSERT_TRUE(editor.isUndoAvailable()) << c.what;
+        editor.undo();
+        EXPECT_EQ(controlBytesOf(editor), originalBytes) << c.what;
+        EXPECT_FALSE(editor.isUndoAvailable()) << c.what;
+        editor.redo();
+        EXPECT_EQ(editor.text(), expected) << c.what;
+        editor.undo();
+    }
+    closePage(page);
+}
+
+TEST_F(Search, ReplaceAllAndFindLeaveTheCaretAtTheLastMatch) {
+    auto page = pageWith("foo a foo b foo c");
+    answerDialog({.search = "foo", .replace = "xx"});
+    prompts->replaceAnswers = {Reply::All};
+    page->StartReplace();
+    EXPECT_EQ(control(page).text(), "xx a xx b xx c");
+    EXPECT_EQ(selection(page), std::make_pair(12L, 12L));
+
+    control(page).setText("foo a foo b foo c");
+    select(page, 17, 17);
+    answerDialog({.search = "foo", .replace = "xx", .backwards = true});
+    prompts->replaceAnswers = {Reply::Yes, Reply::All};
+    page->StartReplace();
+    EXPECT_EQ(control(page).text(), "xx a xx b xx c");
+    EXPECT_EQ(selection(page), std::make_pair(0L, 0L));
+    closePage(page);
+}
+
+TEST_F(Search, ACancelledReplaceAllKeepsWhatItDidAsOneUndoStep) {
+    const QString original = largeScript(10000);
+    auto page = pageWith(original);
+    QsciScintilla& editor = control(page);
+    editor.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    for (const bool backwards : {false, true}) {
+        SearchState state;
+        state.searchText = QStringLiteral("foo");
+        state.replaceText = QStringLiteral("QQQ");
+        state.caseSensitive = true;
+        state.backwards = backwards;
+        prompts->replaceAnswers = {Reply::All};
+        prompts->progress.clear();
+        prompts->cancelAfterSteps = 2;
+        // Stretches of 32 KiB: the page takes several, and the second step cancels.
+        runTextSearch(editor, *page->form(), state, true, backwards, false, 32 * 1024);
+        prompts->cancelAfterSteps.reset();
+        ASSERT_EQ(prompts->progress.size(), 1u);
+        EXPECT_EQ(prompts->progress[0].text, "Replacing...");
+        ASSERT_EQ(prompts->progress[0].steps.size(), 2u);
+        EXPECT_LT(prompts->progress[0].steps[0], prompts->progress[0].steps[1]);
+        EXPECT_LT(prompts->progress[0].steps[1], prompts->progress[0].total);
+
+        // Some were replaced: those a walk in this direction meets first.
+        const QString text = editor.text();
+        EXPECT_GT(text.count("QQQ"), 0);
+        EXPECT_GT(text.count("foo"), 0);
+        if (backwards)
+            EXPECT_GT(text.indexOf("QQQ"), text.lastIndexOf("foo"));
+        else
+            EXPECT_LT(text.lastIndexOf("QQQ"), text.indexOf("foo"));
+        EXPECT_EQ(QString(text).replace("QQQ", "foo"), original); // nothing else changed
+        editor.undo();
+        EXPECT_EQ(editor.text(), original);
+        EXPECT_FALSE(editor.isUndoAvailable());
+    }
+    closePage(page);
 }
 
 TEST_F(Search, TheDialogsKeepTheirHistories) {

@@ -140,7 +140,8 @@ TEST_F(Wizards, ImportOfAnEmptyFileWarnsAndACancelledImportLeavesNothing) {
         w->btnImport->click();
         EXPECT_TRUE(w->btnOK->isEnabled());
         EXPECT_TRUE(QFileInfo::exists(data.path() + "/LastImport.qlavpas"));
-        w->reject();
+        EXPECT_TRUE(w->btnCancel->isVisible());
+        w->btnCancel->click();
     });
     window->actNewImport->trigger();
     auto page = ActiveEditor();
@@ -182,8 +183,13 @@ TEST_F(Wizards, TemplateWizardListsTheLanguagesTemplatesAndKeepsTheFile) {
     EXPECT_EQ(languageOf(page), HighlighterKind::JavaScript);
     EXPECT_TRUE(QFileInfo::exists(templates() + "/job.qlavjs"));
 
-    // Cancelled, it leaves an empty PascalScript page.
-    mbtest::whenShown<TNewWizDlg>("TNewWizDlg", [](TNewWizDlg* w) { w->reject(); });
+    // Cancelled (its Cancel button), it leaves an empty PascalScript page.
+    mbtest::whenShown<TNewWizDlg>("TNewWizDlg", [](TNewWizDlg* w) {
+        ASSERT_TRUE(w->btnCancel);
+        EXPECT_EQ(w->btnCancel->text(), "Cancel");
+        EXPECT_TRUE(w->btnCancel->isVisible());
+        w->btnCancel->click();
+    });
     window->actFileNew->trigger();
     page = ActiveEditor();
     EXPECT_EQ(window->pctrlMain->tabText(1), "Untitled2");
