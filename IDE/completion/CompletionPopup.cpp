@@ -1,5 +1,7 @@
 #include "IDE/completion/CompletionPopup.h"
 
+#include "IDE/core/PopupPlacement.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -7,6 +9,8 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace mb {
 
@@ -157,7 +161,23 @@ int CompletionPopup::setFilter(const QString& typed) {
     list_->setCurrentItem(first);
     if (first)
         list_->scrollToItem(first, QAbstractItemView::PositionAtTop);
+    if (isVisible() && shown > 0)
+        fitHeight();
     return shown;
+}
+
+void CompletionPopup::fitHeight() {
+    const int rowHeight =
+        list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
+    const int rows = std::max(1, std::min(kVisibleRows, static_cast<int>(visibleItems().size())));
+    const QRect before = geometry();
+    list_->setFixedHeight(rows * rowHeight + 2);
+    // The layout learns of the list's new height only later; the size is needed now.
+    layout()->activate();
+    resize(width(), sizeHint().height());
+    // A pop-up above its line keeps its bottom edge at the line.
+    if (isVisible() && above_)
+        move(before.left(), before.bottom() + 1 - height());
 }
 
 QStringList CompletionPopup::visibleItems() const {
@@ -207,26 +227,16 @@ int CompletionPopup::contentWidth() const {
                     widest + frame + (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
 }
 
-void CompletionPopup::showAt(const QPoint& globalTopLeft, int lineHeight) {
-    const int rowHeight =
-        list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
-    const int rows = std::max(1, std::min(kVisibleRows, static_cast<int>(visibleItems().size())));
-    list_->setFixedHeight(rows * rowHeight + 2);
+void CompletionPopup::showAt(const QPoint& globalTopLeft, int lineHeight, const QRect& editorArea) {
     const QScreen* screen = QGuiApplication::screenAt(globalTopLeft);
     // As wide as the widest item, but never wider than the screen.
     const int wanted = contentWidth();
     setFixedWidth(screen ? std::min(wanted, screen->availableGeometry().width()) : wanted);
-    adjustSize();
-    QPoint at = globalTopLeft;
-    // Below the caret's line when it fits on the screen, else above it.
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        if (at.y() + height() > area.bottom())
-            at.setY(globalTopLeft.y() - lineHeight - height());
-        at.setX(std::min(at.x(), area.right() + 1 - width()));
-        at.setX(std::max(at.x(), area.left()));
-        at.setY(std::max(at.y(), area.top()));
-    }
+    fitHeight();
+    const QPoint at =
+        screen ? popupPosition(size(), globalTopLeft, lineHeight, editorArea, screen->availableGeometry())
+               : globalTopLeft;
+    above_ = at.y() < globalTopLeft.y();
     move(at);
     show();
 }

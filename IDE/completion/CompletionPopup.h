@@ -33,7 +33,9 @@ public:
     // Moves the selection among the visible items (clamped).
     void moveSelection(int steps);
     int pageSteps() const;
-    void showAt(const QPoint& globalTopLeft, int lineHeight);
+    // Shows the pop-up under the line at globalTopLeft, within the editor's
+    // area where it fits and always on the screen (see popupPosition).
+    void showAt(const QPoint& globalTopLeft, int lineHeight, const QRect& editorArea);
 
 signals:
     // An item was double-clicked.
@@ -42,10 +44,13 @@ signals:
 private:
     // The width that shows the title and every item whole.
     int contentWidth() const;
+    // As high as the items shown, up to ten rows.
+    void fitHeight();
 
     QLabel* title_;
     QListWidget* list_;
     QStringList inserts_;
+    bool above_ = false; // shown above its line
 };
 
 } // namespace mb

@@ -147,8 +147,12 @@ bool PageCompletion::scpDemoExecute() {
         editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(filterStart_));
     const int height =
         static_cast<int>(editor_->SendScintilla(Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(lineNumber)));
-    scpDemo_->showAt(editor_->viewport()->mapToGlobal(QPoint(x, y + height)), height);
+    scpDemo_->showAt(editor_->viewport()->mapToGlobal(QPoint(x, y + height)), height, editorArea());
     return true;
+}
+
+QRect PageCompletion::editorArea() const {
+    return QRect(editor_->mapToGlobal(QPoint(0, 0)), editor_->size());
 }
 
 bool PageCompletion::isHintShown() const {
@@ -184,7 +188,7 @@ bool PageCompletion::scpParamsExecute() {
             editor_->SendScintilla(Sci::SCI_TEXTHEIGHT, static_cast<unsigned long>(lineNumber)));
         scpParams_->showHint(hint.text, static_cast<int>(hint.highlightStart),
                              static_cast<int>(hint.highlightEnd),
-                             editor_->viewport()->mapToGlobal(QPoint(x, y + height)), height);
+                             editor_->viewport()->mapToGlobal(QPoint(x, y + height)), height, editorArea());
         hintFunction_ = call->function;
         hintAnchor_ = anchor;
         hintText_ = hint.text;

@@ -62,6 +62,8 @@ private:
     // The text between two of the control's positions.
     QString textRange(long start, long end) const;
     long bytePosition(const CaretLine& line, qsizetype index) const;
+    // The control's area on the screen, which the pop-ups stay within where they fit.
+    QRect editorArea() const;
     void charAdded(int ch);
     void follow();
     void complete();

@@ -1,5 +1,7 @@
 #include "IDE/completion/ParameterHintPopup.h"
 
+#include "IDE/core/PopupPlacement.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -50,7 +52,7 @@ void ParameterHintPopup::setHighlight(int highlightStart, int highlightEnd) {
 }
 
 void ParameterHintPopup::showHint(const QString& text, int highlightStart, int highlightEnd,
-                                  const QPoint& globalTopLeft, int lineHeight) {
+                                  const QPoint& globalTopLeft, int lineHeight, const QRect& editorArea) {
     text_ = text;
     setHighlight(highlightStart, highlightEnd);
     const QScreen* screen = QGuiApplication::screenAt(globalTopLeft);
@@ -69,14 +71,7 @@ void ParameterHintPopup::showHint(const QString& text, int highlightStart, int h
                            ? label_->heightForWidth(width - frame) + frame
                            : label_->sizeHint().height() + frame;
     setFixedSize(width, height);
-    QPoint at = globalTopLeft;
-    if (screen) {
-        if (at.y() + height > area.bottom() + 1)
-            at.setY(globalTopLeft.y() - lineHeight - height);
-        at.setX(std::clamp(at.x(), area.left(), area.right() + 1 - width));
-        at.setY(std::max(at.y(), area.top()));
-    }
-    move(at);
+    move(screen ? popupPosition(size(), globalTopLeft, lineHeight, editorArea, area) : globalTopLeft);
     show();
 }
 

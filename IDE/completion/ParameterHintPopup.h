@@ -17,10 +17,10 @@ public:
     explicit ParameterHintPopup(QWidget* parent);
 
     // Shows the text with the characters from highlightStart up to
-    // highlightEnd marked, its top left corner at the point (screen
-    // coordinates, the bottom of the caret's line) where the screen allows.
+    // highlightEnd marked, under the line at globalTopLeft, within the
+    // editor's area where it fits and always on the screen (see popupPosition).
     void showHint(const QString& text, int highlightStart, int highlightEnd, const QPoint& globalTopLeft,
-                  int lineHeight);
+                  int lineHeight, const QRect& editorArea);
     // Marks another stretch of the text shown.
     void setHighlight(int highlightStart, int highlightEnd);
     QString text() const { return text_; }

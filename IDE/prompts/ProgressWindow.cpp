@@ -1,6 +1,7 @@
 #include "IDE/prompts/ProgressWindow.h"
 
 #include "IDE/core/EditorTexts.h"
+#include "IDE/prompts/TitleBarWidth.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -35,6 +36,7 @@ bool ProgressWindow::advance(qint64 done) {
         window_->setAutoReset(false);
         window_->setAutoClose(false);
         window_->setMinimumDuration(0);
+        window_->setMinimumWidth(titleBarWidth(window_->windowTitle()));
         window_->show();
     }
     const auto step = static_cast<int>(std::clamp<qint64>(done * kBarSteps / total_, 0, kBarSteps));

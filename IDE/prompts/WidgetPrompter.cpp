@@ -3,6 +3,7 @@
 #include "IDE/core/EditorTexts.h"
 #include "IDE/core/UpdateCheck.h"
 #include "IDE/prompts/ProgressWindow.h"
+#include "IDE/prompts/TitleBarWidth.h"
 #include "IDE/search/SearchState.h"
 #include "IDE/search/TConfirmReplaceDialog.h"
 #include "IDE/search/TTextReplaceDialog.h"
@@ -40,15 +41,6 @@ bool runFileDialog(const Prompter::FileDialog& request, bool save, QString* chos
         return false;
     *chosen = dialog.selectedFiles().constFirst();
     return true;
-}
-
-// How wide a window must be for its title bar to show the title whole: the
-// title in the (bold) title font, and room for the window's icon and buttons.
-int titleBarWidth(const QString& title) {
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    constexpr int kIconAndButtons = 160;
-    return QFontMetrics(font).horizontalAdvance(title) + kIconAndButtons;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "IDE/core/InstalledData.h"
 #include "IDE/core/KeywordScanner.h"
 #include "IDE/core/MetaDataLists.h"
+#include "IDE/core/PopupPlacement.h"
 
 #include "support/TestSupport.h"
 
@@ -235,4 +236,26 @@ TEST(InstalledData, TheDataFolderComesFirstThenBesideTheProgramThenShare) {
     ASSERT_TRUE(QDir().mkpath(data.filePath("MetaData")));
     EXPECT_EQ(metaDataFolder(bin), data.filePath("MetaData"));
     EXPECT_EQ(installedDataPath("MetaData", bin), bin + "/MetaData");
+}
+
+TEST(PopupPlacement, UnderTheLineWithinTheEditorAndOnTheScreen) {
+    const QRect screen(0, 0, 1400, 900);
+    const QRect editor(200, 100, 800, 600);
+    const struct {
+        const char* what;
+        QSize size;
+        QPoint belowLine;
+        QPoint expected;
+    } cases[] = {
+        {"where it belongs", {300, 100}, {400, 300}, {400, 300}},
+        {"moved left to end within the editor", {300, 100}, {900, 300}, {700, 300}},
+        {"wider than the editor: within the screen only", {1000, 100}, {900, 300}, {400, 300}},
+        {"wider than the editor, left of it", {1000, 100}, {100, 300}, {100, 300}},
+        {"as wide as the screen", {1400, 40}, {900, 300}, {0, 300}},
+        {"above the line near the screen's bottom", {300, 100}, {400, 850}, {400, 850 - 14 - 100}},
+        {"exactly fitting below stays below", {300, 100}, {400, 800}, {400, 800}},
+        {"never above the screen", {300, 950}, {400, 300}, {400, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(popupPosition(c.size, c.belowLine, 14, editor, screen), c.expected) << c.what;
 }

@@ -134,9 +134,12 @@ TEST_F(Completion, TypingADotShowsTheMembersAndEnterInsertsTheMetLine) {
     EXPECT_GT(popup->width(),
               popup->fontMetrics().horizontalAdvance("procedure Upload(LocalPath, RemotePath: string)"));
 
-    // The typed part filters; Down moves; Enter puts in the item's own text.
+    // The typed part filters, and the pop-up shrinks to what is left; Down
+    // moves; Enter puts in the item's own text.
+    const int threeRows = popup->height();
     QTest::keyClicks(page->SynEditor, "o");
     EXPECT_EQ(popup->visibleItems(), QStringList{"function Open: boolean"});
+    EXPECT_LT(popup->height(), threeRows);
     QTest::keyClick(page->SynEditor, Qt::Key_Return);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(caretLineText(page), "  Cli.Open()");
@@ -241,7 +244,9 @@ TEST_F(Completion, PopUpAndHintAreSizedToTheirTextAndStayOnTheScreen) {
     const int needed = popup->fontMetrics().horizontalAdvance(longMember);
     EXPECT_GT(popup->width(), needed);
     EXPECT_LT(popup->width(), needed + 100);
-    EXPECT_TRUE(screen.contains(popup->frameGeometry()))
+    // Narrower than the editor, it stays within it.
+    const QRect editor(page->SynEditor->mapToGlobal(QPoint(0, 0)), page->SynEditor->size());
+    EXPECT_TRUE(editor.contains(popup->frameGeometry()))
         << popup->frameGeometry().x() << "," << popup->width();
     QTest::keyClick(page->SynEditor, Qt::Key_Escape);
 
@@ -251,7 +256,7 @@ TEST_F(Completion, PopUpAndHintAreSizedToTheirTextAndStayOnTheScreen) {
     ASSERT_TRUE(page->completion()->isHintShown());
     const int shortWidth = hint->width();
     EXPECT_LT(shortWidth, 262); // as narrow as "A: integer"
-    EXPECT_TRUE(screen.contains(hint->frameGeometry()));
+    EXPECT_TRUE(editor.contains(hint->frameGeometry()));
 
     // A list wider than the room right of the call moves left; one wider than the screen wraps.
     QTest::keyClicks(page->SynEditor, "LongCall(");

@@ -8,6 +8,7 @@
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/editor/TEditorForm.h"
+#include "IDE/prompts/ProgressWindow.h"
 #include "IDE/prompts/WidgetPrompter.h"
 #include "IDE/search/SearchState.h"
 #include "IDE/search/TConfirmReplaceDialog.h"
@@ -18,8 +19,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -437,6 +440,30 @@ TEST_F(Search, ACancelledReplaceAllKeepsWhatItDidAsOneUndoStep) {
         EXPECT_FALSE(editor.isUndoAvailable());
     }
     closePage(page);
+}
+
+TEST_F(Search, TheProgressWindowComesLateAndCancels) {
+    // Quick work shows nothing.
+    ProgressWindow quick(tabs.get(), "Replacing...", 100, 60000);
+    EXPECT_TRUE(quick.advance(50));
+    EXPECT_EQ(quick.window(), nullptr);
+
+    // Work past its time gets a window, modal to the page's window, with its title whole.
+    ProgressWindow slow(tabs.get(), "Replacing...", 100, 0);
+    EXPECT_TRUE(slow.advance(25));
+    QProgressDialog* window = slow.window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->labelText(), "Replacing...");
+    EXPECT_EQ(window->value(), 250);
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    EXPECT_GE(window->width(), QFontMetrics(title).horizontalAdvance(window->windowTitle()) +
+                                   6 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    EXPECT_TRUE(slow.advance(50));
+    window->findChild<QPushButton*>()->click();
+    EXPECT_FALSE(slow.advance(75));
 }
 
 TEST_F(Search, TheDialogsKeepTheirHistories) {
