@@ -128,6 +128,13 @@ void TWorkbookMainForm::buildStatusBar() {
     stNum = item("stNum", QString(), QStringLiteral("NUM"));
     stScrl = item("stScrl", QString(), QStringLiteral("SCRL"));
     stKeyboard = item("stKeyboard", QStringLiteral("INS"), colWidth);
+    // The lock keys change without a word to the window (also while another
+    // window has the keyboard): they are asked for a few times a second, a
+    // round trip to the X server each, not at every turn of the event loop.
+    LockKeyTimer = new QTimer(this);
+    LockKeyTimer->setObjectName(QStringLiteral("LockKeyTimer"));
+    LockKeyTimer->setInterval(kLockKeyIntervalMs);
+    connect(LockKeyTimer, &QTimer::timeout, this, &TWorkbookMainForm::UpdateLockKeys);
 }
 
 void TWorkbookMainForm::UpdateLockKeys() {
@@ -235,7 +242,6 @@ std::shared_ptr<IEditor> TWorkbookMainForm::CreateEditorPage(const QString&) {
 }
 
 void TWorkbookMainForm::UpdateStatusBarPanels() {
-    UpdateLockKeys();
     if (auto editor = ActiveEditor()) {
         const QPoint caret = editor->GetCaretPoint();
         const bool known = caret.x() > 0 && caret.y() > 0;
@@ -259,6 +265,8 @@ void TWorkbookMainForm::showEvent(QShowEvent* event) {
     if (fShown)
         return;
     fShown = true;
+    UpdateLockKeys();
+    LockKeyTimer->start();
     Ab->lblVerInfo->setText(versionCaption());
     VerTimer->start();
 }

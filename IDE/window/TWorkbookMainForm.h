@@ -40,6 +40,9 @@ public:
     AboutDialog* Ab;
     // Starts the update check 100 ms after the window is first shown.
     QTimer* VerTimer;
+    // Reads the lock keys while the window is there.
+    QTimer* LockKeyTimer;
+    static constexpr int kLockKeyIntervalMs = 250;
 
 protected:
     void UpdateStatusBarPanels() override;

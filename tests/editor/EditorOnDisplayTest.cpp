@@ -182,7 +182,7 @@ TEST_F(EditorOnDisplay, TheLockKeysShowInTheStatusBar) {
                 {"Num_Lock", &TWorkbookMainForm::stNum, "NUM"}};
     for (const auto& k : keys) {
         QLabel* field = (*window).*(k.field);
-        // The panel follows when the event loop waits for more, as a running editor's does.
+        // The panel follows within a moment while the event loop runs, as a running editor's does.
         auto shows = [&](bool on) {
             const QString wanted = on ? QString::fromLatin1(k.text) : QString();
             for (int waited = 0; field->text() != wanted && waited < kBusyMachineMs; waited += 100) {
