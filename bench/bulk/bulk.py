@@ -10,6 +10,8 @@ Rows:
                   about Python's time).
   controls        TButton.Create(F) and B.Parent := F for every button of
                   one form (goal: 10,000 within 1 s).
+  lists           Items.Add of a list box and Parent := T of tree items,
+                  N of each (the same goal).
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
@@ -146,6 +148,9 @@ def main():
         zero = best(runs, lambda: engine.cpu("controls.qlavpas", 0))
         t = [best(runs, lambda n=n: engine.cpu("controls.qlavpas", n)) - zero for n in (small, big)]
         row("controls on a form (cpu)", True, small, big, t[0], t[1], goal="big within 1 s")
+        zero = best(runs, lambda: engine.cpu("lists.qlavpas", 0))
+        t = [best(runs, lambda n=n: engine.cpu("lists.qlavpas", n)) - zero for n in (small, big)]
+        row("list lines, tree items (cpu)", True, small, big, t[0], t[1], goal="big within 1 s")
 
         small, big = 10000, 100000
         with OwnDisplay() as display:

@@ -53,7 +53,6 @@ void collect(const std::vector<TTreeViewItem*>& items, std::vector<TTreeViewItem
 } // namespace
 
 TTreeView::TTreeView() : TStyledControl(new TreeWidget(*this)) {
-    syncChildrenWhole();
     QTreeWidget* v = view();
     QObject::connect(v, &QTreeWidget::itemSelectionChanged, v, [this] {
         if (quiet_)
@@ -243,12 +242,21 @@ void TTreeView::ChildrenChanged() {
     TStyledControl::ChildrenChanged();
 }
 
-void TTreeView::placeChild(FmxQtObject& child) {
-    if (dynamic_cast<TTreeViewItem*>(&child) == nullptr) {
-        TStyledControl::placeChild(child);
+void TTreeView::ChildAppended(TFmxObject& child) {
+    auto* item = dynamic_cast<TTreeViewItem*>(&child);
+    QTreeWidget* v = view();
+    if (item == nullptr || v == nullptr) {
+        TStyledControl::ChildAppended(child);
         return;
     }
-    ChildrenChanged();
+    const QScopedValueRollback quiet(quiet_, true);
+    appendRow(*v->invisibleRootItem(), *item);
+}
+
+void TTreeView::placeChild(FmxQtObject& child) {
+    // An item's row is placed when the item has come among the children.
+    if (dynamic_cast<TTreeViewItem*>(&child) == nullptr)
+        TStyledControl::placeChild(child);
 }
 
 } // namespace mb

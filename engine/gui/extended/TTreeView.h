@@ -56,7 +56,10 @@ public:
     void checkChanged();
 
 protected:
+    // An item that comes last takes the last row; other changes of the
+    // children put every row in place again.
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
     void placeChild(FmxQtObject& child) override;
 
 private:

@@ -17,9 +17,7 @@ private:
     TTreeViewItem& item_;
 };
 
-TTreeViewItem::TTreeViewItem() : node_(new TreeNode(*this)) {
-    syncChildrenWhole();
-}
+TTreeViewItem::TTreeViewItem() : node_(new TreeNode(*this)) {}
 
 TTreeViewItem::~TTreeViewItem() {
     // The rows of the children go with the children.
@@ -170,11 +168,29 @@ void TTreeViewItem::ChildrenChanged() {
     syncRows(*node_, Items());
 }
 
-void TTreeViewItem::placeChild(FmxQtObject& child) {
-    if (dynamic_cast<TTreeViewItem*>(&child) != nullptr)
-        syncRows(*node_, Items());
+void TTreeViewItem::ChildAppended(TFmxObject& child) {
+    if (auto* item = dynamic_cast<TTreeViewItem*>(&child))
+        appendRow(*node_, *item);
     else
+        TTextControl::ChildAppended(child);
+}
+
+void TTreeViewItem::placeChild(FmxQtObject& child) {
+    // An item's row is placed when the item has come among the children.
+    if (dynamic_cast<TTreeViewItem*>(&child) == nullptr)
         TTextControl::placeChild(child);
+}
+
+void appendRow(QTreeWidgetItem& container, TTreeViewItem& item) {
+    QTreeWidgetItem* row = &item.node();
+    if (row->parent() == &container && container.indexOfChild(row) == container.childCount() - 1)
+        return;
+    if (QTreeWidgetItem* up = row->parent())
+        up->removeChild(row);
+    else if (QTreeWidget* view = row->treeWidget())
+        view->takeTopLevelItem(view->indexOfTopLevelItem(row));
+    container.addChild(row);
+    item.applyState();
 }
 
 void syncRows(QTreeWidgetItem& container, const std::vector<TTreeViewItem*>& items) {

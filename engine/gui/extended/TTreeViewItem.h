@@ -54,7 +54,10 @@ public:
 
 protected:
     void ParentChanged() override;
+    // An item that comes last takes the last row; other changes of the
+    // children put every row in place again.
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
     void placeChild(FmxQtObject& child) override;
 
 private:
@@ -67,5 +70,7 @@ private:
 
 // Puts the rows of the items in the container row in their order.
 void syncRows(QTreeWidgetItem& container, const std::vector<TTreeViewItem*>& items);
+// Puts the item's row last in a container (a row, or a tree's root).
+void appendRow(QTreeWidgetItem& container, TTreeViewItem& item);
 
 } // namespace mb

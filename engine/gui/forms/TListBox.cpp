@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace mb {
 
 // ---- items -----------------------------------------------------------------------
@@ -72,34 +74,14 @@ void TListBoxItem::SetIsSelected(bool selected) {
 
 TItemsControl::TItemsControl(QWidget* widget)
     : TStyledControl(widget),
-      items_(std::make_unique<TLiveStrings>([this](TStrings::LineChange c, int i) { itemsChanged(c, i); })) {
-    syncChildrenWhole();
-}
+      items_(std::make_unique<TLiveStrings>([this](TStrings::LineChange c, int i) { itemsChanged(c, i); })) {}
 
 TItemsControl::~TItemsControl() {
     DestroyChildren();
 }
 
-int TItemsControl::Count() const {
-    int n = 0;
-    for (TFmxObject* c : Children())
-        if (dynamic_cast<TListBoxItem*>(c) != nullptr)
-            ++n;
-    return n;
-}
-
 TListBoxItem* TItemsControl::ListItem(int index) const {
-    if (index < 0)
-        return nullptr;
-    int i = 0;
-    for (TFmxObject* c : Children()) {
-        if (auto* item = dynamic_cast<TListBoxItem*>(c)) {
-            if (i == index)
-                return item;
-            ++i;
-        }
-    }
-    return nullptr;
+    return index >= 0 && index < Count() ? listItems_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void TItemsControl::Clear() {
@@ -111,14 +93,18 @@ void TItemsControl::itemsChanged(TStrings::LineChange change, int index) {
     if (syncing_)
         return;
     syncing_ = true;
+    // A line added last, removed or changed touches one row of the view.
+    bool rowsMoved = false;
     switch (change) {
     case TStrings::LineChange::Inserted: {
         auto* item = new TListBoxItem; // its parent frees it
-        if (TListBoxItem* before = ListItem(index))
-            InsertObject(before->Index(), item);
-        else
-            AddObject(item);
         item->viewItem().setText(items_->Strings(index));
+        if (TListBoxItem* before = ListItem(index)) {
+            InsertObject(before->Index(), item);
+            rowsMoved = true;
+        } else {
+            AddObject(item);
+        }
         break;
     }
     case TStrings::LineChange::Deleted:
@@ -126,10 +112,13 @@ void TItemsControl::itemsChanged(TStrings::LineChange change, int index) {
             item->destroyByScript();
         break;
     case TStrings::LineChange::Replaced:
-        if (TListBoxItem* item = ListItem(index))
+        if (TListBoxItem* item = ListItem(index)) {
             item->viewItem().setText(items_->Strings(index));
+            retextInView(index, *item);
+        }
         break;
     case TStrings::LineChange::Reset: {
+        rowsMoved = true;
         // Line by line: the items there are take the texts, the rest go.
         const int lines = items_->Count();
         for (int i = 0; i < lines; ++i) {
@@ -149,19 +138,52 @@ void TItemsControl::itemsChanged(TStrings::LineChange change, int index) {
     }
     }
     syncing_ = false;
-    showItems();
+    if (rowsMoved)
+        showItems();
 }
 
 // The items changed: Items follows.
 void TItemsControl::ChildrenChanged() {
     TStyledControl::ChildrenChanged();
+    listItems_.clear();
+    for (TFmxObject* c : Children())
+        if (auto* item = dynamic_cast<TListBoxItem*>(c))
+            listItems_.push_back(item);
     if (syncing_)
         return;
     QStringList texts;
-    for (int i = 0; TListBoxItem* item = ListItem(i); ++i)
+    for (TListBoxItem* item : listItems_)
         texts << item->Text();
     items_->takeFromControl(texts);
     showItems();
+}
+
+void TItemsControl::ChildAppended(TFmxObject& child) {
+    auto* item = dynamic_cast<TListBoxItem*>(&child);
+    if (item == nullptr) {
+        TStyledControl::ChildAppended(child);
+        return;
+    }
+    listItems_.push_back(item);
+    if (!syncing_)
+        items_->fromControl([&] { items_->Add(item->Text()); });
+    appendToView(*item);
+}
+
+void TItemsControl::ChildRemoved(TFmxObject& child) {
+    // The child may be on its way out: it is found by its address alone.
+    const auto at = std::find_if(listItems_.begin(), listItems_.end(), [&](const TListBoxItem* item) {
+        return static_cast<const TFmxObject*>(item) == &child;
+    });
+    if (at == listItems_.end()) {
+        TStyledControl::ChildRemoved(child);
+        return;
+    }
+    const int row = static_cast<int>(at - listItems_.begin());
+    listItems_.erase(at);
+    if (!syncing_ && row < items_->Count())
+        items_->fromControl([&] { items_->Delete(row); });
+    removeFromView(row);
 }
 
 // ---- list box -----------------------------------------------------------------------
@@ -169,6 +191,15 @@ void TItemsControl::ChildrenChanged() {
 TCustomListBox::TCustomListBox() : TItemsControl(new QListWidget) {
     setDefaultSize(200, 200);
     watchPart(*view().viewport());
+}
+
+TCustomListBox::~TCustomListBox() {
+    // The view lets go of all items at once, from its end, before they go
+    // one by one.
+    QListWidget& v = view();
+    const QSignalBlocker hold(&v);
+    while (v.count() > 0)
+        v.takeItem(v.count() - 1);
 }
 
 QListWidget& TCustomListBox::view() const {
@@ -180,11 +211,27 @@ void TCustomListBox::showItems() {
     const QSignalBlocker hold(&v);
     const int current = v.currentRow();
     while (v.count() > 0)
-        v.takeItem(0);
+        v.takeItem(v.count() - 1);
     for (int i = 0; TListBoxItem* item = ListItem(i); ++i)
         v.addItem(&item->viewItem());
     if (current >= 0 && current < v.count())
         v.setCurrentRow(current);
+}
+
+void TCustomListBox::appendToView(TListBoxItem& item) {
+    const QSignalBlocker hold(&view());
+    view().addItem(&item.viewItem());
+}
+
+void TCustomListBox::removeFromView(int row) {
+    // The item takes itself out of the view as it leaves.
+    (void)row;
+}
+
+void TCustomListBox::retextInView(int row, TListBoxItem& item) {
+    // The view shows the item's own text.
+    (void)row;
+    (void)item;
 }
 
 void TCustomListBox::itemChanged(TListBoxItem& item) {
@@ -193,11 +240,7 @@ void TCustomListBox::itemChanged(TListBoxItem& item) {
     TLiveStrings& items = Items();
     const int row = view().row(&item.viewItem());
     if (row >= 0 && row < items.Count())
-        items.takeFromControl([&] {
-            QStringList l = items.lines();
-            l[row] = item.Text();
-            return l;
-        }());
+        items.fromControl([&] { items.SetStrings(row, item.Text()); });
 }
 
 int TCustomListBox::ItemIndex() const {
@@ -271,15 +314,31 @@ void TCustomComboBox::showItems() {
     c.setCurrentIndex(current < c.count() ? current : -1);
 }
 
+void TCustomComboBox::appendToView(TListBoxItem& item) {
+    const QSignalBlocker hold(&combo());
+    combo().addItem(item.Text());
+}
+
+void TCustomComboBox::removeFromView(int row) {
+    QComboBox& c = combo();
+    const QSignalBlocker hold(&c);
+    const int current = c.currentIndex();
+    if (row < c.count())
+        c.removeItem(row);
+    c.setCurrentIndex(current < c.count() ? current : -1);
+}
+
+void TCustomComboBox::retextInView(int row, TListBoxItem& item) {
+    if (row < combo().count())
+        combo().setItemText(row, item.Text());
+}
+
 void TCustomComboBox::itemChanged(TListBoxItem& item) {
     const int index = item.Index();
     if (index >= 0 && index < combo().count())
         combo().setItemText(index, item.Text());
-    QStringList l = Items().lines();
-    if (index >= 0 && index < l.size()) {
-        l[index] = item.Text();
-        Items().takeFromControl(l);
-    }
+    if (index >= 0 && index < Items().Count())
+        Items().fromControl([&] { Items().SetStrings(index, item.Text()); });
 }
 
 int TCustomComboBox::ItemIndex() const {

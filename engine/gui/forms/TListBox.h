@@ -4,6 +4,7 @@
 #include "engine/modules/core/TStrings.h"
 
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QListWidget;
@@ -54,12 +55,14 @@ private:
 
 // What list and combo boxes share: the child items, and Items, their texts,
 // live both ways (a line added adds an item, an item added adds its line).
+// An item that comes last or goes, and a line added last, removed or
+// changed, touch that one row of the view; other changes build it again.
 class TItemsControl : public TStyledControl {
 public:
     ~TItemsControl() override;
 
     TLiveStrings& Items() const { return *items_; }
-    int Count() const;
+    int Count() const { return static_cast<int>(listItems_.size()); }
     TListBoxItem* ListItem(int index) const;
     virtual int ItemIndex() const = 0;
     virtual void SetItemIndex(int index) = 0;
@@ -71,13 +74,22 @@ public:
 protected:
     explicit TItemsControl(QWidget* widget);
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
     // Shows the child items in the view, in order.
     virtual void showItems() = 0;
+    // The view follows one row: an item that came last, the row of an item
+    // that went (the item may be gone already), a row whose text changed.
+    virtual void appendToView(TListBoxItem& item) = 0;
+    virtual void removeFromView(int row) = 0;
+    virtual void retextInView(int row, TListBoxItem& item) = 0;
 
 private:
     void itemsChanged(TStrings::LineChange change, int index);
 
     std::unique_ptr<TLiveStrings> items_;
+    // The child items in order, kept as they come and go.
+    std::vector<TListBoxItem*> listItems_;
     bool syncing_ = false;
 };
 
@@ -86,6 +98,7 @@ private:
 class TCustomListBox : public TItemsControl {
 public:
     TCustomListBox();
+    ~TCustomListBox() override;
     QListWidget& view() const;
     int ItemIndex() const override;
     void SetItemIndex(int index) override;
@@ -99,6 +112,9 @@ public:
 
 protected:
     void showItems() override;
+    void appendToView(TListBoxItem& item) override;
+    void removeFromView(int row) override;
+    void retextInView(int row, TListBoxItem& item) override;
 };
 
 class TListBox : public TCustomListBox {};
@@ -116,6 +132,9 @@ public:
 
 protected:
     void showItems() override;
+    void appendToView(TListBoxItem& item) override;
+    void removeFromView(int row) override;
+    void retextInView(int row, TListBoxItem& item) override;
 };
 
 class TComboBox : public TCustomComboBox {};

@@ -20,8 +20,18 @@ public:
 
     // The control's own lines, taken without telling the control.
     void takeFromControl(const QStringList& lines) {
+        fromControl([&] { setLines(lines); });
+    }
+    // A change the control made itself (a line of an item that came, went
+    // or took another text), made without telling the control.
+    template <class Change> void fromControl(Change change) {
         quiet_ = true;
-        setLines(lines);
+        try {
+            change();
+        } catch (...) {
+            quiet_ = false;
+            throw;
+        }
         quiet_ = false;
     }
 

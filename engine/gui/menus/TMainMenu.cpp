@@ -7,7 +7,6 @@
 namespace mb {
 
 TMainMenu::TMainMenu() : FmxQtObject(new QMenuBar), bar_(static_cast<QMenuBar*>(nativeObject())) {
-    syncChildrenWhole();
     bar_->hide();
 }
 
@@ -29,6 +28,14 @@ void TMainMenu::ChildrenChanged() {
     bar_->clear();
     for (QAction* a : childActions(*this))
         bar_->addAction(a);
+}
+
+void TMainMenu::ChildAppended(TFmxObject& child) {
+    followMenuChild(*bar_, child, true);
+}
+
+void TMainMenu::ChildRemoved(TFmxObject& child) {
+    followMenuChild(*bar_, child, false);
 }
 
 } // namespace mb

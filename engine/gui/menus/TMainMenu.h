@@ -17,6 +17,8 @@ public:
 protected:
     void ParentChanged() override;
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
 
 private:
     QMenuBar* bar_;

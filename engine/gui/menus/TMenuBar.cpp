@@ -6,9 +6,7 @@
 
 namespace mb {
 
-TMenuBar::TMenuBar() : TStyledControl(new QMenuBar) {
-    syncChildrenWhole();
-}
+TMenuBar::TMenuBar() : TStyledControl(new QMenuBar) {}
 
 QMenuBar& TMenuBar::bar() const {
     return *static_cast<QMenuBar*>(widget());
@@ -19,6 +17,16 @@ void TMenuBar::ChildrenChanged() {
     bar().clear();
     for (QAction* a : childActions(*this))
         bar().addAction(a);
+}
+
+void TMenuBar::ChildAppended(TFmxObject& child) {
+    if (!followMenuChild(bar(), child, true))
+        TStyledControl::ChildAppended(child);
+}
+
+void TMenuBar::ChildRemoved(TFmxObject& child) {
+    if (!followMenuChild(bar(), child, false))
+        TStyledControl::ChildRemoved(child);
 }
 
 } // namespace mb

@@ -14,6 +14,8 @@ public:
 
 protected:
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
 };
 
 } // namespace mb

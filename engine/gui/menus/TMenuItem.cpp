@@ -18,8 +18,18 @@ std::vector<QAction*> childActions(const TFmxObject& parent) {
     return actions;
 }
 
+bool followMenuChild(QWidget& menu, TFmxObject& child, bool came) {
+    auto* item = dynamic_cast<TMenuItem*>(&child);
+    if (item == nullptr)
+        return dynamic_cast<FmxQtObject*>(&child) == nullptr;
+    if (came)
+        menu.addAction(&item->action());
+    else
+        menu.removeAction(&item->action());
+    return true;
+}
+
 TMenuItem::TMenuItem() : FmxQtObject(new QAction), action_(static_cast<QAction*>(nativeObject())) {
-    syncChildrenWhole();
     QObject::connect(action_, &QAction::triggered, action_, [this] { triggered(); });
 }
 
@@ -102,13 +112,33 @@ void TMenuItem::ChildrenChanged() {
         menu_.reset();
         return;
     }
+    QMenu& menu = ensureSubMenu();
+    menu.clear();
+    for (QAction* a : actions)
+        menu.addAction(a);
+}
+
+QMenu& TMenuItem::ensureSubMenu() {
     if (!menu_) {
         menu_ = std::make_unique<QMenu>();
         action_->setMenu(menu_.get());
     }
-    menu_->clear();
-    for (QAction* a : actions)
-        menu_->addAction(a);
+    return *menu_;
+}
+
+void TMenuItem::ChildAppended(TFmxObject& child) {
+    if (dynamic_cast<TMenuItem*>(&child) != nullptr)
+        followMenuChild(ensureSubMenu(), child, true);
+}
+
+void TMenuItem::ChildRemoved(TFmxObject& child) {
+    if (menu_ != nullptr)
+        followMenuChild(*menu_, child, false);
+    // The last item went: no sub-menu.
+    if (menu_ != nullptr && menu_->actions().isEmpty()) {
+        action_->setMenu(static_cast<QMenu*>(nullptr));
+        menu_.reset();
+    }
 }
 
 void TMenuItem::Popup() {

@@ -44,9 +44,13 @@ public:
 
 protected:
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
 
 private:
     void triggered();
+    // The sub-menu, made for the first child item.
+    QMenu& ensureSubMenu();
     void updateCheckable();
 
     QAction* action_;
@@ -59,5 +63,9 @@ private:
 
 // The actions of the menu items among the children of an object, in order.
 std::vector<QAction*> childActions(const TFmxObject& parent);
+// A menu (or bar) follows one child of its object: a menu item that came
+// last adds its action at the end, one that went takes it away (an item on
+// its way out has taken it already). False for a child that is no menu item.
+bool followMenuChild(QWidget& menu, TFmxObject& child, bool came);
 
 } // namespace mb

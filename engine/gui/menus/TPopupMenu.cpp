@@ -9,9 +9,7 @@
 
 namespace mb {
 
-TPopupMenu::TPopupMenu() : FmxQtObject(new QMenu) {
-    syncChildrenWhole();
-}
+TPopupMenu::TPopupMenu() : FmxQtObject(new QMenu) {}
 
 QMenu& TPopupMenu::menu() const {
     return *static_cast<QMenu*>(nativeObject());
@@ -26,6 +24,14 @@ void TPopupMenu::ChildrenChanged() {
     menu().clear();
     for (QAction* a : childActions(*this))
         menu().addAction(a);
+}
+
+void TPopupMenu::ChildAppended(TFmxObject& child) {
+    followMenuChild(menu(), child, true);
+}
+
+void TPopupMenu::ChildRemoved(TFmxObject& child) {
+    followMenuChild(menu(), child, false);
 }
 
 } // namespace mb

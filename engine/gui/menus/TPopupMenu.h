@@ -18,6 +18,8 @@ protected:
     // A pop-up menu is a window of its own, wherever it hangs.
     void ParentChanged() override {}
     void ChildrenChanged() override;
+    void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
 };
 
 } // namespace mb
