@@ -1,6 +1,7 @@
 #include "engine/items/TfsCustomVariable.h"
 
 #include "engine/items/TfsParamItem.h"
+#include "shared/text/TextCase.h"
 
 namespace mb {
 
@@ -16,7 +17,7 @@ QString UpperName(const QString& name) {
         return name;
     for (qsizetype j = i; j < n; ++j)
         if (p[j] >= 0x80)
-            return name.toUpper();
+            return upperCaseKeepingBytes(name);
     QString upper(n, Qt::Uninitialized);
     char16_t* q = reinterpret_cast<char16_t*>(upper.data());
     for (qsizetype j = 0; j < n; ++j)

@@ -4,10 +4,10 @@
 #include "engine/parser/ILBuilder.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
+#include "shared/text/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <stdexcept>
@@ -46,13 +46,6 @@ QString asLines(const QString& text) {
         lines.append(QLatin1String("\r\n"));
     }
     return lines;
-}
-
-QString decodeText(const QByteArray& bytes) {
-    // A byte-order mark chooses the encoding; without one the text is UTF-8.
-    const auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    return decoder(bytes);
 }
 
 QString trimmedOfControls(QStringView text) {
@@ -552,7 +545,7 @@ QString TfsILParser::unitText(CompileContext& script, const QString& name) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         raiseError(ErrorKind::FileOpen, path, file.errorString());
-    return asLines(decodeText(file.readAll()));
+    return asLines(decodeTextFile(file.readAll()).text);
 }
 
 void TfsILParser::includeUsedUnit(QStringView rawName, size_t& count0) {

@@ -57,6 +57,8 @@ void TfsXMLDocument::LoadFromFile(const QString& fileName) {
 }
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const {
+    // A refused tree leaves the file as it was.
+    TfsXMLWriter::CheckRootItem(*root_);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         raiseError(ErrorKind::FileCreate, fileName, file.errorString());

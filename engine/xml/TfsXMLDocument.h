@@ -27,6 +27,8 @@ public:
     // Destroys the root's children.
     void Clear();
     // Format errors raise "Invalid file format"; what was read so far stays.
+    // Saving raises, and writes nothing, for a tree that would not read back
+    // as it is (an element without a name, TfsXMLItem).
     void LoadFromStream(QIODevice& stream);
     void SaveToStream(QIODevice& stream) const;
     void LoadFromFile(const QString& fileName);

@@ -18,6 +18,23 @@ namespace {
 
 } // namespace
 
+TfsXMLItem::TfsXMLItem(QString name, QString text) {
+    SetName(name);
+    SetText(text);
+}
+
+void TfsXMLItem::SetName(const QString& name) {
+    if (!name.isEmpty() && !isXmlName(name))
+        raiseInvalidXmlName(name);
+    name_ = name;
+}
+
+void TfsXMLItem::SetText(const QString& text) {
+    if (!text.isEmpty() && !isXmlAttributeText(text))
+        raiseInvalidXmlAttributeText(text);
+    text_ = text;
+}
+
 TfsXMLItem::~TfsXMLItem() {
     Clear();
     if (document_) {
@@ -143,6 +160,8 @@ TfsXMLItem* TfsXMLItem::FindItem(const QString& name) {
     const int index = Find(name);
     if (index >= 0)
         return items_[size_t(index)].get();
+    if (!name.isEmpty() && !isXmlName(name))
+        raiseInvalidXmlName(name);
     TfsXMLItem* item = Add();
     item->name_ = name;
     return item;
@@ -180,12 +199,16 @@ bool TfsXMLItem::PropExists(QStringView name) const {
 }
 
 void TfsXMLItem::SetProp(QStringView name, const QString& value) {
+    if (!isXmlName(name))
+        raiseInvalidXmlName(name);
     QString pair;
     pair.reserve(name.size() + value.size() + 3);
     pair.append(name);
     pair.append(QLatin1String("=\""));
     appendEscapedXmlText(pair, value);
     pair.append(QLatin1Char('"'));
+    if (!isXmlAttributeText(pair))
+        raiseInvalidXmlAttributeText(pair);
 
     const qsizetype at = findProp(name);
     if (at >= 0) {

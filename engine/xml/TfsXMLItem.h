@@ -14,6 +14,11 @@ namespace mb {
 // (name="value" pairs, values escaped) and owned child elements. Character data
 // is not kept. Attributes are parsed only when asked for by name.
 //
+// Every element can be written as it is and reads back the same: a name or
+// attribute text that the file format cannot carry (XmlText.h) is refused
+// with an error when it is set, so is an element without a name when it is
+// saved. A new element has no name yet.
+//
 // Ownership follows the element tree: an element owns its children, and an
 // element destroyed while it has a parent first leaves that parent's list, so
 // an element created by a script may be freed by the script at any time. A
@@ -24,16 +29,17 @@ class TfsXMLDocument;
 class TfsXMLItem : public ScriptObject {
 public:
     TfsXMLItem() = default;
-    explicit TfsXMLItem(QString name, QString text = QString())
-        : name_(std::move(name)), text_(std::move(text)) {}
+    explicit TfsXMLItem(QString name, QString text = QString());
     ~TfsXMLItem() override;
     TfsXMLItem(const TfsXMLItem&) = delete;
     TfsXMLItem& operator=(const TfsXMLItem&) = delete;
 
     const QString& Name() const { return name_; }
-    void SetName(const QString& name) { name_ = name; }
+    // Raises for a name that a document cannot hold (an empty one it can).
+    void SetName(const QString& name);
     const QString& Text() const { return text_; }
-    void SetText(const QString& text) { text_ = text; }
+    // Raises for raw attribute text that a document cannot hold.
+    void SetText(const QString& text);
     TfsXMLItem* Parent() const { return parent_; }
     // Leaves the former parent's list (the caller receives the ownership the
     // former parent had) and records the new parent without joining its list.
@@ -59,6 +65,7 @@ public:
     [[nodiscard]] std::unique_ptr<TfsXMLItem> takeItem(int index);
 
     int Find(QStringView name) const;
+    // A new child gets the name, which must be one a document can hold.
     TfsXMLItem* FindItem(const QString& name);
     TfsXMLItem* Root();
     int IndexOf(const TfsXMLItem* item) const;
@@ -66,6 +73,7 @@ public:
     QString GetProp(QStringView name) const;
     // The attribute value as stored (still escaped); empty when absent.
     QStringView rawProp(QStringView name) const;
+    // Raises for an attribute name that a document cannot hold.
     void SetProp(QStringView name, const QString& value);
     bool PropExists(QStringView name) const;
 
@@ -93,6 +101,7 @@ private:
     void* data_ = nullptr;
 
     friend class TfsXMLDocument;
+    friend class TfsXMLReader; // sets what it has checked already
 };
 
 } // namespace mb

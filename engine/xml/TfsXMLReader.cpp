@@ -2,6 +2,7 @@
 
 #include "engine/xml/TfsXMLItem.h"
 #include "engine/xml/XmlText.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <cstring>
 #include <vector>
@@ -138,25 +139,35 @@ TfsXMLReader::Tag TfsXMLReader::readTag(TagText& tag) {
             attributes.chop(1);
             tag.empty = true;
         }
-        tag.name = nameOf(name);
-        tag.text = QString::fromUtf8(attributes);
+        const KnownName& known = nameOf(name);
+        tag.name = known.name;
+        tag.text = decodeUtf8(attributes);
+        QStringView end = tag.text;
+        while (end.endsWith(u' '))
+            end.chop(1);
+        // Read text never holds "<" or ">" and always comes back from its bytes.
+        tag.writable = known.writable && !end.endsWith(u'/');
         if (tag.name.isEmpty())
             return Tag::End;
         return tag.name.startsWith(QLatin1Char('/')) ? Tag::Closing : Tag::Element;
     }
 }
 
-QString TfsXMLReader::nameOf(QByteArrayView bytes) {
+const TfsXMLReader::KnownName& TfsXMLReader::nameOf(QByteArrayView bytes) {
     // Documents repeat a few element names many times; sharing one string per
-    // name spares an allocation per element.
-    for (const auto& known : names_) {
-        if (QByteArrayView(known.first) == bytes)
-            return known.second;
+    // name spares an allocation and a check per element.
+    for (const KnownName& known : names_) {
+        if (QByteArrayView(known.bytes) == bytes)
+            return known;
     }
-    QString name = QString::fromUtf8(bytes);
-    if (names_.size() < kNameCacheSize)
-        names_.emplace_back(bytes.toByteArray(), name);
-    return name;
+    QString name = decodeUtf8(bytes);
+    const bool writable = isXmlName(name);
+    if (names_.size() < kNameCacheSize) {
+        names_.push_back({bytes.toByteArray(), std::move(name), writable});
+        return names_.back();
+    }
+    unknown_ = {QByteArray(), std::move(name), writable};
+    return unknown_;
 }
 
 void TfsXMLReader::ReadHeader() {
@@ -170,8 +181,10 @@ void TfsXMLReader::ReadRootItem(TfsXMLItem& item) {
     TagText tag;
     if (readTag(tag) != Tag::Element)
         return;
-    item.SetName(tag.name);
-    item.SetText(tag.text);
+    if (!tag.writable)
+        RaiseException();
+    item.name_ = tag.name;
+    item.text_ = tag.text;
     if (tag.empty)
         return;
     std::vector<TfsXMLItem*> open{&item};
@@ -186,9 +199,11 @@ void TfsXMLReader::ReadRootItem(TfsXMLItem& item) {
                 RaiseException();
             open.pop_back();
         } else {
+            if (!tag.writable)
+                RaiseException();
             TfsXMLItem* child = parent->Add();
-            child->SetName(tag.name);
-            child->SetText(tag.text);
+            child->name_ = tag.name;
+            child->text_ = tag.text;
             if (!tag.empty)
                 open.push_back(child);
         }

@@ -13,6 +13,9 @@ class TfsXMLItem;
 
 // Byte-level reader of the XML subset. Reads the stream through a block
 // buffer; on destruction the stream is left just behind the last byte consumed.
+// Names and attribute text are lossless UTF-8; an element whose name or
+// attribute text a document cannot hold (XmlText.h) is a format error, so
+// that what is read is always written back as it was.
 class TfsXMLReader {
 public:
     explicit TfsXMLReader(QIODevice& stream);
@@ -36,6 +39,12 @@ private:
         QString name;
         QString text;
         bool empty = false;
+        bool writable = false; // the name and text can be written as they are
+    };
+    struct KnownName {
+        QByteArray bytes;
+        QString name;
+        bool writable;
     };
 
     bool readByte(char& c);
@@ -46,7 +55,7 @@ private:
     bool skipPast(char wanted);
     Tag readTag(TagText& tag);
     void skipComment();
-    QString nameOf(QByteArrayView bytes);
+    const KnownName& nameOf(QByteArrayView bytes);
 
     QIODevice& stream_;
     qint64 start_ = 0;
@@ -57,7 +66,8 @@ private:
     int blockEnd_ = 0;
     QByteArray tag_;
     static constexpr size_t kNameCacheSize = 64;
-    std::vector<std::pair<QByteArray, QString>> names_;
+    std::vector<KnownName> names_;
+    KnownName unknown_; // the last name that found no room among the known
 };
 
 } // namespace mb

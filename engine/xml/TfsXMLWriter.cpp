@@ -1,6 +1,8 @@
 #include "engine/xml/TfsXMLWriter.h"
 
 #include "engine/xml/TfsXMLItem.h"
+#include "engine/xml/XmlText.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <utility>
 #include <vector>
@@ -32,11 +34,11 @@ void TfsXMLWriter::WriteHeader() {
 void TfsXMLWriter::openTag(const TfsXMLItem& item, int level) {
     buffer_.append(autoIndent_ ? 2 * level : 0, ' ');
     buffer_.append('<');
-    buffer_.append(item.Name().toUtf8());
+    buffer_.append(encodeUtf8(item.Name()));
     if (!item.Text().isEmpty()) {
         if (!item.Text().startsWith(QLatin1Char(' ')))
             buffer_.append(' ');
-        buffer_.append(item.Text().toUtf8());
+        buffer_.append(encodeUtf8(item.Text()));
     }
     buffer_.append(item.Count() == 0 ? "/>" : ">");
     if (autoIndent_)
@@ -47,14 +49,31 @@ void TfsXMLWriter::openTag(const TfsXMLItem& item, int level) {
 void TfsXMLWriter::closeTag(const TfsXMLItem& item, int level) {
     buffer_.append(autoIndent_ ? 2 * level : 0, ' ');
     buffer_.append("</");
-    buffer_.append(item.Name().toUtf8());
+    buffer_.append(encodeUtf8(item.Name()));
     buffer_.append('>');
     if (autoIndent_)
         buffer_.append("\r\n");
     flushIfFull();
 }
 
+void TfsXMLWriter::CheckRootItem(const TfsXMLItem& root) {
+    if (root.Name().isEmpty() && root.Text().isEmpty() && root.Count() == 0)
+        return;
+    std::vector<const TfsXMLItem*> pending{&root};
+    while (!pending.empty()) {
+        const TfsXMLItem* item = pending.back();
+        pending.pop_back();
+        if (!isXmlName(item->Name()))
+            raiseInvalidXmlName(item->Name());
+        if (!item->Text().isEmpty() && !isXmlAttributeText(item->Text()))
+            raiseInvalidXmlAttributeText(item->Text());
+        for (int i = 0; i < item->Count(); ++i)
+            pending.push_back(item->GetItems(i));
+    }
+}
+
 void TfsXMLWriter::WriteRootItem(const TfsXMLItem& item) {
+    CheckRootItem(item);
     // An explicit stack of open elements and the next child of each: a tree of
     // any depth is written without recursion.
     std::vector<std::pair<const TfsXMLItem*, int>> open;

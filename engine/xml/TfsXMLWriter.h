@@ -18,8 +18,13 @@ public:
     void SetAutoIndent(bool on) { autoIndent_ = on; }
 
     void WriteHeader();
-    // Writes the element tree, then flushes the buffer.
+    // Writes the element tree, then flushes the buffer. Checks the tree
+    // first, so that a refused tree writes nothing.
     void WriteRootItem(const TfsXMLItem& item);
+    // Raises unless every element of the tree reads back as it is: each has
+    // a name and attribute text that a document can hold (XmlText.h). A
+    // root alone without a name or attributes is the empty document.
+    static void CheckRootItem(const TfsXMLItem& item);
 
 private:
     // The start tag ("/>" for an element without children) and the end tag.

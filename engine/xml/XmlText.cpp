@@ -1,7 +1,9 @@
 #include "engine/xml/XmlText.h"
 
 #include "engine/values/ScriptError.h"
+#include "shared/text/LosslessUtf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace mb {
@@ -155,6 +157,49 @@ QStringView rawXmlAttribute(QStringView attributes, QStringView name) {
     const qsizetype from = at + name.size() + 2;
     const qsizetype quote = attributes.indexOf(QLatin1Char('"'), from);
     return attributes.mid(from, quote < 0 ? -1 : quote - from);
+}
+
+namespace {
+
+// Whether the text reads back from its bytes as it is; only text with
+// surrogates can fail to.
+bool survivesItsBytes(QStringView text) {
+    const bool surrogates = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    return !surrogates || decodeUtf8(encodeUtf8(text)) == text;
+}
+
+} // namespace
+
+bool isXmlName(QStringView name) {
+    if (name.isEmpty() || name.startsWith(u"!--"))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == u'<' || u == u'>' || u == u'=' || u == u'"' || u == u'\'' || c.isSpace() ||
+            u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            return false;
+    }
+    return survivesItsBytes(name);
+}
+
+bool isXmlAttributeText(QStringView text) {
+    if (text.contains(u'<') || text.contains(u'>'))
+        return false;
+    QStringView end = text;
+    while (end.endsWith(u' '))
+        end.chop(1);
+    return !end.endsWith(u'/') && survivesItsBytes(text);
+}
+
+void raiseInvalidXmlName(QStringView name) {
+    throw ScriptError(QStringLiteral("Invalid XML name \"%1\": a name is not empty and holds no blank, no "
+                                     "control character and none of / < > = \" '")
+                          .arg(name));
+}
+
+void raiseInvalidXmlAttributeText(QStringView text) {
+    throw ScriptError(
+        QStringLiteral("Invalid XML attribute text \"%1\": it holds no < or > and does not end in /").arg(text));
 }
 
 } // namespace mb

@@ -30,4 +30,19 @@ QStringView rawXmlAttribute(QStringView attributes, QStringView name);
 // The one format error of the XML subset.
 [[noreturn]] void raiseInvalidXmlFormat();
 
+// What a document may hold so that it reads back as the same tree. A tag
+// ends at ">", its name at the first blank, an empty element is marked by a
+// "/" at the end of the tag and a pair by "=" and quotes; so an element or
+// attribute name holds none of / < > = " ', no white space and no control
+// character, and does not start with the "!--" that opens a comment. Raw
+// attribute text holds no "<" or ">" and does not end in "/" (blanks after
+// it aside). Both must come back from their bytes as they are: a byte that
+// was not UTF-8 can stand where its neighbours do not make a character with
+// it (shared/text/LosslessUtf8.h).
+bool isXmlName(QStringView name);
+bool isXmlAttributeText(QStringView text);
+// Raise a ScriptError naming the name or text and the rule it breaks.
+[[noreturn]] void raiseInvalidXmlName(QStringView name);
+[[noreturn]] void raiseInvalidXmlAttributeText(QStringView text);
+
 } // namespace mb

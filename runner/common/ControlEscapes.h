@@ -13,8 +13,10 @@ bool isEscapedControl(char16_t c);
 // The text with every such control character written out visibly, so that
 // text from outside (names and messages a server sends) cannot end a line
 // early or steer a terminal: CR and LF as \r and \n, other C0 characters and
-// DEL as \xhh, the others as \uhhhh (lower-case hex). Everything else,
-// the backslash included, stays as it is.
+// DEL as \xhh, the others as \uhhhh (lower-case hex). A byte that was not
+// UTF-8 when it was read (shared/text/LosslessUtf8.h) shows as \xhh too, and
+// any other surrogate that is not half of a pair as \uhhhh, so the output is
+// always valid UTF-8. Everything else, the backslash included, stays as it is.
 QString escapeControls(const QString& text);
 
 // A name the system gave as bytes, for a log line: its valid UTF-8 as text,

@@ -115,7 +115,17 @@ void ScriptRun::run() {
                 front->runFinished();
             return;
         }
-        fsScript_->SetLines(cl.builtScript() ? loadBuiltScriptFile(name) : loadScriptFile(name));
+        if (cl.builtScript()) {
+            fsScript_->SetLines(loadBuiltScriptFile(name));
+        } else {
+            const ScriptFileText script = loadScriptFile(name);
+            if (script.firstLineNotUtf8 > 0)
+                mf_.Log(TMF::lvWarning,
+                        QStringLiteral("Line %1 of the script is not valid UTF-8: each byte that is not "
+                                       "UTF-8 is kept as a character of its own")
+                            .arg(script.firstLineNotUtf8));
+            fsScript_->SetLines(script.lines);
+        }
         // Used units are looked for in the current folder first, then beside
         // the script, so that a job started from another folder (cron, a
         // service) still finds the units it ships with.

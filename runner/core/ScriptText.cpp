@@ -2,9 +2,10 @@
 
 #include "engine/values/ScriptError.h"
 #include "shared/crypto/BuiltScript.h"
+#include "shared/text/LosslessUtf8.h"
+#include "shared/text/TextFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <exception>
 
@@ -35,17 +36,19 @@ QString joinScriptLines(const QStringList& lines) {
     return text;
 }
 
-QStringList loadScriptFile(const QString& fileName) {
+ScriptFileText loadScriptFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         raiseError(ErrorKind::FileOpen, fileName, f.errorString());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         raiseError(ErrorKind::FileOpen, fileName, f.errorString());
-    // The decoder drops a leading byte-order mark.
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(bytes);
-    return splitScriptLines(text);
+    ScriptFileText script;
+    script.lines = splitScriptLines(decodeTextFile(bytes).text);
+    for (qsizetype i = 0; i < script.lines.size() && script.firstLineNotUtf8 == 0; ++i)
+        if (hasByteUnits(script.lines[i]))
+            script.firstLineNotUtf8 = int(i + 1);
+    return script;
 }
 
 QStringList loadBuiltScriptFile(const QString& fileName) {

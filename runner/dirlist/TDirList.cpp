@@ -32,11 +32,15 @@ QString modeText(const TDirListItem& i) {
     return mode;
 }
 
-// A date-time in plain decimal notation: the shortest digits that read back to
-// the same value, "." as the decimal mark, never an exponent.
+// A date-time rounded to six significant digits (a date of the present era
+// keeps its day and one decimal of it), in plain decimal notation: "." as
+// the decimal mark, no trailing zeros, never an exponent.
 std::string decimalText(double value) {
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 5);
+    double rounded = 0;
+    std::from_chars(buf, res.ptr, rounded, std::chars_format::scientific);
+    res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
     return std::string(buf, res.ptr);
 }
 

@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// The script functions on whole text files (UTF-8 bytes; a byte-order mark
-// stays part of the text).
+// The script functions on whole text files: UTF-8 bytes, read and written
+// losslessly (shared/text/LosslessUtf8.h), so that a byte that is not UTF-8
+// goes back to the file as it came; a byte-order mark stays part of the text.
 namespace mb::library {
 
-// The file's text; empty for a missing file. Invalid bytes become U+FFFD.
+// The file's text; empty for a missing file.
 // Raises ScriptError when the file cannot be read.
 QString FileToString(const QString& fileName);
 // Replaces the file's content with str. Raises ScriptError on failure.

@@ -1,9 +1,10 @@
 #include "shared/ini/IniFile.h"
 
 #include "shared/platform/ReplaceFile.h"
+#include "shared/text/TextCase.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -15,8 +16,9 @@ namespace mb {
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// Names match without regard to case or to blanks around them.
+QString fold(const QString& name) {
+    return caseFoldedKeepingBytes(name.trimmed());
 }
 
 bool hasLineBreak(const QString& s) {
@@ -60,6 +62,14 @@ bool parseHeader(const QString& trimmed, QString* name) {
 
 } // namespace
 
+IniFile::IniFile() {
+    clear();
+}
+
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+
 bool IniFile::load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.exists()) {
@@ -77,62 +87,141 @@ bool IniFile::load(const QString& path, QString* error) {
             *error = file.errorString();
         return false;
     }
-    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    QStringDecoder decode(encoding, QStringConverter::Flag::ConvertInvalidToNull);
-    QString text = decode(bytes);
-    setText(text);
+    TextFileContent content = decodeTextFile(bytes);
+    clear();
+    format_ = content.format;
+    parse(content.text);
     return true;
 }
 
 bool IniFile::save(const QString& path, QString* error) const {
-    return replaceFile(path, text().toUtf8(), error);
+    return replaceFile(path, bytes(), error);
 }
 
-void IniFile::setText(const QString& text) {
-    clear();
-    QStringList rawLines = text.split(QLatin1Char('\n'));
-    if (!rawLines.isEmpty() && rawLines.back().isEmpty())
-        rawLines.removeLast();
-    sections_.push_back(Section{});
-    for (QString raw : rawLines) {
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
-        const QString trimmed = raw.trimmed();
-        QString name;
-        if (parseHeader(trimmed, &name)) {
-            sections_.push_back(Section{name, raw, {}});
-            continue;
-        }
-        Line line{raw, {}, {}};
-        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
-        if (!isComment(trimmed) && eq > 0) {
-            line.key = trimmed.left(eq).trimmed();
-            line.value = unquote(trimmed.mid(eq + 1).trimmed());
-        }
-        sections_.back().lines.push_back(std::move(line));
-    }
-}
-
-QString IniFile::text() const {
-    QString out;
-    for (const Section& section : sections_) {
-        if (!section.header.isEmpty())
-            out += section.header + QLatin1Char('\n');
-        for (const Line& line : section.lines)
-            out += line.raw + QLatin1Char('\n');
-    }
-    return out;
+QByteArray IniFile::bytes() const {
+    return encodeTextFile(text(), format_);
 }
 
 void IniFile::clear() {
     sections_.clear();
+    sectionIndex_.clear();
+    sections_.push_back(std::make_unique<Section>());
+    sections_.back()->lastEntry = sections_.back()->lines.end();
+    format_ = TextFormat{};
+    newLineEnd_ = LineEnd::Lf;
+    finalLineEnd_ = true;
+}
+
+void IniFile::setText(const QString& text) {
+    const TextFormat format = format_;
+    clear();
+    format_ = format;
+    parse(text);
+}
+
+void IniFile::setLines(const QStringList& lines) {
+    const TextFormat format = format_;
+    const LineEnd lineEnd = newLineEnd_;
+    const bool finalLineEnd = finalLineEnd_;
+    clear();
+    format_ = format;
+    newLineEnd_ = lineEnd;
+    finalLineEnd_ = finalLineEnd;
+    for (const QString& line : lines)
+        addLine(Line{line, {}, {}, newLineEnd_});
+}
+
+void IniFile::parse(const QString& text) {
+    bool endSeen = false;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype stop = lf < 0 ? text.size() : lf;
+        Line line{text.mid(from, stop - from), {}, {}, newLineEnd_};
+        if (lf >= 0) {
+            line.end = LineEnd::Lf;
+            if (line.raw.endsWith(QLatin1Char('\r'))) {
+                line.raw.chop(1);
+                line.end = LineEnd::CrLf;
+            }
+            if (!endSeen)
+                newLineEnd_ = line.end;
+            endSeen = true;
+        }
+        finalLineEnd_ = lf >= 0;
+        from = stop + 1;
+        addLine(std::move(line));
+    }
+}
+
+void IniFile::addLine(Line line) {
+    const QString trimmed = line.raw.trimmed();
+    QString name;
+    if (parseHeader(trimmed, &name)) {
+        // A header line is never empty, so hasHeader() tells it apart.
+        auto section = std::make_unique<Section>();
+        section->name = name;
+        section->header = std::move(line);
+        section->lastEntry = section->lines.end();
+        sections_.push_back(std::move(section));
+        indexSection(*sections_.back());
+        return;
+    }
+    const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+    if (!isComment(trimmed) && eq > 0) {
+        line.key = trimmed.left(eq).trimmed();
+        line.value = unquote(trimmed.mid(eq + 1).trimmed());
+    }
+    Section& section = *sections_.back();
+    const auto at = section.lines.insert(section.lines.end(), std::move(line));
+    if (at->isEntry()) {
+        Entry& entry = section.entries[fold(at->key)];
+        if (entry.count++ == 0)
+            entry.line = at;
+        section.lastEntry = at;
+    }
+}
+
+QString IniFile::text() const {
+    qsizetype size = 0;
+    for (const auto& section : sections_) {
+        size += section->header.raw.size() + 2;
+        for (const Line& line : section->lines)
+            size += line.raw.size() + 2;
+    }
+    QString out;
+    out.reserve(size);
+    qsizetype lastEnd = 0;
+    const auto append = [&](const Line& line) {
+        out += line.raw;
+        const QLatin1String end = line.end == LineEnd::CrLf ? QLatin1String("\r\n") : QLatin1String("\n");
+        out += end;
+        lastEnd = end.size();
+    };
+    for (const auto& section : sections_) {
+        if (section->hasHeader())
+            append(section->header);
+        for (const Line& line : section->lines)
+            append(line);
+    }
+    if (!finalLineEnd_)
+        out.chop(lastEnd);
+    return out;
+}
+
+QStringList IniFile::lines() const {
+    QStringList out;
+    for (const auto& section : sections_) {
+        if (section->hasHeader())
+            out << section->header.raw;
+        for (const Line& line : section->lines)
+            out << line.raw;
+    }
+    return out;
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {
-    for (const Section& section : sections_)
-        if (!section.header.isEmpty() && sameName(section.name, name.trimmed()))
-            return &section;
-    return nullptr;
+    return sectionIndex_.value(fold(name), nullptr);
 }
 
 IniFile::Section* IniFile::findSection(const QString& name) {
@@ -140,11 +229,8 @@ IniFile::Section* IniFile::findSection(const QString& name) {
 }
 
 const IniFile::Line* IniFile::findEntry(const Section& section, const QString& key) {
-    const QString wanted = key.trimmed();
-    for (const Line& line : section.lines)
-        if (line.isEntry() && sameName(line.key, wanted))
-            return &line;
-    return nullptr;
+    const auto it = section.entries.constFind(fold(key));
+    return it == section.entries.cend() ? nullptr : &*it->line;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
@@ -202,29 +288,31 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         throw std::invalid_argument("invalid ini entry: " + bad->toStdString());
 
     const QString k = key.trimmed();
-    Line fresh{k + QLatin1Char('=') + quoteIfNeeded(value), k, value};
     Section* s = findSection(section);
     if (!s) {
         const QString name = section.trimmed();
-        sections_.push_back(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {}});
-        sections_.back().lines.push_back(std::move(fresh));
-        return;
+        auto fresh = std::make_unique<Section>();
+        fresh->name = name;
+        fresh->header = Line{QLatin1Char('[') + name + QLatin1Char(']'), {}, {}, newLineEnd_};
+        fresh->lastEntry = fresh->lines.end();
+        s = fresh.get();
+        sections_.push_back(std::move(fresh));
+        indexSection(*s);
     }
-    for (Line& line : s->lines) {
-        if (line.isEntry() && sameName(line.key, k)) {
-            fresh.key = line.key;
-            fresh.raw = line.key + QLatin1Char('=') + quoteIfNeeded(value);
-            line = std::move(fresh);
-            return;
-        }
+    const QString folded = fold(k);
+    const auto found = s->entries.find(folded);
+    if (found != s->entries.end()) {
+        // The existing line keeps its key's spelling and its line end.
+        Line& line = *found->line;
+        line.raw = line.key + QLatin1Char('=') + quoteIfNeeded(value);
+        line.value = value;
+        return;
     }
     // After the section's last entry, so that blank lines and comments in
     // front of the next section stay there.
-    auto at = s->lines.begin();
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
-        if (it->isEntry())
-            at = std::next(it);
-    s->lines.insert(at, std::move(fresh));
+    const auto at = s->lastEntry == s->lines.end() ? s->lines.begin() : std::next(s->lastEntry);
+    s->lastEntry = s->lines.insert(at, Line{k + QLatin1Char('=') + quoteIfNeeded(value), k, value, newLineEnd_});
+    s->entries.insert(folded, Entry{s->lastEntry, 1});
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -239,30 +327,68 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = findSection(section);
     if (!s)
         return false;
-    const QString wanted = key.trimmed();
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-        if (it->isEntry() && sameName(it->key, wanted)) {
-            s->lines.erase(it);
-            return true;
+    const QString folded = fold(key);
+    const auto found = s->entries.find(folded);
+    if (found == s->entries.end())
+        return false;
+    const LineList::iterator doomed = found->line;
+    if (--found->count == 0) {
+        s->entries.erase(found);
+    } else {
+        // A duplicate further down comes to light.
+        auto next = std::next(doomed);
+        while (!(next->isEntry() && fold(next->key) == folded))
+            ++next;
+        found->line = next;
+    }
+    if (doomed == s->lastEntry) {
+        s->lastEntry = s->lines.end();
+        for (auto it = doomed; it != s->lines.begin();) {
+            --it;
+            if (it->isEntry()) {
+                s->lastEntry = it;
+                break;
+            }
         }
     }
-    return false;
+    s->lines.erase(doomed);
+    return true;
 }
 
 void IniFile::eraseSection(const QString& section) {
-    const QString name = section.trimmed();
-    std::erase_if(sections_, [&](const Section& s) { return !s.header.isEmpty() && sameName(s.name, name); });
+    const QString folded = fold(section);
+    if (!sectionIndex_.contains(folded))
+        return;
+    std::erase_if(sections_,
+                  [&](const auto& s) { return s->hasHeader() && fold(s->name) == folded; });
+    reindexSections();
+}
+
+void IniFile::indexSection(Section& section) {
+    // The first of duplicate sections wins.
+    const QString folded = fold(section.name);
+    if (!sectionIndex_.contains(folded))
+        sectionIndex_.insert(folded, &section);
+}
+
+void IniFile::reindexSections() {
+    sectionIndex_.clear();
+    for (const auto& s : sections_)
+        if (s->hasHeader())
+            indexSection(*s);
 }
 
 QStringList IniFile::sections() const {
     QStringList out;
-    for (const Section& section : sections_) {
-        if (section.header.isEmpty())
+    QSet<QString> seen;
+    for (const auto& section : sections_) {
+        if (!section->hasHeader())
             continue;
-        const bool seen = std::any_of(out.cbegin(), out.cend(),
-                                      [&](const QString& name) { return sameName(name, section.name); });
-        if (!seen)
-            out << section.name;
+        const QString folded = fold(section->name);
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        out << section->name;
     }
     return out;
 }
@@ -286,7 +412,7 @@ QStringList IniFile::entries(const QString& section, bool withValues) const {
 
 bool IniFile::sectionExists(const QString& section) const {
     const Section* s = findSection(section);
-    return s && std::any_of(s->lines.cbegin(), s->lines.cend(), [](const Line& l) { return l.isEntry(); });
+    return s && !s->entries.isEmpty();
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {

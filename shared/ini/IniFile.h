@@ -1,8 +1,13 @@
 #pragma once
 
+#include "shared/text/TextFile.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,11 +18,21 @@ namespace mb {
 // first of duplicate sections or keys wins, blanks around names and values
 // are ignored, a value enclosed in one pair of matching quotes loses them,
 // lines starting with ";" are comments. Comments, blank lines and the order
-// of everything not written stay as they were. Text is UTF-8 (a byte-order
-// mark on input is honoured); lines end in LF when written.
+// of everything not written stay as they were.
+//
+// The file keeps its shape: its encoding and byte-order mark (TextFile.h;
+// bytes that are not UTF-8 read and write back as they were), each line's
+// own end (LF or CR LF) and whether the last line has one. A new line ends
+// the way the file's first line does (LF in a new file).
+//
+// Sections and keys are found through an index, so that reading or writing
+// one entry costs the same however many the document holds.
 class IniFile {
 public:
-    IniFile() = default;
+    IniFile();
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
 
     // Replaces the document with the file's content. A missing file gives an
     // empty document and true; a file that cannot be read gives false.
@@ -26,8 +41,17 @@ public:
     // failed write leaves the old file whole.
     bool save(const QString& path, QString* error = nullptr) const;
 
+    // The document as the text of a file (every line with its own end) and
+    // replaced by such a text, which brings its own line ends.
     void setText(const QString& text);
     QString text() const;
+    // The document's lines without their ends, and replaced by lines that
+    // end the way the document's lines do; the encoding and mark stay.
+    QStringList lines() const;
+    void setLines(const QStringList& lines);
+    // The document as the bytes of its file.
+    QByteArray bytes() const;
+    // Empties the document; a new file's shape (UTF-8 without a mark, LF).
     void clear();
 
     QString readString(const QString& section, const QString& key, const QString& def = {}) const;
@@ -63,24 +87,43 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
 
 private:
+    enum class LineEnd : unsigned char { Lf, CrLf };
     struct Line {
         QString raw;
         QString key; // empty unless the line is an entry
         QString value;
+        LineEnd end = LineEnd::Lf;
         bool isEntry() const { return !key.isEmpty(); }
+    };
+    using LineList = std::list<Line>;
+    struct Entry {
+        LineList::iterator line; // the first entry of the key
+        int count = 0;           // entries of the key in the section
     };
     struct Section {
         QString name;
-        QString header; // the header line as read or written; empty for the lines before the first header
-        std::vector<Line> lines;
+        Line header; // raw empty for the lines before the first header
+        LineList lines;
+        QHash<QString, Entry> entries; // by folded key
+        LineList::iterator lastEntry;  // lines.end() while there is none
+        bool hasHeader() const { return !header.raw.isEmpty(); }
     };
 
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
     static const Line* findEntry(const Section& section, const QString& key);
     QStringList entries(const QString& section, bool withValues) const;
+    void indexSection(Section& section);
+    void reindexSections();
+    // Adds the lines of a text, each with its own end.
+    void parse(const QString& text);
+    void addLine(Line line);
 
-    std::vector<Section> sections_;
+    std::vector<std::unique_ptr<Section>> sections_; // the first holds the lines before any header
+    QHash<QString, Section*> sectionIndex_;           // the first section of each folded name
+    TextFormat format_;
+    LineEnd newLineEnd_ = LineEnd::Lf;
+    bool finalLineEnd_ = true; // whether the last line ends with a line end
 };
 
 } // namespace mb

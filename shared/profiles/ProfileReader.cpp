@@ -1,6 +1,7 @@
 #include "shared/profiles/ProfileReader.h"
 
 #include "shared/crypto/DECStream.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <pugixml.hpp>
 
@@ -37,7 +38,7 @@ std::optional<QString> ProfileReader::text(const char* name) const {
     const pugi::xml_node child = doc_->root.child(name);
     if (!child)
         return std::nullopt;
-    return QString::fromUtf8(child.text().get());
+    return decodeUtf8(child.text().get());
 }
 
 void ProfileReader::operator()(const char* name, QString& value) const {

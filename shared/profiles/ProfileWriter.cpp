@@ -1,6 +1,7 @@
 #include "shared/profiles/ProfileWriter.h"
 
 #include "shared/platform/DataPaths.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <pugixml.hpp>
 
@@ -51,7 +52,7 @@ void ProfileWriter::add(const char* name, const QByteArray& text) {
 
 void ProfileWriter::operator()(const char* name, const QString& value) {
     if (!value.isEmpty())
-        add(name, value.toUtf8());
+        add(name, encodeUtf8(value));
 }
 
 void ProfileWriter::operator()(const char* name, qint32 value) {

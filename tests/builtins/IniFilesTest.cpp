@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -323,6 +324,62 @@ TEST(IniStorage, MissingUnreadableAndUnwritableFiles) {
     EXPECT_TRUE(messages[1].startsWith("EFOpenError")) << messages[1].constData();
     ASSERT_EQ(::chmod(lockedName.constData(), 0600), 0);
     EXPECT_EQ(readFile(locked), QByteArray("[S]\nk=v\n")); // left whole
+}
+
+// Every write of the disk file keeps its byte-order mark, its line ends and
+// the bytes that are not UTF-8, also where the script reads and writes them.
+TEST(IniStorage, TheDiskFileKeepsItsShapeAndItsBytes) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("shape.ini"));
+    const QByteArray mark = "\xEF\xBB\xBF";
+    ASSERT_TRUE(writeFile(path, mark + "; caf\xE9\r\n[S]\r\nname=cr\xE8me\r\n\r\n[T]\r\nx=1\r\n"));
+    mb::TIniFile ini;
+    ini.Open(path);
+    const QString name = ini.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString());
+    EXPECT_EQ(name, QStringLiteral("cr") + QChar(0xDCE8) + QStringLiteral("me"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QByteArray after;
+    } steps[] = {
+        {"a new key", [&] { ini.WriteString(QStringLiteral("S"), QStringLiteral("copy"), name); },
+         mark + "; caf\xE9\r\n[S]\r\nname=cr\xE8me\r\ncopy=cr\xE8me\r\n\r\n[T]\r\nx=1\r\n"},
+        {"a deleted key", [&] { ini.DeleteKey(QStringLiteral("T"), QStringLiteral("x")); },
+         mark + "; caf\xE9\r\n[S]\r\nname=cr\xE8me\r\ncopy=cr\xE8me\r\n\r\n[T]\r\n"},
+        {"an erased section", [&] { ini.EraseSection(QStringLiteral("S")); }, mark + "; caf\xE9\r\n[T]\r\n"},
+        {"a typed value", [&] { ini.WriteInteger(QStringLiteral("T"), QStringLiteral("n"), 7); },
+         mark + "; caf\xE9\r\n[T]\r\nn=7\r\n"},
+        {"a whole new file from a stream",
+         [&] {
+             mb::TMemoryStream stream;
+             stream.WriteBytes("[B]\nv=\xFF\n");
+             stream.SetPosition(0);
+             ini.LoadIniFileFromStream(stream);
+         },
+         mark + "[B]\r\nv=\xFF\r\n"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(readFile(path), step.after) << step.what;
+    }
+    mb::TMemoryStream out;
+    ini.SaveIniFileToStream(out);
+    EXPECT_EQ(out.bytes(), QByteArray("[B]\nv=\xFF\n"));
+}
+
+TEST(IniStorage, TheMemoryFileKeepsTheBytesThatAreNotUtf8) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("latin1.ini"));
+    ASSERT_TRUE(writeFile(path, "[S]\nacute=\xE9\ngrave=\xE8\n"));
+    mb::TMemIniFile ini;
+    ini.Open(path);
+    const QString acute = ini.ReadString(QStringLiteral("S"), QStringLiteral("acute"), QString());
+    EXPECT_NE(acute, ini.ReadString(QStringLiteral("S"), QStringLiteral("grave"), QString()));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("again"), acute);
+    mb::TMemoryStream out;
+    ini.SaveIniFileToStream(out);
+    EXPECT_EQ(out.bytes(), QByteArray("[S]\nacute=\xE9\ngrave=\xE8\nagain=\xE9\n"));
 }
 
 TEST(IniStorage, RelativeNamesAreTakenFromTheCurrentFolder) {

@@ -405,6 +405,32 @@ TEST(StringList, StreamsFromTheirPosition) {
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
+// Lines with bytes that are not UTF-8 load as characters of their own (two
+// Latin-1 letters stay two different ones) and save as the bytes they were.
+TEST(StringList, BytesThatAreNotUtf8AreSavedAsTheyWereLoaded) {
+    const QByteArray samples[] = {
+        "caf\xE9\ncr\xE8me br\xFBl\xE9" "e\n",
+        "Gr\xC3\xBC\xC3\x9F \xE9\n\xF0\x9F\x98\x80 \xF0\x9F\x98 \xED\xA0\x80\n\xFF\xFE\x80\n",
+    };
+    TempDir dir;
+    for (const QByteArray& bytes : samples) {
+        const QString path = dir.filePath("in.txt");
+        ASSERT_TRUE(writeFile(path, bytes));
+        TStringList l;
+        l.LoadFromFile(path);
+        l.SaveToFile(dir.filePath("out.txt"));
+        EXPECT_EQ(readFile(dir.filePath("out.txt")), bytes) << bytes.toHex().constData();
+        mb::TMemoryStream stream;
+        l.SaveToStream(stream);
+        EXPECT_EQ(stream.bytes(), bytes);
+    }
+    ASSERT_TRUE(writeFile(dir.filePath("in.txt"), "\xE9\n\xE8\n"));
+    TStringList latin1;
+    latin1.LoadFromFile(dir.filePath("in.txt"));
+    EXPECT_NE(latin1.Strings(0), latin1.Strings(1));
+    EXPECT_EQ(latin1.IndexOf(latin1.Strings(1)), 1);
+}
+
 TEST(StringList, AssignCopiesLinesAndObjects) {
     TStringList source;
     fill(source, {"b", "a"});

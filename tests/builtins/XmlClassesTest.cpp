@@ -124,6 +124,43 @@ TEST(XmlClasses, DocumentsThroughStreamsAndFiles) {
         s.call(o, "TObject", "Free");
 }
 
+// What a document cannot carry is refused where the script sets it, and a
+// tree with an element it cannot name is not saved: nothing is lost quietly.
+TEST(XmlClasses, NamesAndTextTheFormatCannotCarryAreRefused) {
+    ScriptClasses s;
+    Variant doc = s.create("TfsXMLDocument");
+    Variant root = s.call(doc, "TfsXMLDocument", "Root");
+    s.assign(root, "TfsXMLItem", "Name", Variant("r"));
+    Variant child = s.call(root, "TfsXMLItem", "Add");
+    s.assign(child, "TfsXMLItem", "Name", Variant("c"));
+    EXPECT_TRUE(raisedBy([&] { s.assign(root, "TfsXMLItem", "Name", Variant("x/")); })
+                    .startsWith("Exception: Invalid XML name \"x/\""));
+    EXPECT_TRUE(raisedBy([&] { s.call(root, "TfsXMLItem", "FindItem", {Variant("a b")}); })
+                    .startsWith("Exception: Invalid XML name \"a b\""));
+    EXPECT_TRUE(raisedBy([&] { s.assign(root, "TfsXMLItem", "Prop", Variant("v"), {Variant("k=")}); })
+                    .startsWith("Exception: Invalid XML name \"k=\""));
+    EXPECT_TRUE(raisedBy([&] { s.assign(root, "TfsXMLItem", "Text", Variant("t/")); })
+                    .startsWith("Exception: Invalid XML attribute text \"t/\""));
+    EXPECT_EQ(s.call(root, "TfsXMLItem", "Name").toString(), "r");
+    EXPECT_EQ(s.call(root, "TfsXMLItem", "Count").toInt32(), 1);
+
+    Variant unnamed = s.call(child, "TfsXMLItem", "Add");
+    Variant stream = s.create("TMemoryStream");
+    EXPECT_TRUE(raisedBy([&] { s.call(doc, "TfsXMLDocument", "SaveToStream", {stream}); })
+                    .startsWith("Exception: Invalid XML name \"\""));
+    EXPECT_EQ(s.call(stream, "TStream", "Size").toInt64(), 0);
+    s.assign(unnamed, "TfsXMLItem", "Name", Variant("named"));
+    s.call(doc, "TfsXMLDocument", "SaveToStream", {stream});
+    s.assign(stream, "TStream", "Position", Variant(0));
+    Variant copy = s.create("TfsXMLDocument");
+    s.call(copy, "TfsXMLDocument", "LoadFromStream", {stream});
+    Variant copyChild = s.call(s.call(copy, "TfsXMLDocument", "Root"), "TfsXMLItem", "Items", {Variant(0)});
+    EXPECT_EQ(s.call(s.call(copyChild, "TfsXMLItem", "Items", {Variant(0)}), "TfsXMLItem", "Name").toString(),
+              "named");
+    for (const Variant& o : {doc, stream, copy})
+        s.call(o, "TObject", "Free");
+}
+
 TEST(XmlClasses, ADocumentsRootLeavesItWhenFreedOrMoved) {
     ScriptClasses s;
     Variant doc = s.create("TfsXMLDocument");

@@ -1,4 +1,5 @@
 #include "shared/ini/IniFile.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include "support/TestSupport.h"
 
@@ -7,6 +8,7 @@
 #include <stdexcept>
 
 using mb::IniFile;
+using mb::decodeUtf8;
 
 namespace {
 
@@ -172,10 +174,115 @@ TEST(IniFile, LoadsAndSavesFiles) {
     EXPECT_EQ(ini.readString("Main", "Name"), QStringLiteral("Wärme"));
     ini.writeString("Main", "Other", "x");
     ASSERT_TRUE(ini.save(dir.filePath("bom.ini")));
-    EXPECT_EQ(mbtest::readFile(dir.filePath("bom.ini")), QByteArray("[Main]\nName=W\xC3\xA4rme\nOther=x\n"));
+    EXPECT_EQ(mbtest::readFile(dir.filePath("bom.ini")),
+              QByteArray("\xEF\xBB\xBF[Main]\r\nName=W\xC3\xA4rme\r\nOther=x\r\n"));
 
     QString error;
     EXPECT_FALSE(ini.save(dir.filePath("no/such/folder/x.ini"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ini.load(dir.path(), &error)); // a folder cannot be read as a file
+}
+
+TEST(IniFile, AWriteKeepsTheFilesShape) {
+    struct Case {
+        const char* what;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QByteArray after;
+    } cases[] = {
+        {"mark and CR LF", "\xEF\xBB\xBF[Main]\r\nName=x\r\n", "Main", "Other",
+         "\xEF\xBB\xBF[Main]\r\nName=x\r\nOther=v\r\n"},
+        {"a new section in a CR LF file", "[A]\r\nk=1\r\n", "B", "k", "[A]\r\nk=1\r\n[B]\r\nk=v\r\n"},
+        {"no line end after the last line", "[Main]\nName=x", "Main", "Other", "[Main]\nName=x\nOther=v"},
+        {"no line end after the last line, CR LF", "[Main]\r\nName=x", "New", "k",
+         "[Main]\r\nName=x\r\n[New]\r\nk=v"},
+        {"mixed line ends: each line keeps its own, a new one ends as the first", "[A]\nk=1\r\n\r\n[B]\nz=1\n",
+         "A", "n", "[A]\nk=1\r\nn=v\n\r\n[B]\nz=1\n"},
+        {"a replaced entry keeps its line end", "[A]\r\nk=1\nz=2\r\n", "a", "K", "[A]\r\nk=v\nz=2\r\n"},
+        {"bytes that are not UTF-8", "[A]\r\nname=caf\xE9 \xFF\xFE\r\n; cr\xE8me\r\n", "A", "x",
+         "[A]\r\nname=caf\xE9 \xFF\xFE\r\nx=v\r\n; cr\xE8me\r\n"},
+        {"UTF-16 with its mark", QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0", 12), "A", "k",
+         QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22)},
+        {"an empty file", "", "S", "k", "[S]\nk=v\n"},
+    };
+    mbtest::TempDir dir;
+    const QString path = dir.filePath("shape.ini");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mbtest::writeFile(path, c.before));
+        IniFile ini;
+        ASSERT_TRUE(ini.load(path));
+        // Unchanged, the document is the file it was.
+        EXPECT_EQ(ini.bytes(), c.before) << c.what;
+        ini.writeString(c.section, c.key, "v");
+        ASSERT_TRUE(ini.save(path));
+        EXPECT_EQ(mbtest::readFile(path), c.after) << c.what;
+    }
+}
+
+TEST(IniFile, BytesThatAreNotUtf8AreValuesOfTheirOwn) {
+    IniFile ini;
+    mbtest::TempDir dir;
+    ASSERT_TRUE(mbtest::writeFile(dir.filePath("latin1.ini"), "[S]\nacute=\xE9\ngrave=\xE8\n"));
+    ASSERT_TRUE(ini.load(dir.filePath("latin1.ini")));
+    const QString acute = ini.readString("S", "acute");
+    EXPECT_NE(acute, ini.readString("S", "grave"));
+    EXPECT_NE(acute, QString(QChar::ReplacementCharacter));
+    ini.writeString("S", "copy", acute);
+    ASSERT_TRUE(ini.save(dir.filePath("latin1.ini")));
+    EXPECT_EQ(mbtest::readFile(dir.filePath("latin1.ini")), QByteArray("[S]\nacute=\xE9\ngrave=\xE8\ncopy=\xE9\n"));
+
+    // Names that differ only there are two names, with or without regard to case.
+    ini.setText(decodeUtf8("[Caf\xE9]\nK\xE9y=1\n[Caf\xE8]\nK\xE8y=2\n"));
+    EXPECT_EQ(ini.sections().size(), 2);
+    EXPECT_EQ(ini.readString(decodeUtf8("CAF\xE9"), decodeUtf8("k\xE9Y")), "1");
+    EXPECT_EQ(ini.readString(decodeUtf8("caf\xE8"), decodeUtf8("K\xE8y")), "2");
+    EXPECT_EQ(ini.readString(decodeUtf8("caf\xE9"), decodeUtf8("K\xE8y"), "none"), "none");
+}
+
+TEST(IniFile, DuplicatesAndDeletionsKeepTheIndexRight) {
+    IniFile ini = fromText("[S]\n"
+                           "Dup=first\n"
+                           "a=1\n"
+                           "dup=second\n"
+                           "; trailing comment\n"
+                           "\n"
+                           "[s]\n"
+                           "later=1\n");
+    EXPECT_TRUE(ini.deleteKey("s", "DUP"));
+    EXPECT_EQ(ini.readString("S", "dup"), "second"); // the next duplicate comes to light
+    EXPECT_TRUE(ini.deleteKey("S", "dup"));
+    EXPECT_FALSE(ini.valueExists("S", "Dup"));
+    EXPECT_FALSE(ini.deleteKey("S", "dup"));
+    // The last entry is gone: a new one goes after the entry before it.
+    ini.writeString("S", "b", "2");
+    ini.writeString("S", "dup", "again");
+    EXPECT_EQ(ini.text(), QStringLiteral("[S]\na=1\nb=2\ndup=again\n; trailing comment\n\n[s]\nlater=1\n"));
+    EXPECT_TRUE(ini.deleteKey("S", "a"));
+    EXPECT_TRUE(ini.deleteKey("S", "b"));
+    EXPECT_TRUE(ini.deleteKey("S", "dup"));
+    EXPECT_FALSE(ini.sectionExists("S"));
+    ini.writeString("S", "first", "1"); // a section without entries takes it at its top
+    EXPECT_EQ(ini.text(), QStringLiteral("[S]\nfirst=1\n; trailing comment\n\n[s]\nlater=1\n"));
+    ini.eraseSection("S");
+    EXPECT_TRUE(ini.text().isEmpty());
+    ini.writeString("S", "k", "v");
+    EXPECT_EQ(ini.readString("s", "K"), "v");
+    EXPECT_EQ(ini.sections(), QStringList{"S"});
+}
+
+TEST(IniFile, ManyKeysInOneSection) {
+    IniFile ini;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        ini.writeString("S", QStringLiteral("Key%1").arg(i), QString::number(i * 7));
+    for (int i = n - 1; i >= 0; i -= 97)
+        EXPECT_EQ(ini.readInteger("s", QStringLiteral("KEY%1").arg(i), -1), i * 7);
+    const QStringList keys = ini.keys("S");
+    ASSERT_EQ(keys.size(), n);
+    for (int i = 0; i < n; i += 997)
+        EXPECT_EQ(keys[i], QStringLiteral("Key%1").arg(i)); // in the order written
+    IniFile again;
+    again.setText(ini.text());
+    EXPECT_EQ(again.sectionValues("S"), ini.sectionValues("S"));
 }

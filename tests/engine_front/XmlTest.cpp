@@ -393,6 +393,128 @@ TEST(XmlDocument, FormatErrors) {
     EXPECT_EQ(shape(*doc.Root()), "a(b,c)");
 }
 
+// A document saved and read back is the same tree: a name or attribute text
+// that the format cannot carry is refused when it is set, when it is saved
+// and when it is read, never made.
+TEST(XmlItem, NamesThatCannotBeWrittenAsTheyAreAreRefused) {
+    const QString refused[] = {
+        "x/", "/x", "a/b", "a b", "a<b", "a>b", "a=b", "a\"b", "a'b", "a\tb", "a\nb", "a\rb",
+        QString("a") + QChar(0x01), QString("a") + QChar(0x85), QString("a") + QChar(0xA0), "!--x",
+        QString("c") + QChar(0xDCC3) + QChar(0xDCA9), // two bytes that would be read back as one letter
+        QString("a") + QChar(0xD800),                 // half a pair
+    };
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        TfsXMLItem item;
+        item.SetName("keep");
+        const QString expected = "Exception: Invalid XML name \"" + name +
+                                 "\": a name is not empty and holds no blank, no control character and "
+                                 "none of / < > = \" '";
+        EXPECT_EQ(fronttest::raisedBy([&] { item.SetName(name); }), expected);
+        EXPECT_EQ(item.Name(), "keep");
+        EXPECT_EQ(fronttest::raisedBy([&] { item.FindItem(name); }), expected);
+        EXPECT_EQ(fronttest::raisedBy([&] { item.SetProp(name, "v"); }), expected);
+        EXPECT_EQ(item.Count(), 0);
+        EXPECT_EQ(item.Text(), "");
+    }
+    EXPECT_TRUE(fronttest::raisedBy([] { TfsXMLItem().SetProp(u"", "v"); }).contains("Invalid XML name"));
+
+    const QString accepted[] = {"a", "x-y", "ns:item", "_1", "?pi", "!x", "n\u00E4me", "\u540D",
+                                QString("caf") + QChar(0xDCE9), QString::fromUtf8("\xF0\x9F\x98\x80")};
+    for (const QString& name : accepted) {
+        SCOPED_TRACE(name.toStdString());
+        TfsXMLDocument doc;
+        doc.Root()->SetName(name);
+        doc.Root()->SetProp(name, name);
+        doc.Root()->FindItem(name)->SetName(name);
+        TfsXMLDocument back;
+        back.loadFromBytes(doc.saveToBytes());
+        EXPECT_EQ(shape(*back.Root()), name + "(" + name + ")");
+        EXPECT_EQ(back.Root()->GetProp(name), name);
+    }
+}
+
+TEST(XmlItem, AttributeTextThatCannotBeWrittenAsItIsIsRefused) {
+    const QString refused[] = {"x/", "a=\"1\" /", "a=\"1\"/  ", "a<b", "a>b", QString("a") + QChar(0xD800)};
+    for (const QString& text : refused) {
+        SCOPED_TRACE(text.toStdString());
+        TfsXMLItem item;
+        item.SetText("k=\"v\"");
+        EXPECT_TRUE(fronttest::raisedBy([&] { item.SetText(text); }).startsWith("Exception: Invalid XML attribute text"));
+        EXPECT_EQ(item.Text(), "k=\"v\"");
+    }
+    TfsXMLItem item;
+    EXPECT_TRUE(fronttest::raisedBy([&] { item.SetProp(u"k", QString(QChar(0xDCC3)) + QChar(0xDCA9)); })
+                    .startsWith("Exception: Invalid XML attribute text"));
+    EXPECT_EQ(item.Text(), "");
+    for (const QString& text : {QString("a=\"1\""), QString("x/y"), QString("a=\"/\" b"), QString("k=\"") + QChar(0xDCFF) + "\""}) {
+        item.SetText(text);
+        EXPECT_EQ(item.Text(), text);
+    }
+}
+
+TEST(XmlDocument, AnElementThatCannotBeReadBackIsNotSaved) {
+    mbtest::TempDir dir;
+    const QString path = dir.filePath("kept.xml");
+    ASSERT_TRUE(mbtest::writeFile(path, "old content"));
+
+    TfsXMLDocument unnamedChild;
+    unnamedChild.Root()->SetName("r");
+    unnamedChild.Root()->Add()->SetName("a");
+    unnamedChild.Root()->Add(); // would end the list of its parent on reading
+    unnamedChild.Root()->Add()->SetName("c");
+    TfsXMLDocument unnamedRootWithChildren;
+    unnamedRootWithChildren.Root()->Add()->SetName("a");
+    TfsXMLDocument unnamedRootWithText;
+    unnamedRootWithText.Root()->SetProp(u"k", "v");
+    for (TfsXMLDocument* doc : {&unnamedChild, &unnamedRootWithChildren, &unnamedRootWithText}) {
+        EXPECT_TRUE(fronttest::raisedBy([&] { doc->saveToBytes(); }).startsWith("Exception: Invalid XML name \"\""));
+        EXPECT_TRUE(fronttest::raisedBy([&] { doc->SaveToFile(path); }).startsWith("Exception: Invalid XML name"));
+        EXPECT_EQ(mbtest::readFile(path), "old content");
+    }
+    // A root alone without a name is the empty document, and reads back as one.
+    TfsXMLDocument empty;
+    TfsXMLDocument back;
+    back.loadFromBytes(empty.saveToBytes());
+    EXPECT_EQ(back.Root()->Name(), "");
+    EXPECT_EQ(back.Root()->Count(), 0);
+}
+
+TEST(XmlDocument, NamesAndTextThatCannotBeWrittenAreFormatErrors) {
+    const QByteArray cases[] = {
+        "<?xml><r// t>",                    // the root would be named "r/"
+        kHeader + "<r><x//><c/></x/></r>",  // a child named "x/" would lose its children
+        kHeader + "<r><x a//><c/></x></r>", // attribute text "a/"
+        kHeader + "<r><x a/ /></r>",
+        kHeader + "<a=b/>",
+        kHeader + "<r><a\"b/></r>",
+        kHeader + "<r><a\x01/></r>",
+        kHeader + "<r><a\xC2\xA0" "b/></r>", // a blank that is no space
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        TfsXMLDocument doc;
+        EXPECT_EQ(loadError(doc, bytes), "Exception: Invalid file format");
+        for (const TfsXMLItem* item = doc.Root(); item;
+             item = item->Count() > 0 ? item->GetItems(item->Count() - 1) : nullptr)
+            EXPECT_FALSE(item->Name().contains('/'));
+        // What was read before the error saves and reads back the same.
+        TfsXMLDocument back;
+        back.loadFromBytes(doc.saveToBytes());
+        EXPECT_EQ(shape(*back.Root()), shape(*doc.Root()));
+    }
+}
+
+TEST(XmlDocument, BytesThatAreNotUtf8ComeBackAsTheyWere) {
+    const QByteArray bytes = kHeader + "<caf\xE9 v=\"cr\xE8me \xFF\"><n\xC3\xA4me/></caf\xE9>";
+    TfsXMLDocument doc;
+    ASSERT_EQ(loadError(doc, bytes), "");
+    EXPECT_EQ(doc.Root()->Name(), QString("caf") + QChar(0xDCE9));
+    EXPECT_EQ(doc.Root()->GetProp(u"v"), QString("cr") + QChar(0xDCE8) + "me " + QChar(0xDCFF));
+    EXPECT_EQ(doc.Root()->GetItems(0)->Name(), QString::fromUtf8("n\xC3\xA4me"));
+    EXPECT_EQ(doc.saveToBytes(), bytes);
+}
+
 TEST(XmlDocument, AutoIndentWritesOneTagPerLine) {
     TfsXMLDocument doc;
     doc.Root()->SetName("program");

@@ -38,16 +38,12 @@ std::vector<mb::TfsXMLItem*> treeItems(mb::TfsXMLItem& root) {
     return items;
 }
 
-bool savesFaithfully(mb::TfsXMLItem& root) {
-    for (const mb::TfsXMLItem* item : treeItems(root)) {
+bool savable(mb::TfsXMLItem& root) {
+    if (root.Name().isEmpty() && root.Text().isEmpty() && root.Count() == 0)
+        return true;
+    for (const mb::TfsXMLItem* item : treeItems(root))
         if (item->Name().isEmpty())
             return false;
-        QStringView text = item->Text();
-        while (text.endsWith(u' '))
-            text.chop(1);
-        if (text.endsWith(u'/'))
-            return false;
-    }
     return true;
 }
 

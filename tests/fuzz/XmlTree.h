@@ -18,12 +18,11 @@ QString treeShape(const mb::TfsXMLItem& root);
 // The root and all its descendants, parents before children.
 std::vector<mb::TfsXMLItem*> treeItems(mb::TfsXMLItem& root);
 
-// Whether the writer's form of the tree reads back as the same tree. An
-// element without a name is written as "<>", which reads as the end of the
-// data; attribute text that ends in "/" (blanks aside) reads as the mark of
-// an element without children. The subset keeps attribute text as it
-// stands, so neither can be told apart once written.
-bool savesFaithfully(mb::TfsXMLItem& root);
+// Whether the writer may save the tree: every element has a name, except a
+// root alone without attributes (the empty document). Names and attribute
+// text that could not be read back are refused before they get into a tree,
+// so a tree that may be saved must read back the same.
+bool savable(mb::TfsXMLItem& root);
 
 // Reads each attribute of the element by name, the way scripts look them up.
 void readEveryProp(const mb::TfsXMLItem& item);

@@ -16,8 +16,10 @@
 
 namespace {
 
-const QString kNames[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("item"), QString(),
-                          QStringLiteral("A"), QStringLiteral("x-y"), QStringLiteral("&lt;")};
+// Names a script may try, those the format cannot carry included (refused).
+const QString kNames[] = {QStringLiteral("a"),   QStringLiteral("b"),   QStringLiteral("item"),
+                          QString(),             QStringLiteral("A"),   QStringLiteral("x-y"),
+                          QStringLiteral("&lt;"), QStringLiteral("x/"), QStringLiteral("a b")};
 
 void loadFrom(mb::TfsXMLDocument& doc, fuzz::Input& in) {
     mb::TMemoryStream stream;
@@ -108,15 +110,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 loadFrom(*doc, in);
                 break;
             case 11: {
-                const QByteArray bytes = saved(*doc);
+                QByteArray bytes;
+                try {
+                    bytes = saved(*doc);
+                } catch (const mb::ScriptError&) {
+                    fuzz::check(!fuzz::savable(*doc->Root()), "a document that may be saved is saved",
+                                fuzz::treeShape(*doc->Root()));
+                    break;
+                }
+                fuzz::check(fuzz::savable(*doc->Root()), "an element without a name is not saved",
+                            fuzz::treeShape(*doc->Root()));
                 mb::TfsXMLDocument again;
                 mb::TMemoryStream stream;
                 stream.Write(bytes.constData(), bytes.size());
                 stream.SetPosition(0);
                 mb::StreamDevice device(stream, QIODevice::ReadOnly);
-                again.LoadFromStream(device);
-                fuzz::check(!fuzz::savesFaithfully(*doc->Root()) ||
-                                fuzz::treeShape(*again.Root()) == fuzz::treeShape(*doc->Root()),
+                try {
+                    again.LoadFromStream(device);
+                } catch (const mb::ScriptError&) {
+                    fuzz::check(false, "a saved document reads back", QString::fromUtf8(bytes));
+                }
+                fuzz::check(fuzz::treeShape(*again.Root()) == fuzz::treeShape(*doc->Root()),
                             "a saved document reads back the same",
                             QString::fromUtf8(bytes) + QLatin1String("\n  ") + fuzz::treeShape(*doc->Root()) +
                                 QLatin1String("\n  ") + fuzz::treeShape(*again.Root()));

@@ -22,11 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (!fuzz::savesFaithfully(*doc.Root()))
-        return 0;
     const QString shape = fuzz::treeShape(*doc.Root());
     doc.SetAutoIndent(size % 2 == 1);
-    const QByteArray saved = doc.saveToBytes();
+    QByteArray saved;
+    try {
+        saved = doc.saveToBytes();
+    } catch (const mb::ScriptError&) {
+        fuzz::check(!fuzz::savable(*doc.Root()), "a document that may be saved is saved", shape);
+        return 0;
+    }
+    fuzz::check(fuzz::savable(*doc.Root()), "an element without a name is not saved", shape);
     mb::TfsXMLDocument again;
     try {
         again.loadFromBytes(saved);

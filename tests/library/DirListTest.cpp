@@ -187,7 +187,7 @@ TEST(DirList, AsXMLGolden) {
                              "\t\t<Size>1234</Size>\n"
                              "\t\t<IsDir>False</IsDir>\n"
                              "\t\t<SubElems>1</SubElems>\n"
-                             "\t\t<Time>45000.123456789</Time>\n"
+                             "\t\t<Time>45000.1</Time>\n"
                              "\t\t<Owner>alice</Owner>\n"
                              "\t\t<Group>staff</Group>\n"
                              "\t\t<UserRead>True</UserRead>\n"
@@ -218,22 +218,31 @@ TEST(DirList, AsXMLGolden) {
     EXPECT_EQ(list.AsXML(), expected);
 }
 
-TEST(DirList, XMLTimeKeepsFullPrecision) {
+TEST(DirList, XMLTimeHasSixSignificantDigits) {
     struct Case {
         double time;
         const char* text;
     } cases[] = {
-        {45000.5, "45000.5"}, {45000.0, "45000"}, {45000.123456789, "45000.123456789"}, {0.1, "0.1"},
-        {1e-7, "0.0000001"},  {-1.25, "-1.25"},   {36526.000694444, "36526.000694444"},
+        {46369.38037530093, "46369.4"}, // the present era: the day and one decimal of it
+        {45000.5, "45000.5"},
+        {45000.0, "45000"},             // no trailing decimal mark
+        {45000.96, "45001"},            // rounding carries into the day
+        {36526.000694444, "36526"},
+        {0.1, "0.1"},
+        {1e-7, "0.0000001"},            // never an exponent
+        {0.000123456789, "0.000123457"},
+        {1234567.8, "1234570"},
+        {-1.25, "-1.25"},
+        {-693593.75, "-693594"},
     };
     for (const auto& c : cases) {
         TDirList list;
         list.Add().Time = c.time;
         const QString xml = list.AsXML();
-        EXPECT_EQ(xml.section("<Time>", 1).section("</Time>", 0, 0), QString(c.text));
+        EXPECT_EQ(xml.section("<Time>", 1).section("</Time>", 0, 0), QString(c.text)) << c.time;
         TDirList back;
         back.SetFromXML(xml);
-        EXPECT_EQ(back.Items(0).Time, c.time);
+        EXPECT_EQ(back.Items(0).Time, QString(c.text).toDouble()) << c.time;
     }
     TDirList zero;
     zero.Add();
@@ -245,7 +254,8 @@ TEST(DirList, XMLTimeKeepsFullPrecision) {
 
 TEST(DirList, XMLRoundTripKeepsEveryField) {
     TDirList list;
-    TDirListItem& a = fileItem(list, "ünïcode & \"quotes\" 'x'", 5368709120LL, 45123.25);
+    // A time of six significant digits, as the XML keeps it.
+    TDirListItem& a = fileItem(list, "ünïcode & \"quotes\" 'x'", 5368709120LL, 45123.5);
     a.IsDir = true;
     a.SubElems = 42;
     a.UserExe = a.GroupWrite = a.OtherExe = true;

@@ -24,10 +24,10 @@ TEST(TextFunctions, FileToStringDecodesUtf8) {
          "e \xE2\x82\xAC \xF0\x9F\x98\x80",
          QString::fromUtf8("größe € 😀")},
         {"byte-order mark kept", "\xEF\xBB\xBFhi", QString(QChar(0xFEFF)) + "hi"},
-        {"invalid bytes",
+        {"bytes that are not UTF-8, each a character of its own",
          "a\xFF"
          "b\xC3",
-         QString("a") + QChar(0xFFFD) + "b" + QChar(0xFFFD)},
+         QString("a") + QChar(0xDCFF) + "b" + QChar(0xDCC3)},
         {"NUL inside", QByteArray("a\0b", 3), QString("a") + QChar(0) + "b"},
         {"empty", "", ""},
     };

@@ -107,8 +107,8 @@ QString xmlItem(const Entry& e) {
     if (!dir && e.size != 0)
         x += "\t\t<Size>" + QString::number(e.size) + "</Size>\n";
     x += QStringLiteral("\t\t<IsDir>%1</IsDir>\n\t\t<SubElems>1</SubElems>\n").arg(dir ? "True" : "False");
-    x += "\t\t<Time>" + QString::number(dateTimeValue(e.time), 'f', QLocale::FloatingPointShortest) +
-         "</Time>\n";
+    // Six significant digits: the day and one decimal of it.
+    x += "\t\t<Time>" + QString::number(dateTimeValue(e.time), 'g', 6) + "</Time>\n";
     x += "\t\t<Owner>" + xmlText(e.owner) + "</Owner>\n\t\t<Group>" + xmlText(e.group) + "</Group>\n";
     const char* const flags[] = {"UserRead", "UserWrite", "UserExe",    "GroupRead", "GroupWrite",
                                  "GroupExe", "OtherRead", "OtherWrite", "OtherExe"};

@@ -1,5 +1,6 @@
 // Whole text files as scripts write, append and read them: UTF-8 bytes on
-// disk, byte-order marks kept, and the failures that end a run or do not.
+// disk, byte-order marks and bytes that are not UTF-8 kept, and the failures
+// that end a run or do not.
 #include "ScriptRun.h"
 
 #include <QFile>
@@ -66,13 +67,63 @@ TEST_F(LibraryScript, TextFilesAreUtf8) {
         "  s := FileToString('t/crlf.txt');\n"
         "  Log(IntToStr(Length(s)) + ' ' + IntToStr(Pos(CRLF, s)));\n";
     const QStringList got = lines(withHelpers("var s: string;\n", body));
-    EXPECT_EQ(got, (QStringList{"T 22", "T 0", "[]", "[]", "10 65279 with mark", "4 65533 65533", "10 4"}));
+    EXPECT_EQ(got, (QStringList{"T 22", "T 0", "[]", "[]", "10 65279 with mark", "4 56575 56515", "10 4"}));
     EXPECT_EQ(mbtest::readFile(work("t/u.txt")), QByteArray("Gr\xC3\xBC\xC3\x9F"
                                                             "e, \xE2\x82\xAC\r\nzweite Zeile"));
     EXPECT_EQ(mbtest::readFile(work("t/u2.txt")), "new + more");
     EXPECT_EQ(mbtest::readFile(work("t/appended.txt")), "fresh\xC3\xA4");
     // The mark goes back out as the bytes it came in as.
     EXPECT_EQ(mbtest::readFile(work("t/bom-copy.txt")), "\xEF\xBB\xBFwith mark");
+}
+
+// Bytes that are not UTF-8 travel through every text read and write of a
+// script unchanged: each is a character of its own, shown as \xhh in the log.
+TEST_F(LibraryScript, BytesThatAreNotUtf8TravelUnchanged) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QByteArray latin1 = "caf\xE9\ncr\xE8me br\xFBl\xE9" "e\n";
+    const QByteArray mixed = "Gr\xC3\xBC\xC3\x9F \xE9 \xF0\x9F\x98\x80 \xF0\x9F\x98 \xED\xA0\x80 \xC0\xAF";
+    put("b/all.bin", all);
+    put("b/latin1.txt", latin1);
+    put("b/mixed.txt", mixed);
+    const QByteArray body = "  StringToFile(FileToString('b/all.bin'), 'b/all.copy');\n"
+                            "  StringToFile(FileToString('b/mixed.txt'), 'b/mixed.copy');\n"
+                            "  s := FileToString('b/latin1.txt');\n"
+                            "  AppendStringToFile(Copy(s, 1, 4), 'b/appended.txt');\n"
+                            "  AppendStringToFile(Copy(s, 5, 100), 'b/appended.txt');\n"
+                            "  L := TStringList.Create;\n"
+                            "  L.LoadFromFile('b/latin1.txt');\n"
+                            "  L.SaveToFile('b/latin1.copy');\n"
+                            "  Log(L[0] + ' ' + IntToStr(Length(L[0])));\n"
+                            "  Log(B(Copy(L[0], 4, 1) = Copy(L[1], 3, 1)) + B(Copy(L[0], 4, 1) = Copy(L[1], 11, 1)));\n"
+                            "  Log(IntToStr(Length(FileToString('b/all.bin'))));\n"
+                            "  L.Free;\n";
+    EXPECT_EQ(lines(withHelpers("var s: string; L: TStringList;\n", body)),
+              (QStringList{"caf\\xe9 4", "FT", "256"}));
+    EXPECT_EQ(mbtest::readFile(work("b/all.copy")), all);
+    EXPECT_EQ(mbtest::readFile(work("b/mixed.copy")), mixed);
+    EXPECT_EQ(mbtest::readFile(work("b/appended.txt")), latin1);
+    EXPECT_EQ(mbtest::readFile(work("b/latin1.copy")), latin1);
+}
+
+// A script saved as Latin-1: its strings and names keep their letters apart,
+// and the run says once where the text stops being UTF-8.
+TEST_F(LibraryScript, AScriptThatIsNotUtf8) {
+    const QByteArray script = "// plain first line\n"
+                              "var caf\xE9, caf\xE8: Integer;\n"
+                              "begin\n"
+                              "  caf\xE9 := 1;\n"
+                              "  caf\xE8 := 2;\n"
+                              "  Log(IntToStr(caf\xE9) + IntToStr(caf\xE8));\n"
+                              "  if '\xE9' = '\xE8' then Log('one letter') else Log('two letters');\n"
+                              "  StringToFile('\xE9t\xE9', 'summer.txt');\n"
+                              "  Log('\xE9t\xE9');\n"
+                              "end.\n";
+    EXPECT_EQ(lines(script), (QStringList{"Line 2 of the script is not valid UTF-8: each byte that is not "
+                                          "UTF-8 is kept as a character of its own",
+                                          "12", "two letters", "\\xe9t\\xe9"}));
+    EXPECT_EQ(mbtest::readFile(work("summer.txt")), "\xE9t\xE9");
 }
 
 TEST_F(LibraryScript, TextFileFailures) {

@@ -79,12 +79,20 @@ TEST(ConsoleFront, ControlCharactersAreEscaped) {
          "y\\u2066\\u2067\\u2068\\u2069"},
         {QString() + QChar(0x2027) + QChar(0x202f) + QChar(0x2065) + QChar(0x206a),
          QString() + QChar(0x2027) + QChar(0x202f) + QChar(0x2065) + QChar(0x206a)},
+        // A byte that was not UTF-8 when it was read shows as that byte; any
+        // other lone surrogate as its code; a pair is a character.
+        {QString("caf") + QChar(0xDCE9) + QChar(0xDC80) + QChar(0xDCFF), "caf\\xe9\\x80\\xff"},
+        {QString("lone") + QChar(0xD800) + "x" + QChar(0xDC41) + QChar(0xDBFF), "lone\\ud800x\\udc41\\udbff"},
+        {QString::fromUtf8("\xF0\x9F\x92\x80"), QString::fromUtf8("\xF0\x9F\x92\x80")},
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(mb::escapeControls(c.text), c.shown) << c.shown.toStdString();
-        for (const QChar ch : mb::escapeControls(c.text))
+        const QString shown = mb::escapeControls(c.text);
+        EXPECT_EQ(shown, c.shown) << c.shown.toStdString();
+        for (const QChar ch : shown)
             EXPECT_FALSE(mb::isEscapedControl(ch.unicode()));
+        // What is shown is always valid UTF-8.
+        EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown) << c.shown.toStdString();
     }
 }
 

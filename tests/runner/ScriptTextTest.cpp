@@ -2,6 +2,7 @@
 
 #include "engine/values/ScriptError.h"
 #include "shared/crypto/BuiltScript.h"
+#include "shared/text/LosslessUtf8.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,42 @@ TEST(ScriptText, PlainFilesHonourAByteOrderMark) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(mbtest::writeFile(tmp.filePath(c.name), c.bytes));
-        EXPECT_EQ(mb::loadScriptFile(tmp.filePath(c.name)), expected) << c.name;
+        const mb::ScriptFileText loaded = mb::loadScriptFile(tmp.filePath(c.name));
+        EXPECT_EQ(loaded.lines, expected) << c.name;
+        EXPECT_EQ(loaded.firstLineNotUtf8, 0) << c.name;
     }
     EXPECT_THROW(mb::loadScriptFile(tmp.filePath("missing.qlavpas")), ScriptError);
+}
+
+// A script saved in another encoding reads byte for byte: each byte that is
+// not UTF-8 is a character of its own, and the first line holding one is
+// named for the warning.
+TEST(ScriptText, BytesThatAreNotUtf8StayApart) {
+    mbtest::TempDir tmp;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int firstLineNotUtf8;
+    } cases[] = {
+        {"latin1.qlavpas", "begin\r\n  if '\xE9' <> '\xE8' then\r\n    Log('caf\xE9');\r\nend.", 2},
+        {"late.qlavpas", "begin\n  Log('Gr\xC3\xBC\xC3\x9F');\r  Log('\xFF');\nend.", 3},
+        {"marked.qlavpas", "\xEF\xBB\xBF" "begin\r\nend.\r\n// \x80", 3},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mbtest::writeFile(tmp.filePath(c.name), c.bytes));
+        const mb::ScriptFileText loaded = mb::loadScriptFile(tmp.filePath(c.name));
+        EXPECT_EQ(loaded.firstLineNotUtf8, c.firstLineNotUtf8) << c.name;
+        // Joined again and built, the script keeps every byte.
+        QByteArray body = c.bytes.startsWith("\xEF\xBB\xBF") ? c.bytes.mid(3) : c.bytes;
+        body.replace("\r\n", "\n").replace('\r', '\n');
+        QByteArray joined = mb::encodeUtf8(loaded.lines.join(QLatin1Char('\n')));
+        EXPECT_EQ(joined, body) << c.name;
+        const QString built = tmp.filePath(QString::fromLatin1(c.name) + "x");
+        mb::saveBuiltScript(built, mb::joinScriptLines(loaded.lines));
+        EXPECT_EQ(mb::loadBuiltScriptFile(built), loaded.lines) << c.name;
+    }
+    const QStringList lines = mb::loadScriptFile(tmp.filePath("latin1.qlavpas")).lines;
+    EXPECT_NE(lines[1].mid(6, 1), lines[1].mid(13, 1)); // '\xE9' and '\xE8' are two characters
 }
 
 TEST(ScriptText, BuiltScriptsDecipherOrFailWithInvalidData) {

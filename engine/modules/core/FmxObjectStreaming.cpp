@@ -18,6 +18,7 @@
 #include "engine/objects/ObjectHandles.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/ScriptError.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <QLocale>
 
@@ -199,11 +200,11 @@ void copyProperties(const TFmxObject& from, TFmxObject& to) {
 void TFmxObject::SaveToStream(TStream& stream) const {
     QString text;
     writeObject(*this, QString(), text);
-    stream.WriteBytes(text.toUtf8());
+    stream.WriteBytes(encodeUtf8(text));
 }
 
 void TFmxObject::LoadFromStream(TStream& stream) {
-    QStringList lines = QString::fromUtf8(stream.ReadRest()).split(u'\n');
+    QStringList lines = decodeUtf8(stream.ReadRest()).split(u'\n');
     std::vector<TFmxObject*> open; // the objects whose "end" is still to come
     for (QString line : lines) {
         line = line.trimmed();

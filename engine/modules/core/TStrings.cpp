@@ -4,20 +4,14 @@
 #include "engine/modules/core/TFileStream.h"
 #include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
-
-#include <QStringDecoder>
+#include "shared/text/LosslessUtf8.h"
+#include "shared/text/TextFile.h"
 
 #include <algorithm>
 
 namespace mb {
 
 namespace {
-
-QString decodeText(const QByteArray& bytes) {
-    // The decoder drops a leading byte-order mark.
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    return decoder.decode(bytes);
-}
 
 bool needsQuotes(const QString& s) {
     if (s.isEmpty())
@@ -111,7 +105,7 @@ void TStrings::LoadFromFile(const QString& fileName) {
 }
 
 void TStrings::LoadFromStream(TStream& stream) {
-    SetText(decodeText(stream.ReadRest()));
+    SetText(decodeTextFile(stream.ReadRest()).text);
 }
 
 void TStrings::SaveToFile(const QString& fileName) const {
@@ -121,7 +115,7 @@ void TStrings::SaveToFile(const QString& fileName) const {
 }
 
 void TStrings::SaveToStream(TStream& stream) const {
-    stream.WriteBytes(Text().toUtf8());
+    stream.WriteBytes(encodeUtf8(Text()));
 }
 
 QString TStrings::Strings(int index) const {

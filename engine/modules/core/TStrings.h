@@ -22,7 +22,8 @@ class TStream;
 // quotes) when it is empty or holds a blank, a control character, a comma or
 // a quote; assigning it splits at commas and at blanks outside quotes. Files
 // and streams are written as UTF-8 without a byte-order mark and read as
-// UTF-8 unless a byte-order mark says UTF-16 or UTF-32.
+// UTF-8 unless a byte-order mark says UTF-16 or UTF-32; bytes that are not
+// UTF-8 are read and written back as they were (shared/text/LosslessUtf8.h).
 class TStrings : public TPersistent {
 public:
     // What a change did to the lines (see Changed).

@@ -4,6 +4,7 @@
 #include "engine/modules/data/DataSetErrors.h"
 #include "engine/modules/data/TDataSet.h"
 #include "engine/values/ScriptError.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <optional>
 
@@ -124,12 +125,12 @@ Variant TField::convert(const Variant& v) const {
 
 QByteArray TField::blobBytes() const {
     const QString text = AsString();
-    return valueClass() == ValueClass::Bytes ? text.toLatin1() : text.toUtf8();
+    return valueClass() == ValueClass::Bytes ? text.toLatin1() : encodeUtf8(text);
 }
 
 void TField::setBlobBytes(const QByteArray& bytes) {
     SetAsVariant(
-        Variant(valueClass() == ValueClass::Bytes ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes)));
+        Variant(valueClass() == ValueClass::Bytes ? QString::fromLatin1(bytes) : decodeUtf8(bytes)));
 }
 
 void TField::SetAsVariant(const Variant& v) {

@@ -48,14 +48,11 @@ QStringList TCustomIniFile::lines() {
     const IniFile* doc = document();
     if (doc == nullptr)
         return {};
-    QStringList out = doc->text().split(QLatin1Char('\n'));
-    if (!out.isEmpty() && out.back().isEmpty())
-        out.removeLast();
-    return out;
+    return doc->lines();
 }
 
 void TCustomIniFile::setLines(const QStringList& lines) {
-    change([&](IniFile& doc) { doc.setText(lines.join(QLatin1Char('\n'))); });
+    change([&](IniFile& doc) { doc.setLines(lines); });
 }
 
 QString TCustomIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {

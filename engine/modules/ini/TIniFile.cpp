@@ -30,7 +30,7 @@ const IniFile* TIniFile::document() {
 void TIniFile::change(const std::function<void(IniFile&)>& edit) {
     load();
     edit(doc_);
-    save(doc_.text().toUtf8());
+    save(doc_.bytes());
 }
 
 QStringList TIniFile::lines() {
@@ -43,10 +43,10 @@ QStringList TIniFile::lines() {
 }
 
 void TIniFile::setLines(const QStringList& lines) {
-    QString text;
-    for (const QString& line : lines)
-        text += line + QLatin1Char('\n');
-    save(text.toUtf8());
+    // The new lines take the shape of the file they replace.
+    load();
+    doc_.setLines(lines);
+    save(doc_.bytes());
 }
 
 } // namespace mb

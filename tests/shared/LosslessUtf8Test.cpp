@@ -1,0 +1,168 @@
+#include "shared/text/LosslessUtf8.h"
+#include "shared/text/TextCase.h"
+#include "shared/text/TextFile.h"
+
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using namespace mb;
+
+namespace {
+
+QByteArray allBytes() {
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+
+// Byte strings of every length up to 40, drawn from a small fixed generator
+// that favours the bytes that make or break UTF-8 sequences.
+std::vector<QByteArray> generatedBytes() {
+    static const unsigned char kPool[] = {'a',  '\n', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0,
+                                          0xc1, 0xc2, 0xc3, 0xdf, 0xe0, 0xe2, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    std::vector<QByteArray> out;
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int length = round % 41;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes.append(char(kPool[(seed >> 16) % std::size(kPool)]));
+        }
+        out.push_back(bytes);
+    }
+    return out;
+}
+
+QString units(std::initializer_list<char16_t> list) {
+    QString s;
+    for (char16_t u : list)
+        s += QChar(u);
+    return s;
+}
+
+} // namespace
+
+TEST(LosslessUtf8, EveryByteStringComesBackAsItWas) {
+    std::vector<QByteArray> samples = generatedBytes();
+    samples.push_back(allBytes());
+    samples.push_back("caf\xE9 cr\xE8me br\xFBl\xE9" "e");              // Latin-1
+    samples.push_back("caf\xC3\xA9 and caf\xE9");                    // UTF-8 and Latin-1 mixed
+    samples.push_back("\xEF\xBB\xBF" "bom \xFF\xFE");                // a byte-order mark stays a character
+    samples.push_back("\xF0\x9F\x98\x80 \xF0\x9F\x98 \xED\xA0\x80"); // whole, cut and surrogate sequences
+    for (const QByteArray& bytes : samples) {
+        const QString text = decodeUtf8(bytes);
+        EXPECT_EQ(encodeUtf8(text), bytes) << bytes.toHex().constData();
+        // Pieces cut at any unit boundary keep their bytes too, so a text may
+        // be split into lines and joined again.
+        for (qsizetype cut = 0; cut <= text.size(); cut += 7) {
+            if (cut > 0 && cut < text.size() && text[cut - 1].isHighSurrogate())
+                continue;
+            EXPECT_EQ(encodeUtf8(text.left(cut)) + encodeUtf8(text.mid(cut)), bytes) << cut;
+        }
+    }
+}
+
+TEST(LosslessUtf8, ValidUtf8ReadsAsAnyDecoderReadsIt) {
+    const QByteArray samples[] = {
+        "", "plain", "\xEF\xBB\xBF" "with a mark", "W\xC3\xA4rme \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF",
+        QByteArray("nul\0inside", 10),
+    };
+    for (const QByteArray& bytes : samples) {
+        QStringDecoder plain(QStringConverter::Utf8,
+                             QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        const QString expected = plain.decode(bytes);
+        EXPECT_EQ(decodeUtf8(bytes), expected) << bytes.constData();
+        EXPECT_EQ(encodeUtf8(expected), expected.toUtf8());
+        EXPECT_EQ(firstInvalidUtf8(bytes), -1);
+        EXPECT_FALSE(hasByteUnits(expected));
+    }
+}
+
+TEST(LosslessUtf8, EachByteOutsideUtf8IsAUnitOfItsOwn) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+        qsizetype firstInvalid;
+    };
+    const Case cases[] = {
+        {"a\xE9z", units({u'a', 0xDCE9, u'z'}), 1},
+        {"\xE9\xE8", units({0xDCE9, 0xDCE8}), 0},             // two Latin-1 letters stay two, and apart
+        {"\xC3", units({0xDCC3}), 0},                         // a sequence cut short
+        {"\xC3z", units({0xDCC3, u'z'}), 0},                  // a lead byte without its continuation
+        {"\xA9", units({0xDCA9}), 0},                         // a stray continuation byte
+        {"\xC0\xAF", units({0xDCC0, 0xDCAF}), 0},             // an overlong "/"
+        {"\xE0\x80\xAF", units({0xDCE0, 0xDC80, 0xDCAF}), 0}, // an overlong "/" in three bytes
+        {"\xED\xB2\x80", units({0xDCED, 0xDCB2, 0xDC80}), 0}, // an encoded surrogate
+        {"\xF4\x90\x80\x80", units({0xDCF4, 0xDC90, 0xDC80, 0xDC80}), 0}, // above U+10FFFF
+        {"\xF0\x9F\x98", units({0xDCF0, 0xDC9F, 0xDC98}), 0},             // four bytes cut to three
+        {"ok\xC3\xA9\xFF", units({u'o', u'k', 0xE9, 0xDCFF}), 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeUtf8(c.bytes), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(firstInvalidUtf8(c.bytes), c.firstInvalid) << c.bytes.toHex().constData();
+        EXPECT_TRUE(hasByteUnits(c.text));
+    }
+    EXPECT_NE(decodeUtf8("\xE9"), decodeUtf8("\xE8"));
+    EXPECT_NE(decodeUtf8("\xE9"), decodeUtf8("\xEF\xBF\xBD")); // not the replacement character
+}
+
+TEST(LosslessUtf8, OnlyALoneLowSurrogateIsAByte) {
+    const QString pair = QString::fromUtf8("\xF0\x9F\x92\x80"); // U+1F480: D83D DC80
+    ASSERT_EQ(pair.size(), 2);
+    EXPECT_EQ(unitByte(pair, 1), -1);
+    EXPECT_FALSE(hasByteUnits(pair));
+    EXPECT_EQ(encodeUtf8(pair), pair.toUtf8());
+    const QString lone = units({u'a', 0xDC80, 0xDCFF, 0xDC7F, 0xD800, u'b'});
+    EXPECT_EQ(unitByte(lone, 1), 0x80);
+    EXPECT_EQ(unitByte(lone, 2), 0xFF);
+    EXPECT_EQ(unitByte(lone, 3), -1); // would stand for an ASCII byte, which is always UTF-8
+    // Lone surrogates that stand for no byte are written as Qt writes them.
+    EXPECT_EQ(encodeUtf8(lone), QByteArray("a\x80\xFF??b"));
+    EXPECT_EQ(encodeUtf8(units({0xD800, u'x'})), units({0xD800, u'x'}).toUtf8());
+}
+
+TEST(TextFile, KeepsEncodingAndMark) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+        TextFormat format;
+    };
+    const Case cases[] = {
+        {"plain \xE9", QStringLiteral("plain ") + QChar(0xDCE9), {QStringConverter::Utf8, false}},
+        {"\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\xE9\r\n", QStringLiteral("[S]\r\nk=\u00E4") + QChar(0xDCE9) + "\r\n",
+         {QStringConverter::Utf8, true}},
+        {QByteArray("\xFF\xFEh\0i\0", 6), QStringLiteral("hi"), {QStringConverter::Utf16LE, true}},
+        {QByteArray("\xFE\xFF\0h\0i", 6), QStringLiteral("hi"), {QStringConverter::Utf16BE, true}},
+        {"", QString(), {QStringConverter::Utf8, false}},
+    };
+    for (const Case& c : cases) {
+        const TextFileContent content = decodeTextFile(c.bytes);
+        EXPECT_EQ(content.text, c.text) << c.bytes.toHex().constData();
+        EXPECT_TRUE(content.format == c.format) << c.bytes.toHex().constData();
+        EXPECT_EQ(encodeTextFile(content.text, content.format), c.bytes) << c.bytes.toHex().constData();
+    }
+    EXPECT_EQ(encodeTextFile(decodeTextFile(allBytes()).text, decodeTextFile(allBytes()).format), allBytes());
+}
+
+TEST(TextCase, NamesThatDifferInBytesStayApart) {
+    const QString acute = decodeUtf8("Caf\xE9 \xC3\xA9");
+    const QString grave = decodeUtf8("Caf\xE8 \xC3\xA9");
+    for (const auto convert : {&upperCaseKeepingBytes, &caseFoldedKeepingBytes}) {
+        EXPECT_NE(convert(acute), convert(grave));
+        EXPECT_EQ(encodeUtf8(convert(acute)), convert == &upperCaseKeepingBytes ? QByteArray("CAF\xE9 \xC3\x89")
+                                                                                : QByteArray("caf\xE9 \xC3\xA9"));
+    }
+    // Text without lone surrogates converts exactly as Qt converts it.
+    const QString samples[] = {"Stra\u00DFe", "MiXeD 123", QString::fromUtf8("\xF0\x90\x90\x80 \xC3\xA9"), ""};
+    for (const QString& s : samples) {
+        EXPECT_EQ(upperCaseKeepingBytes(s), s.toUpper());
+        EXPECT_EQ(caseFoldedKeepingBytes(s), s.toCaseFolded());
+    }
+    const QString lone = QString("a") + QChar(0xD800) + "b" + QChar(0xDC41);
+    EXPECT_EQ(upperCaseKeepingBytes(lone), QString("A") + QChar(0xD800) + "B" + QChar(0xDC41));
+}
