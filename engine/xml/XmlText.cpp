@@ -199,7 +199,8 @@ void raiseInvalidXmlName(QStringView name) {
 
 void raiseInvalidXmlAttributeText(QStringView text) {
     throw ScriptError(
-        QStringLiteral("Invalid XML attribute text \"%1\": it holds no < or > and does not end in /").arg(text));
+        QStringLiteral("Invalid XML attribute text \"%1\": it holds no < or > and does not end in /")
+            .arg(text));
 }
 
 } // namespace mb

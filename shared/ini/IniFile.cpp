@@ -4,11 +4,11 @@
 #include "shared/text/TextCase.h"
 
 #include <QFile>
-#include <QSet>
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -16,9 +16,29 @@ namespace mb {
 
 namespace {
 
-// Names match without regard to case or to blanks around them.
-QString fold(const QString& name) {
-    return caseFoldedKeepingBytes(name.trimmed());
+bool isAscii(QStringView s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// FNV-1a over the units of a name's folded form. With asciiOnly the name is
+// folded here, and a unit beyond ASCII gives nothing.
+std::optional<size_t> foldedHash(QStringView folded, bool asciiOnly) {
+    size_t h = 14695981039346656037ull;
+    for (const QChar c : folded) {
+        char16_t u = c.unicode();
+        if (asciiOnly) {
+            if (u >= 0x80)
+                return std::nullopt;
+            u = asciiLower(u);
+        }
+        h ^= u;
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 bool hasLineBreak(const QString& s) {
@@ -61,6 +81,40 @@ bool parseHeader(const QString& trimmed, QString* name) {
 }
 
 } // namespace
+
+// Names match without regard to case. Nearly all names are ASCII: those are
+// compared and hashed without a folded copy.
+IniFile::Name::Name(QString name) : text(std::move(name)) {
+    const std::optional<size_t> ascii = foldedHash(text, true);
+    folded = ascii ? *ascii : *foldedHash(caseFoldedKeepingBytes(text), false);
+}
+
+bool IniFile::Name::operator==(const Name& other) const {
+    if (folded != other.folded)
+        return false;
+    const qsizetype n = text.size();
+    if (n == other.text.size()) {
+        const auto* a = reinterpret_cast<const char16_t*>(text.constData());
+        const auto* b = reinterpret_cast<const char16_t*>(other.text.constData());
+        qsizetype i = 0;
+        for (; i < n && (a[i] | b[i]) < 0x80; ++i)
+            if (asciiLower(a[i]) != asciiLower(b[i]))
+                return false;
+        if (i == n)
+            return true;
+    } else if (isAscii(text) && isAscii(other.text)) {
+        return false;
+    }
+    return caseFoldedKeepingBytes(text) == caseFoldedKeepingBytes(other.text);
+}
+
+size_t qHash(const IniFile::Name& name, size_t seed) noexcept {
+    return name.folded ^ seed;
+}
+
+QString IniFile::Line::text() const {
+    return raw.isEmpty() && isEntry() ? key + QLatin1Char('=') + quoteIfNeeded(value) : raw;
+}
 
 IniFile::IniFile() {
     clear();
@@ -105,6 +159,7 @@ QByteArray IniFile::bytes() const {
 void IniFile::clear() {
     sections_.clear();
     sectionIndex_.clear();
+    lastSection_ = nullptr;
     sections_.push_back(std::make_unique<Section>());
     sections_.back()->lastEntry = sections_.back()->lines.end();
     format_ = TextFormat{};
@@ -175,7 +230,7 @@ void IniFile::addLine(Line line) {
     Section& section = *sections_.back();
     const auto at = section.lines.insert(section.lines.end(), std::move(line));
     if (at->isEntry()) {
-        Entry& entry = section.entries[fold(at->key)];
+        Entry& entry = section.entries[Name{at->key}];
         if (entry.count++ == 0)
             entry.line = at;
         section.lastEntry = at;
@@ -187,13 +242,13 @@ QString IniFile::text() const {
     for (const auto& section : sections_) {
         size += section->header.raw.size() + 2;
         for (const Line& line : section->lines)
-            size += line.raw.size() + 2;
+            size += (line.raw.isEmpty() ? line.key.size() + line.value.size() + 3 : line.raw.size()) + 2;
     }
     QString out;
     out.reserve(size);
     qsizetype lastEnd = 0;
     const auto append = [&](const Line& line) {
-        out += line.raw;
+        out += line.text();
         const QLatin1String end = line.end == LineEnd::CrLf ? QLatin1String("\r\n") : QLatin1String("\n");
         out += end;
         lastEnd = end.size();
@@ -215,13 +270,20 @@ QStringList IniFile::lines() const {
         if (section->hasHeader())
             out << section->header.raw;
         for (const Line& line : section->lines)
-            out << line.raw;
+            out << line.text();
     }
     return out;
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const {
-    return sectionIndex_.value(fold(name), nullptr);
+    if (lastSection_ != nullptr && name == lastSectionName_)
+        return lastSection_;
+    const Section* found = sectionIndex_.value(Name{name.trimmed()}, nullptr);
+    if (found != nullptr) {
+        lastSectionName_ = name;
+        lastSection_ = found;
+    }
+    return found;
 }
 
 IniFile::Section* IniFile::findSection(const QString& name) {
@@ -229,7 +291,7 @@ IniFile::Section* IniFile::findSection(const QString& name) {
 }
 
 const IniFile::Line* IniFile::findEntry(const Section& section, const QString& key) {
-    const auto it = section.entries.constFind(fold(key));
+    const auto it = section.entries.constFind(Name{key.trimmed()});
     return it == section.entries.cend() ? nullptr : &*it->line;
 }
 
@@ -299,20 +361,19 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         sections_.push_back(std::move(fresh));
         indexSection(*s);
     }
-    const QString folded = fold(k);
-    const auto found = s->entries.find(folded);
-    if (found != s->entries.end()) {
+    Entry& entry = s->entries[Name{k}];
+    if (entry.count > 0) {
         // The existing line keeps its key's spelling and its line end.
-        Line& line = *found->line;
-        line.raw = line.key + QLatin1Char('=') + quoteIfNeeded(value);
+        Line& line = *entry.line;
+        line.raw.clear();
         line.value = value;
         return;
     }
     // After the section's last entry, so that blank lines and comments in
     // front of the next section stay there.
     const auto at = s->lastEntry == s->lines.end() ? s->lines.begin() : std::next(s->lastEntry);
-    s->lastEntry = s->lines.insert(at, Line{k + QLatin1Char('=') + quoteIfNeeded(value), k, value, newLineEnd_});
-    s->entries.insert(folded, Entry{s->lastEntry, 1});
+    s->lastEntry = s->lines.insert(at, Line{QString(), k, value, newLineEnd_});
+    entry = Entry{s->lastEntry, 1};
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -327,8 +388,8 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = findSection(section);
     if (!s)
         return false;
-    const QString folded = fold(key);
-    const auto found = s->entries.find(folded);
+    const Name wanted{key.trimmed()};
+    const auto found = s->entries.find(wanted);
     if (found == s->entries.end())
         return false;
     const LineList::iterator doomed = found->line;
@@ -337,7 +398,7 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
     } else {
         // A duplicate further down comes to light.
         auto next = std::next(doomed);
-        while (!(next->isEntry() && fold(next->key) == folded))
+        while (!(next->isEntry() && Name{next->key} == wanted))
             ++next;
         found->line = next;
     }
@@ -356,19 +417,19 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
 }
 
 void IniFile::eraseSection(const QString& section) {
-    const QString folded = fold(section);
-    if (!sectionIndex_.contains(folded))
+    const Name wanted{section.trimmed()};
+    if (!sectionIndex_.contains(wanted))
         return;
-    std::erase_if(sections_,
-                  [&](const auto& s) { return s->hasHeader() && fold(s->name) == folded; });
+    lastSection_ = nullptr;
+    std::erase_if(sections_, [&](const auto& s) { return s->hasHeader() && Name{s->name} == wanted; });
     reindexSections();
 }
 
 void IniFile::indexSection(Section& section) {
     // The first of duplicate sections wins.
-    const QString folded = fold(section.name);
-    if (!sectionIndex_.contains(folded))
-        sectionIndex_.insert(folded, &section);
+    const Name name{section.name};
+    if (!sectionIndex_.contains(name))
+        sectionIndex_.insert(name, &section);
 }
 
 void IniFile::reindexSections() {
@@ -380,16 +441,9 @@ void IniFile::reindexSections() {
 
 QStringList IniFile::sections() const {
     QStringList out;
-    QSet<QString> seen;
-    for (const auto& section : sections_) {
-        if (!section->hasHeader())
-            continue;
-        const QString folded = fold(section->name);
-        if (seen.contains(folded))
-            continue;
-        seen.insert(folded);
-        out << section->name;
-    }
+    for (const auto& section : sections_)
+        if (section->hasHeader() && sectionIndex_.value(Name{section->name}) == section.get())
+            out << section->name;
     return out;
 }
 

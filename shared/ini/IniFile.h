@@ -87,13 +87,24 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
 
 private:
+    // A section or key name as the index holds it: it matches another name
+    // without regard to case (the text itself is kept, not a folded copy).
+    struct Name {
+        explicit Name(QString name);
+        QString text;
+        size_t folded; // the hash of the folded form, so most mismatches cost one comparison
+        bool operator==(const Name& other) const;
+    };
+    friend size_t qHash(const Name& name, size_t seed) noexcept;
+
     enum class LineEnd : unsigned char { Lf, CrLf };
     struct Line {
-        QString raw;
+        QString raw; // empty for an entry this document wrote: key=value then
         QString key; // empty unless the line is an entry
         QString value;
         LineEnd end = LineEnd::Lf;
         bool isEntry() const { return !key.isEmpty(); }
+        QString text() const;
     };
     using LineList = std::list<Line>;
     struct Entry {
@@ -104,8 +115,8 @@ private:
         QString name;
         Line header; // raw empty for the lines before the first header
         LineList lines;
-        QHash<QString, Entry> entries; // by folded key
-        LineList::iterator lastEntry;  // lines.end() while there is none
+        QHash<Name, Entry> entries;
+        LineList::iterator lastEntry; // lines.end() while there is none
         bool hasHeader() const { return !header.raw.isEmpty(); }
     };
 
@@ -120,7 +131,10 @@ private:
     void addLine(Line line);
 
     std::vector<std::unique_ptr<Section>> sections_; // the first holds the lines before any header
-    QHash<QString, Section*> sectionIndex_;           // the first section of each folded name
+    QHash<Name, Section*> sectionIndex_;             // the first section of each name
+    // The section found last, for runs of writes to one section.
+    mutable QString lastSectionName_;
+    mutable const Section* lastSection_ = nullptr;
     TextFormat format_;
     LineEnd newLineEnd_ = LineEnd::Lf;
     bool finalLineEnd_ = true; // whether the last line ends with a line end

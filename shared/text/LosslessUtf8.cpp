@@ -66,8 +66,8 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes) {
 QString decodeUtf8(QByteArrayView bytes) {
     if (bytes.isValidUtf8()) {
         // A byte-order mark is a character like any other here.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                           QStringConverter::Flag::Stateless);
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
         return decoder.decode(bytes);
     }
     // Every byte gives at most one unit (four bytes give two).

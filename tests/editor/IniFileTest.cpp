@@ -197,8 +197,8 @@ TEST(IniFile, AWriteKeepsTheFilesShape) {
         {"no line end after the last line", "[Main]\nName=x", "Main", "Other", "[Main]\nName=x\nOther=v"},
         {"no line end after the last line, CR LF", "[Main]\r\nName=x", "New", "k",
          "[Main]\r\nName=x\r\n[New]\r\nk=v"},
-        {"mixed line ends: each line keeps its own, a new one ends as the first", "[A]\nk=1\r\n\r\n[B]\nz=1\n",
-         "A", "n", "[A]\nk=1\r\nn=v\n\r\n[B]\nz=1\n"},
+        {"mixed line ends: each line keeps its own, a new one ends as the first",
+         "[A]\nk=1\r\n\r\n[B]\nz=1\n", "A", "n", "[A]\nk=1\r\nn=v\n\r\n[B]\nz=1\n"},
         {"a replaced entry keeps its line end", "[A]\r\nk=1\nz=2\r\n", "a", "K", "[A]\r\nk=v\nz=2\r\n"},
         {"bytes that are not UTF-8", "[A]\r\nname=caf\xE9 \xFF\xFE\r\n; cr\xE8me\r\n", "A", "x",
          "[A]\r\nname=caf\xE9 \xFF\xFE\r\nx=v\r\n; cr\xE8me\r\n"},
@@ -230,7 +230,8 @@ TEST(IniFile, BytesThatAreNotUtf8AreValuesOfTheirOwn) {
     EXPECT_NE(acute, QString(QChar::ReplacementCharacter));
     ini.writeString("S", "copy", acute);
     ASSERT_TRUE(ini.save(dir.filePath("latin1.ini")));
-    EXPECT_EQ(mbtest::readFile(dir.filePath("latin1.ini")), QByteArray("[S]\nacute=\xE9\ngrave=\xE8\ncopy=\xE9\n"));
+    EXPECT_EQ(mbtest::readFile(dir.filePath("latin1.ini")),
+              QByteArray("[S]\nacute=\xE9\ngrave=\xE8\ncopy=\xE9\n"));
 
     // Names that differ only there are two names, with or without regard to case.
     ini.setText(decodeUtf8("[Caf\xE9]\nK\xE9y=1\n[Caf\xE8]\nK\xE8y=2\n"));

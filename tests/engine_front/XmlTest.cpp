@@ -440,14 +440,16 @@ TEST(XmlItem, AttributeTextThatCannotBeWrittenAsItIsIsRefused) {
         SCOPED_TRACE(text.toStdString());
         TfsXMLItem item;
         item.SetText("k=\"v\"");
-        EXPECT_TRUE(fronttest::raisedBy([&] { item.SetText(text); }).startsWith("Exception: Invalid XML attribute text"));
+        EXPECT_TRUE(fronttest::raisedBy([&] { item.SetText(text); })
+                        .startsWith("Exception: Invalid XML attribute text"));
         EXPECT_EQ(item.Text(), "k=\"v\"");
     }
     TfsXMLItem item;
     EXPECT_TRUE(fronttest::raisedBy([&] { item.SetProp(u"k", QString(QChar(0xDCC3)) + QChar(0xDCA9)); })
                     .startsWith("Exception: Invalid XML attribute text"));
     EXPECT_EQ(item.Text(), "");
-    for (const QString& text : {QString("a=\"1\""), QString("x/y"), QString("a=\"/\" b"), QString("k=\"") + QChar(0xDCFF) + "\""}) {
+    const QString accepted[] = {"a=\"1\"", "x/y", "a=\"/\" b", QString("k=\"") + QChar(0xDCFF) + "\""};
+    for (const QString& text : accepted) {
         item.SetText(text);
         EXPECT_EQ(item.Text(), text);
     }
@@ -468,8 +470,10 @@ TEST(XmlDocument, AnElementThatCannotBeReadBackIsNotSaved) {
     TfsXMLDocument unnamedRootWithText;
     unnamedRootWithText.Root()->SetProp(u"k", "v");
     for (TfsXMLDocument* doc : {&unnamedChild, &unnamedRootWithChildren, &unnamedRootWithText}) {
-        EXPECT_TRUE(fronttest::raisedBy([&] { doc->saveToBytes(); }).startsWith("Exception: Invalid XML name \"\""));
-        EXPECT_TRUE(fronttest::raisedBy([&] { doc->SaveToFile(path); }).startsWith("Exception: Invalid XML name"));
+        EXPECT_TRUE(
+            fronttest::raisedBy([&] { doc->saveToBytes(); }).startsWith("Exception: Invalid XML name \"\""));
+        EXPECT_TRUE(
+            fronttest::raisedBy([&] { doc->SaveToFile(path); }).startsWith("Exception: Invalid XML name"));
         EXPECT_EQ(mbtest::readFile(path), "old content");
     }
     // A root alone without a name is the empty document, and reads back as one.

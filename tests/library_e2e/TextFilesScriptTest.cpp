@@ -96,10 +96,11 @@ TEST_F(LibraryScript, BytesThatAreNotUtf8TravelUnchanged) {
                             "  L.LoadFromFile('b/latin1.txt');\n"
                             "  L.SaveToFile('b/latin1.copy');\n"
                             "  Log(L[0] + ' ' + IntToStr(Length(L[0])));\n"
-                            "  Log(B(Copy(L[0], 4, 1) = Copy(L[1], 3, 1)) + B(Copy(L[0], 4, 1) = Copy(L[1], 11, 1)));\n"
+                            "  c := Copy(L[0], 4, 1);\n"
+                            "  Log(B(c = Copy(L[1], 3, 1)) + B(c = Copy(L[1], 11, 1)));\n"
                             "  Log(IntToStr(Length(FileToString('b/all.bin'))));\n"
                             "  L.Free;\n";
-    EXPECT_EQ(lines(withHelpers("var s: string; L: TStringList;\n", body)),
+    EXPECT_EQ(lines(withHelpers("var s, c: string; L: TStringList;\n", body)),
               (QStringList{"caf\\xe9 4", "FT", "256"}));
     EXPECT_EQ(mbtest::readFile(work("b/all.copy")), all);
     EXPECT_EQ(mbtest::readFile(work("b/mixed.copy")), mixed);

@@ -22,8 +22,9 @@ QByteArray allBytes() {
 // Byte strings of every length up to 40, drawn from a small fixed generator
 // that favours the bytes that make or break UTF-8 sequences.
 std::vector<QByteArray> generatedBytes() {
-    static const unsigned char kPool[] = {'a',  '\n', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0,
-                                          0xc1, 0xc2, 0xc3, 0xdf, 0xe0, 0xe2, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    static const unsigned char kPool[] = {'a',  '\n', 0x00, 0x7f, 0x80, 0x8f, 0x90, 0x9f,
+                                          0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xc3, 0xdf, 0xe0,
+                                          0xe2, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
     std::vector<QByteArray> out;
     std::uint32_t seed = 12345;
     for (int round = 0; round < 2000; ++round) {
@@ -50,9 +51,11 @@ QString units(std::initializer_list<char16_t> list) {
 TEST(LosslessUtf8, EveryByteStringComesBackAsItWas) {
     std::vector<QByteArray> samples = generatedBytes();
     samples.push_back(allBytes());
-    samples.push_back("caf\xE9 cr\xE8me br\xFBl\xE9" "e");              // Latin-1
-    samples.push_back("caf\xC3\xA9 and caf\xE9");                    // UTF-8 and Latin-1 mixed
-    samples.push_back("\xEF\xBB\xBF" "bom \xFF\xFE");                // a byte-order mark stays a character
+    samples.push_back("caf\xE9 cr\xE8me br\xFBl\xE9"
+                      "e");                       // Latin-1
+    samples.push_back("caf\xC3\xA9 and caf\xE9"); // UTF-8 and Latin-1 mixed
+    samples.push_back("\xEF\xBB\xBF"
+                      "bom \xFF\xFE");                               // a byte-order mark stays a character
     samples.push_back("\xF0\x9F\x98\x80 \xF0\x9F\x98 \xED\xA0\x80"); // whole, cut and surrogate sequences
     for (const QByteArray& bytes : samples) {
         const QString text = decodeUtf8(bytes);
@@ -69,7 +72,11 @@ TEST(LosslessUtf8, EveryByteStringComesBackAsItWas) {
 
 TEST(LosslessUtf8, ValidUtf8ReadsAsAnyDecoderReadsIt) {
     const QByteArray samples[] = {
-        "", "plain", "\xEF\xBB\xBF" "with a mark", "W\xC3\xA4rme \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF",
+        "",
+        "plain",
+        "\xEF\xBB\xBF"
+        "with a mark",
+        "W\xC3\xA4rme \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF",
         QByteArray("nul\0inside", 10),
     };
     for (const QByteArray& bytes : samples) {
@@ -134,7 +141,8 @@ TEST(TextFile, KeepsEncodingAndMark) {
     };
     const Case cases[] = {
         {"plain \xE9", QStringLiteral("plain ") + QChar(0xDCE9), {QStringConverter::Utf8, false}},
-        {"\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\xE9\r\n", QStringLiteral("[S]\r\nk=\u00E4") + QChar(0xDCE9) + "\r\n",
+        {"\xEF\xBB\xBF[S]\r\nk=\xC3\xA4\xE9\r\n",
+         QStringLiteral("[S]\r\nk=\u00E4") + QChar(0xDCE9) + "\r\n",
          {QStringConverter::Utf8, true}},
         {QByteArray("\xFF\xFEh\0i\0", 6), QStringLiteral("hi"), {QStringConverter::Utf16LE, true}},
         {QByteArray("\xFE\xFF\0h\0i", 6), QStringLiteral("hi"), {QStringConverter::Utf16BE, true}},
@@ -154,11 +162,13 @@ TEST(TextCase, NamesThatDifferInBytesStayApart) {
     const QString grave = decodeUtf8("Caf\xE8 \xC3\xA9");
     for (const auto convert : {&upperCaseKeepingBytes, &caseFoldedKeepingBytes}) {
         EXPECT_NE(convert(acute), convert(grave));
-        EXPECT_EQ(encodeUtf8(convert(acute)), convert == &upperCaseKeepingBytes ? QByteArray("CAF\xE9 \xC3\x89")
-                                                                                : QByteArray("caf\xE9 \xC3\xA9"));
+        EXPECT_EQ(encodeUtf8(convert(acute)), convert == &upperCaseKeepingBytes
+                                                  ? QByteArray("CAF\xE9 \xC3\x89")
+                                                  : QByteArray("caf\xE9 \xC3\xA9"));
     }
     // Text without lone surrogates converts exactly as Qt converts it.
-    const QString samples[] = {"Stra\u00DFe", "MiXeD 123", QString::fromUtf8("\xF0\x90\x90\x80 \xC3\xA9"), ""};
+    const QString samples[] = {"Stra\u00DFe", "MiXeD 123", QString::fromUtf8("\xF0\x90\x90\x80 \xC3\xA9"),
+                               ""};
     for (const QString& s : samples) {
         EXPECT_EQ(upperCaseKeepingBytes(s), s.toUpper());
         EXPECT_EQ(caseFoldedKeepingBytes(s), s.toCaseFolded());

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace mb {
 
@@ -61,10 +62,14 @@ QString TCustomIniFile::ReadString(const QString& section, const QString& ident,
 }
 
 void TCustomIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
-    if (const auto bad = IniFile::invalidPart(section, ident, value))
+    // The document checks the entry before it changes anything.
+    try {
+        change([&](IniFile& doc) { doc.writeString(section, ident, value); });
+    } catch (const std::invalid_argument&) {
         throw ScriptError(QStringLiteral("EIniFileException"),
-                          QStringLiteral("Invalid ini entry: %1").arg(*bad));
-    change([&](IniFile& doc) { doc.writeString(section, ident, value); });
+                          QStringLiteral("Invalid ini entry: %1")
+                              .arg(IniFile::invalidPart(section, ident, value).value_or(QString())));
+    }
 }
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& ident, int def) {
