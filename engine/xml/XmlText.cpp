@@ -192,8 +192,10 @@ bool isXmlAttributeText(QStringView text) {
 }
 
 void raiseInvalidXmlName(QStringView name) {
-    throw ScriptError(QStringLiteral("Invalid XML name \"%1\": a name is not empty and holds no blank, no "
-                                     "control character and none of / < > = \" '")
+    if (name.isEmpty())
+        throw ScriptError(QStringLiteral("Invalid XML name \"\": an element or attribute needs a name"));
+    throw ScriptError(QStringLiteral("Invalid XML name \"%1\": a name holds no blank, no control character "
+                                     "and none of / < > = \" ', and does not start with !--")
                           .arg(name));
 }
 

@@ -408,8 +408,8 @@ TEST(XmlItem, NamesThatCannotBeWrittenAsTheyAreAreRefused) {
         TfsXMLItem item;
         item.SetName("keep");
         const QString expected = "Exception: Invalid XML name \"" + name +
-                                 "\": a name is not empty and holds no blank, no control character and "
-                                 "none of / < > = \" '";
+                                 "\": a name holds no blank, no control character and none of / < > = \" ', "
+                                 "and does not start with !--";
         EXPECT_EQ(fronttest::raisedBy([&] { item.SetName(name); }), expected);
         EXPECT_EQ(item.Name(), "keep");
         EXPECT_EQ(fronttest::raisedBy([&] { item.FindItem(name); }), expected);
@@ -417,7 +417,8 @@ TEST(XmlItem, NamesThatCannotBeWrittenAsTheyAreAreRefused) {
         EXPECT_EQ(item.Count(), 0);
         EXPECT_EQ(item.Text(), "");
     }
-    EXPECT_TRUE(fronttest::raisedBy([] { TfsXMLItem().SetProp(u"", "v"); }).contains("Invalid XML name"));
+    EXPECT_EQ(fronttest::raisedBy([] { TfsXMLItem().SetProp(u"", "v"); }),
+              "Exception: Invalid XML name \"\": an element or attribute needs a name");
 
     const QString accepted[] = {"a", "x-y", "ns:item", "_1", "?pi", "!x", "n\u00E4me", "\u540D",
                                 QString("caf") + QChar(0xDCE9), QString::fromUtf8("\xF0\x9F\x98\x80")};
