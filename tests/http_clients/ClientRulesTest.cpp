@@ -34,9 +34,12 @@ TEST(WebDAVRules, TargetURL) {
 }
 
 TEST(WebDAVRules, CollectionURL) {
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", "/in dir"), "http://h/dav/in%20dir");
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav/", "/in"), "http://h/dav/in");
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", "in"), "http://h/dav/in");
+    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", "/in dir"), "http://h/dav/in%20dir/");
+    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav/", "/in"), "http://h/dav/in/");
+    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", "in/"), "http://h/dav/in/");
+    // The share's own collection.
+    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", ""), "http://h/dav/");
+    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav/", ""), "http://h/dav/");
 }
 
 TEST(S3Rules, NormalizeKey) {

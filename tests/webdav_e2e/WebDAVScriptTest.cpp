@@ -189,6 +189,41 @@ TEST_P(WebDAV, FailuresAreLoggedOrRaised) {
                         QStringLiteral("Runtime error: .*missing\\.txt: No such file or directory.*")}));
 }
 
+// The share's own collection ("/") lists like any folder below it, whether
+// ServerURL ends in "/" or not: nginx answers only for the collection's
+// address with its "/".
+TEST_P(WebDAV, TheBaseCollectionListsLikeAnyFolder) {
+    const DavSetup s = GetParam();
+    DavPeer server;
+    ASSERT_TRUE(server.start(s.kind));
+    ASSERT_TRUE(server.put(QStringLiteral("top.txt"), "t"));
+    ASSERT_TRUE(server.put(QStringLiteral("sub/inner.txt"), "i"));
+    ScriptRunner ex;
+    const QString md5 = s.tls ? md5Pinned(ex, server) : QString();
+    const QByteArray list = "    d := TDirList.Create;\n"
+                            "    for i := 0 to 2 do\n    begin\n"
+                            "      if i = 0 then c.ListDir('/', d) else if i = 1 then c.ListDir('sub', d)\n"
+                            "      else c.ListDir('/sub/', d);\n"
+                            "      Log('count ' + IntToStr(d.Count));\n"
+                            "    end;\n    d.Free;\n";
+    for (const QString& base : {server.url(s.tls), server.url(s.tls) + u'/'}) {
+        SCOPED_TRACE(base.toStdString());
+        const RunResult r = ex.run(job(base, list));
+        ASSERT_TRUE(r.ended);
+        EXPECT_TRUE(linesMatch(r.lines(), whole(base, md5,
+                                                {exact(QStringLiteral("Listing remote directory /...")),
+                                                 exact(QStringLiteral("Directory list acquired [2 items]")),
+                                                 exact(QStringLiteral("count 2")),
+                                                 exact(QStringLiteral("Listing remote directory sub...")),
+                                                 exact(QStringLiteral("Directory list acquired [1 items]")),
+                                                 exact(QStringLiteral("count 1")),
+                                                 exact(QStringLiteral("Listing remote directory /sub/...")),
+                                                 exact(QStringLiteral("Directory list acquired [1 items]")),
+                                                 exact(QStringLiteral("count 1"))})))
+            << r.out.constData();
+    }
+}
+
 TEST_P(WebDAV, OpenFailsForAWrongPasswordADeadServerAndARefusedCertificate) {
     const DavSetup s = GetParam();
     DavPeer server;

@@ -105,7 +105,12 @@ QByteArray TWebDAVClient::targetURL(const QString& base, const QString& remotePa
 }
 
 QByteArray TWebDAVClient::collectionURL(const QString& base, const QString& remDir) {
-    return joined(base.toUtf8(), encodedPath(remDir));
+    // Asked without its "/", a collection may be answered for by the folder
+    // around it (nginx, for the share's own collection).
+    QByteArray url = joined(base.toUtf8(), encodedPath(remDir));
+    if (!url.endsWith('/'))
+        url += '/';
+    return url;
 }
 
 bool TWebDAVClient::HttpCliMessageLoop() {

@@ -58,7 +58,7 @@ public:
     // scheme's "://" restored.
     static QByteArray targetURL(const QString& base, const QString& remotePath, const QString& localPath);
     // The collection a listing asks for: base + RemDir, its segments
-    // percent-encoded, one "/" where the two meet.
+    // percent-encoded, one "/" where the two meet, ending in "/".
     static QByteArray collectionURL(const QString& base, const QString& remDir);
 
     bool connecting() const { return trust_.connecting(); }
