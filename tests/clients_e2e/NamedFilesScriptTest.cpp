@@ -8,6 +8,7 @@
 #include "peers/HttpPeers.h"
 #include "peers/SshPeers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -99,6 +100,70 @@ TEST(NamedFiles, AMissingNamedFileFailsAndAMaskThatMatchesNothingDoesNot) {
     EXPECT_FALSE(QFileInfo::exists(sftp.root() + QStringLiteral("/in/gone.txt")));
     EXPECT_EQ(mbtest::readFile(L + QStringLiteral("/here.txt")), QByteArray("local"));
     EXPECT_EQ(mbtest::readFile(ftp.root() + QStringLiteral("/in/here.txt")), QByteArray("remote"));
+}
+
+// FTP deletions take several masks joined by "|": each name among them that
+// is not there fails the deletion, after what is there has gone, whatever
+// the other pieces found.
+TEST(NamedFiles, EveryNameJoinedByABarMustBeThereForAnFtpDeletion) {
+    mbtest::PyFtpPeer ftp;
+    ASSERT_TRUE(ftp.start());
+    const QString in = ftp.root() + QStringLiteral("/in/");
+    const auto call = [](const QByteArray& statement) { return "    " + statement + ";\n"; };
+    const struct {
+        const char* name;
+        QStringList files; // in /in before
+        QByteArray statement;
+        QStringList lines;
+        QStringList left; // in /in after
+    } cases[] = {
+        {"Delete of a name that is there and one that is not",
+         {"here.txt"},
+         "c.Delete('/in/here.txt|gone.txt')",
+         {exact("Deleting remote file(s) /in/here.txt|gone.txt..."),
+          exact("Failed to delete file(s) /in/here.txt|gone.txt")},
+         {}},
+        {"DeleteFiles of a mask that matches and a name that is not there",
+         {"keep.log", "here.txt"},
+         "c.DeleteFiles('/in', '*.log|gone.txt')",
+         {exact("Deleting remote file(s) /in/*.log|gone.txt..."),
+          exact("Failed to delete file(s) /in/*.log|gone.txt")},
+         {"here.txt"}},
+        {"Delete, recursive, of names found in a subfolder",
+         {"here.txt", "sub/there.txt"},
+         "c.Delete('/in/here.txt | there.txt', True)",
+         {exact("Deleting remote file(s) /in/here.txt | there.txt..."),
+          exact("Remote file(s) /in/here.txt | there.txt deleted")},
+         {"sub"}},
+        {"Delete of names that differ in case only, without case",
+         {"Here.TXT", "b.txt"},
+         "c.Delete('/in/here.txt|B.TXT')",
+         {exact("Deleting remote file(s) /in/here.txt|B.TXT..."), exact("Remote file(s) /in/here.txt|B.TXT deleted")},
+         {}},
+        {"Delete of masks that match nothing",
+         {"here.txt"},
+         "c.Delete('/in/*.none|*.zip')",
+         {exact("Deleting remote file(s) /in/*.none|*.zip..."), exact("Remote file(s) /in/*.none|*.zip deleted")},
+         {"here.txt"}},
+    };
+    const Target t{Client::Ftp, ftp.port()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(in).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(in));
+        for (const QString& f : c.files)
+            ASSERT_TRUE(put(in + f, "x"));
+        ScriptRunner ex;
+        const RunResult r = run(ex, t, job(t, whileOpen(call(c.statement) + "    Log('after');\n")));
+        ASSERT_TRUE(r.ended);
+        const QStringList lines = r.lines();
+        const qsizetype first = lines.indexOf(QRegularExpression(c.lines.first()));
+        ASSERT_GE(first, 0) << r.out.toStdString();
+        EXPECT_TRUE(linesMatch(lines.mid(first, c.lines.size() + 1), c.lines + QStringList{exact("after")}))
+            << r.out.toStdString();
+        QStringList left = QDir(in).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 TEST(NamedFiles, AWebDAVUploadOfAMissingFileNamesError7AndRaises) {

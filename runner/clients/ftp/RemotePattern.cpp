@@ -47,8 +47,16 @@ RemotePattern::RemotePattern(const QString& pattern, bool caseSensitive) : caseS
 
 RemotePattern::~RemotePattern() = default;
 
-bool RemotePattern::namesFiles() const {
-    return !expression_ && !masks_.isEmpty() && std::all_of(masks_.begin(), masks_.end(), namesOneFile);
+QStringList RemotePattern::missingNames(const QStringList& found) const {
+    QStringList missing;
+    if (expression_)
+        return missing;
+    for (const QString& mask : masks_)
+        if (namesOneFile(mask) && std::none_of(found.begin(), found.end(), [&](const QString& name) {
+                return matchesFileMask(name, mask, caseSensitive_);
+            }))
+            missing << mask;
+    return missing;
 }
 
 bool RemotePattern::matches(const QString& name) const {

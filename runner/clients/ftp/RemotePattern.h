@@ -22,9 +22,9 @@ public:
     RemotePattern& operator=(const RemotePattern&) = delete;
 
     bool matches(const QString& name) const;
-    // Whether the pattern names files rather than matching them: masks
-    // only, each without "*" or "?".
-    bool namesFiles() const;
+    // The masks without "*" or "?" (they name one file each) that match none
+    // of the names found.
+    QStringList missingNames(const QStringList& found) const;
 
 private:
     struct Expression;

@@ -185,10 +185,16 @@ void TFTPSClient::CollectRemoteFiles(const QString& Path, const QString& Pattern
 void TFTPSClient::deleteMatching(const QString& path, const QString& pattern, bool recursive) {
     QStringList files, dirs;
     CollectRemoteFiles(path, pattern, fCaseSens, recursive, files, dirs);
-    // Names that match nothing are files that are not there; masks may match nothing.
-    if (files.isEmpty() && RemotePattern(pattern, fCaseSens).namesFiles())
-        throw TransferError(teRemoteNotFound, path + QStringLiteral(": no file named ") + pattern);
+    QStringList names;
+    for (const QString& file : files)
+        names << file.mid(file.lastIndexOf(u'/') + 1);
+    // A name that matches nothing is a file that is not there (masks may
+    // match nothing): what is there goes all the same.
+    const QStringList missing = RemotePattern(pattern, fCaseSens).missingNames(names);
     deleteEach(files, false);
+    if (!missing.isEmpty())
+        throw TransferError(teRemoteNotFound,
+                            path + QStringLiteral(": no file named ") + missing.join(QStringLiteral(", ")));
 }
 
 void TFTPSClient::deleteEach(const QStringList& paths, bool folders) {
