@@ -148,12 +148,15 @@ qint64 LocalTree::fileSize(const QString& path) {
 
 // ---- LocalTarget
 
-LocalTarget::LocalTarget(LocalTree& tree, QString path, bool inPlace, qint64 sourceOffset,
+LocalTarget::LocalTarget(LocalTree& tree, QString path, Placement placement, qint64 sourceOffset,
                          qint64 targetOffset, int remotePermissions)
-    : tree_(tree), path_(std::move(path)), inPlace_(inPlace), sourceOffset_(sourceOffset),
-      targetOffset_(targetOffset), remotePermissions_(remotePermissions) {}
+    : tree_(tree), path_(std::move(path)), placement_(placement), inPlace_(placement != Placement::Replace),
+      sourceOffset_(sourceOffset), targetOffset_(targetOffset), remotePermissions_(remotePermissions) {}
 
 LocalTarget::~LocalTarget() {
+    // Still open: the download failed. An append that did not end leaves no piece behind.
+    if (fd_ >= 0 && placement_ == Placement::Append)
+        (void)::ftruncate(fd_, targetOffset_);
     closeFd(fd_);
     if (!temporary_.isEmpty())
         ::unlinkat(folderFd_, temporary_.constData(), 0);

@@ -52,14 +52,19 @@ private:
 // that is renamed over the final name once the whole file has arrived, and is
 // removed when the download fails; so a failed download never leaves a
 // partial file under the final name nor harms the copy that was there.
-// Appending and resuming write into the existing file in place. Nothing
-// local is touched before the protocol reports the remote file open.
+// Appending and resuming write into the existing file in place: a failed
+// append cuts the file back to the length it had (the append is whole or
+// not there), a failed resume keeps what came (the next resume goes on from
+// there). Nothing local is touched before the protocol reports the remote
+// file open.
 class LocalTarget : public DownloadSink {
 public:
+    enum class Placement { Replace, Append, Resume };
+
     // sourceOffset: where in the remote file the download starts;
     // targetOffset: where that byte goes in the local file (in place only).
     // remotePermissions: the remote file's nine rwx bits, or -1 when unknown.
-    LocalTarget(LocalTree& tree, QString path, bool inPlace, qint64 sourceOffset, qint64 targetOffset,
+    LocalTarget(LocalTree& tree, QString path, Placement placement, qint64 sourceOffset, qint64 targetOffset,
                 int remotePermissions);
     ~LocalTarget() override;
     LocalTarget(const LocalTarget&) = delete;
@@ -75,6 +80,7 @@ private:
 
     LocalTree& tree_;
     QString path_;
+    Placement placement_;
     bool inPlace_;
     qint64 sourceOffset_;
     qint64 targetOffset_;

@@ -330,7 +330,10 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
     const Plan p = plan(mode, entry.size, localSize);
     if (p.skip || !announce(remotePath, localPath))
         return;
-    LocalTarget target(*tree_, localPath, !p.truncate, p.sourceOffset, p.targetOffset,
+    const LocalTarget::Placement placement = p.truncate                          ? LocalTarget::Placement::Replace
+                                             : mode == TransferMode::AppendToEnd ? LocalTarget::Placement::Append
+                                                                                 : LocalTarget::Placement::Resume;
+    LocalTarget target(*tree_, localPath, placement, p.sourceOffset, p.targetOffset,
                        entry.hasPermissions ? int(entry.permissions) : -1);
     qint64 current = p.sourceOffset;
     remote_.download(remotePath, p.sourceOffset, entry.size, target,

@@ -33,24 +33,42 @@ TEST(ShortAnswers, AFileEndedEarlyFailsAndLeavesTheLocalCopy) {
         const char* mode;
         QByteArray before; // the local copy
         QString failure;
+        QByteArray after;
     } cases[] = {
         {{Client::Sftp, sftp.port()},
          "feaOverwrite",
          good,
-         QStringLiteral("/in/f.bin: the server sent 180 of 680 bytes")},
+         QStringLiteral("/in/f.bin: the server sent 180 of 680 bytes"),
+         good},
         {{Client::Ftp, ftp.port()},
          "feaOverwrite",
          good,
-         QStringLiteral("/in/f.bin: the server sent 180 of 680 bytes")},
-        // Resuming after 100 bytes: the rest, 580 bytes, is what the listing promises.
+         QStringLiteral("/in/f.bin: the server sent 180 of 680 bytes"),
+         good},
+        // Resuming after 100 bytes: the rest, 580 bytes, is what the listing
+        // promises; what came is where it belongs, for the next resume.
         {{Client::Sftp, sftp.port()},
          "feaResume",
          whole.left(100),
-         QStringLiteral("/in/f.bin: the server sent 80 of 580 bytes")},
+         QStringLiteral("/in/f.bin: the server sent 80 of 580 bytes"),
+         whole.left(180)},
         {{Client::Ftp, ftp.port()},
          "feaResume",
          whole.left(100),
-         QStringLiteral("/in/f.bin: the server sent 80 of 580 bytes")},
+         QStringLiteral("/in/f.bin: the server sent 80 of 580 bytes"),
+         whole.left(180)},
+        // A piece of a file appended would stay in the middle of the copy
+        // once the append is done again.
+        {{Client::Sftp, sftp.port()},
+         "feaAppendToEnd",
+         good,
+         QStringLiteral("/in/f.bin: the server sent 180 of 680 bytes"),
+         good},
+        {{Client::Ftp, ftp.port()},
+         "feaAppendToEnd",
+         good,
+         QStringLiteral("/in/f.bin: the server sent 180 of 680 bytes"),
+         good},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(nameOf(c.target.client)) + " " + c.mode);
@@ -74,12 +92,7 @@ TEST(ShortAnswers, AFileEndedEarlyFailsAndLeavesTheLocalCopy) {
                        {exact(c.failure), exact("Error 6"), exact("Creating remote directory /in/later..."),
                         exact("Remote directory /in/later created"), exact("Connection closed")}))
             << r.out.toStdString();
-        if (QLatin1String(c.mode) == QLatin1String("feaOverwrite")) {
-            EXPECT_EQ(mbtest::readFile(copy), c.before) << "the good copy stays";
-        } else {
-            EXPECT_EQ(mbtest::readFile(copy), whole.left(180))
-                << "what came is where it belongs, and no more";
-        }
+        EXPECT_EQ(mbtest::readFile(copy), c.after);
     }
 }
 
