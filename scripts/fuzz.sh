@@ -4,8 +4,9 @@
 #   scripts/fuzz.sh BUILD_DIR SECONDS JOBS [TARGET...]
 # New inputs go to BUILD_DIR/fuzz/<target>/corpus (the committed seeds under
 # tests/fuzz/corpus/ are only read), crashes to BUILD_DIR/fuzz/<target>/ and
-# the fuzzer's output to BUILD_DIR/fuzz/<target>.log. Exit 1 when a target
-# crashed or leaked.
+# the fuzzer's output to BUILD_DIR/fuzz/<target>.log. A target with a
+# dictionary in BUILD_DIR/fuzz-dictionaries/<target>.dict gets it. Exit 1
+# when a target crashed or leaked.
 set -uo pipefail
 
 build=${1:?build folder}
@@ -15,6 +16,7 @@ shift 3 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
 seeds=$root/tests/fuzz/corpus
 bin=$(cd "$build/bin" && pwd)
+dicts=$(cd "$build" && pwd)/fuzz-dictionaries
 # Absolute: some targets change their current folder when they start.
 mkdir -p "$build/fuzz"
 out=$(cd "$build/fuzz" && pwd)
@@ -27,12 +29,16 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 run_one() {
-  local t=$1 exe=$bin/fuzz_$1 dir=$out/$1
+  local t=$1 exe=$bin/fuzz_$1 dir=$out/$1 dict=()
   mkdir -p "$dir/corpus"
   rm -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-* "$dir"/slow-unit-*
+  # The dictionaries the build wrote from the engine's tables (script targets).
+  if [ -f "$dicts/$t.dict" ]; then
+    dict=(-dict="$dicts/$t.dict")
+  fi
   # -timeout: one input that runs longer is reported; -rss_limit_mb: the
   # machine is shared.
-  "$exe" "$dir/corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+  "$exe" "$dir/corpus" "$seeds/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
     -artifact_prefix="$dir/" -print_final_stats=1 >"$out/$t.log" 2>&1
   echo $? >"$dir/exit"
 }

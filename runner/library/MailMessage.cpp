@@ -75,7 +75,8 @@ MailAddress parseOne(const QString& item) {
 QByteArray phrase(const QString& name) {
     if (!isPlainAscii(name))
         return EncodeHeaderText(name);
-    if (isAtomText(name))
+    // Blanks at either end would be lost unquoted.
+    if (isAtomText(name) && name.front() != u' ' && name.back() != u' ')
         return name.toLatin1();
     QByteArray q = "\"";
     for (const QChar c : name) {

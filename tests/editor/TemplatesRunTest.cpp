@@ -3,6 +3,7 @@
 // templates, the profile job and the test cases run against sshd and
 // pyftpdlib on 127.0.0.1.
 #include "IDE/core/FtpBatchImport.h"
+#include "IDE/core/ScriptLiteral.h"
 #include "IDE/core/TestCaseBuilder.h"
 #include "IDE/core/WizardFiles.h"
 #include "shared/crypto/StoredPassword.h"
@@ -140,6 +141,33 @@ TEST_F(Templates, AnImportedBatchFileBuilds) {
                               "batch.ftp");
     ASSERT_EQ(c.outcome, FtpBatchConversion::Outcome::Converted);
     EXPECT_TRUE(builds("imported.qlavpas", c.script.join('\n') + '\n'));
+}
+
+// A control character in a value (a line of a batch file, a wizard's field)
+// would end the script's string literal unfinished: the script still builds,
+// and the literal still holds the value.
+TEST_F(Templates, ValuesWithControlCharactersStayLiterals) {
+    const FtpBatchConversion c = ConvertFtpBatchScript(
+        {"open files.example", "us\x01r", "it's\x0f", "cd pub\x1b[2J", "get a\x07.txt", "put \x0d"},
+        "batch.ftp");
+    ASSERT_EQ(c.outcome, FtpBatchConversion::Outcome::Converted);
+    EXPECT_TRUE(builds("imported.qlavpas", c.script.join('\n') + '\n'));
+
+    TestCaseSettings s;
+    s.serverAddr = "files.example";
+    s.username = "o'neil\x02";
+    s.password = "\x1fit's\x0a";
+    const QString text = fillTestCaseTemplate(readWizardInput(shipped(testCaseTemplateName(0, 0))),
+                                              readWizardInput(shipped(uploadFragmentName())),
+                                              readWizardInput(shipped(downloadFragmentName())), s, false);
+    EXPECT_TRUE(builds("case.qlavpas", text));
+
+    // The console writes control characters escaped.
+    const QString value = QStringLiteral("a\x01zb'c\x1b\td\r\n");
+    ASSERT_TRUE(mbtest::writeFile(work("value.qlavpas"),
+                                  ("begin Log('[" + pascalStringContent(value) + "]'); end.").toUtf8()));
+    const QString out = QString::fromUtf8(runEx({work("value.qlavpas")}).out);
+    EXPECT_TRUE(out.contains(QStringLiteral("[a\\x01zb'c\\x1b\td\\r\\n]"))) << out.toStdString();
 }
 
 TEST_F(TemplatesOnSshd, TheSftpTemplateRunsInEveryLanguage) {

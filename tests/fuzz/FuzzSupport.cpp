@@ -9,6 +9,12 @@
 #include <cstring>
 #include <memory>
 
+// Font look-ups of the form classes let fontconfig keep caches that it
+// never frees: not ours to find.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace fuzz {
 
 std::uint8_t Input::byte() {

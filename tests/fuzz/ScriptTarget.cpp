@@ -1,13 +1,19 @@
 #include "ScriptTarget.h"
 
+#include "Confinement.h"
 #include "FuzzSupport.h"
 
 #include "engine/builtins/ShowMessageHook.h"
 #include "engine/language/LanguageRegistry.h"
 #include "engine/modules/ScriptModules.h"
+#include "engine/modules/core/TStringList.h"
 #include "engine/runtime/Interrupt.h"
 #include "engine/script/TfsScript.h"
+#include "runner/api/ScriptApi.h"
+#include "runner/core/ScriptText.h"
+#include "runner/core/TMF.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <atomic>
@@ -27,7 +33,8 @@ constexpr int kStatementBudget = 20000;
 constexpr auto kTimeLimit = std::chrono::milliseconds(300);
 
 // Turns a run that outlives its time limit into an interrupt request, the
-// way Ctrl+C stops a console run.
+// way Ctrl+C stops a console run; host code that loops (a listing, a
+// transfer) sees the run aborted.
 class Watchdog {
 public:
     Watchdog() {
@@ -37,15 +44,19 @@ public:
                 const auto due = deadline_.load();
                 if (due != 0 && now() > due) {
                     deadline_.store(0);
+                    mb::MF().Aborted = true;
                     mb::requestScriptInterrupt();
                 }
             }
         }).detach();
     }
-    void arm() { deadline_.store(now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kTimeLimit).count()); }
+    void arm() {
+        deadline_.store(now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kTimeLimit).count());
+    }
     void disarm() {
         deadline_.store(0);
         mb::clearScriptInterrupt();
+        mb::MF().Aborted = false;
     }
 
 private:
@@ -62,21 +73,93 @@ Watchdog& watchdog() {
     return *w;
 }
 
-QStringList linesOf(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return lines;
+// What a script finds in "Parameters".
+mb::TStringList& parameters() {
+    static mb::TStringList* list = [] {
+        auto* l = new mb::TStringList;
+        l->Add(QStringLiteral("first"));
+        l->Add(QStringLiteral("Name=Value"));
+        return l;
+    }();
+    return *list;
 }
+
+// The run state as a run of the program starts it.
+void resetRunState() {
+    mb::TMF& mf = mb::MF();
+    mf.Aborted = false;
+    mf.CloseAfter = false;
+    mf.SyncUI = true;
+    mf.LogToFile = false;
+    mf.SkipComments = false;
+    mf.logFile().setFileName(QDir::homePath() + QStringLiteral("/run.log"));
+}
+
+// Empties /tmp (the one writable place) for the next input, but for the
+// folders the confinement made.
+void freshTmp() {
+    QDir tmp(QStringLiteral("/tmp"));
+    for (const QString& name :
+         tmp.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name == QLatin1String("runtime"))
+            continue;
+        const QString path = tmp.filePath(name);
+        if (!QDir(path).removeRecursively())
+            QFile::remove(path);
+    }
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/.local/share"));
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/.config"));
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/.cache"));
+    QDir::setCurrent(QDir::homePath());
+}
+
+bool g_runs = false;
+
+bool verbose() {
+    static const bool on = std::getenv("MB_FUZZ_VERBOSE") != nullptr;
+    return on;
+}
+
+// With MB_FUZZ_VERBOSE the lines a script logs go to stderr.
+class PrintedLog : public mb::LogSink {
+public:
+    void logLine(int level, const QString& text) override {
+        std::fprintf(stderr, "  log %d: %s\n", level, text.toUtf8().constData());
+    }
+    void progress(int) override {}
+};
 
 } // namespace
 
-void prepareScriptEngine() {
+void prepareScriptEngine(int* argc, char*** argv) {
+    QString why;
+    g_runs = confine(argc, argv, &why);
+    if (!g_runs) {
+#ifdef MB_LIBFUZZER
+        skip(QStringLiteral("scripts run only confined, and the process cannot be: %1").arg(why));
+#endif
+        std::fprintf(stderr, "not confined (%s): scripts are compiled, not run\n", why.toUtf8().constData());
+    }
+    ensureCoreApplication();
     mb::initScriptEngine();
     mb::setShowMessageHook([](const QString&) {});
     (void)mb::ScriptGlobalUnit();
-    watchdog();
+    if (g_runs) {
+        mb::MF().FormCreate({});
+        static PrintedLog printed;
+        if (verbose())
+            mb::MF().setSink(&printed);
+        resetRunState();
+        watchdog();
+    }
+}
+
+bool mayRun() {
+    return g_runs;
+}
+
+void addProgramApi(mb::TfsScript& script) {
+    mb::api::RegisterScriptApi(script, QStringLiteral("/tmp/home/job.qlavpas"), &parameters());
 }
 
 void executeWithBudget(mb::TfsScript& script) {
@@ -92,20 +175,13 @@ void executeWithBudget(mb::TfsScript& script) {
         // Run-time errors are the script's own.
     }
     watchdog().disarm();
+    mb::MF().logFile().discard();
+    resetRunState();
+    freshTmp();
 }
 
-void addHostProcedures(mb::TfsScript& script) {
-    script.AddMethod(QStringLiteral("procedure Log(Line: string)"),
-                     mb::TfsCallMethodEvent([](mb::ScriptObject*, const mb::HostClass*, const QString&,
-                                               mb::Variant&) { return mb::Variant(); }));
-}
-
-bool mayRun(QStringView text) {
-    return !text.contains(QLatin1String("file"), Qt::CaseInsensitive);
-}
-
-void initScriptTarget(const char* syntax) {
-    prepareScriptEngine();
+void initScriptTarget(const char* syntax, int* argc, char*** argv) {
+    prepareScriptEngine(argc, argv);
     if (!mb::registeredScriptLanguages().contains(QString::fromLatin1(syntax), Qt::CaseInsensitive)) {
         skip(QStringLiteral("no grammar registered as %1").arg(QLatin1String(syntax)));
         return;
@@ -117,21 +193,21 @@ void runScriptText(const char* syntax, const std::uint8_t* data, std::size_t siz
     mb::TfsScript script;
     script.SetParent(mb::ScriptGlobalUnit());
     script.SetSyntaxType(QString::fromLatin1(syntax));
-    script.SetLines(linesOf(text));
+    script.SetLines(mb::splitScriptLines(text));
     // Every used unit is the script's own text again: units are compiled
     // without reading a file.
     script.OnGetUnit = [&text](mb::TfsScript*, const QString&, QString& unitText) { unitText = text; };
-    addHostProcedures(script);
+    addProgramApi(script);
     bool compiled = false;
     try {
         compiled = script.Compile();
     } catch (const std::exception&) {
         // A compile error that leaves Compile as an exception is still an error, not a crash.
     }
-    if (std::getenv("MB_FUZZ_VERBOSE") != nullptr)
-        std::fprintf(stderr, "  %s %s\n", compiled ? "compiled" : "not compiled:",
-                     script.ErrorMsg().toUtf8().constData());
-    if (compiled && mayRun(text))
+    if (verbose())
+        std::fprintf(stderr, "  %s %s\n",
+                     compiled ? "compiled" : "not compiled:", script.ErrorMsg().toUtf8().constData());
+    if (compiled && mayRun())
         executeWithBudget(script);
 }
 

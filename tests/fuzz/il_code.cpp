@@ -1,5 +1,6 @@
-// The intermediate form read back into a script (SetILCode), then run with a
-// statement budget.
+// The intermediate form read back into a script (SetILCode) that has the
+// program's script API, then run with a statement budget (confined, see
+// ScriptTarget.h).
 #include "FuzzSupport.h"
 #include "ScriptTarget.h"
 
@@ -10,8 +11,8 @@
 
 #include <exception>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::prepareScriptEngine();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::prepareScriptEngine(argc, argv);
     return 0;
 }
 
@@ -21,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.open(QIODevice::ReadOnly);
     mb::TfsScript script;
     script.SetParent(mb::ScriptGlobalUnit());
-    fuzz::addHostProcedures(script);
+    fuzz::addProgramApi(script);
     bool built = false;
     try {
         built = script.SetILCode(buffer);
     } catch (const std::exception&) {
     }
-    if (built && fuzz::mayRun(QString::fromLatin1(bytes)))
+    if (built && fuzz::mayRun())
         fuzz::executeWithBudget(script);
     return 0;
 }

@@ -2,8 +2,8 @@
 #include "FuzzSupport.h"
 #include "ScriptTarget.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::initScriptTarget("C++Script");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::initScriptTarget("C++Script", argc, argv);
     return 0;
 }
 

@@ -105,6 +105,24 @@ TEST(Wildcard, Matching) {
     for (const auto& c : folded)
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern, false), c.expected)
             << c.name.toStdString() << " ~ " << c.pattern.toStdString();
+    // Surrogates that are no halves of pairs (the characters that stand for
+    // bytes of a name that are not UTF-8) match themselves only; "?" takes one.
+    const QString e9 = QString(QChar(0xDCE9)), e8 = QString(QChar(0xDCE8)), high = QString(QChar(0xD83D));
+    struct Lone {
+        QString name, pattern;
+        bool expected;
+    } lone[] = {
+        {"a" + e9, "a" + e8, false},
+        {"a" + e9, "a" + e9, true},
+        {e9 + e8, "??", true},
+        {e9 + e8, "?", false},
+        {high, QString(QChar(0xFFFD)), false},
+        {high + "x", "?x", true},
+    };
+    for (const bool caseSensitive : {true, false})
+        for (const auto& c : lone)
+            EXPECT_EQ(MatchesWildcard(c.name, c.pattern, caseSensitive), c.expected)
+                << c.name.toStdString() << " ~ " << c.pattern.toStdString() << " " << caseSensitive;
     EXPECT_TRUE(HasWildcards("a*"));
     EXPECT_TRUE(HasWildcards("a?"));
     EXPECT_FALSE(HasWildcards("a.txt"));

@@ -93,9 +93,20 @@ TEST(MailHeaders, AddressHeader) {
         {{{"Doe, John", "jd@x.org"}}, "\"Doe, John\" <jd@x.org>"},
         {{{"Say \"hi\"", "q@x.org"}}, "\"Say \\\"hi\\\"\" <q@x.org>"},
         {{{QString::fromUtf8("Jürgen"), "jg@x.de"}}, "=?UTF-8?B?SsO8cmdlbg==?= <jg@x.de>"},
+        // Blanks at the ends of a name stay only quoted.
+        {{{" Ann ", "a@x.org"}, {"Doe=J ", "j@x.org"}}, "\" Ann \" <a@x.org>, \"Doe=J \" <j@x.org>"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(FormatAddressHeader(c.list), c.header);
+        // The header reads back as the addresses it was made from.
+        const QList<MailAddress> back = ParseMailAddresses(QString::fromLatin1(c.header));
+        ASSERT_EQ(back.size(), c.list.size()) << c.header.constData();
+        for (qsizetype i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].address, c.list[i].address) << c.header.constData();
+            if (!c.header.contains("=?"))
+                EXPECT_EQ(back[i].name, c.list[i].name) << c.header.constData();
+        }
+    }
     QList<MailAddress> many;
     for (int i = 0; i < 12; ++i)
         many.append({"", QStringLiteral("recipient%1@example.org").arg(i)});

@@ -5,6 +5,7 @@
 #include "runner/clients/SendQueue.h"
 #include "runner/clients/TransferError.h"
 #include "runner/clients/ftp/FtpListing.h"
+#include "runner/clients/ftp/FtpReplies.h"
 #include "runner/trust/CertificateTrust.h"
 
 #include <QDateTime>
@@ -34,12 +35,6 @@ constexpr long kNeverTooOld = 10L * 365 * 24 * 3600;
 struct SlistFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-
-bool isReply(const QByteArray& line) {
-    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-           std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])) &&
-           (line[3] == ' ' || line[3] == '-');
-}
 
 int portOf(const curl_sockaddr* a) {
     if (a->family == AF_INET)
@@ -121,7 +116,7 @@ size_t FtpConnection::headerLine(char* data, size_t size, size_t count, void* re
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     r->self->loop_->progressed();
-    if (isReply(line))
+    if (isFtpReply(line))
         r->self->lastReplyText_ = line;
     r->lines << line;
     return size * count;
@@ -163,7 +158,8 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
         // connection's session hand out TLS 1.3 tickets that serve once, and
         // libcurl picks up no new ticket on an upload's data connection: the
         // next one would be refused. TLS 1.2 sessions serve any number.
-        curl_easy_setopt(easy_, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(easy_, CURLOPT_SSLVERSION,
+                         long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
@@ -261,18 +257,7 @@ void FtpConnection::open(const Settings& settings, const CurlMultiLoop::Hooks& h
         curl_easy_setopt(easy_, CURLOPT_QUOTE, r.quote.get());
         curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
         perform(r, settings.host);
-        bool inFeatures = false;
-        for (const QByteArray& line : r.lines) {
-            if (line.startsWith("211-")) {
-                inFeatures = true;
-            } else if (line.startsWith("211 ")) {
-                inFeatures = false;
-            } else if (inFeatures && line.startsWith(' ')) {
-                const QByteArray word = line.trimmed().split(' ').value(0).toUpper();
-                if (!word.isEmpty() && !features_.contains(QString::fromLatin1(word)))
-                    features_ << QString::fromLatin1(word);
-            }
-        }
+        features_ = ftpFeatures(r.lines);
         const char* entry = nullptr;
         if (curl_easy_getinfo(easy_, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
             entry_ = QString::fromUtf8(entry);
@@ -318,11 +303,7 @@ QList<QByteArray> FtpConnection::command(const QList<QByteArray>& commands, cons
     curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
     perform(r, what);
     // The last final replies answer the commands, one each.
-    QList<QByteArray> finals;
-    for (const QByteArray& line : r.lines)
-        if (isReply(line) && line[3] == ' ')
-            finals << line;
-    finals = finals.mid(std::max<qsizetype>(0, finals.size() - commands.size()));
+    const QList<QByteArray> finals = ftpFinalReplies(r.lines, commands.size());
     for (const QByteArray& reply : finals) {
         lastReply_ = reply.left(3).toLong();
         if (lastReply_ >= 400)
@@ -381,15 +362,11 @@ std::optional<RemoteEntry> FtpConnection::resolveLink(const QString& absolutePat
     // A link is what SIZE finds behind it: a file, or something else.
     entry.kind = RemoteEntry::Kind::Other;
     try {
-        for (const QByteArray& line : command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath))
-            if (line.startsWith("213 ")) {
-                bool ok = false;
-                const qint64 size = line.mid(4).trimmed().toLongLong(&ok);
-                if (ok) {
-                    entry.kind = RemoteEntry::Kind::File;
-                    entry.size = size;
-                }
-            }
+        if (const auto size =
+                ftpSizeReply(command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath))) {
+            entry.kind = RemoteEntry::Kind::File;
+            entry.size = *size;
+        }
     } catch (const TransferError& e) {
         if (e.fatal())
             throw;
@@ -420,7 +397,8 @@ std::optional<RemoteEntry> FtpConnection::stat(const QString& path) {
             if (line.startsWith(' ') && (found = parseMlsxLine(line.mid(1))))
                 break;
         if (!found)
-            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server's MLST answer is unreadable"));
+            throw TransferError(teRemoteFailure,
+                                abs + QStringLiteral(": the server's MLST answer is unreadable"));
     } else {
         const QString name = lastComponent(abs);
         std::vector<RemoteEntry> entries;
@@ -539,23 +517,6 @@ struct DownloadState {
     }
 };
 
-// The length in the reply that opened a download's data connection, or -1.
-qint64 announcedSize(const QList<QByteArray>& lines) {
-    for (const QByteArray& line : lines) {
-        if (!line.startsWith("150 ") && !line.startsWith("125 "))
-            continue;
-        const qsizetype end = line.lastIndexOf(" bytes)");
-        const qsizetype open = end < 0 ? -1 : line.lastIndexOf('(', end);
-        if (open < 0)
-            continue;
-        bool ok = false;
-        const qint64 n = line.mid(open + 1, end - open - 1).toLongLong(&ok);
-        if (ok && n >= 0)
-            return n;
-    }
-    return -1;
-}
-
 size_t writeTarget(char* data, size_t size, size_t count, void* state) {
     auto* s = static_cast<DownloadState*>(state);
     const size_t n = size * count;
@@ -623,12 +584,12 @@ void FtpConnection::download(const QString& path, qint64 offset, qint64, Downloa
     if (offset == 0) {
         // Without SIZE, the length many servers give in their opening reply
         // ("150 ... (N bytes)") is what tells a file cut short by the server.
-        const qint64 announced = announcedSize(r.lines);
+        const std::optional<qint64> announced = ftpAnnouncedSize(r.lines);
         const qint64 received = state.position + qint64(state.pending.size());
-        if (announced >= 0 && received != announced)
-            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server sent %1 of %2 bytes")
-                                                       .arg(received)
-                                                       .arg(announced));
+        if (announced && received != *announced)
+            throw TransferError(
+                teRemoteFailure,
+                abs + QStringLiteral(": the server sent %1 of %2 bytes").arg(received).arg(*announced));
     }
     // An empty file sends no bytes; it is open all the same.
     state.open();

@@ -1,0 +1,59 @@
+#pragma once
+
+// A line-based server on a loopback port of a confined fuzz target
+// (Confinement.h), answering one client from a list of replies that the
+// fuzzer's input gives: the first on connecting, then one for each line the
+// client sends. When the replies run out it closes the connection, so the
+// client never waits for a server that has nothing more to say.
+//
+// For FTP, a reply may hold "%p" (the data port as PASV gives it,
+// "127,0,0,1,p1,p2") or "%e" (the port as EPSV gives it); the data port then
+// takes one connection, sends the data bytes and closes. For SMTP, after a
+// "DATA" that was answered with 354 the lines up to "." are the message; the
+// reply after them says whether the message was taken.
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <thread>
+
+namespace fuzz {
+
+class ScriptedServer {
+public:
+    enum class Protocol { Ftp, Smtp };
+
+    ScriptedServer(Protocol protocol, QList<QByteArray> replies, QByteArray data);
+    // Stops the server (its thread ends within moments).
+    ~ScriptedServer();
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    int port() const { return port_; }
+    // SMTP: a message ended with "." was answered with 2xx.
+    bool messageTaken() const { return messageTaken_.load(); }
+    // The bytes received on data connections (FTP uploads).
+    QByteArray received() const;
+
+private:
+    void serve();
+    void serveData();
+    // The reply with the data port put in; opens the data port the first time.
+    QByteArray withPorts(QByteArray reply);
+
+    Protocol protocol_;
+    QList<QByteArray> replies_;
+    QByteArray data_;
+    int listener_ = -1;
+    int dataListener_ = -1;
+    int port_ = 0;
+    int dataPort_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> messageTaken_{false};
+    QByteArray received_;
+    std::thread thread_;
+    std::thread dataThread_;
+};
+
+} // namespace fuzz
