@@ -259,6 +259,25 @@ TEST(FtpHostile, EndlesslyNestedFoldersEndTheWalkAndLeaveTheConnectionUsable) {
     EXPECT_TRUE(QFileInfo(server.root() + "/later").isDir());
 }
 
+// A reply followed by one line too many: the requests after it end (closing
+// the connection read that line from freed memory, or for ever), the
+// server's work is done, the run goes on to its end.
+TEST(FtpHostile, ALineAfterAReplyLeavesTheRunGoing) {
+    for (const char* extra : {"250 one line too many", "junk", "230-more to come"}) {
+        SCOPED_TRACE(extra);
+        mbtest::PyFtpPeer server;
+        ASSERT_TRUE(server.start({QStringLiteral("--extra-line"), QString::fromLatin1(extra)}));
+        ScriptRunner ex;
+        Connection c;
+        c.port = server.port();
+        const RunResult r = ex.run(
+            job(c, statements({"c.MakeDir('/a')", "c.MakeDir('/b')", "c.MakeDir('/c')", "Log('went on')"})));
+        ASSERT_TRUE(r.ended) << r.out.toStdString();
+        EXPECT_TRUE(r.lines().contains(QStringLiteral("went on"))) << r.out.toStdString();
+        EXPECT_TRUE(QFileInfo(server.root() + "/a").isDir());
+    }
+}
+
 TEST(FtpConnectionLoss, ADroppedConnectionFailsWithError1AndIsNotMadeAgain) {
     mbtest::PyFtpPeer server;
     ASSERT_TRUE(server.start({QStringLiteral("--drop-after"), QStringLiteral("1000000")}));

@@ -18,7 +18,9 @@ namespace {
 // How long the server waits for its client at most; the fuzz target's client
 // gives up well before (MALLOWBRINE_NETWORK_TIMEOUT).
 constexpr auto kPatience = std::chrono::seconds(5);
-constexpr int kPollMs = 20;
+constexpr int kPollMs = 10;
+// How long a client may stay silent before the server goes on with its next reply.
+constexpr auto kSilence = std::chrono::milliseconds(40);
 
 std::mutex g_received;
 
@@ -114,7 +116,13 @@ void ScriptedServer::serve() {
     bool more = reply();
     bool inMessage = false;
     QByteArray buffer;
-    while (more && readable(conn, stop_, until)) {
+    while (more && !stop_.load() && std::chrono::steady_clock::now() < until) {
+        // A client that says nothing waits for more of a reply (one line of
+        // several, one that is no reply at all): it gets the next one.
+        if (!readable(conn, stop_, std::chrono::steady_clock::now() + kSilence)) {
+            more = reply();
+            continue;
+        }
         char chunk[4096];
         const ssize_t n = ::recv(conn, chunk, sizeof chunk, 0);
         if (n <= 0)
@@ -154,7 +162,7 @@ void ScriptedServer::serveData() {
         sendAll(conn, data_);
         ::shutdown(conn, SHUT_WR);
         // An upload sends until it closes; a download has nothing to say.
-        const auto idle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        const auto idle = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         while (readable(conn, stop_, idle)) {
             char chunk[4096];
             const ssize_t n = ::recv(conn, chunk, sizeof chunk, 0);

@@ -3,8 +3,10 @@
 // A line-based server on a loopback port of a confined fuzz target
 // (Confinement.h), answering one client from a list of replies that the
 // fuzzer's input gives: the first on connecting, then one for each line the
-// client sends. When the replies run out it closes the connection, so the
-// client never waits for a server that has nothing more to say.
+// client sends, and the next one too whenever the client stays silent for a
+// moment (it waits for more). When the replies run out it closes the
+// connection, so the client never waits for a server that has nothing more
+// to say.
 //
 // For FTP, a reply may hold "%p" (the data port as PASV gives it,
 // "127,0,0,1,p1,p2") or "%e" (the port as EPSV gives it); the data port then

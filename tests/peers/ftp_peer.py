@@ -17,6 +17,7 @@ first byte, the greeting after the handshake). Variants a test may ask for:
                      N bytes fewer are sent, and the transfer is reported done
   --unannounced      with --short-by, the opening reply gives no length (the
                      listing and SIZE still give the whole file's)
+  --extra-line TEXT  the reply to MKD is followed by one more line, TEXT
 
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
 prints "ready PORT" when it listens; logs every command to standard output.
@@ -52,6 +53,7 @@ def main():
     p.add_argument("--endless-dir")
     p.add_argument("--short-by", type=int, default=0)
     p.add_argument("--unannounced", action="store_true")
+    p.add_argument("--extra-line")
     a = p.parse_args()
 
     auth = DummyAuthorizer()
@@ -166,6 +168,17 @@ def main():
                     resp = "%s (%d bytes)" % (resp.rstrip("."), self._announced)
                     self._announced = None
                 super().respond(resp, *args, **kwargs)
+
+        if a.extra_line:
+            def ftp_MKD(self, path):
+                self._extra = True
+                return super().ftp_MKD(path)
+
+            def respond(self, resp, *args, **kwargs):
+                super().respond(resp, *args, **kwargs)
+                if getattr(self, "_extra", False):
+                    self._extra = False
+                    self.push(a.extra_line + "\r\n")
 
         if a.tls == "implicit":
             def handle(self):

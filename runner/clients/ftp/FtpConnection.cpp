@@ -158,8 +158,7 @@ void FtpConnection::prepare(Request& r, const QByteArray& url) {
         // connection's session hand out TLS 1.3 tickets that serve once, and
         // libcurl picks up no new ticket on an upload's data connection: the
         // next one would be refused. TLS 1.2 sessions serve any number.
-        curl_easy_setopt(easy_, CURLOPT_SSLVERSION,
-                         long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(easy_, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
@@ -275,6 +274,12 @@ void FtpConnection::close() {
         try {
             Request r;
             prepare(r, "/");
+            // A request that sent no command would start by reading the lines
+            // a server sent after its last reply (one line too many), and
+            // libcurl (7.88) reads them from a buffer it has freed since, or
+            // loops for ever: a NOOP goes first.
+            r.quote.reset(curl_slist_append(nullptr, "*NOOP"));
+            curl_easy_setopt(easy_, CURLOPT_PREQUOTE, r.quote.get());
             curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
             perform(r, settings_.host);
@@ -362,8 +367,7 @@ std::optional<RemoteEntry> FtpConnection::resolveLink(const QString& absolutePat
     // A link is what SIZE finds behind it: a file, or something else.
     entry.kind = RemoteEntry::Kind::Other;
     try {
-        if (const auto size =
-                ftpSizeReply(command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath))) {
+        if (const auto size = ftpSizeReply(command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath))) {
             entry.kind = RemoteEntry::Kind::File;
             entry.size = *size;
         }
@@ -397,8 +401,7 @@ std::optional<RemoteEntry> FtpConnection::stat(const QString& path) {
             if (line.startsWith(' ') && (found = parseMlsxLine(line.mid(1))))
                 break;
         if (!found)
-            throw TransferError(teRemoteFailure,
-                                abs + QStringLiteral(": the server's MLST answer is unreadable"));
+            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server's MLST answer is unreadable"));
     } else {
         const QString name = lastComponent(abs);
         std::vector<RemoteEntry> entries;
@@ -587,9 +590,9 @@ void FtpConnection::download(const QString& path, qint64 offset, qint64, Downloa
         const std::optional<qint64> announced = ftpAnnouncedSize(r.lines);
         const qint64 received = state.position + qint64(state.pending.size());
         if (announced && received != *announced)
-            throw TransferError(
-                teRemoteFailure,
-                abs + QStringLiteral(": the server sent %1 of %2 bytes").arg(received).arg(*announced));
+            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server sent %1 of %2 bytes")
+                                                       .arg(received)
+                                                       .arg(*announced));
     }
     // An empty file sends no bytes; it is open all the same.
     state.open();
