@@ -5,6 +5,7 @@
 #include "runner/platform/FileStatus.h"
 #include "runner/platform/FileSystem.h"
 #include "shared/paths/FilePaths.h"
+#include "shared/platform/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,12 +42,12 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
         return false;
 
     int error = 0;
-    zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE, &error);
+    zip_t* za = zip_open(nativePath(zipFile).constData(), ZIP_CREATE, &error);
     if (!za)
         return false;
     zip_register_cancel_callback_with_state(za, &cancelWhenAborted, nullptr, nullptr);
     for (const QString& name : matches) {
-        zip_source_t* src = zip_source_file(za, QFile::encodeName(folder + name).constData(), 0, -1);
+        zip_source_t* src = zip_source_file(za, nativePath(folder + name).constData(), 0, -1);
         const QByteArray entry = name.toUtf8();
         if (!src || zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src)

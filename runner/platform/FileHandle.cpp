@@ -1,6 +1,6 @@
 #include "runner/platform/FileHandle.h"
 
-#include <QFile>
+#include "shared/platform/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +89,7 @@ bool FileHandle::open(const QString& path, Access access, unsigned createMode) {
     // Opened without waiting: a named pipe would otherwise hold the open until
     // a peer comes (for ever, in a script). Only regular files are used.
     flags |= O_NONBLOCK;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     do {
         fd_ = ::open(native.constData(), flags, static_cast<mode_t>(createMode));
     } while (fd_ < 0 && errno == EINTR);

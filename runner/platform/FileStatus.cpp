@@ -1,6 +1,6 @@
 #include "runner/platform/FileStatus.h"
 
-#include <QFile>
+#include "shared/platform/NativePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,7 +22,7 @@ FileStatus fileStatus(const QString& path, bool followLinks) {
     struct statx sx {};
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), flags, mask, &sx) != 0)
+    if (::statx(AT_FDCWD, nativePath(path).constData(), flags, mask, &sx) != 0)
         return st;
     st.exists = true;
     st.isDir = S_ISDIR(sx.stx_mode);

@@ -2,6 +2,7 @@
 
 #include "runner/platform/FileStatus.h"
 #include "shared/paths/FilePaths.h"
+#include "shared/platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace mb::platform {
 
 namespace {
 QByteArray encoded(const QString& path) {
-    return QFile::encodeName(path);
+    return nativePath(path);
 }
 } // namespace
 

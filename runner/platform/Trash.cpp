@@ -4,6 +4,7 @@
 #include "runner/platform/FileStatus.h"
 #include "runner/platform/FileSystem.h"
 #include "shared/platform/DataPaths.h"
+#include "shared/platform/NativePath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -90,7 +91,7 @@ QString topTrash(const QString& top) {
     const QString uid = QString::number(::geteuid());
     const QString shared = base + QStringLiteral("/.Trash");
     struct stat st {};
-    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+    if (::lstat(nativePath(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
         (st.st_mode & S_ISVTX) && usableTrash(shared + u'/' + uid))
         return shared + u'/' + uid;
     const QString own = base + QStringLiteral("/.Trash-") + uid;
@@ -145,7 +146,7 @@ bool moveToTrash(const QString& path, QString* error) {
     if (!trash.topDir.isEmpty())
         recorded = trash.topDir == QLatin1String("/") ? target.mid(1) : target.mid(trash.topDir.size() + 1);
     const QByteArray info = infoText(recorded);
-    const QByteArray source = QFile::encodeName(target);
+    const QByteArray source = nativePath(target);
     const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
     const QByteArray root = QFile::encodeName(trash.root);
 

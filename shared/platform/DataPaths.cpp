@@ -1,5 +1,7 @@
 #include "shared/platform/DataPaths.h"
 
+#include "shared/platform/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -80,7 +82,7 @@ bool ensurePrivateDir(const QString& path) {
     const QString parent = info.absolutePath();
     if (parent != clean && !QFileInfo(parent).isDir() && !ensurePrivateDir(parent))
         return false;
-    const QByteArray native = QFile::encodeName(clean);
+    const QByteArray native = nativePath(clean);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     // mkdir honours the umask; the mode must be 0700 whatever it is.
@@ -90,7 +92,7 @@ bool ensurePrivateDir(const QString& path) {
 
 bool writeFileWithMode(const QString& path, std::span<const QByteArray> parts, unsigned mode,
                        QString* error) {
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = nativePath(path);
     // A short temporary name, so that any name that fits in the folder can be
     // written (a suffix on the target's own name could pass the name limit).
     const qsizetype slash = target.lastIndexOf('/');

@@ -180,7 +180,10 @@ void makeFolders(const std::string& path) {
 }
 
 // The mount point for a bound path: a folder, or an empty file for a file.
+// Below a path bound before it is there already (it is the host's own).
 void makeMountPoint(const std::string& target, bool folder) {
+    if (exists(target))
+        return;
     if (folder) {
         makeFolders(target);
         return;

@@ -20,7 +20,7 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(5);
 constexpr int kPollMs = 10;
 // How long a client may stay silent before the server goes on with its next reply.
-constexpr auto kSilence = std::chrono::milliseconds(40);
+constexpr auto kSilence = std::chrono::milliseconds(20);
 
 std::mutex g_received;
 
@@ -97,23 +97,42 @@ QByteArray ScriptedServer::withPorts(QByteArray reply) {
 }
 
 void ScriptedServer::serve() {
+    serveConnections();
+    // Nothing more to say: a client that comes again is refused at once.
+    ::shutdown(listener_, SHUT_RDWR);
+}
+
+void ScriptedServer::serveConnections() {
     const auto until = std::chrono::steady_clock::now() + kPatience;
-    if (!readable(listener_, stop_, until))
-        return;
-    const int conn = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (conn < 0)
-        return;
     qsizetype next = 0;
+    // One connection after the other (an HTTP client makes a new one when the
+    // server closed the last), until the replies run out.
+    while (next < replies_.size() || (protocol_ != Protocol::Http && next == 0)) {
+        if (!readable(listener_, stop_, until))
+            return;
+        const int conn = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn < 0)
+            return;
+        converse(conn, next, until);
+        ::close(conn);
+        if (protocol_ != Protocol::Http)
+            return;
+    }
+}
+
+void ScriptedServer::converse(int conn, qsizetype& next, std::chrono::steady_clock::time_point until) {
     const auto reply = [&]() -> bool {
         if (next >= replies_.size())
             return false;
         QByteArray r = replies_[next++];
         if (protocol_ == Protocol::Ftp)
             r = withPorts(r);
-        sendAll(conn, r + "\r\n");
+        // An HTTP answer comes whole, with its own line ends.
+        sendAll(conn, protocol_ == Protocol::Http ? r : r + "\r\n");
         return true;
     };
-    bool more = reply();
+    // FTP and SMTP servers speak first.
+    bool more = protocol_ == Protocol::Http ? next < replies_.size() : reply();
     bool inMessage = false;
     QByteArray buffer;
     while (more && !stop_.load() && std::chrono::steady_clock::now() < until) {
@@ -134,6 +153,12 @@ void ScriptedServer::serve() {
             buffer.remove(0, eol + 1);
             if (line.endsWith('\r'))
                 line.chop(1);
+            if (protocol_ == Protocol::Http) {
+                // A request ends with an empty line (the requests made here have no body).
+                if (line.isEmpty())
+                    more = reply();
+                continue;
+            }
             if (inMessage) {
                 if (line != ".")
                     continue;
@@ -150,7 +175,6 @@ void ScriptedServer::serve() {
             inMessage = data && goAhead;
         }
     }
-    ::close(conn);
 }
 
 void ScriptedServer::serveData() {

@@ -12,19 +12,23 @@
 // "127,0,0,1,p1,p2") or "%e" (the port as EPSV gives it); the data port then
 // takes one connection, sends the data bytes and closes. For SMTP, after a
 // "DATA" that was answered with 354 the lines up to "." are the message; the
-// reply after them says whether the message was taken.
+// reply after them says whether the message was taken. For HTTP, each reply
+// is a whole answer (status line, header, body, with their own line ends)
+// for the next request, a request ending with its empty line; connections
+// are taken one after the other.
 
 #include <QByteArray>
 #include <QList>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace fuzz {
 
 class ScriptedServer {
 public:
-    enum class Protocol { Ftp, Smtp };
+    enum class Protocol { Ftp, Smtp, Http };
 
     ScriptedServer(Protocol protocol, QList<QByteArray> replies, QByteArray data);
     // Stops the server (its thread ends within moments).
@@ -40,6 +44,8 @@ public:
 
 private:
     void serve();
+    void serveConnections();
+    void converse(int conn, qsizetype& next, std::chrono::steady_clock::time_point until);
     void serveData();
     // The reply with the data port put in; opens the data port the first time.
     QByteArray withPorts(QByteArray reply);

@@ -96,9 +96,10 @@ void checkAddresses(const QString& list) {
 void checkText(const QString& text) {
     const QByteArray header = mb::library::EncodeHeaderText(text);
     const QByteArray flat = unfolded(header, "a header text holds only printable ASCII and folds");
-    for (const QByteArray& line : header.split('\n'))
-        fuzz::check(!line.trimmed().startsWith("=?") || line.trimmed().size() <= 75,
-                    "an encoded word fits a line", QString::fromLatin1(line));
+    if (!plainAscii(text))
+        for (const QByteArray& line : header.split('\n'))
+            fuzz::check(!line.trimmed().startsWith("=?") || line.trimmed().size() <= 75,
+                        "an encoded word fits a line", QString::fromLatin1(line));
     if (plainAscii(text))
         fuzz::check(flat == text.toLatin1(), "a plain header text stays as it is", text);
     else

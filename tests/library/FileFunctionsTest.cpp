@@ -1,7 +1,9 @@
 #include "DateValues.h"
 #include "engine/values/ScriptError.h"
+#include "runner/library/AddToZip.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/TempFiles.h"
+#include "runner/library/TextFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,36 @@ TEST_F(FileFunctions, FileDelete) {
     EXPECT_TRUE(FileDelete(p("l")));
     EXPECT_EQ(readFile(p("target")), QByteArray("T"));
     EXPECT_FALSE(FileDelete(QString()));
+}
+
+// The system reads a path only up to a NUL: a name that holds one names no
+// file, never the file its first part names.
+TEST_F(FileFunctions, APathWithNulNamesNoFile) {
+    file("a.txt", "keep");
+    folder("d");
+    file("d/in.txt", "in");
+    const QString nul(QChar(0));
+    const QString a = p("a.txt") + nul + ".bak", d = p("d") + nul + "x";
+    EXPECT_FALSE(FileExists(a));
+    EXPECT_FALSE(DirectoryExists(d));
+    EXPECT_EQ(FileSize(a), -1);
+    EXPECT_EQ(FileReadAsHex(a, 0, 2), QString());
+    EXPECT_FALSE(FileDelete(a));
+    EXPECT_FALSE(FileRename(a, p("b.txt")));
+    EXPECT_FALSE(FileRename(p("a.txt"), p("b.txt") + nul + "x"));
+    EXPECT_FALSE(DelTree(d));
+    EXPECT_FALSE(ForceDirectories(p("e") + nul + "/f"));
+    EXPECT_ANY_THROW(FileToString(a));
+    EXPECT_ANY_THROW(StringToFile("new", a));
+    EXPECT_ANY_THROW(AppendStringToFile("new", a));
+    EXPECT_ANY_THROW(FileCopy(p("a.txt"), p("c.txt") + nul + "x"));
+    EXPECT_FALSE(AddToZip(p("d") + nul + "/*", p("z.zip")));
+    EXPECT_FALSE(AddToZip(p("d/*"), p("z.zip") + nul + "x"));
+
+    EXPECT_EQ(readFile(p("a.txt")), QByteArray("keep"));
+    EXPECT_EQ(readFile(p("d/in.txt")), QByteArray("in"));
+    for (const char* made : {"b.txt", "c.txt", "e", "z.zip"})
+        EXPECT_FALSE(QFileInfo::exists(p(made))) << made;
 }
 
 TEST_F(FileFunctions, FileCopyCopiesWholeContent) {

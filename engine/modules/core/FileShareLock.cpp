@@ -1,6 +1,6 @@
 #include "engine/modules/core/FileShareLock.h"
 
-#include <QFile>
+#include "shared/platform/NativePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +36,7 @@ OpenedFile openSharedFile(const QString& path, FileAccess access, ShareLock lock
         break;
     }
     OpenedFile result;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativePath(path);
     int fd;
     do
         fd = ::open(name.constData(), flags, 0666);

@@ -54,6 +54,26 @@ bool HttpResponse::hasHeader(const QByteArray& name) const {
     return false;
 }
 
+std::optional<qint64> HttpResponse::contentLength() const {
+    bool ok = false;
+    const qint64 n = header("Content-Length").trimmed().toLongLong(&ok);
+    return ok && n >= 0 ? std::optional<qint64>(n) : std::nullopt;
+}
+
+void readHttpHeaderLine(HttpResponse& response, QByteArray line) {
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.startsWith("HTTP/")) {
+        response.headers.clear();
+        const QList<QByteArray> words = line.split(' ');
+        response.status = words.value(1).toLong();
+        const qsizetype second = line.indexOf(' ', line.indexOf(' ') + 1);
+        response.reason = second < 0 ? QByteArray() : line.mid(second + 1).trimmed();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+}
+
 // What one request reads, sends and gathers while it runs.
 struct HttpConnection::Exchange {
     HttpConnection* self = nullptr;
@@ -132,19 +152,7 @@ size_t HttpConnection::headerLine(char* data, size_t size, size_t count, void* e
     auto* x = static_cast<Exchange*>(exchange);
     const size_t n = size * count;
     x->self->loop_->progressed();
-    QByteArray line(data, qsizetype(n));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    if (line.startsWith("HTTP/")) {
-        // A new status line (after "100 Continue", say): the headers before it were another answer's.
-        x->response.headers.clear();
-        const QList<QByteArray> words = line.split(' ');
-        x->response.status = words.value(1).toLong();
-        const qsizetype second = line.indexOf(' ', line.indexOf(' ') + 1);
-        x->response.reason = second < 0 ? QByteArray() : line.mid(second + 1).trimmed();
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        x->response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
+    readHttpHeaderLine(x->response, QByteArray(data, qsizetype(n)));
     return n;
 }
 

@@ -46,7 +46,15 @@ struct HttpResponse {
     // A header's value (the name compared without regard to case); empty when absent.
     QByteArray header(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;
+    // The Content-Length when it is a whole number of at least 0.
+    std::optional<qint64> contentLength() const;
 };
+
+// Takes one line of an answer's header as the server sent it: a status line
+// ("HTTP/...") starts the answer again (the lines before it were another
+// answer's, "100 Continue" say), "Name: value" adds a header (blanks around
+// both taken off), anything else is passed over.
+void readHttpHeaderLine(HttpResponse& response, QByteArray line);
 
 // The HTTP side of the WebDAV and S3 clients: one libcurl handle driven by the
 // capped multi loop, so connections are kept alive between requests and every

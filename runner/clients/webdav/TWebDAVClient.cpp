@@ -244,10 +244,8 @@ qint64 TWebDAVClient::GetRemoteSize(const QByteArray& url) {
             r.basicAuth = true;
             const HttpResponse answer = HttpCli.perform(r);
             // The length of an error's answer is its page's.
-            bool ok = false;
-            const qint64 n = answer.header("Content-Length").trimmed().toLongLong(&ok);
-            if (answer.ok() && ok && n >= 0)
-                size = n;
+            if (answer.ok())
+                size = answer.contentLength().value_or(-1);
         } else {
             const HttpResponse answer = propfind(url);
             if (answer.ok()) {
