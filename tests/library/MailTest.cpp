@@ -103,8 +103,9 @@ TEST(MailHeaders, AddressHeader) {
         ASSERT_EQ(back.size(), c.list.size()) << c.header.constData();
         for (qsizetype i = 0; i < back.size(); ++i) {
             EXPECT_EQ(back[i].address, c.list[i].address) << c.header.constData();
-            if (!c.header.contains("=?"))
+            if (!c.header.contains("=?")) {
                 EXPECT_EQ(back[i].name, c.list[i].name) << c.header.constData();
+            }
         }
     }
     QList<MailAddress> many;
