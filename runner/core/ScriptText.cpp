@@ -44,8 +44,12 @@ ScriptFileText loadScriptFile(const QString& fileName) {
     if (f.error() != QFileDevice::NoError)
         raiseError(ErrorKind::FileOpen, fileName, f.errorString());
     ScriptFileText script;
-    script.lines = splitScriptLines(decodeTextFile(bytes).text);
-    for (qsizetype i = 0; i < script.lines.size() && script.firstLineNotUtf8 == 0; ++i)
+    const TextFileContent content = decodeTextFile(bytes);
+    script.lines = splitScriptLines(content.text);
+    // Only UTF-8 is read into byte units: a lone surrogate that a UTF-16
+    // file holds is no byte.
+    const bool utf8 = content.format.encoding == QStringConverter::Utf8;
+    for (qsizetype i = 0; utf8 && i < script.lines.size() && script.firstLineNotUtf8 == 0; ++i)
         if (hasByteUnits(script.lines[i]))
             script.firstLineNotUtf8 = int(i + 1);
     return script;

@@ -53,9 +53,11 @@ double Input::real() {
 }
 
 QByteArray Input::chunk(std::size_t max) {
-    std::size_t n = byte();
-    if (max < n)
-        n = max;
+    const std::size_t n = byte();
+    return take(max < n ? max : n);
+}
+
+QByteArray Input::take(std::size_t n) {
     if (left() < n)
         n = left();
     QByteArray bytes(reinterpret_cast<const char*>(data_ + pos_), static_cast<qsizetype>(n));

@@ -35,6 +35,8 @@ public:
     std::size_t below(std::size_t count);
     // Any double bit pattern: NaNs, infinities and subnormals included.
     double real();
+    // The next n bytes (fewer at the end).
+    QByteArray take(std::size_t n);
     // A chunk whose length is the next byte (at most max), then its bytes.
     QByteArray chunk(std::size_t max = 255);
     // A chunk up to the next NUL byte (or the end), the NUL consumed.

@@ -137,9 +137,11 @@ void ScriptedServer::converse(int conn, qsizetype& next, std::chrono::steady_clo
     QByteArray buffer;
     while (more && !stop_.load() && std::chrono::steady_clock::now() < until) {
         // A client that says nothing waits for more of a reply (one line of
-        // several, one that is no reply at all): it gets the next one.
+        // several, one that is no reply at all): it gets the next one. One
+        // that sends a message is not waiting, however slowly it sends.
         if (!readable(conn, stop_, std::chrono::steady_clock::now() + kSilence)) {
-            more = reply();
+            if (!inMessage)
+                more = reply();
             continue;
         }
         char chunk[4096];

@@ -54,6 +54,12 @@ TEST(ScriptText, PlainFilesHonourAByteOrderMark) {
         EXPECT_EQ(loaded.lines, expected) << c.name;
         EXPECT_EQ(loaded.firstLineNotUtf8, 0) << c.name;
     }
+    // A lone surrogate in a UTF-16 file is kept, and is no byte that is not UTF-8.
+    const QByteArray lone("\xFF\xFE" "b\0\x80\xDC\r\0\n\0e\0", 12);
+    ASSERT_TRUE(mbtest::writeFile(tmp.filePath("lone.qlavpas"), lone));
+    const mb::ScriptFileText loneRead = mb::loadScriptFile(tmp.filePath("lone.qlavpas"));
+    EXPECT_EQ(loneRead.lines, QStringList({QStringLiteral("b") + QChar(char16_t(0xDC80)), "e"}));
+    EXPECT_EQ(loneRead.firstLineNotUtf8, 0);
     EXPECT_THROW(mb::loadScriptFile(tmp.filePath("missing.qlavpas")), ScriptError);
 }
 
