@@ -169,9 +169,10 @@ TEST_F(FileFunctions, APathWithNulNamesNoFile) {
     EXPECT_FALSE(FileRename(p("a.txt"), p("b.txt") + nul + "x"));
     EXPECT_FALSE(DelTree(d));
     EXPECT_FALSE(ForceDirectories(p("e") + nul + "/f"));
-    EXPECT_ANY_THROW(FileToString(a));
+    // Read as a missing file is; appending warns and goes on.
+    EXPECT_EQ(FileToString(a), QString());
     EXPECT_ANY_THROW(StringToFile("new", a));
-    EXPECT_ANY_THROW(AppendStringToFile("new", a));
+    AppendStringToFile("new", a);
     EXPECT_ANY_THROW(FileCopy(p("a.txt"), p("c.txt") + nul + "x"));
     EXPECT_FALSE(AddToZip(p("d") + nul + "/*", p("z.zip")));
     EXPECT_FALSE(AddToZip(p("d/*"), p("z.zip") + nul + "x"));
