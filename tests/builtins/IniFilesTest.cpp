@@ -132,6 +132,17 @@ TEST_P(IniBothKinds, StreamsCarryTheWholeFile) {
     if (GetParam() == Kind::Disk) {
         EXPECT_EQ(readFile(path), QByteArray("[B]\nn=1\n"));
     }
+
+    // A lone CR belongs to its line in a stream as it does in the file.
+    ASSERT_TRUE(writeFile(path, "[C]\nk=a\rb\nn=2\n"));
+    auto withCr = open();
+    stream.Clear();
+    withCr->SaveIniFileToStream(stream);
+    stream.SetPosition(0);
+    withCr->LoadIniFileFromStream(stream);
+    EXPECT_EQ(withCr->ReadString(QStringLiteral("C"), QStringLiteral("k"), QString()), QStringLiteral("a\rb"));
+    EXPECT_EQ(withCr->ReadInteger(QStringLiteral("C"), QStringLiteral("n"), 0), 2);
+    EXPECT_FALSE(withCr->SectionExists(QStringLiteral("b")));
 }
 
 TEST_P(IniBothKinds, BinaryEntriesAreUpperCaseHexPairs) {

@@ -5,6 +5,7 @@
 #include "engine/modules/core/TStringList.h"
 #include "engine/values/ScriptError.h"
 #include "shared/locale/DateTimeText.h"
+#include "shared/text/TextFile.h"
 
 #include <QFileInfo>
 
@@ -219,9 +220,15 @@ void TCustomIniFile::SaveIniFileToStream(TStream& stream) {
 }
 
 void TCustomIniFile::LoadIniFileFromStream(TStream& stream) {
-    TStringList list;
-    list.LoadFromStream(stream);
-    setLines(list.lines());
+    // Lines end at LF or CR LF, as they do in the file: a lone CR belongs to
+    // its line, so what SaveIniFileToStream wrote reads back the same.
+    QStringList lines = decodeTextFile(stream.ReadRest()).text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    setLines(lines);
 }
 
 } // namespace mb

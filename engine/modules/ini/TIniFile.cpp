@@ -1,10 +1,7 @@
 #include "engine/modules/ini/TIniFile.h"
 
-#include "engine/modules/core/TStringList.h"
 #include "engine/values/ScriptError.h"
 #include "shared/platform/ReplaceFile.h"
-
-#include <QFileInfo>
 
 namespace mb {
 
@@ -31,15 +28,6 @@ void TIniFile::change(const std::function<void(IniFile&)>& edit) {
     load();
     edit(doc_);
     save(doc_.bytes());
-}
-
-QStringList TIniFile::lines() {
-    // The file's own lines, as they stand on disk.
-    if (path().isEmpty() || !QFileInfo::exists(path()))
-        return {};
-    TStringList list;
-    list.LoadFromFile(path());
-    return list.lines();
 }
 
 void TIniFile::setLines(const QStringList& lines) {

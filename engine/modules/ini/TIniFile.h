@@ -12,7 +12,6 @@ class TIniFile : public TCustomIniFile {
 protected:
     const IniFile* document() override;
     void change(const std::function<void(IniFile&)>& edit) override;
-    QStringList lines() override;
     void setLines(const QStringList& lines) override;
 
 private:
