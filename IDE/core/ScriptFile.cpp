@@ -34,9 +34,14 @@ ScriptText readScriptFile(const QString& path) {
     return result;
 }
 
-void writeScriptFile(const QString& path, const QString& text) {
+void writeScriptFile(const QString& path, const QByteArray& bytes) {
+    // What is not a regular file is left alone: it would be written into (a
+    // pipe waits for a reader, a device takes the bytes) or replaced.
+    if (const QString kind = nonRegularKind(path); !kind.isEmpty())
+        fail(QStringLiteral("Cannot save file \"%1\". %2"), path,
+             QStringLiteral("It is %1, not a regular file: the editor saves regular files only.").arg(kind));
     QString reason;
-    if (replaceFile(path, text.toUtf8(), &reason))
+    if (replaceFile(path, bytes, &reason))
         return;
     // The file is saved through a new file beside it, so a folder that takes
     // no new files refuses even a script that may itself be written.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace mb {
@@ -23,9 +24,12 @@ inline constexpr qint64 kMaxScriptBytes = qint64(256) << 20;
 // on or read without end). Throws std::runtime_error with the message shown to
 // the user when the file cannot be read.
 ScriptText readScriptFile(const QString& path);
-// Writes through a temporary file renamed into place, keeping the old file
-// whole when anything fails; throws std::runtime_error then.
-void writeScriptFile(const QString& path, const QString& text);
+// Writes the page's bytes as they are (UTF-8 text, or the bytes of a file that
+// is not text, kept whole) through a temporary file renamed into place,
+// keeping the old file whole when anything fails; throws std::runtime_error
+// then. A path that names a named pipe, a device, a socket or a folder is
+// refused untouched.
+void writeScriptFile(const QString& path, const QByteArray& bytes);
 
 // A text whose every line is empty (line breaks only); a blank is content.
 bool isTextEmpty(const QString& text);

@@ -4,9 +4,11 @@
 #include "IDE/completion/PageCompletion.h"
 #include "IDE/completion/TScanKeywordThread.h"
 #include "IDE/core/EditorTexts.h"
+#include "IDE/core/DocumentDispatch.h"
 #include "IDE/core/InstalledData.h"
 #include "IDE/core/RunnerCommand.h"
 #include "IDE/core/ScriptFile.h"
+#include "IDE/editor/ControlBytes.h"
 #include "IDE/editor/EditorAccessibility.h"
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/Lexers.h"
@@ -204,20 +206,8 @@ bool TEditorForm::SaveEditor() {
 }
 
 bool TEditorForm::SaveToCurrentFile() {
-    if (!fEditor)
+    if (!fEditor || !writeTo(fEditor->fFileName))
         return false;
-    const QString fileName = fEditor->fFileName;
-    try {
-        if (!fUnfaithfulFile.isEmpty() && fileName == fUnfaithfulFile)
-            throw std::runtime_error(
-                QStringLiteral("The file \"%1\" is not valid UTF-8 text and is not saved over.")
-                    .arg(fileName)
-                    .toStdString());
-        writeScriptFile(fileName, SynEditor->text());
-    } catch (const std::exception& e) {
-        prompter().showError(QString::fromUtf8(e.what()));
-        return false;
-    }
     SynEditor->setModified(false);
     return true;
 }
@@ -229,10 +219,51 @@ bool TEditorForm::SaveWithDialog() {
     QString fileName = fEditor->fFileName;
     if (!commands || !commands->GetSaveFileName(fileName, fHighlighter))
         return false;
+    // Two pages on one file would each save over the other's edits.
+    if (heldByAnotherPage(fileName)) {
+        prompter().showError(
+            QStringLiteral("Cannot save file \"%1\". It is open in another page: save that page, or close it "
+                           "first.")
+                .arg(fileName));
+        return false;
+    }
+    // The page takes the new name only once its text is there.
+    if (!writeTo(fileName))
+        return false;
     fEditor->SetFileName(fileName);
+    SynEditor->setModified(false);
     UpdateCaption();
     RestartScanner(QString());
-    return SaveToCurrentFile();
+    return true;
+}
+
+bool TEditorForm::writeTo(const QString& fileName) {
+    try {
+        if (!fUnfaithfulFile.isEmpty() && sameDocument(fileName, fUnfaithfulFile))
+            throw std::runtime_error(
+                QStringLiteral("The file \"%1\" is not valid UTF-8 text and is not saved over.")
+                    .arg(fileName)
+                    .toStdString());
+        // The control's own bytes: a file that is not text is written back as
+        // it was read, NUL bytes and all.
+        writeScriptFile(fileName, controlBytes(*SynEditor, 0, SynEditor->length()));
+    } catch (const std::exception& e) {
+        prompter().showError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TEditorForm::heldByAnotherPage(const QString& fileName) const {
+    const auto& factory = EditorFactory();
+    if (!factory)
+        return false;
+    for (int i = 0; i < factory->GetEditorCount(); ++i) {
+        const auto page = factory->GetEditorAt(i);
+        if (page.get() != fEditor.get() && sameDocument(page->GetEditorFileName(), fileName))
+            return true;
+    }
+    return false;
 }
 
 QWidget* TEditorForm::container() {

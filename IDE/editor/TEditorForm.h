@@ -69,6 +69,11 @@ private:
     // file that is not valid text opens read-only.
     void loadFile(const QString& fileName, bool asUntitledCopy);
     void clearText();
+    // Writes the page's bytes to the file; false, with the error shown, when
+    // they cannot be written there.
+    bool writeTo(const QString& fileName);
+    // Whether a page other than this one shows the file, under any of its names.
+    bool heldByAnotherPage(const QString& fileName) const;
     void SynEditorChange();
     void SynEditorStatusChange();
     void startRunner(bool build);

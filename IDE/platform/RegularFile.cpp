@@ -16,23 +16,27 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Why a file of this kind is not opened; empty for a regular file.
-QString refusal(mode_t mode) {
-    const char* kind = nullptr;
+// What a file of this kind is called; empty for a regular file.
+QString kindOf(mode_t mode) {
     if (S_ISREG(mode))
         return {};
     if (S_ISFIFO(mode))
-        kind = "a named pipe";
-    else if (S_ISCHR(mode) || S_ISBLK(mode))
-        kind = "a device";
-    else if (S_ISSOCK(mode))
-        kind = "a socket";
-    else if (S_ISDIR(mode))
-        kind = "a folder";
-    else
-        kind = "not a file";
-    return QStringLiteral("It is %1, not a regular file: the editor opens regular files only.")
-        .arg(QLatin1String(kind));
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("not a file");
+}
+
+// Why a file of this kind is not opened; empty for a regular file.
+QString refusal(mode_t mode) {
+    const QString kind = kindOf(mode);
+    if (kind.isEmpty())
+        return {};
+    return QStringLiteral("It is %1, not a regular file: the editor opens regular files only.").arg(kind);
 }
 
 QString tooLarge(qint64 maxBytes) {
@@ -61,6 +65,13 @@ std::optional<FileIdentity> fileIdentity(const QString& path) {
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+QString nonRegularKind(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return kindOf(st.st_mode);
 }
 
 bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString& reason) {

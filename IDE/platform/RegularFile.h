@@ -19,6 +19,11 @@ struct FileIdentity {
 // nothing (or nothing reachable) there.
 std::optional<FileIdentity> fileIdentity(const QString& path);
 
+// What the path names, links followed, when that is not a regular file, as
+// the user reads it ("a named pipe", "a device", "a socket", "a folder");
+// empty for a regular file and where there is nothing.
+QString nonRegularKind(const QString& path);
+
 // Reads a file whole, if it is a regular file: a named pipe, a device, a
 // socket or a folder is refused with a reason and never waited on or read
 // from, and no more than maxBytes are ever read (a file that is or grows

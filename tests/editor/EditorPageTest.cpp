@@ -17,6 +17,13 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace mb;
 using Answer = mb::Prompter::Answer;
 
@@ -397,17 +404,156 @@ TEST_F(EditorPage, TextThatIsNotUtf8OpensReadOnlyAndIsNeverSavedOver) {
     EXPECT_FALSE(std::dynamic_pointer_cast<ISearchCommands>(page)->CanStartReplace());
     EXPECT_FALSE(fileCmds->CanSaveFile());
 
-    // Save As onto the same file is refused; onto another name it writes the shown text.
-    prompts->saveNames.push_back(file);
-    fileCmds->SaveFileAs();
-    ASSERT_EQ(prompts->errors.size(), 1u);
-    EXPECT_EQ(mbtest::readFile(file), bytes);
+    // Save As onto the same file, under any of its names, is refused; onto
+    // another name it writes the file's bytes.
+    ASSERT_TRUE(QFile::link(file, scriptPath("link.qlavpas")));
+    ASSERT_TRUE(QFile::link(files.path(), scriptPath("folder-link")));
+    for (const QString& name : {file, scriptPath("link.qlavpas"), scriptPath("folder-link/latin1.qlavpas")}) {
+        prompts->errors.clear();
+        prompts->saveNames.push_back(name);
+        fileCmds->SaveFileAs();
+        ASSERT_EQ(prompts->errors.size(), 1u) << name.toStdString();
+        EXPECT_TRUE(prompts->errors[0].contains(QStringLiteral("is not saved over"))) << name.toStdString();
+        EXPECT_EQ(mbtest::readFile(file), bytes);
+        EXPECT_EQ(page->GetEditorFileName(), file);
+    }
+    prompts->errors.clear();
     const QString copy = scriptPath("copy.qlavpas");
     prompts->saveNames.push_back(copy);
     fileCmds->SaveFileAs();
-    EXPECT_EQ(prompts->errors.size(), 1u);
-    EXPECT_EQ(QString::fromUtf8(mbtest::readFile(copy)), controlOf(page)->text());
+    EXPECT_TRUE(prompts->errors.isEmpty());
+    EXPECT_EQ(mbtest::readFile(copy), bytes);
     EXPECT_EQ(mbtest::readFile(file), bytes);
+}
+
+TEST_F(EditorPage, ACopyOfAFileThatIsNotTextKeepsEveryByte) {
+    // Bytes no decoding keeps: invalid UTF-8 of several kinds, and NUL bytes
+    // (a decoded text would end at the first).
+    const QByteArray kinds[] = {
+        QByteArray("caf\xE9 \xFF\xFE \xC3( \xED\xA0\x80 \xF4\x90\x80\x80 end\n"),
+        QByteArray("MZ\0\0\x01line\nmore\0\xC3\xA4 tail", 22),
+        QByteArray("\0", 1),
+    };
+    int n = 0;
+    for (const QByteArray& bytes : kinds) {
+        const QString file = write(QStringLiteral("data%1.bin").arg(n), bytes);
+        const QString copy = scriptPath(QStringLiteral("copy%1.bin").arg(n++));
+        auto page = openPage(file);
+        prompts->errors.clear();
+        prompts->saveNames.push_back(copy);
+        std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+        EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+        EXPECT_EQ(mbtest::readFile(copy), bytes) << n;
+        EXPECT_EQ(mbtest::readFile(file), bytes) << n;
+        page->CloseEditor();
+    }
+}
+
+TEST_F(EditorPage, SavingNeverWritesIntoOrOverWhatIsNotARegularFile) {
+    const QString pipe = scriptPath("pipe.qlavpas");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socketPath = scriptPath("socket.qlavpas");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(static_cast<size_t>(socketName.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketName.constData(), static_cast<size_t>(socketName.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    struct Case {
+        QString path;
+        const char* kind;
+        mode_t type;
+    };
+    const QString folder = scriptPath("folder.qlavpas");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    std::vector<Case> cases = {
+        {pipe, "a named pipe", S_IFIFO}, {socketPath, "a socket", S_IFSOCK}, {folder, "a folder", S_IFDIR}};
+    // A device of our own where we may make one (as root): the null device, which a
+    // write would feed and a rename would replace.
+    const QString device = scriptPath("null.qlavpas");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        cases.push_back({device, "a device", S_IFCHR});
+    // A link to one of them names it too.
+    ASSERT_TRUE(QFile::link(pipe, scriptPath("link.qlavpas")));
+    cases.push_back({scriptPath("link.qlavpas"), "a named pipe", S_IFIFO});
+
+    const QString file = write("job.qlavpas", "begin end.");
+    auto refused = [&](const QString& path, const char* kind) {
+        return prompts->errors.size() == 1 &&
+               prompts->errors[0].startsWith(
+                   QStringLiteral("Cannot save file \"%1\". It is %2, not a regular file").arg(path, kind));
+    };
+    for (const Case& c : cases) {
+        auto page = openPage(file);
+        prompts->errors.clear();
+        type(page, QStringLiteral("x"));
+        prompts->saveNames.push_back(c.path);
+        std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+        EXPECT_TRUE(refused(c.path, c.kind)) << prompts->errors.join('\n').toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.path.toStdString();
+        EXPECT_TRUE(page->IsEditorModified());
+        EXPECT_EQ(page->GetEditorFileName(), file); // a refused name is not taken
+        controlOf(page)->setModified(false);
+        page->CloseEditor();
+        settle();
+    }
+    EXPECT_EQ(mbtest::readFile(file), QByteArray("begin end."));
+
+    // A page whose file has become a pipe meanwhile.
+    auto page = openPage(file);
+    prompts->errors.clear();
+    type(page, QStringLiteral("x"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFile();
+    EXPECT_TRUE(refused(file, "a named pipe")) << prompts->errors.join('\n').toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(page->IsEditorModified());
+    controlOf(page)->setModified(false);
+    ::close(listener);
+}
+
+TEST_F(EditorPage, SaveAsOntoAFileAnotherPageHoldsIsRefused) {
+    ASSERT_TRUE(QDir().mkpath(scriptPath("real")));
+    const QString held = write("real/held.qlavpas", "held");
+    ASSERT_TRUE(QFile::link(scriptPath("real"), scriptPath("linked")));
+    ASSERT_TRUE(QFile::link(held, scriptPath("symlink.qlavpas")));
+    ASSERT_EQ(::link(QFile::encodeName(held).constData(),
+                     QFile::encodeName(scriptPath("hard.qlavpas")).constData()),
+              0);
+    auto holder = openPage(held);
+    const QString mine = write("mine.qlavpas", "mine");
+    auto page = openPage(mine);
+    type(page, QStringLiteral("+"));
+
+    for (const QString& name : {held, scriptPath("linked/held.qlavpas"), scriptPath("symlink.qlavpas"),
+                                scriptPath("hard.qlavpas")}) {
+        prompts->errors.clear();
+        prompts->saveNames.push_back(name);
+        std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+        ASSERT_EQ(prompts->errors.size(), 1u) << name.toStdString();
+        EXPECT_TRUE(prompts->errors[0].startsWith(QStringLiteral("Cannot save file \"%1\". It is open in "
+                                                                 "another page")
+                                                      .arg(name)))
+            << prompts->errors[0].toStdString();
+        EXPECT_EQ(page->GetEditorFileName(), mine);
+        EXPECT_TRUE(page->IsEditorModified());
+        EXPECT_EQ(mbtest::readFile(held), QByteArray("held"));
+    }
+
+    // A page saved under another name of its own file is still the one page.
+    ASSERT_TRUE(QFile::link(mine, scriptPath("mine-link.qlavpas")));
+    prompts->errors.clear();
+    prompts->saveNames.push_back(scriptPath("mine-link.qlavpas"));
+    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join('\n').toStdString();
+    EXPECT_EQ(mbtest::readFile(mine), QByteArray("mine+"));
 }
 
 TEST_F(EditorPage, AFileThatCannotBeReadLeavesTheNameAsItWas) {

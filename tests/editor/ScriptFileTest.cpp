@@ -134,7 +134,7 @@ TEST(ScriptFile, WritesUtf8WithoutMarkAndKeepsTheFileMode) {
     ASSERT_TRUE(mbtest::writeFile(path, "\xEF\xBB\xBFold"));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadGroup));
-    writeScriptFile(path, QStringLiteral("neu: ä\r\nline"));
+    writeScriptFile(path, QStringLiteral("neu: ä\r\nline").toUtf8());
     EXPECT_EQ(mbtest::readFile(path), QByteArray("neu: \xC3\xA4\r\nline"));
     EXPECT_EQ(QFileInfo(path).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                           QFile::ReadGroup | QFile::ReadUser |
@@ -143,7 +143,7 @@ TEST(ScriptFile, WritesUtf8WithoutMarkAndKeepsTheFileMode) {
 
 TEST(ScriptFile, AFailedWriteLeavesTheOldFileWhole) {
     mbtest::TempDir dir;
-    EXPECT_THROW(writeScriptFile(dir.filePath("no/folder/x.qlavpas"), QStringLiteral("x")),
+    EXPECT_THROW(writeScriptFile(dir.filePath("no/folder/x.qlavpas"), "x"),
                  std::runtime_error);
 
     // A file-size limit makes the write of the new text fail half-way, as a full disk would.
@@ -157,7 +157,7 @@ TEST(ScriptFile, AFailedWriteLeavesTheOldFileWhole) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
     try {
-        writeScriptFile(path, QString(4096, QLatin1Char('x')));
+        writeScriptFile(path, QByteArray(4096, 'x'));
     } catch (const std::runtime_error& e) {
         threw = QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot save file"));
     }
@@ -176,7 +176,7 @@ namespace {
 QString saveFailure(const QString& path, const QString& text) {
     auto attempt = [&]() -> QString {
         try {
-            writeScriptFile(path, text);
+            writeScriptFile(path, text.toUtf8());
             return {};
         } catch (const std::runtime_error& e) {
             return QString::fromUtf8(e.what());
