@@ -1,6 +1,8 @@
 // The extended controls from a script in console mode: a paint box's
 // drawing is saved as a picture, tabs and trees answer as they hold, and a
-// timer has no events to fire in while the form is answered Cancel.
+// form is answered Cancel at once: no modal loop runs in which a timer could
+// go on firing. The one line that tells of the cancel processes events as
+// every line does, so a timer that is due by then fires there, once.
 #include "library_e2e/ScriptRun.h"
 
 #include <QImage>
@@ -12,7 +14,7 @@ namespace {
 TEST_F(LibraryScript, ExtendedControlsOnTheConsole) {
     const QByteArray decls = "var F: TForm; Tabs: TTabControl; Page: TTabItem; Tree: TTreeView; "
                              "Fruit: TTreeViewItem; Box: TPaintBox; T: TTimer; Bmp: TBitmap; R: TfsRectF; "
-                             "Ticks: Integer;\n"
+                             "Ticks: Integer; Due: Double;\n"
                              "procedure Tick(Sender: TObject);\nbegin Ticks := Ticks + 1 end;\n"
                              "procedure Paint(Sender: TObject);\n"
                              "begin\n  Box.Canvas.Fill.Color := claLime;\n"
@@ -30,7 +32,9 @@ TEST_F(LibraryScript, ExtendedControlsOnTheConsole) {
                             "      IntToStr(Tree.Count) + ' ' + IntToStr(Tree.GlobalCount));\n"
                             "  Log(B(Tree.ItemByText('plum') = nil) + ' ' + Tree.ItemByGlobalIndex(1).Text);\n"
                             "  T := TTimer.Create(F); T.Interval := 1; T.OnTimer := 'Tick';\n"
-                            "  Log(IntToStr(F.ShowModal) + ' ' + IntToStr(Ticks));\n"
+                            // Nothing processes events here: the timer is due, not fired.
+                            "  Due := Now + 20 / 86400000;\n  while Now < Due do begin end;\n"
+                            "  Log(IntToStr(Ticks) + ' ' + IntToStr(F.ShowModal) + ' ' + IntToStr(Ticks));\n"
                             "  Box := TPaintBox.Create(F); Box.Parent := F; Box.SetBounds(0, 0, 20, 20);\n"
                             "  Box.OnPaint := 'Paint';\n"
                             "  R := TfsRectF.Create; R.Right := 20; R.Bottom := 20;\n"
@@ -41,7 +45,7 @@ TEST_F(LibraryScript, ExtendedControlsOnTheConsole) {
                             "  Bmp.SaveToFile('box.png');\n"
                             "  R.Free; Bmp.Free; F.Free;\n";
     const QStringList got = lines(withHelpers(decls, body));
-    EXPECT_EQ(got, (QStringList{"1 List 2 3", "T apple", "Console mode: \"Groceries\" cancelled", "2 0"}));
+    EXPECT_EQ(got, (QStringList{"1 List 2 3", "T apple", "Console mode: \"Groceries\" cancelled", "0 2 1"}));
     QImage drawn(work(QStringLiteral("box.png")));
     ASSERT_FALSE(drawn.isNull());
     // The circle's middle is green, its corners are not drawn on.
