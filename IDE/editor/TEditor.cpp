@@ -2,6 +2,7 @@
 
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/EditorTexts.h"
+#include "IDE/editor/GatheredChanges.h"
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/search/SearchState.h"
 
@@ -233,13 +234,17 @@ void TEditor::DeleteText() {
 }
 
 void TEditor::PasteText() {
-    if (fForm)
+    if (fForm) {
+        GatheredChanges changes(*fForm->SynEditor);
         fForm->SynEditor->paste();
+    }
 }
 
 void TEditor::RedoEdit() {
-    if (fForm)
+    if (fForm) {
+        GatheredChanges changes(*fForm->SynEditor);
         fForm->SynEditor->redo();
+    }
 }
 
 void TEditor::SelectAllText() {
@@ -248,8 +253,10 @@ void TEditor::SelectAllText() {
 }
 
 void TEditor::UndoEdit() {
-    if (fForm)
+    if (fForm) {
+        GatheredChanges changes(*fForm->SynEditor);
         fForm->SynEditor->undo();
+    }
 }
 
 bool TEditor::CanStartFind() const {

@@ -11,6 +11,7 @@
 #include "IDE/editor/ControlBytes.h"
 #include "IDE/editor/EditorAccessibility.h"
 #include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/GatheredChanges.h"
 #include "IDE/editor/Lexers.h"
 #include "IDE/editor/PageStyle.h"
 #include "IDE/editor/TEditor.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -96,15 +98,26 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     connect(SynEditor, &QsciScintilla::selectionChanged, this, [this] { SynEditorStatusChange(); });
     connect(SynEditor, &QsciScintilla::modificationChanged, this, [this] { SynEditorStatusChange(); });
     connect(SynEditor, &QsciScintilla::linesChanged, this, [this] { sizeGutter(*SynEditor); });
-    // A page in a tab or a child window is activated by its holder; a
-    // borderless one, which has none, when its text control takes the focus.
-    if (fKind == TEditorKind::ekBorderless)
-        SynEditor->installEventFilter(this);
+    SynEditor->installEventFilter(this);
 }
 
 bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == SynEditor && event->type() == QEvent::FocusIn)
+    if (watched != SynEditor)
+        return QWidget::eventFilter(watched, event);
+    // A page in a tab or a child window is activated by its holder; a
+    // borderless one, which has none, when its text control takes the focus.
+    if (event->type() == QEvent::FocusIn && fKind == TEditorKind::ekBorderless)
         SetActiveEditor(true);
+    if (event->type() == QEvent::KeyPress && !fKeyGathered) {
+        // The key goes its way again (past the other filters too), its
+        // changes gathered.
+        GatheredChanges changes(*SynEditor);
+        fKeyGathered = true;
+        const bool done = QCoreApplication::sendEvent(SynEditor, event);
+        fKeyGathered = false;
+        event->setAccepted(done);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

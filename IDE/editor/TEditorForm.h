@@ -89,6 +89,8 @@ private:
     const HighlighterInfo* fHighlighter = nullptr;
     QMenu* pmnuEditor;
     bool fAskOnClose = true;
+    // While a key goes to the text control, its changes gathered.
+    bool fKeyGathered = false;
     bool fCaptionShown = false;
     // The file whose bytes the text could not hold; it is never written over.
     QString fUnfaithfulFile;

@@ -3,12 +3,9 @@
 // of a text on the last line from the top and back, at two sizes a factor of
 // 10 apart. Goal: 1 s each at 100,000 lines. Beside it, the same replacement
 // in Python (str.replace on the page's text, run by /usr/bin/python3).
-#include "IDE/commands/TCommandsDataModule.h"
-#include "IDE/editor/EditorReferences.h"
+#include "../editor_support/EditorBench.h"
 #include "IDE/editor/TEditor.h"
-#include "IDE/editor/TEditorFactory.h"
 #include "IDE/editor/TEditorForm.h"
-#include "IDE/prompts/Prompter.h"
 #include "IDE/search/SearchState.h"
 
 #include <QApplication>
@@ -27,42 +24,7 @@ namespace {
 
 constexpr double kGoalMs = 1000;
 
-// Answers the dialogs as a user who replaces everything would.
-class BenchPrompter final : public mb::Prompter {
-public:
-    mb::SearchState answer;
-    int progressSteps = 0;
-
-    Answer askSaveChanges(const QString&, const QString&) override { return Answer::No; }
-    bool getOpenFileName(const FileDialog&, QString*) override { return false; }
-    bool getSaveFileName(const FileDialog&, QString*) override { return false; }
-    void showError(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    void showStatus(const QString&) override {}
-    void beep(Beep) override {}
-    bool askSearchText(QWidget*, bool, mb::SearchState& values) override {
-        values = answer;
-        return true;
-    }
-    ReplaceAnswer askReplaceOccurrence(const ReplaceQuestion&) override { return ReplaceAnswer::All; }
-    std::unique_ptr<Progress> startProgress(QWidget*, const QString&, qint64) override {
-        class Count final : public Progress {
-        public:
-            explicit Count(int& steps) : steps_(steps) {}
-            bool advance(qint64) override {
-                ++steps_;
-                return true;
-            }
-
-        private:
-            int& steps_;
-        };
-        return std::make_unique<Count>(progressSteps);
-    }
-    Answer askYesNo(const QString&, Icon) override { return Answer::No; }
-    void showWarning(const QString&) override {}
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-    bool askDownloadUpdate(const QString&) override { return false; }
-};
+using mbbench::BenchPrompter;
 
 QByteArray page(int lines) {
     QByteArray text;
@@ -169,17 +131,10 @@ const char* verdict(double ms) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTemporaryDir folders;
-    qputenv("MALLOWBRINE_DATA_DIR", folders.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", folders.filePath("config").toUtf8());
-    auto owned = std::make_unique<BenchPrompter>();
-    BenchPrompter& prompts = *owned;
-    mb::setPrompter(std::move(owned));
-    mb::EditorFactory() = std::make_shared<mb::TEditorFactory>();
-    mb::TCommandsDataModule commands;
-    QTabWidget tabs;
-    tabs.resize(1000, 700);
-    tabs.show();
+    mbbench::EditorBench bench;
+    BenchPrompter& prompts = *bench.prompts;
+    QTabWidget& tabs = bench.tabs;
+    const QTemporaryDir& folders = bench.folders;
 
     std::vector<Row> rows;
     for (int i = 1; i < argc; ++i)
@@ -205,6 +160,5 @@ int main(int argc, char** argv) {
             large.undo / small.undo, large.redo / small.redo, large.find / small.find);
     }
     std::printf("progress steps reported: %d\n", prompts.progressSteps);
-    mb::setPrompter(nullptr);
     return 0;
 }

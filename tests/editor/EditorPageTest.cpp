@@ -14,10 +14,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTest>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -752,4 +754,93 @@ TEST_F(EditorPage, ChildWindowAndBorderlessPages) {
     EXPECT_EQ(EditorFactory()->GetEditorCount(), 0);
     EXPECT_TRUE(area.subWindowList().isEmpty());
     EXPECT_FALSE(ActiveEditor());
+}
+
+TEST_F(EditorPage, KeysThatChangeEveryLineOfABlockSendOneNoticeOfTheChange) {
+    // Each notice of a single change costs the control a count of the text up
+    // to it: a change per line of a large block would cost its square.
+    const int lineCount = 3000;
+    QString original;
+    for (int i = 0; i < lineCount; ++i)
+        original += QStringLiteral("  Line(%1, 'caf\u00e9 \u65e5\u672c');\n").arg(i);
+    const QString file = write("block.qlavpas", original.toUtf8());
+    auto page = openPage(file);
+    auto edit = std::dynamic_pointer_cast<IEditCommands>(page);
+    QsciScintilla* control = controlOf(page);
+    int notices = 0;
+    int textChanges = 0;
+    int lineChanges = 0;
+    QObject::connect(control, &QsciScintillaBase::SCN_MODIFIED, control,
+                     [&](int, int type, const char*, int, int, int, int, int, int, int) {
+                         if (type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+                             ++notices;
+                     });
+    QObject::connect(control, &QsciScintilla::textChanged, control, [&] { ++textChanges; });
+    QObject::connect(control, &QsciScintilla::linesChanged, control, [&] { ++lineChanges; });
+    auto heard = [&](const char* what) {
+        EXPECT_EQ(notices, 0) << what;
+        EXPECT_GE(textChanges, 1) << what;
+        notices = textChanges = lineChanges = 0;
+    };
+    const int width = control->indentationWidth() ? control->indentationWidth() : control->tabWidth();
+    QString indented;
+    for (const QString& line : original.split(u'\n', Qt::SkipEmptyParts))
+        indented += QString(width, u' ') + line + u'\n';
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString expected;
+    };
+    const std::vector<Step> steps = {
+        {"Tab",
+         [&] {
+             control->selectAll();
+             QTest::keyClick(control, Qt::Key_Tab);
+         },
+         indented},
+        {"Edit > Undo", [&] { edit->UndoEdit(); }, original},
+        {"Edit > Redo", [&] { edit->RedoEdit(); }, indented},
+        {"Ctrl+Z", [&] { QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier); }, original},
+        {"Ctrl+Y", [&] { QTest::keyClick(control, Qt::Key_Y, Qt::ControlModifier); }, indented},
+        {"Shift+Tab",
+         [&] {
+             control->selectAll();
+             QTest::keyClick(control, Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         original},
+        // A key typed at the end costs no count of the page before it.
+        {"typing at the end",
+         [&] {
+             control->setCursorPosition(lineCount, 0);
+             QTest::keyClicks(control, QStringLiteral("end."));
+         },
+         original + QStringLiteral("end.")},
+        {"Backspace", [&] { QTest::keyClick(control, Qt::Key_Backspace); }, original + QStringLiteral("end")},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(control->text(), step.expected) << step.what;
+        heard(step.what);
+    }
+    // The typing goes (it and its Backspace may be one step).
+    for (int i = 0; i < 2 && control->text() != original; ++i)
+        edit->UndoEdit();
+    EXPECT_EQ(control->text(), original);
+    notices = textChanges = lineChanges = 0;
+
+    // What the page keeps of its text follows: the number of lines (the
+    // gutter), and whether there is a script at all.
+    control->selectAll();
+    QTest::keyClick(control, Qt::Key_Delete);
+    EXPECT_TRUE(control->text().isEmpty());
+    EXPECT_EQ(lineChanges, 1);
+    EXPECT_FALSE(std::dynamic_pointer_cast<IFileCommands>(page)->CanRunScript());
+    heard("Delete");
+    edit->UndoEdit();
+    EXPECT_EQ(control->text(), original);
+    EXPECT_EQ(lineChanges, 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<IFileCommands>(page)->CanRunScript());
+    heard("undo of Delete");
+    controlOf(page)->setModified(false);
 }
