@@ -4,6 +4,7 @@
 #include "IDE/core/EditorTexts.h"
 #include "IDE/editor/GatheredChanges.h"
 #include "IDE/editor/TEditorForm.h"
+#include "IDE/platform/RegularFile.h"
 #include "IDE/search/SearchState.h"
 
 #include <QClipboard>
@@ -103,7 +104,8 @@ void TEditor::OpenScriptFile(const QString& fileName) {
     if (!fForm)
         return;
     try {
-        if (!fileName.isEmpty() && QFileInfo::exists(fileName))
+        // A name with nothing there is a new file, saved there later.
+        if (!fileName.isEmpty() && !fileMissing(fileName))
             fForm->loadFile(fileName, false);
         else
             fForm->clearText();
@@ -120,7 +122,7 @@ void TEditor::OpenAsUntitledCopy(const QString& fileName) {
     fFileName.clear();
     if (!fForm)
         return;
-    if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
+    if (!fileName.isEmpty() && !fileMissing(fileName)) {
         fForm->loadFile(fileName, true);
         fForm->RestartScanner(fileName);
     } else {

@@ -19,6 +19,11 @@ struct FileIdentity {
 // nothing (or nothing reachable) there.
 std::optional<FileIdentity> fileIdentity(const QString& path);
 
+// Whether nothing is there to read: no file of that name, or a link to none.
+// A name that cannot be looked up (a loop of links, a folder that may not be
+// searched) is not missing: reading it tells why.
+bool fileMissing(const QString& path);
+
 // What the path names, links followed, when that is not a regular file, as
 // the user reads it ("a named pipe", "a device", "a socket", "a folder");
 // empty for a regular file and where there is nothing.

@@ -559,9 +559,36 @@ TEST_F(EditorPage, SaveAsOntoAFileAnotherPageHoldsIsRefused) {
 }
 
 TEST_F(EditorPage, AFileThatCannotBeReadLeavesTheNameAsItWas) {
-    auto page = newPage();
-    EXPECT_THROW(page->OpenScriptFile(files.path()), std::runtime_error); // a folder, not a file
-    EXPECT_TRUE(page->GetEditorFileName().isEmpty());
+    // A loop of links is no missing file (that would open as a new, empty
+    // page whose saving fails): it is refused with the reason.
+    ASSERT_TRUE(QFile::link(scriptPath("loop2.qlavpas"), scriptPath("loop1.qlavpas")));
+    ASSERT_TRUE(QFile::link(scriptPath("loop1.qlavpas"), scriptPath("loop2.qlavpas")));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {{files.path(), "It is a folder"},
+                 {scriptPath("loop1.qlavpas"), "symbolic links"},
+                 {scriptPath("loop1.qlavpas/x.qlavpas"), "symbolic links"}};
+    for (const auto& c : cases) {
+        auto page = newPage();
+        try {
+            page->OpenScriptFile(c.path);
+            ADD_FAILURE() << "opened " << c.path.toStdString();
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.reason))) << e.what();
+        }
+        EXPECT_TRUE(page->GetEditorFileName().isEmpty()) << c.path.toStdString();
+        page->CloseEditor();
+    }
+    // Where nothing is (no file, or a link to none) a new page takes the name.
+    ASSERT_TRUE(QFile::link(scriptPath("gone.qlavpas"), scriptPath("dangling.qlavpas")));
+    for (const QString& path : {scriptPath("new.qlavpas"), scriptPath("dangling.qlavpas")}) {
+        auto page = newPage();
+        page->OpenScriptFile(path);
+        EXPECT_EQ(page->GetEditorFileName(), path);
+        EXPECT_TRUE(controlOf(page)->text().isEmpty());
+        page->CloseEditor();
+    }
 }
 
 TEST_F(EditorPage, TheHighlighterFollowsTheFileName) {
