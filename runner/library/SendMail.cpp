@@ -49,13 +49,17 @@ struct Session {
     CertificateTrust trust{QLatin1String(kFolderName),
                            [](int level, const QString& text) { MF().Log(level, text); }};
     bool credentialsInClear = false; // AUTH went out before any TLS handshake
+    bool startTlsAsked = false;      // the server offered STARTTLS and was asked for it
 };
 
 // Sees each command as it goes out.
 int watchCommands(CURL*, curl_infotype type, char* data, size_t size, void* session) {
     auto* s = static_cast<Session*>(session);
-    if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrnicmp(data, "AUTH", 4) == 0 &&
-        s->trust.lastTlsVersion() == 0)
+    if (type != CURLINFO_HEADER_OUT)
+        return 0;
+    if (size >= 8 && qstrnicmp(data, "STARTTLS", 8) == 0)
+        s->startTlsAsked = true;
+    if (size >= 4 && qstrnicmp(data, "AUTH", 4) == 0 && s->trust.lastTlsVersion() == 0)
         s->credentialsInClear = true;
     return 0;
 }
@@ -123,11 +127,12 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
     const QByteArray pass = mAuthPass.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // STARTTLS whenever the server offers it, the certificate judged as the
-    // other clients judge theirs: one that is not trusted ends the attempt
-    // before anything else is sent. A server that offers no TLS is spoken to
-    // in clear, as always.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // TLS is demanded first: STARTTLS whenever the server offers it, the
+    // certificate judged as the other clients judge theirs. A server that
+    // offers it and then does not start it, or whose certificate is not
+    // trusted, ends the attempt before anything else is sent: no fallback to
+    // clear text there, where a man in the middle would take the password.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     session.trust.install(c);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &watchCommands);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
@@ -146,14 +151,21 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
-    const CURLcode result = curl_easy_perform(c);
+    CURLcode result = curl_easy_perform(c);
+    // A server that offers no TLS at all (nothing was asked of it but its
+    // greeting and EHLO) is spoken to in clear, as always.
+    if (!session.startTlsAsked && (result == CURLE_USE_SSL_FAILED || result == CURLE_REMOTE_ACCESS_DENIED)) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        result = curl_easy_perform(c);
+    }
     if (session.credentialsInClear)
         MF().Log(TMF::lvWarning,
                  QStringLiteral("The mail server offers no TLS: the password was sent unencrypted"));
     if (result == CURLE_PEER_FAILED_VERIFICATION)
         MF().Log(TMF::lvError,
                  QStringLiteral("The mail server's certificate is not trusted: nothing was sent"));
-    else if (result == CURLE_SSL_CONNECT_ERROR)
+    else if (result == CURLE_SSL_CONNECT_ERROR ||
+             (result != CURLE_OK && session.startTlsAsked && session.trust.lastTlsVersion() == 0))
         MF().Log(TMF::lvError,
                  QStringLiteral("No TLS connection could be made with the mail server: nothing was sent"));
     return result == CURLE_OK;

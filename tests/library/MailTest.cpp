@@ -326,6 +326,49 @@ TEST(SendMail, UsesStartTlsWheneverTheServerOffersIt) {
     EXPECT_EQ(setting.asked, (QStringList{"127.0.0.1", "127.0.0.1"}));
 }
 
+// A server (or a man in the middle) that offers STARTTLS and then does not
+// start it, or that plants a reply ahead of the handshake, gets nothing more:
+// no login, no message, not even in clear text; the mail fails with a line
+// that says so.
+TEST(SendMail, NeverFallsBackToClearTextOnceTlsIsOffered) {
+    MailSetting setting;
+    mbtest::TempDir out;
+    ASSERT_TRUE(mbtest::makeCertificate(out.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")));
+    const QString certFile = out.filePath(QStringLiteral("cert.pem"));
+    const struct {
+        const char* mode;
+        bool trusted;
+    } cases[] = {{"--deny", false}, {"--inject", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        mbtest::TempDir seen;
+        QStringList args{mbtest::sourceDir() + QStringLiteral("/tests/library/peers/smtp_starttls_peer.py"),
+                         QStringLiteral("0"), seen.path(), QString::fromLatin1(c.mode)};
+        if (QLatin1String(c.mode) == u"--inject")
+            args << certFile << out.filePath(QStringLiteral("cert.key"));
+        mbtest::ServerProcess server;
+        ASSERT_TRUE(server.start(QStringLiteral("/usr/bin/python3"), args));
+        const quint16 port = mbtest::announcedPort(server, "ready ");
+        ASSERT_NE(port, 0) << server.output().constData();
+        if (c.trusted) {
+            ASSERT_FALSE(
+                mbtest::pinCertificate(setting.certificates(), certFile, QStringLiteral("127.0.0.1")).isEmpty());
+        }
+        LogCapture log;
+        EXPECT_FALSE(
+            SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", port, "mailer", "s3cret"));
+        ASSERT_EQ(log.lines.size(), 3u);
+        EXPECT_EQ(log.lines[1],
+                  std::make_pair(4, QString("No TLS connection could be made with the mail server: nothing was sent")));
+        EXPECT_EQ(log.lines[2], std::make_pair(4, QString("Error while trying to send email")));
+        const QByteArray commands = mbtest::readFile(seen.filePath(QStringLiteral("commands")));
+        EXPECT_TRUE(commands.contains("STARTTLS")) << commands.constData();
+        for (const char* never : {"AUTH", "MAIL", "RCPT", "(message)"})
+            EXPECT_FALSE(commands.contains(never)) << never << " in\n" << commands.constData();
+        QDir(setting.certificates()).removeRecursively();
+    }
+}
+
 TEST(SendMail, FailureWhenNothingListens) {
     MailSetting setting;
     const mbtest::ClosedLoopbackPort closed;
