@@ -33,13 +33,27 @@ TEST(WebDAVRules, TargetURL) {
             << c.base << " + " << c.remote;
 }
 
+// A collection is always named with its closing "/", whether the base URL
+// has one or not: the root and the base itself included.
 TEST(WebDAVRules, CollectionURL) {
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", "/in dir"), "http://h/dav/in%20dir/");
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav/", "/in"), "http://h/dav/in/");
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", "in/"), "http://h/dav/in/");
-    // The share's own collection.
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav", ""), "http://h/dav/");
-    EXPECT_EQ(TWebDAVClient::collectionURL("http://h/dav/", ""), "http://h/dav/");
+    struct Case {
+        const char* base;
+        const char* dir;
+        const char* url;
+    } cases[] = {
+        {"http://h/dav", "/in dir", "http://h/dav/in%20dir/"},
+        {"http://h/dav/", "/in", "http://h/dav/in/"},
+        {"http://h/dav", "in", "http://h/dav/in/"},
+        {"http://h/dav", "in/", "http://h/dav/in/"},
+        {"http://h/dav", "", "http://h/dav/"},
+        {"http://h/dav/", "", "http://h/dav/"},
+        {"https://h:8443/dav", "/a/b", "https://h:8443/dav/a/b/"},
+        {"http://h", "", "http://h/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TWebDAVClient::collectionURL(QString::fromUtf8(c.base), QString::fromUtf8(c.dir)),
+                  QByteArray(c.url))
+            << c.base << " + " << c.dir;
 }
 
 TEST(S3Rules, NormalizeKey) {

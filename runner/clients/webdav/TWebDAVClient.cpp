@@ -105,8 +105,8 @@ QByteArray TWebDAVClient::targetURL(const QString& base, const QString& remotePa
 }
 
 QByteArray TWebDAVClient::collectionURL(const QString& base, const QString& remDir) {
-    // Asked without its "/", a collection may be answered for by the folder
-    // around it (nginx, for the share's own collection).
+    // A collection is named with its "/": asked without it, a server may
+    // refuse the request or answer for the folder around it instead.
     QByteArray url = joined(base.toUtf8(), encodedPath(remDir));
     if (!url.endsWith('/'))
         url += '/';
@@ -141,11 +141,7 @@ bool TWebDAVClient::Open() {
         Log(TMF::lvStart, QStringLiteral("Connecting to %1").arg(fTempBaseURL));
         HttpRequest r;
         r.method = "OPTIONS";
-        // The base URL names a collection: asked without its "/", a server may
-        // answer for the folder around it instead.
-        r.url = fTempBaseURL.toUtf8();
-        if (!r.url.endsWith('/'))
-            r.url += '/';
+        r.url = collectionURL(fTempBaseURL, QString());
         r.basicAuth = true;
         const HttpResponse answer = HttpCli.perform(r);
         if (!answer.ok())
