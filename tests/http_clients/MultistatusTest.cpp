@@ -142,6 +142,62 @@ TEST(Multistatus, HostileAnswersThrow) {
     }
 }
 
+// An answer that never closes what it opens, or whose one piece (a tag, a
+// comment, an instruction) never ends, makes the parser hold more and more:
+// it is refused within a few of its megabytes, long before that memory would
+// matter, whether it comes in small pieces or large ones. Deep lock owners
+// and properties of other namespaces within bounds still read.
+TEST(Multistatus, AnswersThatWouldHoldMoreAndMoreAreRefusedEarly) {
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<D:multistatus xmlns:D=\"DAV:\"><D:response>"
+                            "<D:href>/dav/a</D:href><D:propstat><D:prop>";
+    const struct {
+        const char* what;
+        QByteArray opening; // after head
+        QByteArray repeated;
+    } cases[] = {
+        {"nesting without end", "", "<D:x>"},
+        {"nesting of another namespace", "<o:a xmlns:o=\"urn:o\">", "<o:a>"},
+        {"a comment without end", "<!--", "comment "},
+        {"an attribute without end", "<D:x a=\"", "value "},
+        {"a tag name without end", "<D:x", "name"},
+        {"an instruction without end", "<?pi ", "data "},
+    };
+    constexpr qsizetype kSent = 8 * 1024 * 1024;
+    for (const auto& c : cases) {
+        for (const qsizetype piece : {qsizetype(64 * 1024), qsizetype(1024 * 1024)}) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            // Whole repetitions, so that one piece goes on where the last stopped.
+            const QByteArray filler = c.repeated.repeated(piece / c.repeated.size());
+            const QByteArray first = head + c.opening;
+            qsizetype sent = 0;
+            bool refused = false;
+            MultistatusReader reader([](DavResource&&) {});
+            try {
+                reader.feed(first.constData(), first.size());
+                for (; sent < kSent; sent += filler.size())
+                    reader.feed(filler.constData(), filler.size());
+            } catch (const std::runtime_error&) {
+                refused = true;
+            }
+            EXPECT_TRUE(refused);
+            EXPECT_LE(sent, 4 * MultistatusReader::kMaxPiece);
+        }
+    }
+    // Within the bounds: deep, but not too deep, and long, but not too long.
+    QByteArray deep = "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/dav/a</D:href><D:propstat><D:prop>"
+                      "<D:lockdiscovery>";
+    for (int i = 0; i < MultistatusReader::kMaxDepth - 8; ++i)
+        deep += "<o:x xmlns:o=\"urn:o\">";
+    deep += "<!--" + QByteArray(200 * 1024, 'c') + "-->";
+    for (int i = 0; i < MultistatusReader::kMaxDepth - 8; ++i)
+        deep += "</o:x>";
+    deep += "</D:lockdiscovery><D:getcontentlength>7</D:getcontentlength></D:prop></D:propstat></D:response>"
+            "</D:multistatus>";
+    const std::vector<DavResource> read = readMultistatus(deep);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].contentLength, 7);
+}
+
 TEST(Multistatus, HrefPathsAndNames) {
     struct Case {
         const char* href;

@@ -85,6 +85,8 @@ MultistatusReader::MultistatusReader(Found found)
     XML_SetElementHandler(parser_.get(), &MultistatusReader::onStart, &MultistatusReader::onEnd);
     XML_SetCharacterDataHandler(parser_.get(), &MultistatusReader::onText);
     XML_SetStartDoctypeDeclHandler(parser_.get(), &MultistatusReader::onDoctype);
+    // Comments, processing instructions and the like: read, and passed over.
+    XML_SetDefaultHandlerExpand(parser_.get(), &MultistatusReader::onOther);
 }
 
 MultistatusReader::~MultistatusReader() = default;
@@ -108,6 +110,14 @@ void MultistatusReader::parse(const char* data, qsizetype size, bool last) {
             std::rethrow_exception(error_);
         throw notXml(XML_ErrorString(XML_GetErrorCode(parser_.get())));
     }
+    fed_ += size;
+    // What the parser holds until a piece ends grows with the piece.
+    if (fed_ - reached_ > kMaxPiece)
+        throw std::runtime_error("the answer holds a piece longer than a multistatus answer has");
+}
+
+void MultistatusReader::reached() {
+    reached_ = qint64(XML_GetCurrentByteIndex(parser_.get())) + XML_GetCurrentByteCount(parser_.get());
 }
 
 void MultistatusReader::stop(std::exception_ptr error) {
@@ -120,6 +130,7 @@ void MultistatusReader::stop(std::exception_ptr error) {
 // stops the parser and is thrown once the parser has returned.
 void MultistatusReader::onStart(void* self, const char* name, const char**) {
     auto* r = static_cast<MultistatusReader*>(self);
+    r->reached();
     try {
         r->startElement(name);
     } catch (...) {
@@ -129,6 +140,7 @@ void MultistatusReader::onStart(void* self, const char* name, const char**) {
 
 void MultistatusReader::onEnd(void* self, const char*) {
     auto* r = static_cast<MultistatusReader*>(self);
+    r->reached();
     try {
         r->endElement();
     } catch (...) {
@@ -138,6 +150,7 @@ void MultistatusReader::onEnd(void* self, const char*) {
 
 void MultistatusReader::onText(void* self, const char* data, int size) {
     auto* r = static_cast<MultistatusReader*>(self);
+    r->reached();
     try {
         r->text(data, size);
     } catch (...) {
@@ -150,6 +163,10 @@ void MultistatusReader::onDoctype(void* self, const char*, const char*, const ch
         std::make_exception_ptr(std::runtime_error("the answer holds a document type declaration")));
 }
 
+void MultistatusReader::onOther(void* self, const char*, int) {
+    static_cast<MultistatusReader*>(self)->reached();
+}
+
 void MultistatusReader::text(const char* data, int size) {
     if (collecting_ == Collect::Nothing || depth_ != collectDepth_)
         return;
@@ -159,7 +176,8 @@ void MultistatusReader::text(const char* data, int size) {
 }
 
 void MultistatusReader::startElement(const char* qualified) {
-    ++depth_;
+    if (++depth_ > kMaxDepth)
+        throw std::runtime_error("the answer nests deeper than a multistatus answer does");
     const QByteArrayView full(qualified);
     const qsizetype cut = full.indexOf(kSeparator);
     const bool dav = cut >= 0 && full.first(cut) == kDav;

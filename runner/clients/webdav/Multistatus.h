@@ -31,12 +31,16 @@ struct DavResource {
 // answer is never held whole. Elements of other namespaces are passed over,
 // and so is a response without an href. Throws std::runtime_error for an
 // answer that is not a multistatus document, one with a document type
-// declaration (no entity is ever expanded), and one with a text longer than
-// any property's can be.
+// declaration (no entity is ever expanded), one with a text longer than any
+// property's can be, one nested deeper than kMaxDepth, and one with a piece
+// the parser must hold whole (a tag, a comment) longer than kMaxPiece: the
+// memory a hostile answer can take stays small.
 class MultistatusReader {
 public:
     using Found = std::function<void(DavResource&& resource)>;
     static constexpr qsizetype kMaxText = 64 * 1024;
+    static constexpr int kMaxDepth = 64;
+    static constexpr qint64 kMaxPiece = 1024 * 1024;
 
     explicit MultistatusReader(Found found);
     ~MultistatusReader();
@@ -72,10 +76,15 @@ private:
     static void onEnd(void* self, const char* name);
     static void onText(void* self, const char* data, int size);
     static void onDoctype(void* self, const char* name, const char* system, const char* pub, int internal);
+    static void onOther(void* self, const char* data, int size);
+    // Notes how far the parser has read whole pieces.
+    void reached();
 
     Found found_;
     std::unique_ptr<XML_ParserStruct, void (*)(XML_ParserStruct*)> parser_;
     std::exception_ptr error_;
+    qint64 fed_ = 0;     // bytes handed to the parser
+    qint64 reached_ = 0; // bytes the parser has read as whole pieces
     int depth_ = 0;
     bool rootSeen_ = false;
     bool inResponse_ = false, hrefTaken_ = false;
