@@ -76,3 +76,19 @@ for n in "$small" $((small * 10)) "$oversized"; do
   measure "WebDAV PROPFIND, $n" "$work/dav.qlavpas"
   stop_server
 done
+# The size query an upload makes (feaSkip): only the first resource of the
+# answer counts, so its peak must not grow with what the server lists.
+for n in "$small" $((small * 10)) "$oversized"; do
+  start /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n"
+  echo x >"$work/one.txt"
+  cat >"$work/size.qlavpas" <<PAS
+var c: TWebDAVClient;
+begin
+  c := TWebDAVClient.Create; c.ServerURL := 'http://127.0.0.1:$port/dav';
+  if c.Open then begin c.Upload('$work/one.txt', '/', False, feaSkip); c.Close; end;
+  c.Free;
+end.
+PAS
+  measure "WebDAV size query, $n" "$work/size.qlavpas"
+  stop_server
+done

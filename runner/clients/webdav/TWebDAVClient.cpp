@@ -20,6 +20,9 @@ namespace mb {
 namespace {
 
 constexpr const char* kFolderName = "WebDAVSrvCerts";
+// The most of an answer a size query reads: any answer of one resource is far
+// smaller (a folder's, which lists its contents, may not be).
+constexpr qint64 kMaxSizeAnswer = 256 * 1024 * 1024;
 
 // The ten "DAV:" properties a listing and a size query ask for.
 constexpr const char* kPropfindBody =
@@ -243,11 +246,26 @@ qint64 TWebDAVClient::GetRemoteSize(const QByteArray& url) {
             if (answer.ok())
                 size = answer.contentLength().value_or(-1);
         } else {
-            const HttpResponse answer = propfind(url);
+            // Only the first resource counts (the target itself): the answer
+            // is read as it arrives, and nothing else of it is kept.
+            std::optional<DavResource> first;
+            MultistatusReader reader([&](DavResource&& r) {
+                if (!first)
+                    first = std::move(r);
+            });
+            qint64 received = 0;
+            const HttpResponse answer = propfind(url, [&](const char* data, qsizetype n) {
+                received += n;
+                if (received > kMaxSizeAnswer)
+                    throw RefusedAnswer(QStringLiteral("The server's answer to %1 is larger than %2 MB: it is refused")
+                                            .arg(urlText(url))
+                                            .arg(kMaxSizeAnswer / (1024 * 1024)));
+                reader.feed(data, n);
+            });
             if (answer.ok()) {
-                const std::vector<DavResource> found = readMultistatus(answer.body);
-                if (!found.empty())
-                    size = found.front().contentLength.value_or(-1);
+                reader.finish();
+                if (first)
+                    size = first->contentLength.value_or(-1);
             }
         }
     } catch (const TransferError& e) {
