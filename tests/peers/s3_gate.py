@@ -9,7 +9,8 @@ refuses.
 
     s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
                [--fail-delete KEY]... [--watch-folders] [--cut-listings]
-               [--bucket-region BUCKET=REGION]... [--endless-listing BUCKET]
+               [--bucket-region BUCKET=REGION]... [--endless-listing BUCKET [--page-keys N]]
+               [--huge-listing BUCKET]
 
 With --break-pages every listing request that carries a continuation token
 is answered 500 InternalError (a listing that fails after its first page).
@@ -18,7 +19,10 @@ With --bucket-region every request for BUCKET that is not signed for REGION
 is answered 301 with "x-amz-bucket-region: REGION", as Amazon answers a
 request sent to the wrong region, and prints "redirected METHOD PATH signed
 for SCOPE-REGION". With --endless-listing every listing of BUCKET is answered
-with a page of ten thousand keys and a token for the next page, without end.
+with a page of ten thousand keys (N with --page-keys; none with 0) and a new
+token for the next page, without end; it prints "page TOKEN" for each.
+With --huge-listing every listing of BUCKET is answered with one page of 16 MB
+(a key and empty elements), and "huge page sent" is printed.
 With --watch-folders a DELETE of a folder object (a key ending in "/") while
 keys below it are still there prints "early folder KEY: OTHER" (and goes on).
 With --cut-listings the answer to a listing of a bucket's objects names its
@@ -64,6 +68,8 @@ class Gate(http.server.BaseHTTPRequestHandler):
     cut_listings = False
     bucket_regions = {}
     endless = None
+    page_keys = 10000
+    huge = None
     local = threading.local()
     deletions = threading.Lock()
 
@@ -131,17 +137,32 @@ class Gate(http.server.BaseHTTPRequestHandler):
     def endless_page(self):
         query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
         start = int(query.get("continuation-token", ["0"])[0])
+        print("page %d" % start, flush=True)
         keys = "".join("<Contents><Key>k%09d</Key><Size>1</Size></Contents>" % i
-                       for i in range(start, start + 10000))
+                       for i in range(start, start + self.page_keys))
         body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult><Name>%s</Name>"
-                "<KeyCount>10000</KeyCount><IsTruncated>true</IsTruncated>"
+                "<KeyCount>%d</KeyCount><IsTruncated>true</IsTruncated>"
                 "<NextContinuationToken>%d</NextContinuationToken>%s</ListBucketResult>"
-                % (self.endless, start + 10000, keys)).encode()
+                % (self.endless, self.page_keys, start + max(self.page_keys, 1), keys)).encode()
         self.send_response(200)
         self.send_header("Content-Type", "application/xml")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def huge_page(self):
+        body = (b"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult><Name>b</Name>"
+                b"<IsTruncated>false</IsTruncated><Contents><Key>k</Key><Size>1</Size></Contents>"
+                + b"<a/>" * (4 * 1024 * 1024) + b"</ListBucketResult>")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/xml")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+            print("huge page sent", flush=True)
+        except OSError:
+            pass
 
     def relay(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -164,6 +185,9 @@ class Gate(http.server.BaseHTTPRequestHandler):
             return
         if self.endless and parts[1:2] == [self.endless] and self.command == "GET" and "list-type=2" in self.path:
             self.endless_page()
+            return
+        if self.huge and parts[1:2] == [self.huge] and self.command == "GET" and "list-type=2" in self.path:
+            self.huge_page()
             return
         if self.break_pages and "continuation-token=" in self.path:
             self.refuse("pages broken on purpose", 500, "InternalError")
@@ -217,8 +241,12 @@ def main():
     p.add_argument("--cut-listings", action="store_true")
     p.add_argument("--bucket-region", action="append", default=[])
     p.add_argument("--endless-listing")
+    p.add_argument("--page-keys", type=int, default=10000)
+    p.add_argument("--huge-listing")
     a = p.parse_args()
     Gate.endless = a.endless_listing
+    Gate.page_keys = a.page_keys
+    Gate.huge = a.huge_listing
     Gate.bucket_regions = dict(item.split("=", 1) for item in a.bucket_region)
     Gate.upstream = a.upstream
     Gate.break_pages = a.break_pages

@@ -189,24 +189,59 @@ TEST(S3, ARegionTheServerNamesIsUsedOnlyWhenItIsOne) {
 }
 
 // The pages of a bucket's listing are one listing: a server that pages on
-// without end fails OpenBucket once the pages hold more than a listing may.
+// without end fails OpenBucket, once the pages hold more than a listing may,
+// or once they go on without a key for longer than a service ever does.
 TEST(S3, AListingThatPagesOnWithoutEndIsRefused) {
+    const struct {
+        const char* keysAPage;
+        const char* why;
+        int mostPages;
+    } cases[] = {
+        {"10000", "The listing of endless holds more than 2000000 entries, more than one listing may hold: it is refused",
+         201},
+        {"0", "The server's listing of endless does not advance: it is refused", 102},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.keysAPage);
+        S3Peer server;
+        ASSERT_TRUE(server.start(false, {QStringLiteral("--endless-listing"), QStringLiteral("endless"),
+                                         QStringLiteral("--page-keys"), QString::fromLatin1(k.keysAPage)}));
+        mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
+        ASSERT_TRUE(server.fill(QStringLiteral("endless"), {"f/"}));
+        ScriptRunner ex;
+        const RunResult r = ex.run(job("  if c.Open then\n  begin\n"
+                                       "    Log('open: ' + BoolToStr(c.OpenBucket('endless')));\n"
+                                       "    c.Close;\n  end;\n"));
+        ASSERT_TRUE(r.ended);
+        EXPECT_TRUE(linesMatch(r.lines(), exactly(kOpened + QStringList{"Opening bucket endless", k.why,
+                                                                        "Could not open/create bucket endless",
+                                                                        "open: 0", "Disconnected from S3 web service"})))
+            << r.out.constData();
+        EXPECT_LE(server.gateOutput().count("page "), k.mostPages);
+    }
+}
+
+// The service's answers are small; one far larger than any page of a
+// listing is refused before it is read whole (read into a document, it would
+// take many times its length).
+TEST(S3, AnAnswerLargerThanAnyPageIsRefused) {
     S3Peer server;
-    ASSERT_TRUE(server.start(false, {QStringLiteral("--endless-listing"), QStringLiteral("endless")}));
+    ASSERT_TRUE(server.start(false, {QStringLiteral("--huge-listing"), QStringLiteral("huge")}));
     mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
-    ASSERT_TRUE(server.fill(QStringLiteral("endless"), {"f/"}));
+    ASSERT_TRUE(server.fill(QStringLiteral("huge"), {"f/"}));
     ScriptRunner ex;
     const RunResult r = ex.run(job("  if c.Open then\n  begin\n"
-                                   "    Log('open: ' + BoolToStr(c.OpenBucket('endless')));\n"
+                                   "    Log('open: ' + BoolToStr(c.OpenBucket('huge')));\n"
                                    "    c.Close;\n  end;\n"));
     ASSERT_TRUE(r.ended);
-    EXPECT_TRUE(
-        linesMatch(r.lines(), exactly(kOpened + QStringList{"Opening bucket endless",
-                                                            "The listing of endless holds more than 2000000 "
-                                                            "entries, more than one listing may hold: it is "
-                                                            "refused",
-                                                            "Could not open/create bucket endless", "open: 0",
-                                                            "Disconnected from S3 web service"})))
+    EXPECT_TRUE(linesMatch(
+        r.lines(), QStringList{QStringLiteral("Loading script: .*")} + QStringList{exact(kOpened[0]), exact(kOpened[1])} +
+                       QStringList{exact(QStringLiteral("Opening bucket huge")),
+                                   QStringLiteral("The server's answer to http://127\\.0\\.0\\.1:\\d+/huge\\?\\S+ is "
+                                                  "larger than 8 MB: it is refused"),
+                                   exact(QStringLiteral("Could not open/create bucket huge")), exact(QStringLiteral("open: 0")),
+                                   exact(QStringLiteral("Disconnected from S3 web service")),
+                                   QStringLiteral("Run time: .*")}))
         << r.out.constData();
 }
 

@@ -24,8 +24,6 @@ constexpr long kUploadBuffer = 512 * 1024;
 // (libcurl does that for a body it is handed whole); a larger one is read
 // block by block while it is sent.
 constexpr qint64 kInlineBody = 64 * 1024;
-// An answer larger than this is no answer the clients can use.
-constexpr qsizetype kMaxBody = 256 * 1024 * 1024;
 // The longest wait for an answer between looks at the abort and the window.
 // libcurl's timers are exact for HTTP and an answer ends a wait at once, so
 // no shorter wait is needed; waking every millisecond while a server works
@@ -169,7 +167,7 @@ size_t HttpConnection::bodyBytes(char* data, size_t size, size_t count, void* ex
         }
         return n;
     }
-    if (x->response.body.size() + qsizetype(n) > kMaxBody) {
+    if (x->response.body.size() + qsizetype(n) > x->request->maxBody) {
         x->tooLarge = true;
         return 0;
     }
@@ -309,7 +307,9 @@ HttpResponse HttpConnection::outcome(Exchange& x, CURLcode code) {
         std::rethrow_exception(x.error);
     const QString url = QString::fromUtf8(x.request->url);
     if (x.tooLarge)
-        throw TransferError(teRemoteFailure, QStringLiteral("%1: the answer is too large").arg(url));
+        throw RefusedAnswer(QStringLiteral("The server's answer to %1 is larger than %2 MB: it is refused")
+                                .arg(url)
+                                .arg(x.request->maxBody / (1024 * 1024)));
     if (code != CURLE_OK) {
         const QString reason = QString::fromUtf8(x.errorText[0] ? x.errorText.data() : curl_easy_strerror(code));
         throw TransferError(code == CURLE_OPERATION_TIMEDOUT ? teTimeout : teConnectionLost,

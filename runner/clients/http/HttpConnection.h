@@ -28,6 +28,9 @@ struct HttpRequest {
     QString sourceFile;        // an upload's body: this local file from sourceOffset on
     qint64 sourceOffset = 0;
     bool basicAuth = false;    // sends the connection's user name and password
+    // The largest body of an answer kept in the response; a larger one fails
+    // the request with a RefusedAnswer (a body sink takes any length).
+    qsizetype maxBody = 256 * 1024 * 1024;
     // When set, the body of a 2xx answer goes here as it arrives instead of
     // into the response (which then holds none); what it throws ends the
     // request and is thrown by perform.

@@ -21,6 +21,13 @@ constexpr int kDeletionsAtOnce = 8;
 constexpr qsizetype kMaxRegionLength = 63;
 // How much of a refused region the log shows.
 constexpr qsizetype kShownRegionLength = 80;
+// The largest answer the service gives is a page of a listing, a few
+// megabytes at most; read into a document, an answer takes many times its
+// length: a larger one is refused before it is read.
+constexpr qsizetype kMaxAnswer = 8 * 1024 * 1024;
+// Pages in a row that a listing takes without a key before it gives up: a
+// service may now and then answer a page with none, but not without end.
+constexpr int kMaxEmptyPages = 100;
 
 QByteArray withPort(const QByteArray& host, int port, const QByteArray& scheme) {
     QByteArray h = host.contains(':') ? '[' + host + ']' : host;
@@ -153,6 +160,7 @@ HttpRequest S3Service::signedRequest(const S3Call& call) const {
 
     HttpRequest r;
     r.method = call.method;
+    r.maxBody = kMaxAnswer;
     const QByteArray query = sigv4::canonicalQuery(call.query);
     r.url = endpoint_.scheme + "://" + host + path + (query.isEmpty() ? "" : "?" + query);
     r.body = call.body;
@@ -228,8 +236,10 @@ void S3Service::createBucket(const QString& bucket) {
 std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QString& prefix) {
     std::vector<S3Object> all;
     // The pages together are one listing, bound as one.
-    ListingLimit limit(prefix.isEmpty() ? bucket : bucket + u'/' + prefix);
+    const QString what = prefix.isEmpty() ? bucket : bucket + u'/' + prefix;
+    ListingLimit limit(what);
     QByteArray token;
+    int emptyPages = 0;
     for (;;) {
         S3Call call;
         call.bucket = bucket;
@@ -246,14 +256,16 @@ std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QStrin
         } catch (const std::runtime_error& e) {
             throw TransferError(teRemoteFailure, bucket + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
+        emptyPages = page.objects.empty() ? emptyPages + 1 : 0;
         for (S3Object& o : page.objects) {
             limit.add(o.key.size());
             all.push_back(std::move(o));
         }
         if (!page.truncated)
             return all;
-        if (page.nextToken == token)
-            throw TransferError(teRemoteFailure, bucket + QStringLiteral(": the listing does not advance"));
+        if (page.nextToken == token || emptyPages > kMaxEmptyPages)
+            throw RefusedAnswer(
+                QStringLiteral("The server's listing of %1 does not advance: it is refused").arg(what));
         token = page.nextToken;
     }
 }
