@@ -13,6 +13,10 @@ void reportBeforeFailure(const std::exception& e) {
     if (const auto* t = dynamic_cast<const TransferError*>(&e);
         t && (t->code() == teTimeout || t->code() == teBadPath))
         logErrorCode(t->code());
+    reportRefusal(e);
+}
+
+void reportRefusal(const std::exception& e) {
     if (const RefusedAnswer* refusal = refusalOf(e))
         MF().Log(TMF::lvError, refusal->why());
 }

@@ -13,5 +13,7 @@ void logErrorCode(int code);
 // line, if any: the error code of a time-out or a refused path, and what a
 // refused answer of the server says.
 void reportBeforeFailure(const std::exception& e);
+// What a refused answer of the server says (level 4), when e is one.
+void reportRefusal(const std::exception& e);
 
 } // namespace mb

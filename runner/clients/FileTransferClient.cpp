@@ -155,8 +155,7 @@ bool FileTransferClient::transfer(Direction dir, const QString& localFolder, con
         summary(dir, clock.elapsed());
         ok = true;
     } catch (const TransferError& e) {
-        if (const RefusedAnswer* refusal = refusalOf(e))
-            Log(TMF::lvError, refusal->why());
+        reportRefusal(e);
         ClientError(e.code());
     } catch (const std::exception&) {
         ClientError(teRemoteFailure);
@@ -205,8 +204,7 @@ bool FileTransferClient::remoteOperation(const QString& startLine, std::initiali
     } catch (const TransferError& e) {
         if (e.code() == teBadPath || e.code() == teTimeout)
             ClientError(e.code());
-        if (const RefusedAnswer* refusal = refusalOf(e))
-            Log(TMF::lvError, refusal->why());
+        reportRefusal(e);
         Log(TMF::lvError, failLine);
         return false;
     } catch (const std::exception&) {

@@ -2,13 +2,15 @@
 """An HTTP server on 127.0.0.1 that breaks off what it is doing, for the
 client tests (plain http, any user and password):
 
-    http_cut_peer.py [--port PORT] (--cut-answers | --drop-uploads N)
+    http_cut_peer.py [--port PORT] (--cut-answers | --drop-uploads N | --padded METHOD=N ...)
 
 OPTIONS and HEAD are answered 200 without a body. With --cut-answers every
 other request is answered 207 with a multistatus body and its whole length,
 of which only the first half is sent before the connection is closed. With
 --drop-uploads a PUT's connection is closed, without an answer, once N bytes
-of its body have come; other requests get an empty 207 multistatus.
+of its body have come; other requests get an empty 207 multistatus. With
+--padded METHOD=N the answers to METHOD (OPTIONS, PUT, ...) carry a body of N
+bytes, as an error page would, with their usual status (PUT: 201).
 Port 0 (the default) picks a free one; prints "ready PORT" once it listens
 and "request METHOD PATH" for each request.
 """
@@ -29,21 +31,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     cut = False
     drop_after = 0
+    padded = {}
 
     def log_message(self, fmt, *args):
         pass
 
-    def answer(self, status, body, sent=None):
+    def answer(self, status, body, sent=None, kind="application/xml; charset=utf-8"):
         self.send_response(status)
-        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Type", kind)
         self.send_header("DAV", "1")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body if sent is None else body[:sent])
-        self.wfile.flush()
+        try:
+            self.wfile.write(body if sent is None else body[:sent])
+            self.wfile.flush()
+        except OSError:
+            self.close_connection = True
 
     def handle_any(self):
         print("request %s %s" % (self.command, self.path), flush=True)
+        if self.command in self.padded:
+            length = int(self.headers.get("Content-Length") or 0)
+            if length:
+                self.rfile.read(length)
+            page = b"<html><body>" + b"x" * self.padded[self.command] + b"</body></html>"
+            self.answer(201 if self.command == "PUT" else 200, page, kind="text/html")
+            return
         if self.command in ("OPTIONS", "HEAD"):
             self.answer(200, b"")
             return
@@ -68,7 +81,9 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--cut-answers", action="store_true")
     p.add_argument("--drop-uploads", type=int, default=0)
+    p.add_argument("--padded", action="append", default=[])
     a = p.parse_args()
+    Handler.padded = {m: int(n) for m, n in (item.split("=", 1) for item in a.padded)}
     Handler.cut = a.cut_answers
     Handler.drop_after = a.drop_uploads
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Handler)

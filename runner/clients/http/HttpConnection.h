@@ -29,8 +29,10 @@ struct HttpRequest {
     qint64 sourceOffset = 0;
     bool basicAuth = false;    // sends the connection's user name and password
     // The largest body of an answer kept in the response; a larger one fails
-    // the request with a RefusedAnswer (a body sink takes any length).
-    qsizetype maxBody = 256 * 1024 * 1024;
+    // the request with a RefusedAnswer as it arrives (a body sink takes any
+    // length). A body kept whole is an error page or a short document; a
+    // client that reads longer ones asks for more.
+    qsizetype maxBody = 1024 * 1024;
     // When set, the body of a 2xx answer goes here as it arrives instead of
     // into the response (which then holds none); what it throws ends the
     // request and is thrown by perform.

@@ -316,6 +316,7 @@ bool TWebDAVClient::Upload(const QString& LocalPath, const QString& RemotePath, 
     try {
         UploadOne(LocalPath, RemotePath, FileExistsAction);
     } catch (const TransferError& e) {
+        reportRefusal(e);
         logErrorCode(e.code());
         throw;
     }
