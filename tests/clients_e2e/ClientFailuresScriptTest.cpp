@@ -1,11 +1,14 @@
 // The four clients failing the same way side by side: a refused connection, a
 // server that accepts and then says nothing, a wrong password, a server
-// that nobody trusts, and a connection dropped while data moves. Each client
-// names the same error number (or none) and its own failure line.
+// that nobody trusts, and a connection dropped or stalled while data moves.
+// Each client names the same error number (or none) and its own failure
+// line, and no failed download leaves a file.
 #include "ClientScripts.h"
 #include "peers/FtpPeers.h"
 #include "peers/HttpPeers.h"
 #include "peers/SshPeers.h"
+
+#include <QDir>
 
 #include <functional>
 
@@ -44,11 +47,15 @@ TEST(ClientFailures, EveryClientReportsEachFailureAlike) {
     ASSERT_TRUE(sftpDropping.start({QStringLiteral("--password"), QStringLiteral("secret"),
                                     QStringLiteral("--drop-after"), QStringLiteral("1000000")}));
     ASSERT_TRUE(put(sftpDropping.root() + QStringLiteral("/big.bin"), mbtest::pattern(4 * 1024 * 1024, 4)));
-    mbtest::PyFtpPeer ftp, ftps, ftpDropping;
+    mbtest::PyFtpPeer ftp, ftps, ftpDropping, ftpStalling, ftpStallingUploads;
     ASSERT_TRUE(ftp.start());
     ASSERT_TRUE(ftps.start({QStringLiteral("--tls"), QStringLiteral("explicit")}));
     ASSERT_TRUE(ftpDropping.start({QStringLiteral("--drop-after"), QStringLiteral("1000000")}));
     ASSERT_TRUE(put(ftpDropping.root() + QStringLiteral("/big.bin"), mbtest::pattern(4 * 1024 * 1024, 5)));
+    // Servers that hang once a megabyte has moved: one stalled mid-transfer is given up as a silent one is.
+    ASSERT_TRUE(ftpStalling.start({QStringLiteral("--stall-after"), QStringLiteral("1000000")}));
+    ASSERT_TRUE(ftpStallingUploads.start({QStringLiteral("--stall-after"), QStringLiteral("1000000")}));
+    ASSERT_TRUE(put(ftpStalling.root() + QStringLiteral("/big.bin"), mbtest::pattern(4 * 1024 * 1024, 6)));
     mbtest::DavPeer dav;
     ASSERT_TRUE(dav.start(mbtest::DavPeer::Kind::Nginx));
     mbtest::CutHttpPeer davDropping;
@@ -135,6 +142,17 @@ TEST(ClientFailures, EveryClientReportsEachFailureAlike) {
                     download,
                     {downLine, fetched, exact("Error 1"), exact("Connection closed"), kRunTime},
                     true});
+    rows.push_back({"stalled while data moves",
+                    at(Client::Ftp, ftpStalling.port()),
+                    download,
+                    {downLine, fetched, exact("Error 3"), exact("Connection closed"), kRunTime},
+                    true});
+    rows.push_back({"stalled while data moves",
+                    at(Client::Ftp, ftpStallingUploads.port()),
+                    upload,
+                    {exact(big + QStringLiteral(" -> /big.bin")), exact("Error 3"), exact("Connection closed"),
+                     kRunTime},
+                    true});
     const Target davDrop = at(Client::WebDAV, davDropping.port());
     rows.push_back({"dropped",
                     davDrop,
@@ -166,6 +184,8 @@ TEST(ClientFailures, EveryClientReportsEachFailureAlike) {
             lines = lines.mid(std::max<qsizetype>(0, lines.size() - row.lines.size()));
         EXPECT_TRUE(linesMatch(lines, row.lines)) << r.out.toStdString();
     }
+    // No download that failed left a file behind, whole or in part.
+    EXPECT_TRUE(QDir(down).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

@@ -11,6 +11,9 @@ first byte, the greeting after the handshake). Variants a test may ask for:
                      made as they are sent
   --drop-after N     the server drops the control and data connections of a
                      download once N bytes have been sent
+  --stall-after N    the server stops answering anything, as a machine that
+                     hangs, once N bytes of a download have been sent or of an
+                     upload have come (a signal still ends it)
   --endless-dir NAME /NAME holds a folder NAME, which holds another, without
                      end (nothing of it is on disk)
   --short-by N       a download's opening reply gives the file's length, but
@@ -50,6 +53,7 @@ def main():
     p.add_argument("--listing")
     p.add_argument("--many-entries", type=int, default=0)
     p.add_argument("--drop-after", type=int, default=0)
+    p.add_argument("--stall-after", type=int, default=0)
     p.add_argument("--endless-dir")
     p.add_argument("--short-by", type=int, default=0)
     p.add_argument("--unannounced", action="store_true")
@@ -139,8 +143,23 @@ def main():
         def use_sendfile(self):
             return False
 
+        def stall(self, moved):
+            if a.stall_after and moved >= a.stall_after:
+                time.sleep(3600)
+
+        def handle_read(self):
+            super().handle_read()
+            self.stall(self.tot_bytes_received)
+
+        if not tls:
+            # DTPHandler reads by an alias of its own handle_read (TLS
+            # channels call handle_read once their handshake is done).
+            handle_read_event = handle_read
+
         def send(self, data):
             n = super().send(data)
+            if n > 0:
+                self.stall(self.tot_bytes_sent)
             if a.drop_after and n > 0:
                 self.sent += n
                 if self.sent >= a.drop_after:
