@@ -408,14 +408,17 @@ TEST(S3, ForcedDeletionWithoutAFolderObject) {
 
 // A forced deletion of many objects while the server hangs: Ctrl+C ends the
 // run as aborted at once; without it the network time-out fails the
-// deletion, and the script goes on.
+// deletion, and the script goes on. The time-out is shortened for the test,
+// but s3rver takes more than a second for a listing page of a thousand keys
+// on a busy machine: with a few hundred keys and a few seconds, only the
+// hang runs into it.
 TEST(S3, AStalledServerEndsAForcedDeletion) {
     struct Case {
         bool interrupt;
         const char* timeout;
-    } cases[] = {{true, "60"}, {false, "2"}};
+    } cases[] = {{true, "60"}, {false, "5"}};
     QStringList keys{"del/"};
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 500; ++i)
         keys << QStringLiteral("del/k%1").arg(i, 4, 10, QLatin1Char('0'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interrupt ? "Ctrl+C" : "time-out");
