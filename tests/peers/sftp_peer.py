@@ -3,7 +3,7 @@
 
 Serves the folder given by --root (as "/") and can offer password and
 keyboard-interactive login, send a banner, add hostile names to the listing of
-one folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, end
+one folder, list any number of files in every folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, end
 files early while listing them whole, refuse
 access to files of a given name, fail writes from an offset on, and never
 answer a login.
@@ -45,6 +45,9 @@ def parse_args():
                    help="never answer a password")
     p.add_argument("--short-by", type=int, default=0,
                    help="reads end this many bytes before the end of a file, which is listed whole")
+    p.add_argument("--many-entries", type=int, default=0,
+                   help="every listing holds this many files (pages of one thousand, made as they "
+                        "are sent, nothing of them on disk)")
     return p.parse_args()
 
 
@@ -151,6 +154,28 @@ class SFTPServer(asyncssh.SFTPServer):
         return n
 
 
+def list_many_entries(count):
+    """Answers every READDIR with a page of the same thousand files until
+    count entries have gone (the end of the listing after that)."""
+    import asyncssh.sftp as sftp
+
+    attrs = asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_REGULAR, size=0, permissions=0o100644,
+                               uid=0, gid=0, atime=0, mtime=0)
+    page = [asyncssh.SFTPName(b"f%03d" % i, longname=b"-rw-r--r-- 1 0 0 0 Jan  1 00:00 f%03d" % i,
+                              attrs=attrs) for i in range(1000)]
+    sent = {}
+
+    async def readdir(handler, packet):
+        listing = (id(handler), packet.get_string())
+        done = sent.get(listing, 0)
+        if done >= count:
+            raise asyncssh.SFTPEOFError
+        sent[listing] = done + len(page)
+        return page[:count - done], False
+
+    sftp.SFTPServerHandler._packet_handlers[sftp.FXP_READDIR] = readdir
+
+
 async def main():
     server = await asyncssh.create_server(
         Server, "127.0.0.1", ARGS.port,
@@ -163,6 +188,8 @@ async def main():
 
 
 if __name__ == "__main__":
+    if ARGS.many_entries:
+        list_many_entries(ARGS.many_entries)
     try:
         asyncio.run(main())
     except KeyboardInterrupt:

@@ -1,5 +1,6 @@
 // Scripts that use TSFTPClient, run by MallowbrineEx against the scripted
-// asyncssh server: logins, profiles, hostile names and a dropped connection.
+// asyncssh server: logins, profiles, hostile names, a dropped connection and
+// a listing longer than one may hold.
 #include "ScriptRun.h"
 #include "peers/SshPeers.h"
 #include "shared/crypto/StoredPassword.h"
@@ -33,17 +34,17 @@ protected:
     QString local(const QString& rel) const { return localDir.filePath(rel); }
     QString target() const { return QStringLiteral("sftp://127.0.0.1:%1").arg(peer.port()); }
 
-    // Statements that make client `name` for the peer with a password.
-    QByteArray client(const QByteArray& name, const QByteArray& password) const {
+    // Statements that make client `name` for the peer (or another on port) with a password.
+    QByteArray client(const QByteArray& name, const QByteArray& password, quint16 port = 0) const {
         return "  " + name + " := TSFTPClient.Create;\n  " + name +
-               ".ServerPort := " + QByteArray::number(peer.port()) + ";\n  " + name +
+               ".ServerPort := " + QByteArray::number(port ? port : peer.port()) + ";\n  " + name +
                ".Username := 'tester';\n  " + name + ".Password := " + pas(QString::fromUtf8(password)) +
                ";\n";
     }
 
     // Client c with a password, and body while it is connected.
-    QByteArray session(const QByteArray& password, const QList<QByteArray>& body) const {
-        return client("c", password) + "  if c.Open then\n  begin\n" + statements(body) +
+    QByteArray session(const QByteArray& password, const QList<QByteArray>& body, quint16 port = 0) const {
+        return client("c", password, port) + "  if c.Open then\n  begin\n" + statements(body) +
                "  end;\n  c.Free;\n";
     }
 
@@ -262,4 +263,39 @@ TEST_F(ScriptedServerScript, ALocalPathTooLongFailsItsFolder) {
     EXPECT_FALSE(out.contains(QStringLiteral("levels deep"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\nRemote directory /later created\n"))) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(t));
+}
+
+// A listing holds at most two million entries: one of that many lists, one
+// entry more is refused with a line that says why, and the connection serves on.
+TEST_F(ScriptedServerScript, AListingPastTwoMillionEntriesIsRefused) {
+    const struct {
+        const char* entries;
+        QStringList lines;
+    } cases[] = {
+        {"2000000", {exact("Directory list acquired [2000000 items]"), exact("count 2000000")}},
+        {"2000001",
+         {exact("The listing of / holds more than 2000000 entries, more than one listing may hold: it is refused"),
+          exact("Failed to list directory "), exact("count 0")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        mbtest::ScriptedSftpPeer server;
+        ASSERT_TRUE(server.start({QStringLiteral("--password"), QStringLiteral("pw"),
+                                  QStringLiteral("--many-entries"), QLatin1String(c.entries)}));
+        pinKey(ex.keysFolder(), hostKey(server.hostKeyFile()), QStringLiteral("127.0.0.1"), server.port());
+        const QString later = QStringLiteral("/later") + QLatin1String(c.entries);
+        const RunResult r = ex.run("var c: TSFTPClient; d: TDirList;\nbegin\n  d := TDirList.Create;\n" +
+                                   session("pw", {"c.ListDir('/', d)", "Log('count ' + IntToStr(d.Count))",
+                                                  "c.MakeDir(" + pas(later) + ")", "c.Close"},
+                                           server.port()) +
+                                   "  d.Free;\nend.\n");
+        ASSERT_TRUE(r.ended);
+        const QStringList lines = r.lines();
+        const qsizetype listing = lines.indexOf(QStringLiteral("Listing remote directory /..."));
+        ASSERT_GE(listing, 0) << r.out.toStdString();
+        EXPECT_TRUE(linesMatch(lines.mid(listing + 1, c.lines.size() + 1),
+                               c.lines + QStringList{exact("Creating remote directory " + later + "...")}))
+            << r.out.toStdString();
+        EXPECT_TRUE(QFileInfo(server.root() + later).isDir()) << "the connection is still usable";
+    }
 }
