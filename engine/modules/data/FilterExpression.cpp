@@ -242,11 +242,11 @@ FilterExpression FilterExpression::compile(const QString& text, const FieldLooku
     return e;
 }
 
-bool FilterExpression::matches(const std::vector<Variant>& values) const {
+bool FilterExpression::matches(std::span<const Variant> values) const {
     return root_ < 0 || eval(root_, values);
 }
 
-bool FilterExpression::eval(int index, const std::vector<Variant>& values) const {
+bool FilterExpression::eval(int index, std::span<const Variant> values) const {
     const Node& n = nodes_[static_cast<std::size_t>(index)];
     switch (n.kind) {
     case Node::And:

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace mb {
@@ -32,7 +33,7 @@ public:
     static FilterExpression compile(const QString& text, const FieldLookup& fields, int options);
 
     bool acceptsAll() const { return root_ < 0; }
-    bool matches(const std::vector<Variant>& values) const;
+    bool matches(std::span<const Variant> values) const;
 
 private:
     struct Node {
@@ -46,7 +47,7 @@ private:
     };
     friend class FilterParser;
 
-    bool eval(int node, const std::vector<Variant>& values) const;
+    bool eval(int node, std::span<const Variant> values) const;
 
     std::vector<Node> nodes_;
     int root_ = -1;

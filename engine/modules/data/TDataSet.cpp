@@ -374,7 +374,7 @@ std::uint64_t TDataSet::currentId() const {
                : 0;
 }
 
-const std::vector<Variant>* TDataSet::currentValues() const {
+const TDataSet::Values* TDataSet::currentValues() const {
     if (state_ == DataSetState::Filter)
         return filterRecord_;
     if (editing(state_))
@@ -677,7 +677,7 @@ void TDataSet::autoIncGone(std::size_t slot, const Variant& value) {
 Variant TDataSet::fieldValue(int slot) const {
     if (!Active())
         raiseDataSetError(DataSetError::Closed);
-    const std::vector<Variant>* values = currentValues();
+    const Values* values = currentValues();
     if (values == nullptr || slot < 0 || slot >= static_cast<int>(values->size()))
         return Variant::null();
     return (*values)[static_cast<std::size_t>(slot)];

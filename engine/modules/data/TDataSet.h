@@ -15,6 +15,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -178,13 +179,17 @@ protected:
     void unused() noexcept override;
 
 private:
+    // A record's values, by field slot.
+    using Values = std::pmr::vector<Variant>;
     struct Record {
         std::uint64_t id;
-        std::vector<Variant> values;
+        Values values;
     };
     // The records in their order; a record keeps its place in memory while
-    // others come and go, so the view refers to it directly.
-    using RecordList = std::list<Record>;
+    // others come and go, so the view refers to it directly. Records and
+    // their values come from the data set's own pool, so that a million of
+    // them cost no million trips through the allocator when they go.
+    using RecordList = std::pmr::list<Record>;
     using RecordRef = RecordList::iterator;
 
     void checkActive() const;
@@ -226,7 +231,7 @@ private:
     // fails, restore() takes the change back before the error goes on.
     void refilter(const std::function<void()>& restore);
     void scrollTo(int viewIndex);
-    const std::vector<Variant>* currentValues() const;
+    const Values* currentValues() const;
 
     std::unique_ptr<TFieldDefs> fieldDefs_;
     std::unique_ptr<TFields> fieldList_;
@@ -238,7 +243,9 @@ private:
     int fieldsVersion_ = 0;
 
     DataSetState state_ = DataSetState::Inactive;
-    RecordList records_;
+    // Before everything it serves: it goes last.
+    std::pmr::unsynchronized_pool_resource pool_;
+    RecordList records_{&pool_};
     std::deque<RecordRef> view_; // the records shown, in their order
     int cursor_ = -1;            // into view_
     bool bof_ = true;
@@ -247,13 +254,15 @@ private:
     int serial_;
 
     // The edit buffer: the values being edited or inserted.
-    std::vector<Variant> buffer_;
-    std::vector<Variant> oldValues_;
+    // Both share the records' pool, so a posted buffer becomes the record's
+    // values as it stands.
+    Values buffer_{Values::allocator_type(&pool_)};
+    Values oldValues_{Values::allocator_type(&pool_)};
     bool modified_ = false;
     RecordRef insertAt_; // the record the new one goes before (end: appended)
     int insertRow_ = 0;  // the row it shows at meanwhile
     std::uint64_t insertId_ = 0;
-    const std::vector<Variant>* filterRecord_ = nullptr;
+    const Values* filterRecord_ = nullptr;
 
     QString filterText_;
     bool filtered_ = false;
