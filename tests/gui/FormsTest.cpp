@@ -28,8 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 
 using namespace guitest;
 
@@ -430,6 +432,58 @@ TEST(Forms, ManyChildrenKeepTheirStackingAndTheStripsTheirPlaces) {
     QApplication::processEvents();
     EXPECT_EQ(area->childAt(QPoint(45, 120)), panels[10]->widget());
     delete panels[300];
+}
+
+TEST(Forms, AMoveInTheOrderRestacksTheMovedChildAlone) {
+    // Children move at random (Index, BringToFront, SendToBack): after each
+    // move the widgets stack in the children's order, the strips sit in
+    // that order, and only the moved child's widget changed its place.
+    mb::TForm form;
+    form.SetFormBounds(0, 0, 300, 400);
+    QWidget* area = form.childContainer();
+    CountEvents restacked(QEvent::ZOrderChange);
+    for (int i = 0; i < 120; ++i) {
+        auto* p = new mb::TPanel; // the form frees its children
+        if (i % 10 == 3) {
+            p->SetBounds(0, 0, 10, 2);
+            p->SetAlign(1);
+        } else {
+            p->SetBounds(static_cast<float>(i), 100, 50, 50);
+        }
+        p->SetParent(&form);
+        p->widget()->installEventFilter(&restacked);
+    }
+    std::mt19937 random(11);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const int count = form.ChildrenCount();
+        auto* moved = static_cast<mb::TPanel*>(form.Child(static_cast<int>(random() % count)));
+        const int to = static_cast<int>(random() % count);
+        restacked.count = 0;
+        switch (step % 3) {
+        case 0:
+            moved->SetIndex(to);
+            break;
+        case 1:
+            moved->BringToFront();
+            break;
+        default:
+            moved->SendToBack();
+            break;
+        }
+        ASSERT_EQ(stacking(area), childWidgets(form));
+        EXPECT_LE(restacked.count, 1) << "the others were raised again";
+        float top = 0;
+        for (mb::TFmxObject* c : form.Children()) {
+            auto* p = static_cast<mb::TPanel*>(c);
+            if (p->Align() != 1) {
+                EXPECT_EQ(p->BoundsRect().Top, 100);
+                continue;
+            }
+            ASSERT_EQ(show(p->BoundsRect()), show(rect(0, top, 300, 2)));
+            top += 2;
+        }
+    }
 }
 
 TEST(Forms, AnchorsKeepTheirDistancesAndStripsGetTheirSizeBack) {

@@ -1,4 +1,4 @@
-// Lists, combo boxes, trees and menus follow their items one by one: after
+// Lists, combo boxes, memos, trees and menus follow their items one by one: after
 // any mix of changes, through the lines or through the items, the lines,
 // the items and the rows of the view agree, and an item added last or
 // removed touches no other row.
@@ -8,6 +8,7 @@
 #include "engine/gui/extended/TTreeViewItem.h"
 #include "engine/gui/forms/TListBox.h"
 #include "engine/gui/forms/TLiveStrings.h"
+#include "engine/gui/forms/TMemo.h"
 #include "engine/gui/menus/TMenuItem.h"
 #include "engine/gui/menus/TPopupMenu.h"
 
@@ -16,6 +17,9 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -130,6 +134,75 @@ TEST(ItemLists, AnItemAddedLastOrRemovedLeavesTheOtherRowsAlone) {
     EXPECT_EQ(removedRows, 2) << "one row each";
     EXPECT_EQ(listBox.Items().Strings(10), "item 5");
     EXPECT_EQ(combo.combo().itemText(10), "line 11");
+}
+
+TEST(ItemLists, AMemoShowsItsLinesAfterEveryChangeEachInItsOwnParagraph) {
+    mb::TMemo memo;
+    mb::TLiveStrings& lines = memo.Lines();
+    QTextDocument& doc = *memo.editor().document();
+    // What the last change did to the document: where, how much went, how much came.
+    int at = -1, removed = 0, added = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int position, int charsRemoved, int charsAdded) {
+        at = position;
+        removed = charsRemoved;
+        added = charsAdded;
+    });
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const int count = lines.Count();
+        // Mostly plain lines; now and then an empty one, or one that holds a break.
+        const QString text = step % 97 == 5 ? QStringLiteral("two\nlines %1").arg(step)
+                             : step % 13 == 0 ? QString()
+                                              : QStringLiteral("line %1").arg(step);
+        switch (pick(12)) {
+        case 0:
+            lines.Insert(pick(count + 1), text);
+            break;
+        case 1:
+        case 2:
+            if (count > 0)
+                lines.Delete(pick(count));
+            break;
+        case 3:
+            if (count > 0)
+                lines.SetStrings(pick(count), text);
+            break;
+        case 4:
+            if (step % 200 == 4)
+                lines.Clear();
+            break;
+        default:
+            lines.Add(text);
+            break;
+        }
+        ASSERT_EQ(memo.editor().toPlainText(), lines.lines().join(QLatin1Char('\n')));
+        ASSERT_FALSE(doc.isUndoAvailable()) << "the script's change is no step the user undoes";
+    }
+    EXPECT_GT(lines.Count(), 100);
+
+    // A line that comes, goes or changes touches its own paragraph alone.
+    lines.Clear();
+    for (int i = 0; i < 300; ++i)
+        lines.Add(QStringLiteral("line %1").arg(i));
+    const int length = static_cast<int>(memo.editor().toPlainText().size());
+    lines.Add(QStringLiteral("last"));
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(at, length);
+    EXPECT_EQ(added, 5);
+    lines.Delete(150);
+    EXPECT_EQ(removed, 9); // "line 150" and a break
+    lines.SetStrings(3, QStringLiteral("third"));
+    EXPECT_EQ(at, 21);
+    EXPECT_EQ(removed, 6);
+    lines.Insert(1, QStringLiteral("one"));
+    EXPECT_EQ(at, 7);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(doc.blockCount(), 301);
+    EXPECT_EQ(doc.findBlockByNumber(1).text(), QStringLiteral("one"));
+    EXPECT_EQ(doc.findBlockByNumber(4).text(), QStringLiteral("third"));
 }
 
 // The actions a menu shows, in order.

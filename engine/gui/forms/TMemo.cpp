@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -35,11 +36,21 @@ QStringList splitLines(const QString& text) {
     return text.split(QLatin1Char('\n'));
 }
 
+// Whether the text would make more than one paragraph of the document.
+bool breaksLines(const QString& text) {
+    for (QChar c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+            c == QChar(QChar::LineSeparator))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TMemo::TMemo()
     : TTextControl(new QPlainTextEdit),
-      lines_(std::make_unique<TLiveStrings>([this](TStrings::LineChange, int) { linesChanged(); })) {
+      lines_(std::make_unique<TLiveStrings>(
+          [this](TStrings::LineChange change, int index) { linesChanged(change, index); })) {
     setDefaultSize(200, 100);
     QPlainTextEdit* e = &editor();
     watchPart(*e->viewport());
@@ -69,13 +80,67 @@ void TMemo::SetText(const QString& text) {
     lines_->SetText(text);
 }
 
-void TMemo::linesChanged() {
+void TMemo::linesChanged(TStrings::LineChange change, int index) {
     showing_ = true;
-    QStringList lines = lines_->lines();
-    editor().setPlainText(lines.join(QLatin1Char('\n')));
+    QTextDocument& doc = *editor().document();
+    // The script's change is no step the user could undo (as when the whole
+    // text is set).
+    doc.setUndoRedoEnabled(false);
+    if (!showLine(change, index))
+        editor().setPlainText(lines_->lines().join(QLatin1Char('\n')));
+    doc.setUndoRedoEnabled(true);
     showing_ = false;
     fireFromSignal(*this, "OnChangeTracking");
     fireFromSignal(*this, "OnChange");
+}
+
+bool TMemo::showLine(TStrings::LineChange change, int index) {
+    // The document holds a paragraph per line (one empty paragraph for no
+    // lines, as for one empty line).
+    using Change = TStrings::LineChange;
+    const int count = lines_->Count();
+    const int before = change == Change::Inserted ? count - 1 : change == Change::Deleted ? count + 1 : count;
+    QTextDocument& doc = *editor().document();
+    if (change == Change::Reset || index < 0 || before < 2 || count < 1 || doc.blockCount() != before)
+        return false;
+    if (change != Change::Deleted && breaksLines(lines_->Strings(index)))
+        return false;
+    QTextCursor c(&doc);
+    switch (change) {
+    case Change::Inserted:
+        // The break and the text in one edit: the view lays the paragraphs
+        // out once, after both.
+        if (index == count - 1) {
+            c.movePosition(QTextCursor::End);
+            c.insertText(QLatin1Char('\n') + lines_->Strings(index));
+        } else {
+            c.setPosition(doc.findBlockByNumber(index).position());
+            c.insertText(lines_->Strings(index) + QLatin1Char('\n'));
+        }
+        break;
+    case Change::Deleted:
+        // The paragraph goes with the break before it, or the first one with
+        // the break after it.
+        if (index > 0) {
+            const QTextBlock gone = doc.findBlockByNumber(index);
+            c.setPosition(gone.position() - 1);
+            c.setPosition(gone.position() + gone.length() - 1, QTextCursor::KeepAnchor);
+        } else {
+            c.setPosition(doc.findBlockByNumber(1).position(), QTextCursor::KeepAnchor);
+        }
+        c.removeSelectedText();
+        break;
+    case Change::Replaced: {
+        const QTextBlock line = doc.findBlockByNumber(index);
+        c.setPosition(line.position());
+        c.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
+        c.insertText(lines_->Strings(index));
+        break;
+    }
+    case Change::Reset:
+        break;
+    }
+    return true;
 }
 
 void TMemo::edited() {

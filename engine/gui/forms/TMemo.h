@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/framework/TControl.h"
+#include "engine/modules/core/TStrings.h"
 
 #include <memory>
 
@@ -40,7 +41,11 @@ protected:
 
 private:
     void edited();
-    void linesChanged();
+    // Shows the script's change of Lines: a line that came, went or changed
+    // changes its own paragraph; other changes set the whole text.
+    void linesChanged(TStrings::LineChange change, int index);
+    // False for a change it leaves to the whole text.
+    bool showLine(TStrings::LineChange change, int index);
     void leave();
 
     std::unique_ptr<TLiveStrings> lines_;

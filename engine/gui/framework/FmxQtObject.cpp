@@ -3,12 +3,16 @@
 #include "engine/events/EventDispatch.h"
 #include "engine/events/TfsEventArgs.h"
 #include "engine/events/TfsEventSlot.h"
+#include "engine/gui/framework/WidgetStacking.h"
 #include "engine/objects/HostClass.h"
 
 #include <QHash>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace mb {
 
@@ -120,12 +124,40 @@ void FmxQtObject::ParentChanged() {
 void FmxQtObject::ChildrenChanged() {
     // The last child is in front.
     QWidget* container = childContainer();
-    for (TFmxObject* c : Children()) {
+    if (container == nullptr)
+        return;
+    auto widgetOf = [container](TFmxObject* c) -> QWidget* {
         auto* child = dynamic_cast<FmxQtObject*>(c);
         QWidget* w = child != nullptr ? child->widget() : nullptr;
-        if (w != nullptr && container != nullptr && w->parentWidget() == container)
-            w->raise();
+        return w != nullptr && w->parentWidget() == container ? w : nullptr;
+    };
+    const std::vector<TFmxObject*>& children = Children();
+    if (moved_ != nullptr && !wholeSync_) {
+        // The others keep their order: the moved one goes just behind the
+        // next of them, or in front of all.
+        QWidget* w = widgetOf(moved_);
+        if (w == nullptr)
+            return;
+        for (auto it = std::find(children.begin(), children.end(), moved_); it != children.end(); ++it) {
+            if (QWidget* next = *it != moved_ ? widgetOf(*it) : nullptr) {
+                w->stackUnder(next);
+                return;
+            }
+        }
+        w->raise();
+        return;
     }
+    std::vector<QWidget*> widgets;
+    widgets.reserve(children.size());
+    for (TFmxObject* c : children)
+        if (QWidget* w = widgetOf(c))
+            widgets.push_back(w);
+    stackInOrder(*container, widgets);
+}
+
+void FmxQtObject::ChildMoved(TFmxObject& child) {
+    const QScopedValueRollback only(moved_, &child);
+    ChildrenChanged();
 }
 
 void FmxQtObject::ChildAppended(TFmxObject& child) {

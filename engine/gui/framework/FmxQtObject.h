@@ -62,6 +62,12 @@ protected:
     void ChildrenChanged() override;
     void ChildAppended(TFmxObject& child) override;
     void ChildRemoved(TFmxObject& child) override;
+    // Goes through ChildrenChanged, which a class that shows its children
+    // its own way extends; movedChild() tells it what changed meanwhile.
+    void ChildMoved(TFmxObject& child) override;
+    // The child whose move ChildrenChanged follows, or nullptr for any other
+    // change.
+    const TFmxObject* movedChild() const { return moved_; }
     // Called after a handler was assigned to (or taken from) an event.
     virtual void eventAssigned(const QString& name) { (void)name; }
     // Whether the widget of a child shows; the child's own wish by default.
@@ -95,6 +101,7 @@ private:
     std::map<QString, std::unique_ptr<TfsEventSlot>> events_;
     bool visible_ = true;
     bool wholeSync_ = false;
+    TFmxObject* moved_ = nullptr;
     QPointer<QMenuBar> attachedBar_;
 };
 

@@ -309,7 +309,11 @@ void TControl::ParentChanged() {
 
 void TControl::ChildrenChanged() {
     FmxQtObject::ChildrenChanged();
-    Realign();
+    // A control that keeps its own bounds moves no sibling when it takes
+    // another place in the order; a docked one does.
+    const auto* moved = dynamic_cast<const TControl*>(movedChild());
+    if (moved == nullptr || moved->docked() || syncsChildrenWhole())
+        Realign();
 }
 
 void TControl::ChildRemoved(TFmxObject& child) {

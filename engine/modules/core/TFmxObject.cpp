@@ -170,7 +170,7 @@ void TFmxObject::SetIndex(int index) {
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
-    parent_->ChildrenChanged();
+    parent_->ChildMoved(*this);
 }
 
 void TFmxObject::AddObject(TFmxObject* child) {

@@ -135,6 +135,12 @@ protected:
         (void)child;
         ChildrenChanged();
     }
+    // A child took another place among the others (Index, BringToFront,
+    // SendToBack).
+    virtual void ChildMoved(TFmxObject& child) {
+        (void)child;
+        ChildrenChanged();
+    }
     // Frees the children; a descendant that owns a Qt object calls it before
     // it destroys that object.
     void DestroyChildren();
