@@ -486,6 +486,86 @@ TEST(Forms, AMoveInTheOrderRestacksTheMovedChildAlone) {
     }
 }
 
+TEST(Forms, DockedChildrenThatComeLastTakeTheStripsAWholePlacementGives) {
+    // Children come, dock, change and go at random; a docked child that
+    // comes last takes its strip from what the others left. After every
+    // step, placing all children again must move none of them.
+    for (const bool onPanel : {false, true}) {
+        SCOPED_TRACE(onPanel ? "on a panel" : "on the form");
+        mb::TForm form;
+        form.SetFormBounds(0, 0, 400, 3000);
+        mb::TControl* parent = &form;
+        if (onPanel) {
+            auto* panel = new mb::TPanel;
+            panel->SetParent(&form);
+            panel->SetAlign(5); // client
+            parent = panel;
+        }
+        std::mt19937 random(3);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const int aligns[] = {0, 0, 1, 1, 1, 2, 3, 4, 6, 7, 8, 5, 11};
+        for (int step = 0; step < 600; ++step) {
+            SCOPED_TRACE(step);
+            const int count = parent->ChildrenCount();
+            auto child = [&](int i) { return static_cast<mb::TControl*>(parent->Child(i)); };
+            mb::TControl* last = count > 0 ? child(count - 1) : nullptr;
+            switch (pick(9)) {
+            case 0:
+            case 1:
+            case 2: { // one more, docked before or after it comes
+                auto* p = new mb::TPanel;
+                p->SetBounds(static_cast<float>(pick(50)), static_cast<float>(pick(50)), 5.0f + pick(20),
+                             1.0f + pick(9));
+                const int align = aligns[pick(static_cast<int>(std::size(aligns)))];
+                if (pick(2) == 0) {
+                    p->SetAlign(align);
+                    p->SetParent(parent);
+                } else {
+                    p->SetParent(parent);
+                    p->SetAlign(align);
+                }
+                break;
+            }
+            case 3: // the last one changes its size or its side
+                if (last != nullptr) {
+                    if (pick(2) == 0)
+                        last->SetHeight(1.0f + pick(9));
+                    else
+                        last->SetAlign(aligns[pick(static_cast<int>(std::size(aligns)))]);
+                }
+                break;
+            case 4: // another one does
+                if (count > 1)
+                    child(pick(count - 1))->SetAlign(aligns[pick(static_cast<int>(std::size(aligns)))]);
+                break;
+            case 5:
+                if (count > 0)
+                    child(pick(count))->SetVisible(pick(3) != 0);
+                break;
+            case 6:
+                if (count > 0)
+                    delete child(pick(count));
+                break;
+            case 7:
+                if (count > 1)
+                    child(pick(count))->SetIndex(pick(count));
+                break;
+            default:
+                if (count > 0)
+                    child(pick(count))->SetParent(parent);
+                break;
+            }
+            std::vector<std::string> places;
+            for (mb::TFmxObject* c : parent->Children())
+                places.push_back(show(static_cast<mb::TControl*>(c)->BoundsRect()));
+            parent->Realign();
+            for (int i = 0; i < parent->ChildrenCount(); ++i)
+                ASSERT_EQ(show(child(i)->BoundsRect()), places[static_cast<std::size_t>(i)]) << "child " << i;
+        }
+        EXPECT_GT(parent->ChildrenCount(), 30);
+    }
+}
+
 TEST(Forms, AnchorsKeepTheirDistancesAndStripsGetTheirSizeBack) {
     mb::TForm form;
     form.SetFormBounds(0, 0, 300, 200);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace mb {
 
@@ -73,48 +75,70 @@ RectF fitted(const RectF& area, float w, float h, Dock dock) {
 
 } // namespace
 
-void placeChildren(const TFmxObject& parent, float width, float height) {
+namespace {
+
+// The sides in the order they are placed.
+constexpr Dock kSides[] = {Dock::Top,  Dock::MostBottom, Dock::Bottom, Dock::MostLeft,
+                           Dock::Left, Dock::MostRight,  Dock::Right};
+
+int sideIndex(Dock dock) {
+    for (int i = 0; i < static_cast<int>(std::size(kSides)); ++i)
+        if (kSides[i] == dock)
+            return i;
+    return -1;
+}
+
+// Gives the child its strip at the side and takes the strip from what is left.
+void takeStrip(TControl& c, Dock side, RectF& left) {
+    const float w = left.Right - left.Left, h = left.Bottom - left.Top;
+    switch (side) {
+    case Dock::Top: {
+        const float ch = std::min(c.wishedHeight(), h);
+        c.placeAt(rect(left.Left, left.Top, w, ch));
+        left.Top += ch;
+        break;
+    }
+    case Dock::MostBottom:
+    case Dock::Bottom: {
+        const float ch = std::min(c.wishedHeight(), h);
+        c.placeAt(rect(left.Left, left.Bottom - ch, w, ch));
+        left.Bottom -= ch;
+        break;
+    }
+    case Dock::MostLeft:
+    case Dock::Left: {
+        const float cw = std::min(c.wishedWidth(), w);
+        c.placeAt(rect(left.Left, left.Top, cw, h));
+        left.Left += cw;
+        break;
+    }
+    default: {
+        const float cw = std::min(c.wishedWidth(), w);
+        c.placeAt(rect(left.Right - cw, left.Top, cw, h));
+        left.Right -= cw;
+        break;
+    }
+    }
+}
+
+void place(const TFmxObject& parent, float width, float height, DockedRoom* noted) {
     std::vector<TControl*> controls;
     for (TFmxObject* c : parent.Children())
         if (auto* control = dynamic_cast<TControl*>(c); control != nullptr && control->Visible())
             controls.push_back(control);
 
     RectF left{0, 0, width, height};
+    DockedRoom room;
     // The sides, each in child order.
-    for (Dock side : {Dock::Top, Dock::MostBottom, Dock::Bottom, Dock::MostLeft, Dock::Left, Dock::MostRight,
-                      Dock::Right}) {
+    for (int s = 0; s < static_cast<int>(std::size(kSides)); ++s) {
         for (TControl* c : controls) {
-            if (dockOf(c->Align()) != side)
+            if (dockOf(c->Align()) != kSides[s])
                 continue;
-            const float w = left.Right - left.Left, h = left.Bottom - left.Top;
-            switch (side) {
-            case Dock::Top: {
-                const float ch = std::min(c->wishedHeight(), h);
-                c->placeAt(rect(left.Left, left.Top, w, ch));
-                left.Top += ch;
-                break;
-            }
-            case Dock::MostBottom:
-            case Dock::Bottom: {
-                const float ch = std::min(c->wishedHeight(), h);
-                c->placeAt(rect(left.Left, left.Bottom - ch, w, ch));
-                left.Bottom -= ch;
-                break;
-            }
-            case Dock::MostLeft:
-            case Dock::Left: {
-                const float cw = std::min(c->wishedWidth(), w);
-                c->placeAt(rect(left.Left, left.Top, cw, h));
-                left.Left += cw;
-                break;
-            }
-            default: {
-                const float cw = std::min(c->wishedWidth(), w);
-                c->placeAt(rect(left.Right - cw, left.Top, cw, h));
-                left.Right -= cw;
-                break;
-            }
-            }
+            room.sideBeforeLast = room.side;
+            room.roomBeforeLast = left;
+            room.last = c;
+            room.side = s;
+            takeStrip(*c, kSides[s], left);
         }
     }
     const float lw = left.Right - left.Left, lh = left.Bottom - left.Top;
@@ -173,7 +197,61 @@ void placeChildren(const TFmxObject& parent, float width, float height) {
         default:
             break;
         }
+        if (dock != Dock::None && sideIndex(dock) < 0)
+            room.filled = true;
     }
+    if (noted == nullptr)
+        return;
+    room.valid = true;
+    room.width = width;
+    room.height = height;
+    room.children = parent.Children().size();
+    room.room = left;
+    // The last docked child counts as last only when it is the last child.
+    if (room.last != nullptr && (parent.Children().empty() || parent.Children().back() != room.last))
+        room.last = nullptr;
+    *noted = room;
+}
+
+} // namespace
+
+void placeChildren(const TFmxObject& parent, float width, float height) {
+    place(parent, width, height, nullptr);
+}
+
+void placeChildren(const TFmxObject& parent, float width, float height, DockedRoom& room) {
+    place(parent, width, height, &room);
+}
+
+bool placeLastDocked(const TFmxObject& parent, TControl& child, float width, float height, DockedRoom& room) {
+    const auto& children = parent.Children();
+    const int side = sideIndex(dockOf(child.Align()));
+    if (!room.valid || room.filled || room.width != width || room.height != height || side < 0 ||
+        children.empty() || children.back() != &child || !child.Visible())
+        return false;
+    RectF left;
+    if (room.last == &child && room.children == children.size()) {
+        // It changed while it is last: the room before it stands.
+        if (side < room.sideBeforeLast)
+            return false;
+        left = room.roomBeforeLast;
+    } else if (room.children + 1 == children.size() ||
+               (room.lastUndocked == &child && room.children == children.size())) {
+        if (side < room.side)
+            return false;
+        room.sideBeforeLast = room.side;
+        room.roomBeforeLast = room.room;
+        left = room.room;
+    } else {
+        return false;
+    }
+    takeStrip(child, kSides[side], left);
+    room.room = left;
+    room.side = side;
+    room.last = &child;
+    room.lastUndocked = nullptr;
+    room.children = children.size();
+    return true;
 }
 
 } // namespace mb

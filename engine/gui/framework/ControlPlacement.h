@@ -2,6 +2,8 @@
 
 #include "engine/modules/core/FloatRecords.h"
 
+#include <cstddef>
+
 namespace mb {
 
 class TControl;
@@ -14,6 +16,32 @@ class TFmxObject;
 // and fitting kinds sit in it, contents children cover the whole area; then
 // undocked children follow their anchors.
 void placeChildren(const TFmxObject& parent, float width, float height);
+
+// What placing a parent's children left for a docked child that comes last:
+// such a child takes its strip from it without the others being placed
+// again, so that a parent fills with docked children at the same cost per
+// child however many it has.
+struct DockedRoom {
+    bool valid = false;
+    float width = 0, height = 0;
+    std::size_t children = 0; // the first children it accounts for
+    RectF room;               // what the docked children left
+    int side = -1;            // the last side, in placing order, that has a child
+    bool filled = false;      // a child fills, or sits in, what is left
+    // The last child when it docks at that side, and what was left before it.
+    const TControl* last = nullptr;
+    RectF roomBeforeLast;
+    int sideBeforeLast = -1;
+    // The last child, when it came without docking (it may dock next).
+    const TControl* lastUndocked = nullptr;
+};
+// Places the children as placeChildren does and notes what they leave.
+void placeChildren(const TFmxObject& parent, float width, float height, DockedRoom& room);
+// Places the parent's last child, docked, from the room: true when that was
+// enough (it docks at a side placed after or with every other docked child,
+// and no child fills what is left); false, and nothing changed, when the
+// whole placement must be made.
+bool placeLastDocked(const TFmxObject& parent, TControl& child, float width, float height, DockedRoom& room);
 
 // How an Align value docks (the values the forms module documents).
 enum class Dock {

@@ -180,7 +180,7 @@ void TControl::rememberAnchors() {
 
 void TControl::parentRealign() {
     if (auto* parent = dynamic_cast<TControl*>(Parent()))
-        parent->Realign();
+        parent->realignFor(*this);
     else if (auto* other = dynamic_cast<FmxQtObject*>(Parent()); other != nullptr && other->childContainer())
         placeChildren(*other, static_cast<float>(other->childContainer()->width()),
                       static_cast<float>(other->childContainer()->height()));
@@ -192,7 +192,20 @@ void TControl::Realign() {
     const QWidget* area = childContainer();
     if (area == nullptr)
         return;
-    placeChildren(*this, static_cast<float>(area->width()), static_cast<float>(area->height()));
+    placeChildren(*this, static_cast<float>(area->width()), static_cast<float>(area->height()), dockedRoom_);
+}
+
+void TControl::realignFor(TControl& child) {
+    if (updating_ > 0)
+        return;
+    const QWidget* area = childContainer();
+    if (area == nullptr)
+        return;
+    const auto width = static_cast<float>(area->width()), height = static_cast<float>(area->height());
+    // A docked child that came last, or changed while it is last, takes its
+    // strip from what the others left.
+    if (!placeLastDocked(*this, child, width, height, dockedRoom_))
+        placeChildren(*this, width, height, dockedRoom_);
 }
 
 void TControl::EndUpdate() {
@@ -201,8 +214,10 @@ void TControl::EndUpdate() {
 }
 
 void TControl::SetAlign(int align) {
+    const bool wasDocked = docked();
     align_ = align;
-    if (dockOf(align) != Dock::None)
+    // One that stops docking leaves its strip to the others.
+    if (wasDocked || docked())
         parentRealign();
 }
 
@@ -305,6 +320,19 @@ void TControl::ParentChanged() {
     // makes room among them.
     if (docked())
         parentRealign();
+    else if (auto* parent = dynamic_cast<TControl*>(Parent()))
+        parent->childKeepsItsBounds(*this);
+}
+
+void TControl::childKeepsItsBounds(const TControl& child) {
+    // A child that keeps its own bounds and comes last changes nothing the
+    // docked ones left.
+    DockedRoom& room = dockedRoom_;
+    if (room.valid && room.children + 1 == Children().size() && Children().back() == &child) {
+        room.children = Children().size();
+        room.last = nullptr;
+        room.lastUndocked = &child;
+    }
 }
 
 void TControl::ChildrenChanged() {

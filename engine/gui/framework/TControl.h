@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/gui/framework/ControlPlacement.h"
 #include "engine/gui/framework/FmxQtObject.h"
 #include "engine/modules/core/FloatRecords.h"
 
@@ -131,6 +132,10 @@ private:
     bool docked() const;
     void rememberAnchors();
     void parentRealign();
+    // Places the children after a change of the child.
+    void realignFor(TControl& child);
+    // The child came without docking.
+    void childKeepsItsBounds(const TControl& child);
 
     std::unique_ptr<WidgetEvents> widgetEvents_;
     std::unique_ptr<QObject> resizeWatch_;
@@ -141,6 +146,7 @@ private:
     int align_ = 0;
     int anchors_ = akLeft | akTop;
     int updating_ = 0;
+    DockedRoom dockedRoom_; // what the last placement of the children left
     bool enabled_ = true;
     double opacity_ = 1;
     int cursor_ = 0;
