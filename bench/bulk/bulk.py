@@ -4,14 +4,18 @@ in proportion to the size, and the bigger size must meet its goal.
 
     bulk.py MallowbrineEx [runs]
 
+ROWS picks rows ("dataset controls log", the default: all); DIVIDE divides
+every size (DIVIDE=10 for a build whose bigger sizes would run for hours).
+
 Rows:
   data set fill   Append, two field writes and Post per record, against
                   Python building a list of as many two-key dicts (goal:
                   about Python's time).
   controls        TButton.Create(F) and B.Parent := F for every button of
-                  one form (goal: 10,000 within 1 s).
-  lists           Items.Add of a list box and Parent := T of tree items,
-                  N of each (the same goal).
+                  one form (goal: 10,000 within 1 s); the same goal for
+                  Items.Add of a list box with Parent := T of tree items,
+                  Lines.Add of a memo, a button sent to the back as it
+                  comes, and labels docked at the top one under another.
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
@@ -132,27 +136,39 @@ def main():
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    rows = os.environ.get("ROWS", "dataset controls log").split()
+    divide = int(os.environ.get("DIVIDE", "1"))
     folder = tempfile.mkdtemp()
     try:
         engine = Engine(program, folder)
         print("%-26s %9s %9s %9s %8s %9s %9s %7s  %s" % (
             "workload", "sizes", "small s", "big s", "growth", "base sm", "base big", "ratio", "goal"))
 
-        small, big = 100000, 1000000
-        zero = best(runs, lambda: engine.cpu("dataset_fill.qlavpas", 0))
-        t = [best(runs, lambda n=n: engine.cpu("dataset_fill.qlavpas", n)) - zero for n in (small, big)]
-        p = [best(runs, lambda n=n: python_cpu("dataset_fill.py", n)) for n in (small, big)]
-        row("data set fill (cpu)", True, small, big, t[0], t[1], p[0], p[1], "ratio about 1 (python)")
+        def cpu_row(label, script, small, big, goal, python=None):
+            zero = best(runs, lambda: engine.cpu(script, 0))
+            t = [best(runs, lambda n=n: engine.cpu(script, n)) - zero for n in (small, big)]
+            if python is None:
+                row(label, True, small, big, t[0], t[1], goal=goal)
+                return
+            p = [best(runs, lambda n=n: python_cpu(python, n)) for n in (small, big)]
+            row(label, True, small, big, t[0], t[1], p[0], p[1], goal)
 
-        small, big = 1000, 10000
-        zero = best(runs, lambda: engine.cpu("controls.qlavpas", 0))
-        t = [best(runs, lambda n=n: engine.cpu("controls.qlavpas", n)) - zero for n in (small, big)]
-        row("controls on a form (cpu)", True, small, big, t[0], t[1], goal="big within 1 s")
-        zero = best(runs, lambda: engine.cpu("lists.qlavpas", 0))
-        t = [best(runs, lambda n=n: engine.cpu("lists.qlavpas", n)) - zero for n in (small, big)]
-        row("list lines, tree items (cpu)", True, small, big, t[0], t[1], goal="big within 1 s")
+        if "dataset" in rows:
+            cpu_row("data set fill (cpu)", "dataset_fill.qlavpas", 100000 // divide, 1000000 // divide,
+                    "ratio about 1 (python)", "dataset_fill.py")
 
-        small, big = 10000, 100000
+        if "controls" in rows:
+            small, big = 1000 // divide, 10000 // divide
+            for label, script in (("controls on a form (cpu)", "controls.qlavpas"),
+                                  ("list lines, tree items (cpu)", "lists.qlavpas"),
+                                  ("memo lines (cpu)", "memo_lines.qlavpas"),
+                                  ("controls sent to back (cpu)", "order.qlavpas"),
+                                  ("labels docked on top (cpu)", "docked.qlavpas")):
+                cpu_row(label, script, small, big, "big within 1 s")
+
+        if "log" not in rows:
+            return
+        small, big = 10000 // divide, 100000 // divide
         with OwnDisplay() as display:
             if display is None:
                 print("log window: no display and no Xvfb; skipped")
