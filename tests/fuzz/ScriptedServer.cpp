@@ -24,6 +24,16 @@ constexpr auto kSilence = std::chrono::milliseconds(20);
 
 std::mutex g_received;
 
+// Whether a reply leaves an FTP or SMTP client with a whole answer: its last
+// line is a final reply, three digits (not 1xx) alone or before a blank.
+bool isWholeReply(const QByteArray& reply) {
+    QByteArray last = reply.mid(reply.lastIndexOf('\n') + 1);
+    if (last.endsWith('\r'))
+        last.chop(1);
+    const auto digit = [&](int i) { return last.size() > i && last[i] >= '0' && last[i] <= '9'; };
+    return digit(0) && digit(1) && digit(2) && last[0] != '1' && (last.size() == 3 || last[3] == ' ');
+}
+
 int listenOnLoopback(int* port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -121,12 +131,14 @@ void ScriptedServer::serveConnections() {
 }
 
 void ScriptedServer::converse(int conn, qsizetype& next, std::chrono::steady_clock::time_point until) {
+    bool clientWaits = false; // for more than the last reply gave it
     const auto reply = [&]() -> bool {
         if (next >= replies_.size())
             return false;
         QByteArray r = replies_[next++];
         if (protocol_ == Protocol::Ftp)
             r = withPorts(r);
+        clientWaits = protocol_ == Protocol::Http || !isWholeReply(r);
         // An HTTP answer comes whole, with its own line ends.
         sendAll(conn, protocol_ == Protocol::Http ? r : r + "\r\n");
         return true;
@@ -136,11 +148,11 @@ void ScriptedServer::converse(int conn, qsizetype& next, std::chrono::steady_clo
     bool inMessage = false;
     QByteArray buffer;
     while (more && !stop_.load() && std::chrono::steady_clock::now() < until) {
-        // A client that says nothing waits for more of a reply (one line of
-        // several, one that is no reply at all): it gets the next one. One
-        // that sends a message is not waiting, however slowly it sends.
+        // A client that says nothing after part of a reply waits for more:
+        // it gets the next one. One that had a whole reply, or that sends a
+        // message, is not waiting, however slowly it goes on.
         if (!readable(conn, stop_, std::chrono::steady_clock::now() + kSilence)) {
-            if (!inMessage)
+            if (clientWaits && !inMessage)
                 more = reply();
             continue;
         }

@@ -4,7 +4,11 @@
 // (Confinement.h), answering one client from a list of replies that the
 // fuzzer's input gives: the first on connecting, then one for each line the
 // client sends, and the next one too whenever the client stays silent for a
-// moment (it waits for more). When the replies run out it closes the
+// moment after a reply that leaves it waiting for more (one line of several,
+// a line that is no reply, a preliminary 1xx reply; any HTTP answer). A
+// client that is merely slow after a whole reply is waited for, so that the
+// server's replies never run ahead of the client's commands. When the
+// replies run out it closes the
 // connection, so the client never waits for a server that has nothing more
 // to say.
 //
