@@ -35,10 +35,13 @@ void TfsXMLWriter::openTag(const TfsXMLItem& item, int level) {
     buffer_.append(autoIndent_ ? 2 * level : 0, ' ');
     buffer_.append('<');
     buffer_.append(encodeUtf8(item.Name()));
+    // The reader takes the text after the first blank and drops one blank
+    // before the ">": text that starts or ends with blanks keeps them.
     if (!item.Text().isEmpty()) {
-        if (!item.Text().startsWith(QLatin1Char(' ')))
-            buffer_.append(' ');
+        buffer_.append(' ');
         buffer_.append(encodeUtf8(item.Text()));
+        if (item.Count() > 0 && item.Text().endsWith(QLatin1Char(' ')))
+            buffer_.append(' ');
     }
     buffer_.append(item.Count() == 0 ? "/>" : ">");
     if (autoIndent_)

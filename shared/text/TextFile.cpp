@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <utility>
+
 namespace mb {
 
 namespace {
@@ -21,10 +23,17 @@ TextFileContent decodeTextFile(QByteArrayView bytes) {
         content.text = decodeUtf8(content.format.byteOrderMark ? bytes.sliced(3) : bytes);
         return content;
     }
-    content.format = {*marked, true};
-    // The decoder drops the mark.
+    // The decoder drops the mark. Bytes that only start like UTF-16 or
+    // UTF-32 (a Latin-1 "\xFF\xFE", an odd length, a lone surrogate) are no
+    // text in that encoding and might not come back from what it decodes:
+    // they are read as UTF-8 instead.
+    const TextFormat format{*marked, true};
     QStringDecoder decoder(*marked);
-    content.text = decoder.decode(bytes);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() || !text.isValidUtf16() || encodeTextFile(text, format) != bytes)
+        return {decodeUtf8(bytes), TextFormat{}};
+    content.format = format;
+    content.text = std::move(text);
     return content;
 }
 

@@ -7,9 +7,10 @@
 #include <QStringView>
 
 // Whole text files whose byte-order mark matters: a mark of UTF-8, UTF-16 or
-// UTF-32 selects that encoding and is not part of the text; a file without
-// one is lossless UTF-8 (LosslessUtf8.h), so any bytes at all read back as
-// they were written. The format remembers what was found, so that a file
+// UTF-32 selects that encoding and is not part of the text, as long as the
+// rest is in that encoding; any other file is lossless UTF-8 (LosslessUtf8.h).
+// So any bytes at all read back as they were written:
+// encodeTextFile(decodeTextFile(b)) == b for every b. The format remembers what was found, so that a file
 // written back keeps its encoding and its mark.
 namespace mb {
 

@@ -520,6 +520,35 @@ TEST(XmlDocument, BytesThatAreNotUtf8ComeBackAsTheyWere) {
     EXPECT_EQ(doc.saveToBytes(), bytes);
 }
 
+// Attribute text that starts or ends with blanks, of an element with or
+// without children, reads back as it was saved.
+TEST(XmlDocument, AttributeTextKeepsItsBlanks) {
+    const QString texts[] = {" a", "a ", "  ", " ", " k=\"v\"  ", "k=\"v\" ", "a\tb "};
+    for (const QString& text : texts) {
+        for (const bool children : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("[%1] children: %2").arg(text).arg(children).toStdString());
+            TfsXMLDocument doc;
+            doc.Root()->SetName("r");
+            TfsXMLItem* item = doc.Root()->Add();
+            item->SetName("e");
+            item->SetText(text);
+            if (children)
+                item->Add()->SetName("c");
+            TfsXMLDocument back;
+            ASSERT_EQ(loadError(back, doc.saveToBytes()), "");
+            ASSERT_EQ(back.Root()->Count(), 1);
+            EXPECT_EQ(back.Root()->GetItems(0)->Text(), text);
+            EXPECT_EQ(back.Root()->GetItems(0)->Count(), children ? 1 : 0);
+            EXPECT_EQ(back.saveToBytes(), doc.saveToBytes());
+        }
+    }
+    // Read blanks are written as they were read.
+    const QByteArray bytes = kHeader + R"(<a  x="1"><b  y="2" /></a>)";
+    TfsXMLDocument doc;
+    ASSERT_EQ(loadError(doc, bytes), "");
+    EXPECT_EQ(doc.saveToBytes(), bytes);
+}
+
 TEST(XmlDocument, AutoIndentWritesOneTagPerLine) {
     TfsXMLDocument doc;
     doc.Root()->SetName("program");

@@ -9,16 +9,8 @@ QString treeShape(const mb::TfsXMLItem& root) {
     std::vector<std::pair<const mb::TfsXMLItem*, int>> stack{{&root, 0}};
     while (!stack.empty()) {
         auto& [item, next] = stack.back();
-        if (next == 0) {
-            // Blanks around the attributes are not kept: the writer puts one
-            // before them, the reader drops one at the end of a tag.
-            QStringView text = item->Text();
-            while (text.startsWith(u' '))
-                text = text.sliced(1);
-            while (text.endsWith(u' '))
-                text.chop(1);
-            shape += QLatin1Char('<') + item->Name() + QLatin1Char('|') + text.toString() + QLatin1Char('>');
-        }
+        if (next == 0)
+            shape += QLatin1Char('<') + item->Name() + QLatin1Char('|') + item->Text() + QLatin1Char('>');
         if (next < item->Count()) {
             const mb::TfsXMLItem* child = item->GetItems(next++);
             stack.emplace_back(child, 0);

@@ -108,6 +108,35 @@ TEST_F(LibraryScript, BytesThatAreNotUtf8TravelUnchanged) {
     EXPECT_EQ(mbtest::readFile(work("b/latin1.copy")), latin1);
 }
 
+// Latin-1 text that starts with "\xFF\xFE" and is no UTF-16 (an odd number
+// of bytes after the mark), or bytes after a UTF-32 mark that are no UTF-32,
+// are read as the bytes they are and written back unchanged.
+TEST_F(LibraryScript, BytesThatOnlyLookLikeAMarkAreNoMark) {
+    const QByteArray list = "\xFF\xFE caf\xE9\nna\xEFves\n";
+    const QByteArray ini = "\xFF\xFE\n[s]\nk=v\xE9x\n";
+    const QByteArray utf32 = QByteArray("\xFF\xFE\x00\x00x\ny\n", 8);
+    put("m/list.txt", list);
+    put("m/conf.ini", ini);
+    put("m/utf32.txt", utf32);
+    const QByteArray body = "  L := TStringList.Create;\n"
+                            "  L.LoadFromFile('m/list.txt');\n"
+                            "  L.SaveToFile('m/list.copy');\n"
+                            "  Log(IntToStr(L.Count) + ' ' + L[1]);\n"
+                            "  L.LoadFromFile('m/utf32.txt');\n"
+                            "  L.SaveToFile('m/utf32.copy');\n"
+                            "  Log(IntToStr(L.Count) + ' ' + L[1]);\n"
+                            "  L.Free;\n"
+                            "  I := TIniFile.Create('m/conf.ini');\n"
+                            "  Log(I.ReadString('s', 'k', 'none'));\n"
+                            "  I.WriteString('s', 'n', '1');\n"
+                            "  I.Free;\n";
+    EXPECT_EQ(lines(withHelpers("var L: TStringList; I: TIniFile;\n", body)),
+              (QStringList{"2 na\\xefves", "2 y", "v\\xe9x"}));
+    EXPECT_EQ(mbtest::readFile(work("m/list.copy")), list);
+    EXPECT_EQ(mbtest::readFile(work("m/utf32.copy")), utf32);
+    EXPECT_EQ(mbtest::readFile(work("m/conf.ini")), QByteArray("\xFF\xFE\n[s]\nk=v\xE9x\nn=1\n"));
+}
+
 // A script saved as Latin-1: its strings and names keep their letters apart,
 // and the run says once where the text stops being UTF-8.
 TEST_F(LibraryScript, AScriptThatIsNotUtf8) {

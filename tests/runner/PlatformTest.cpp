@@ -1,6 +1,7 @@
 #include "runner/platform/AbortSignals.h"
 #include "runner/platform/ConsoleMode.h"
 #include "runner/platform/ProgramArgs.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,12 @@ TEST(Platform, ConsoleModeWithoutDisplayOrWhenAskedFor) {
 }
 
 TEST(Platform, ArgumentsAreCopiedAsUtf8WithoutTheProgramName) {
-    const char* argv[] = {"MallowbrineEx", "job.qlavpas", "-platform", "x\xc3\xa9", "", nullptr};
-    EXPECT_EQ(mb::platform::programArguments(5, argv),
-              (QStringList{"job.qlavpas", "-platform", QStringLiteral("xé"), ""}));
+    const char* argv[] = {"MallowbrineEx", "job.qlavpas", "-platform", "x\xc3\xa9", "", "caf\xe9 \xff", nullptr};
+    EXPECT_EQ(mb::platform::programArguments(6, argv),
+              (QStringList{"job.qlavpas", "-platform", QStringLiteral("xé"), "",
+                           QStringLiteral("caf") + QChar(0xDCE9) + " " + QChar(0xDCFF)}));
+    // A Latin-1 argument goes back out as the bytes it came in as.
+    EXPECT_EQ(mb::encodeUtf8(mb::platform::programArguments(6, argv).last()), QByteArray(argv[5]));
     EXPECT_TRUE(mb::platform::programArguments(1, argv).isEmpty());
 }
 

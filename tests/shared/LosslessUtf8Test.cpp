@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace mb;
@@ -155,6 +156,41 @@ TEST(TextFile, KeepsEncodingAndMark) {
         EXPECT_EQ(encodeTextFile(content.text, content.format), c.bytes) << c.bytes.toHex().constData();
     }
     EXPECT_EQ(encodeTextFile(decodeTextFile(allBytes()).text, decodeTextFile(allBytes()).format), allBytes());
+}
+
+// Bytes that begin like a UTF-16 or UTF-32 mark but are not in that encoding
+// (a Latin-1 file starting with "\xFF\xFE", the bytes 255 down to 0) are
+// read as lossless UTF-8, so that writing them back gives the same bytes.
+TEST(TextFile, AMarkThatLiesIsNoMark) {
+    QByteArray reversed = allBytes();
+    std::reverse(reversed.begin(), reversed.end());
+    const QByteArray lying[] = {
+        "\xFF\xFE" "ab\xE9\ncd\n",                   // Latin-1 "\xFF\xFE", odd length
+        "\xFE\xFF" "ab\n",                            // odd length
+        QByteArray("\xFF\xFE\x00\xD8" "a\x00", 6),    // a high surrogate without its low half
+        QByteArray("\xFF\xFE\x00\xDC\x00\xDC", 6),    // lone low surrogates
+        QByteArray("\xFF\xFE\x00\x00" "ab\n", 7),     // UTF-32 mark, 3 bytes after it
+        QByteArray("\xFF\xFE\x00\x00\x00\x00\x11\x00", 8), // beyond U+10FFFF
+        reversed,
+    };
+    for (const QByteArray& bytes : lying) {
+        const TextFileContent content = decodeTextFile(bytes);
+        EXPECT_EQ(content.text, decodeUtf8(bytes)) << bytes.toHex().constData();
+        EXPECT_TRUE(content.format == TextFormat{}) << bytes.toHex().constData();
+        EXPECT_EQ(encodeTextFile(content.text, content.format), bytes) << bytes.toHex().constData();
+    }
+    // Any bytes after any mark come back as they were.
+    const QByteArray marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", QByteArray("\xFF\xFE\x00\x00", 4),
+                                QByteArray("\x00\x00\xFE\xFF", 4)};
+    for (const QByteArray& mark : marks) {
+        for (const QByteArray& rest : generatedBytes()) {
+            const QByteArray bytes = mark + rest;
+            const TextFileContent content = decodeTextFile(bytes);
+            ASSERT_EQ(encodeTextFile(content.text, content.format), bytes) << bytes.toHex().constData();
+        }
+    }
+    // A file that is in the encoding of its mark still reads as that encoding.
+    EXPECT_EQ(decodeTextFile(QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6)).text, QStringLiteral("\U0001F600"));
 }
 
 TEST(TextCase, NamesThatDifferInBytesStayApart) {
