@@ -4,6 +4,7 @@
 #include "engine/parser/ILBuilder.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
+#include "shared/platform/NativeFile.h"
 #include "shared/text/TextFile.h"
 
 #include <QFile>
@@ -539,12 +540,13 @@ QString TfsILParser::unitText(CompileContext& script, const QString& name) {
     for (const QString& entry : script.IncludePath) {
         path = entry.isEmpty() || entry.endsWith(QLatin1Char('/')) ? entry + name
                                                                    : entry + QLatin1Char('/') + name;
-        if (QFileInfo(path).isFile())
+        if (isNativeFile(path))
             break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseError(ErrorKind::FileOpen, path, file.errorString());
+    QFile file;
+    QString why;
+    if (openNativeFile(file, path, QIODevice::ReadOnly, &why) != 0)
+        raiseError(ErrorKind::FileOpen, path, why);
     return asLines(decodeTextFile(file.readAll()).text);
 }
 

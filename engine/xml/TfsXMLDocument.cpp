@@ -4,6 +4,7 @@
 #include "engine/xml/TfsXMLWriter.h"
 
 #include "engine/values/ScriptError.h"
+#include "shared/platform/NativeFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -50,18 +51,20 @@ void TfsXMLDocument::SaveToStream(QIODevice& stream) const {
 }
 
 void TfsXMLDocument::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseError(ErrorKind::FileOpen, fileName, file.errorString());
+    QFile file;
+    QString why;
+    if (openNativeFile(file, fileName, QIODevice::ReadOnly, &why) != 0)
+        raiseError(ErrorKind::FileOpen, fileName, why);
     LoadFromStream(file);
 }
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const {
     // A refused tree leaves the file as it was.
     TfsXMLWriter::CheckRootItem(*root_);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseError(ErrorKind::FileCreate, fileName, file.errorString());
+    QFile file;
+    QString why;
+    if (openNativeFile(file, fileName, QIODevice::WriteOnly | QIODevice::Truncate, &why) != 0)
+        raiseError(ErrorKind::FileCreate, fileName, why);
     SaveToStream(file);
     if (!file.flush() || file.error() != QFileDevice::NoError)
         throw ScriptError(QStringLiteral("EWriteError"), QStringLiteral("Stream write error"));

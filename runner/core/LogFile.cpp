@@ -5,6 +5,7 @@
 #include "runner/platform/FileSystem.h"
 #include "runner/platform/ProcessId.h"
 #include "shared/locale/DateTimeText.h"
+#include "shared/platform/NativeFile.h"
 
 #include <QFile>
 
@@ -173,8 +174,8 @@ QString LogFile::takeWarning() {
 std::vector<LogRecord> LogFile::records() const {
     QByteArray all;
     if (!journalName_.isEmpty()) {
-        QFile f(journalName_);
-        if (f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (openNativeFile(f, journalName_, QIODevice::ReadOnly) == 0)
             all = f.read(journalBytes_);
     }
     all += unwritten_;

@@ -109,7 +109,7 @@ void ScriptRun::run() {
             fsScript_->SetSyntaxType(syntax);
         fsScript_->Clear();
         mf_.Log(TMF::lvInfo, QStringLiteral("Loading script: %1").arg(name));
-        if (name.isEmpty() || !QFileInfo(name).isFile()) {
+        if (name.isEmpty() || !platform::fileStatus(name).isFile) {
             mf_.Log(TMF::lvError, QStringLiteral("Script file [%1] not found").arg(name));
             if (front)
                 front->runFinished();

@@ -2,6 +2,7 @@
 
 #include "engine/values/ScriptError.h"
 #include "shared/crypto/BuiltScript.h"
+#include "shared/platform/NativeFile.h"
 #include "shared/text/LosslessUtf8.h"
 #include "shared/text/TextFile.h"
 
@@ -37,9 +38,10 @@ QString joinScriptLines(const QStringList& lines) {
 }
 
 ScriptFileText loadScriptFile(const QString& fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        raiseError(ErrorKind::FileOpen, fileName, f.errorString());
+    QFile f;
+    QString why;
+    if (openNativeFile(f, fileName, QIODevice::ReadOnly, &why) != 0)
+        raiseError(ErrorKind::FileOpen, fileName, why);
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         raiseError(ErrorKind::FileOpen, fileName, f.errorString());

@@ -8,7 +8,6 @@
 #include "shared/platform/NativePath.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <zip.h>
 
@@ -32,7 +31,7 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
     for (const QString& name : MatchingNames(folder, mask, &skipped)) {
         const platform::FileStatus st = platform::fileStatus(folder + name);
         // Only regular files: reading a pipe or a device could block the run for good.
-        if (st.exists && !st.isDir && QFileInfo(folder + name).isFile() && !st.sameFileAs(archive))
+        if (st.isFile && !st.sameFileAs(archive))
             matches.append(name);
     }
 

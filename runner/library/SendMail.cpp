@@ -4,6 +4,7 @@
 #include "runner/library/FileOperations.h"
 #include "runner/library/MailMessage.h"
 #include "runner/trust/CertificateTrust.h"
+#include "shared/platform/NativePath.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -107,7 +108,7 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
         return false;
     if (!mAtt.isEmpty() && FileExists(mAtt)) {
         curl_mimepart* att = curl_mime_addpart(mime.get());
-        if (!att || curl_mime_filedata(att, mAtt.toUtf8().constData()) != CURLE_OK ||
+        if (!att || curl_mime_filedata(att, nativePath(mAtt).constData()) != CURLE_OK ||
             curl_mime_encoder(att, "base64") != CURLE_OK)
             return false;
         // The transport would write such a name raw; a header of our own replaces its one.

@@ -26,6 +26,7 @@ FileStatus fileStatus(const QString& path, bool followLinks) {
         return st;
     st.exists = true;
     st.isDir = S_ISDIR(sx.stx_mode);
+    st.isFile = S_ISREG(sx.stx_mode);
     st.isLink = S_ISLNK(sx.stx_mode);
     st.size = static_cast<std::int64_t>(sx.stx_size);
     st.owner = sx.stx_uid;

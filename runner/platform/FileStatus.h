@@ -16,6 +16,7 @@ struct FileTime {
 struct FileStatus {
     bool exists = false;
     bool isDir = false;
+    bool isFile = false; // a regular file
     bool isLink = false; // only when the link itself was asked for
     std::int64_t size = 0;
     unsigned owner = 0;

@@ -70,7 +70,11 @@ bool makePath(const QString& path) {
         return false;
     if (fileStatus(path).isDir)
         return true;
-    QDir().mkpath(path);
+    // Folder by folder, each by its own bytes.
+    const QByteArray native = encoded(path);
+    for (qsizetype at = native.indexOf('/', 1); at >= 0; at = native.indexOf('/', at + 1))
+        ::mkdir(native.left(at).constData(), 0777);
+    ::mkdir(native.constData(), 0777);
     return fileStatus(path).isDir;
 }
 

@@ -99,7 +99,7 @@ QString topTrash(const QString& top) {
 }
 
 QByteArray infoText(const QString& path) {
-    return "[Trash Info]\nPath=" + QFile::encodeName(path).toPercentEncoding("/") + "\nDeletionDate=" +
+    return "[Trash Info]\nPath=" + nativePath(path).toPercentEncoding("/") + "\nDeletionDate=" +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }
 
@@ -148,11 +148,11 @@ bool moveToTrash(const QString& path, QString* error) {
     const QByteArray info = infoText(recorded);
     const QByteArray source = nativePath(target);
     const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
-    const QByteArray root = QFile::encodeName(trash.root);
+    const QByteArray root = nativePath(trash.root);
 
     for (int attempt = 0; attempt < kMaxTries; ++attempt) {
         const QByteArray record = recordName(name, attempt);
-        const QString infoFile = QFile::decodeName(root + "/info/" + record + kInfoSuffix);
+        const QString infoFile = pathFromNative(root + "/info/" + record + kInfoSuffix);
         FileHandle f;
         if (!f.open(infoFile, FileHandle::Access::CreateNew, 0600)) {
             if (f.error() == EEXIST)
@@ -161,13 +161,13 @@ bool moveToTrash(const QString& path, QString* error) {
         }
         if (!f.writeAll(info) || !f.close()) {
             const QString why = f.errorText();
-            ::unlink(QFile::encodeName(infoFile).constData());
+            ::unlink(nativePath(infoFile).constData());
             return setError(error, why);
         }
         const int err = renameNoClobber(source, root + "/files/" + record);
         if (err == 0)
             return true;
-        ::unlink(QFile::encodeName(infoFile).constData());
+        ::unlink(nativePath(infoFile).constData());
         if (err != EEXIST)
             return setError(error, systemErrorText(err));
     }

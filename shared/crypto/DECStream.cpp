@@ -1,5 +1,7 @@
 #include "shared/crypto/DECStream.h"
 
+#include "shared/platform/NativeFile.h"
+
 #include "shared/crypto/SecureWipe.h"
 
 #include <QByteArray>
@@ -78,10 +80,10 @@ void writeAllOrThrow(QIODevice& dest, const char* data, qint64 length) {
 }
 
 void openForReading(QFile& file) {
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
-                                     .arg(file.fileName(), file.errorString())
-                                     .toStdString());
+    QString why;
+    if (openNativeFile(file, file.fileName(), QIODevice::ReadOnly, &why) != 0)
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), why).toStdString());
 }
 
 QByteArray readWholeFile(const QString& fileName) {
@@ -95,10 +97,10 @@ QByteArray readWholeFile(const QString& fileName) {
 }
 
 void createForWriting(QFile& file) {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(file.fileName(), file.errorString())
-                                     .toStdString());
+    QString why;
+    if (openNativeFile(file, file.fileName(), QIODevice::WriteOnly | QIODevice::Truncate, &why) != 0)
+        throw std::runtime_error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(file.fileName(), why).toStdString());
 }
 
 } // namespace mb

@@ -1,11 +1,13 @@
 #include "shared/ini/IniFile.h"
 
+#include "shared/platform/NativeFile.h"
 #include "shared/platform/ReplaceFile.h"
 #include "shared/text/TextCase.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -125,14 +127,16 @@ IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 bool IniFile::load(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.exists()) {
-        clear();
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (const int err = openNativeFile(file, path, QIODevice::ReadOnly, &why); err != 0) {
+        // A missing file is an empty one.
+        if (err == ENOENT) {
+            clear();
+            return true;
+        }
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     const QByteArray bytes = file.readAll();

@@ -1,5 +1,7 @@
 #include "shared/platform/ReplaceFile.h"
 
+#include "shared/platform/NativePath.h"
+
 #include <QSaveFile>
 
 namespace mb {
@@ -11,6 +13,10 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
             *error = reason;
         return false;
     };
+    // The file classes write a name as UTF-8: a byte that is not UTF-8 would
+    // name another file.
+    if (!pathIsPlainUtf8(path))
+        return fail(QStringLiteral("The file name holds a byte that is not UTF-8."));
     // Unbuffered, so that a short write shows here: a failed flush inside
     // commit() would not stop the rename of a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -454,3 +454,49 @@ TEST_F(LibraryScript, DelTreeFailsCleanly) {
     EXPECT_EQ(QDir(trash("info")).entryList(QDir::Files), QStringList{"kept.txt.trashinfo"});
     EXPECT_EQ(QDir(trash("files")).entryList(QDir::Files), QStringList{"kept.txt"});
 }
+
+// A name that holds bytes that are not UTF-8 (here made with Chr: U+DC00 plus
+// the byte) names the file with those bytes, through every way a script
+// reaches a file by its name, and never the file whose name has U+FFFD or "?"
+// in their place. A lone surrogate that stands for no byte names no file.
+TEST_F(LibraryScript, NamesWithBytesThatAreNotUtf8ReachTheirOwnFile) {
+    putRaw("n/caf\xE9.txt", "latin");
+    putRaw("n/gone\xE9", "gone");
+    putRaw("n/conf\xE9.ini", "[s]\nk=v\n");
+    const QByteArray decoys[] = {"n/caf\xEF\xBF\xBD.txt", "n/caf?.txt", "n/gone\xEF\xBF\xBD", "n/gone?",
+                                 "n/conf\xEF\xBF\xBD.ini", "n/x?", "n/x\xEF\xBF\xBD"};
+    for (const QByteArray& decoy : decoys)
+        putRaw(decoy, "decoy");
+    const QByteArray body =
+        "  N := 'n/caf' + Chr(56553) + '.txt';\n"
+        "  Log(B(FileExists(N)) + ' ' + IntToStr(FileSize(N)) + ' ' + FileToString(N));\n"
+        "  Log(B(FileCopy(N, 'n/copy.txt')) + B(ForceDirectories('n/d' + Chr(56552) + '/sub')));\n"
+        "  Log(B(DirectoryExists('n/d' + Chr(56552))) + B(FileDelete('n/gone' + Chr(56553))));\n"
+        "  L := TStringList.Create;\n"
+        "  L.LoadFromFile(N);\n"
+        "  L.SaveToFile('n/d' + Chr(56552) + '/list' + Chr(56553));\n"
+        "  L.Free;\n"
+        "  X := TfsXMLDocument.Create;\n"
+        "  X.Root.Name := 'r';\n"
+        "  X.SaveToFile('n/x' + Chr(56553) + '.xml');\n"
+        "  X.LoadFromFile('n/x' + Chr(56553) + '.xml');\n"
+        "  Log(X.Root.Name);\n"
+        "  X.Free;\n"
+        "  I := TIniFile.Create('n/conf' + Chr(56553) + '.ini');\n"
+        "  Log(I.ReadString('s', 'k', 'none'));\n"
+        "  I.Free;\n"
+        "  StringToFile('new', N);\n"
+        "  Log(B(FileRename(N, 'n/renamed' + Chr(56553))));\n"
+        "  Log(B(FileExists('n/x' + Chr($D800))) + ' [' + FileToString('n/x' + Chr($D800)) + ']');\n"
+        "  Log(B(FileDelete('n/x' + Chr($D800))));\n";
+    EXPECT_EQ(lines(withHelpers("var N: string; L: TStringList; X: TfsXMLDocument; I: TIniFile;\n", body)),
+              (QStringList{"T 5 latin", "TT", "TT", "r", "v", "T", "F []", "F"}));
+    EXPECT_EQ(readRaw("n/copy.txt"), "latin");
+    EXPECT_EQ(readRaw("n/gone\xE9"), "missing");
+    EXPECT_EQ(readRaw("n/d\xE8/list\xE9"), "latin\n");
+    EXPECT_TRUE(readRaw("n/x\xE9.xml").startsWith("<?xml"));
+    EXPECT_EQ(readRaw("n/renamed\xE9"), "new");
+    EXPECT_EQ(readRaw("n/caf\xE9.txt"), "missing");
+    for (const QByteArray& decoy : decoys)
+        EXPECT_EQ(readRaw(decoy), "decoy") << decoy.constData();
+}

@@ -47,6 +47,19 @@ void LibraryScript::putRaw(const QByteArray& relative, const QByteArray& bytes) 
     ASSERT_TRUE(written);
 }
 
+QByteArray LibraryScript::readRaw(const QByteArray& relative) const {
+    const QByteArray path = QFile::encodeName(work()) + '/' + relative;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "missing";
+    QByteArray bytes;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        bytes.append(buf, n);
+    ::close(fd);
+    return bytes;
+}
+
 QProcessEnvironment LibraryScript::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MALLOWBRINE_HEADLESS", "1");

@@ -51,6 +51,8 @@ protected:
     void put(const QString& relative, const QByteArray& bytes);
     // The same for a name given as bytes (one that need not be valid UTF-8).
     void putRaw(const QByteArray& relative, const QByteArray& bytes);
+    // The bytes of the file of that name in the working folder, or "missing".
+    QByteArray readRaw(const QByteArray& relative) const;
 
     mbtest::TempDir root_;
 

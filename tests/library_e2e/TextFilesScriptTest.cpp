@@ -156,6 +156,17 @@ TEST_F(LibraryScript, AScriptThatIsNotUtf8) {
     EXPECT_EQ(mbtest::readFile(work("summer.txt")), "\xE9t\xE9");
 }
 
+// A unit named in Latin-1 is the file with those bytes in its name.
+TEST_F(LibraryScript, AUnitWhoseNameIsNotUtf8) {
+    putRaw("unit\xE9.qlavpas", "function F: string; begin Result := 'mine'; end;\nbegin end.\n");
+    putRaw("unit\xEF\xBF\xBD.qlavpas", "function F: string; begin Result := 'decoy'; end;\nbegin end.\n");
+    putRaw("unit?.qlavpas", "function F: string; begin Result := 'decoy'; end;\nbegin end.\n");
+    EXPECT_EQ(lines("uses 'unit\xE9.qlavpas';\nbegin\n  Log(F);\nend.\n"),
+              (QStringList{"Line 1 of the script is not valid UTF-8: each byte that is not UTF-8 is kept as a "
+                           "character of its own",
+                           "mine"}));
+}
+
 TEST_F(LibraryScript, TextFileFailures) {
     const QByteArray body = "  AppendStringToFile('x', 'nofolder/a.txt');\n"
                             "  Log('append went on');\n"

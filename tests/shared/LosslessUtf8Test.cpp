@@ -1,3 +1,4 @@
+#include "shared/platform/NativePath.h"
 #include "shared/text/LosslessUtf8.h"
 #include "shared/text/TextCase.h"
 #include "shared/text/TextFile.h"
@@ -211,4 +212,31 @@ TEST(TextCase, NamesThatDifferInBytesStayApart) {
     }
     const QString lone = QString("a") + QChar(0xD800) + "b" + QChar(0xDC41);
     EXPECT_EQ(upperCaseKeepingBytes(lone), QString("A") + QChar(0xD800) + "B" + QChar(0xDC41));
+}
+
+// A path's bytes: each byte unit is its byte again; a path that holds NUL or
+// a lone surrogate standing for no byte names no file (no bytes at all).
+TEST(NativePath, BytesOfAPath) {
+    struct Case {
+        QString path;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/tmp/caf\u00E9"), "/tmp/caf\xC3\xA9"},
+        {QStringLiteral("/tmp/caf") + QChar(0xDCE9), "/tmp/caf\xE9"},
+        {QChar(0xDCFF) + QStringLiteral("/x") + QChar(0xDC80), "\xFF/x\x80"},
+        {QStringLiteral("a") + QChar(0xD800), ""},
+        {QStringLiteral("a") + QChar(0xDC41), ""}, // would stand for an ASCII byte
+        {QStringLiteral("a") + QChar(0), ""},
+        {QStringLiteral("\U0001F600"), "\xF0\x9F\x98\x80"},
+        {QString(), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nativePath(c.path), c.bytes) << c.path.toStdString();
+        if (!c.bytes.isEmpty()) {
+            EXPECT_EQ(pathFromNative(c.bytes), c.path);
+        }
+    }
+    EXPECT_TRUE(pathIsPlainUtf8(u"/tmp/caf\u00E9"));
+    EXPECT_FALSE(pathIsPlainUtf8(QStringLiteral("caf") + QChar(0xDCE9)));
 }

@@ -12,6 +12,7 @@
 #include "engine/modules/data/TFields.h"
 #include "engine/modules/data/TParam.h"
 #include "engine/script/TfsScript.h"
+#include "shared/platform/NativeFile.h"
 
 #include <QFile>
 
@@ -92,15 +93,19 @@ const ClassMember kFields[] = {
 };
 
 QByteArray readFile(const QString& name) {
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        raiseError(ErrorKind::FileOpen, name, f.errorString());
+    QFile f;
+    QString why;
+    if (openNativeFile(f, name, QIODevice::ReadOnly, &why) != 0)
+        raiseError(ErrorKind::FileOpen, name, why);
     return f.readAll();
 }
 
 void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    QFile f;
+    QString why;
+    if (openNativeFile(f, name, QIODevice::WriteOnly | QIODevice::Truncate, &why) != 0)
+        raiseError(ErrorKind::FileCreate, name, why);
+    if (f.write(bytes) != bytes.size())
         raiseError(ErrorKind::FileCreate, name, f.errorString());
 }
 

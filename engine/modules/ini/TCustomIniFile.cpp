@@ -7,7 +7,7 @@
 #include "shared/locale/DateTimeText.h"
 #include "shared/text/TextFile.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 #include <cmath>
 #include <stdexcept>
@@ -35,7 +35,11 @@ QString sectionItem(int i) {
 
 void TCustomIniFile::Open(const QString& fileName) {
     fileName_ = fileName;
-    path_ = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+    // Made absolute as text: the file classes would turn a character that
+    // stands for a byte that is not UTF-8 into U+FFFD.
+    path_ = fileName.isEmpty() || fileName.startsWith(QLatin1Char('/'))
+                ? fileName
+                : QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + fileName);
 }
 
 const IniFile* TCustomIniFile::document() {
