@@ -24,13 +24,14 @@ TextFileContent decodeTextFile(QByteArrayView bytes) {
         return content;
     }
     // The decoder drops the mark. Bytes that only start like UTF-16 or
-    // UTF-32 (a Latin-1 "\xFF\xFE", an odd length, a lone surrogate) are no
-    // text in that encoding and might not come back from what it decodes:
-    // they are read as UTF-8 instead.
+    // UTF-32 (a Latin-1 "\xFF\xFE" with an odd length, a value past
+    // U+10FFFF) would not come back from what it decodes: they are read as
+    // UTF-8 instead. (A lone surrogate of UTF-16 decodes and encodes as it
+    // is.)
     const TextFormat format{*marked, true};
     QStringDecoder decoder(*marked);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError() || !text.isValidUtf16() || encodeTextFile(text, format) != bytes)
+    if (decoder.hasError() || encodeTextFile(text, format) != bytes)
         return {decodeUtf8(bytes), TextFormat{}};
     content.format = format;
     content.text = std::move(text);

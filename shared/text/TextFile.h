@@ -8,7 +8,7 @@
 
 // Whole text files whose byte-order mark matters: a mark of UTF-8, UTF-16 or
 // UTF-32 selects that encoding and is not part of the text, as long as the
-// rest is in that encoding; any other file is lossless UTF-8 (LosslessUtf8.h).
+// rest decodes in that encoding and encodes back to the same bytes; any other file is lossless UTF-8 (LosslessUtf8.h).
 // So any bytes at all read back as they were written:
 // encodeTextFile(decodeTextFile(b)) == b for every b. The format remembers what was found, so that a file
 // written back keeps its encoding and its mark.
