@@ -4,6 +4,7 @@
 #include "engine/events/TfsEventSlot.h"
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsProcVariable.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/values/ScriptError.h"
 
 namespace mb {
@@ -20,6 +21,9 @@ void TfsCustomEvent::Fire(TfsEventArgs& args) {
 bool TfsCustomEvent::RunEventHandler(const TVarRecArray& args) {
     if (FHandler == nullptr || FHandler->Executing())
         return false;
+    // Handlers that cause each other's events nest without a script call
+    // between them.
+    checkStackDepth();
     const int n = std::min(static_cast<int>(args.size()), FHandler->Count());
     for (int i = 0; i < n; ++i)
         FHandler->GetParam(i)->SetValue(VarRecToVariantValue(args[static_cast<std::size_t>(i)]));

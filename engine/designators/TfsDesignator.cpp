@@ -5,6 +5,7 @@
 #include "engine/items/TfsProcRun.h"
 #include "engine/items/TfsProcVariable.h"
 #include "engine/items/TfsVariable.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/ScriptError.h"
 
@@ -217,6 +218,8 @@ Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Varian
 } // namespace
 
 Variant TfsDesignator::compute(const Variant* assign) {
+    // Arguments hold designators of their own, as deep as the source nests them.
+    checkStackDepth();
     Variant running = Variant::null();
     TfsCustomVariable* previous = nullptr;
     const int n = Count();
@@ -298,6 +301,7 @@ void TfsProcCallDesignator::passArguments() {
 }
 
 Variant TfsProcCallDesignator::GetValue() {
+    checkStackDepth();
     if (FPath != Path::Direct) [[unlikely]]
         return slowCall();
     return call(static_cast<TfsProcVariable*>(FRefItem));
@@ -411,6 +415,7 @@ bool TfsHostCallDesignator::prepare() {
 }
 
 Variant TfsHostCallDesignator::GetValue() {
+    checkStackDepth();
     // A built-in function that writes back no argument: only its body (as
     // long as the host has not replaced its call-back).
     if (FBodyOnly != nullptr) [[likely]]
@@ -519,12 +524,14 @@ int charIndex(TfsCustomVariable* indexExpr, const QString& s) {
 } // namespace
 
 Variant TfsStringDesignator::GetValue() {
+    checkStackDepth();
     QString& s = static_cast<TfsStringVariable*>(FRefItem)->Str();
     const int i = charIndex(FRef1, s);
     return Variant(QString(s[i - 1]));
 }
 
 void TfsStringDesignator::SetValue(Variant value) {
+    checkStackDepth();
     auto* var = static_cast<TfsStringVariable*>(FRefItem);
     const int i = charIndex(FRef1, var->Str());
     const QString c = value.toString();
@@ -568,6 +575,7 @@ const Variant* TfsArrayDesignator::element(int* indexes) {
 }
 
 Variant TfsArrayDesignator::GetValue() {
+    checkStackDepth();
     int indexes[3];
     if (const Variant* array = element(indexes))
         return array->arrayElement(indexes, FRef2->Count());
@@ -577,6 +585,7 @@ Variant TfsArrayDesignator::GetValue() {
 }
 
 void TfsArrayDesignator::SetValue(Variant value) {
+    checkStackDepth();
     int indexes[3];
     if (element(indexes) != nullptr) {
         FRefItem->PValue().setArrayElement(indexes, FRef2->Count(), std::move(value));

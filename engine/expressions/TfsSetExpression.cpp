@@ -1,10 +1,12 @@
 #include "engine/expressions/TfsSetExpression.h"
 
+#include "engine/runtime/StackGuard.h"
 #include "engine/values/VariantOps.h"
 
 namespace mb {
 
 bool TfsSetExpression::Check(const Variant& V) {
+    checkStackDepth();
     bool result = false;
     const int n = Count();
     for (int i = 0; i < n; ++i) {
@@ -29,6 +31,8 @@ bool TfsSetExpression::Check(const Variant& V) {
 }
 
 Variant TfsSetExpression::GetValue() {
+    // A constructor inside a constructor, as deep as the source nests them.
+    checkStackDepth();
     const int n = Count();
     int held = 0;
     if (Variant* items = last_.unsharedListElements(held); items != nullptr && held == n) {

@@ -4,6 +4,7 @@
 // that calls a procedure runs its body without a further native call.
 
 #include "engine/items/TfsProcVariable.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 #include "engine/statements/TfsStatement.h"
 #include "engine/values/ScriptError.h"
@@ -11,9 +12,11 @@
 namespace mb {
 
 namespace detail {
-// Every level of script call nests several interpreter frames on the native
-// stack; this bound keeps a runaway recursion far from its end, also in the
-// sanitizer build.
+// The most script calls that may be under way at once on a thread, whatever
+// stack they leave. It is not what keeps the native stack from running out:
+// a level may nest many interpreter frames (calls inside the arguments of
+// calls), and the stack guard (StackGuard.h) stops a deep recursion before
+// this count wherever the stack left is too short.
 inline int gMaxCallDepth = 2000;
 // The engine is linked into the programs themselves, never into a shared
 // library: the counter lies at a fixed offset from the thread pointer.
@@ -60,6 +63,7 @@ template <bool WithMain> [[gnu::always_inline]] inline Variant TfsProcVariable::
     const int depth = detail::tCallDepth;
     if (depth >= detail::gMaxCallDepth) [[unlikely]]
         raiseError(ErrorKind::StackOverflow);
+    checkStackDepth();
     TfsScript* local = FProgram.get();
     const bool wasExecuting = FExecuting;
     FExecuting = true;

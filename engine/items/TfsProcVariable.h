@@ -148,7 +148,8 @@ public:
     }
 
     // The deepest nesting of script procedure calls; a deeper call raises
-    // "Stack overflow" (a catchable error) before the native stack runs out.
+    // "Stack overflow" (a catchable error). Fewer calls raise it as well when
+    // the native stack left is short (StackGuard.h).
     static int MaxCallDepth();
     static void SetMaxCallDepth(int depth);
 

@@ -3,6 +3,7 @@
 
 #include "engine/parser/ILBuilder.h"
 
+#include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 #include "engine/statements/TfsStatements.h"
 #include "engine/values/ScriptError.h"
@@ -57,6 +58,7 @@ void ILBuilder::ParseILScript(ILTree& tree, ILRef root) {
 }
 
 void ILBuilder::ParseProgramNode(ILRef element, TfsScript* script) {
+    checkStackDepth();
     const ILRef saved = FProgRoot;
     const ILRef savedTypes = FProgRootTypes;
     FProgRoot = element;
@@ -68,6 +70,7 @@ void ILBuilder::ParseProgramNode(ILRef element, TfsScript* script) {
 }
 
 void ILBuilder::DeclareRoutinesFirstPass(ILRef element, TfsScript* script) {
+    checkStackDepth();
     for (int i = 0; i < element.count(); ++i) {
         const ILRef c = element.child(i);
         if (c.is(QLatin1StringView("compoundstmt")))
@@ -103,6 +106,8 @@ void ILBuilder::append(TfsStatement* list, std::unique_ptr<TfsStatement> stateme
 }
 
 void ILBuilder::BuildStatement(ILRef e, TfsScript* script, TfsStatement* list) {
+    // Statements nest as deep as the source does.
+    checkStackDepth();
     using Builder = void (ILBuilder::*)(ILRef, TfsScript*, TfsStatement*);
     static const QHash<QString, Builder> kBuilders = {
         {QStringLiteral("assignstmt"), &ILBuilder::buildAssignStatement},

@@ -12,6 +12,7 @@
 #include "engine/language/EngineMessages.h"
 #include "engine/objects/HostClass.h"
 #include "engine/objects/ScriptObject.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
@@ -153,6 +154,7 @@ bool ILBuilder::LookupInWithScopes(const QString& name, TfsDesignator& designato
 
 std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(ILRef dsgn, TfsScript* script,
                                                        TfsEmitOp emitOp) {
+    checkStackDepth();
     auto designator = std::make_unique<TfsDesignator>(script);
     for (int i = 0; i < dsgn.count(); ++i) {
         const ILRef c = dsgn.child(i);

@@ -8,6 +8,7 @@
 #include "engine/expressions/TfsSetExpression.h"
 #include "engine/language/Declarations.h"
 #include "engine/language/EngineMessages.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/values/ScriptError.h"
 
 namespace mb {
@@ -25,6 +26,8 @@ std::unique_ptr<TfsExpression> ILBuilder::BuildExpression(ILRef expr, TfsScript*
 }
 
 void ILBuilder::AddExpressionItems(ILRef element, TfsExpression& expression, TfsScript* script) {
+    // Parentheses, arguments and sets nest as deep as the source does.
+    checkStackDepth();
     const int n = element.count();
     for (int i = 0; i < n; ++i) {
         const ILRef c = element.child(i);

@@ -1,5 +1,6 @@
 #include "engine/parser/ILTree.h"
 
+#include "engine/runtime/StackGuard.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/TfsXMLItem.h"
 #include "engine/xml/XmlText.h"
@@ -129,6 +130,7 @@ std::uint32_t ILTree::addRaw(std::uint32_t name, QStringView attributes, const s
 
 std::uint32_t ILTree::graft(const ILTree& from, std::uint32_t root, const std::uint32_t* first,
                             std::size_t firstCount) {
+    checkStackDepth();
     const Node source = from.node(root);
     std::vector<std::uint32_t> kids(first, first + firstCount);
     for (std::uint32_t i = 0; i < source.count; ++i)
@@ -153,6 +155,8 @@ std::uint32_t ILTree::graft(const ILTree& from, std::uint32_t root, const std::u
 }
 
 std::uint32_t ILTree::addXml(const TfsXMLItem& element) {
+    // A form read from a stream may nest deeper than any source would.
+    checkStackDepth();
     std::vector<std::uint32_t> kids(static_cast<std::size_t>(element.Count()));
     for (int i = 0; i < element.Count(); ++i)
         kids[static_cast<std::size_t>(i)] = addXml(*element.GetItems(i));
@@ -178,6 +182,7 @@ std::unique_ptr<TfsXMLItem> ILTree::toXml(std::uint32_t index) const {
 }
 
 void ILTree::fillXml(std::uint32_t index, TfsXMLItem& element) const {
+    checkStackDepth();
     const Node& n = node(index);
     QString attributes;
     if (n.flags & Raw) {

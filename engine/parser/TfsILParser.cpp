@@ -2,6 +2,7 @@
 
 #include "engine/language/EngineMessages.h"
 #include "engine/parser/ILBuilder.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
 #include "shared/platform/NativeFile.h"
@@ -196,41 +197,10 @@ int TfsILParser::skippedFrom(int position) {
     return skipped;
 }
 
-namespace {
-
-// Nesting in the source nests the walk. Deep enough nesting ends the
-// compilation with an error instead of exhausting the thread's stack. The
-// budget is in bytes of stack (frames differ between builds) and is shared
-// with the parsers of used units, which run inside the outer walk.
-constexpr std::uintptr_t kWalkStackBudget = 3 * 1024 * 1024;
-thread_local std::uintptr_t walkStackBase = 0;
-
-class WalkDepthGuard {
-public:
-    WalkDepthGuard() {
-        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        if (walkStackBase == 0) {
-            walkStackBase = here;
-            outermost_ = true;
-        } else if ((walkStackBase > here ? walkStackBase - here : here - walkStackBase) > kWalkStackBudget) {
-            raiseError(ErrorKind::StackOverflow);
-        }
-    }
-    ~WalkDepthGuard() {
-        if (outermost_)
-            walkStackBase = 0;
-    }
-    WalkDepthGuard(const WalkDepthGuard&) = delete;
-    WalkDepthGuard& operator=(const WalkDepthGuard&) = delete;
-
-private:
-    bool outermost_ = false;
-};
-
-} // namespace
-
 bool TfsILParser::walk(int index) {
-    const WalkDepthGuard depth;
+    // Nesting in the source nests the walk: deep enough nesting ends the
+    // compilation with "Stack overflow" instead of exhausting the stack.
+    checkStackDepth();
     const GrammarElement& e = grammar_->element(index);
     const int pos0 = parser_.Position();
     size_t count0 = state_.out.size();

@@ -3,6 +3,7 @@
 #include "engine/items/SourcePosition.h"
 #include "engine/items/TfsItemList.h"
 #include "engine/runtime/Interrupt.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 
 #include <QString>
@@ -56,9 +57,11 @@ protected:
         return FProgram->FTerminated;
     }
     // Runs a child statement; an exception leaving it is noted, with the
-    // child's position, in the main script before it passes on.
+    // child's position, in the main script before it passes on. Statements
+    // nest as deep as the source does.
     static void RunChild(TfsStatement* child) {
         try {
+            checkStackDepth();
             child->Execute();
         } catch (...) {
             child->NoteFailure();

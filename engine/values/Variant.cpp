@@ -15,6 +15,39 @@ namespace mb {
 
 // ---- lifetime ---------------------------------------------------------------
 
+namespace {
+
+// Freeing an array frees the arrays it alone holds, and so on down: a chain
+// built by V := [V] in a loop is as deep as the loop was long. Below a few
+// levels the arrays still to free wait in a list that the outermost free
+// works through, so that no depth of nesting exhausts the native stack.
+constexpr int kNestedFreesInline = 16;
+thread_local int tFreeDepth = 0;
+thread_local std::vector<VarArrayData*> tFreeLater;
+
+void freeArrayData(VarArrayData* data) noexcept {
+    if (tFreeDepth >= kNestedFreesInline) {
+        try {
+            tFreeLater.push_back(data);
+            return;
+        } catch (...) {
+            // No memory for the list: freed here after all.
+        }
+    }
+    ++tFreeDepth;
+    delete data;
+    if (tFreeDepth == 1) {
+        while (!tFreeLater.empty()) {
+            VarArrayData* next = tFreeLater.back();
+            tFreeLater.pop_back();
+            delete next;
+        }
+    }
+    --tFreeDepth;
+}
+
+} // namespace
+
 void Variant::copyFrom(const Variant& other) {
     if (other.isString()) {
         new (&u_.s) QString(other.u_.s);
@@ -46,7 +79,7 @@ void Variant::releaseSlow() noexcept {
         u_.s.~QString();
     } else if (isArray()) {
         if (u_.a->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete u_.a;
+            freeArrayData(u_.a);
     }
     type_ = varEmpty;
     owns_ = false;
@@ -635,7 +668,7 @@ VarArrayData* Variant::detachedArray() {
         }
         copy->items = data->items;
         if (data->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete data;
+            freeArrayData(data);
         u_.a = copy;
         data = copy;
     }
