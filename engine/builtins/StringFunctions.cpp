@@ -108,9 +108,6 @@ Variant setLength(BuiltinArgs& a) {
     Variant v = a.get(0);
     const int length = a.get(1).toInt32();
     if (v.isString()) {
-        // A text's size in bytes fits an Integer; a longer one is refused
-        // before any memory is taken.
-        constexpr int kMaxTextLength = 0x3FFFFFFF;
         if (length > kMaxTextLength)
             raiseError(ErrorKind::OutOfMemory);
         const int n = std::max(length, 0);

@@ -45,12 +45,8 @@ void ILBuilder::ParseILScript(ILTree& tree, ILRef root) {
     try {
         ParseProgramNode(root, FProgram);
         FProgram->SetErrorPos(QString());
-    } catch (const ScriptError& e) {
-        FProgram->SetErrorMsg(e.message());
-        FProgram->SetErrorPos(errorPos());
-        FProgram->SetErrorUnit(FUnitName);
-    } catch (const std::exception& e) {
-        FProgram->SetErrorMsg(QString::fromUtf8(e.what()));
+    } catch (const std::exception&) {
+        FProgram->SetErrorMsg(currentScriptError().message());
         FProgram->SetErrorPos(errorPos());
         FProgram->SetErrorUnit(FUnitName);
     }

@@ -6,6 +6,7 @@
 #include "engine/values/ScriptError.h"
 #include "engine/values/VariantOps.h"
 
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace mb {
@@ -367,7 +368,11 @@ void TfsTryStmt::Execute() {
     if (IsExcept) {
         try {
             ExecuteItems();
-        } catch (const ScriptError& e) {
+        } catch (const abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            // Whatever a host call raised is caught as a script error.
+            const ScriptError e = currentScriptError();
             prog->SetVariable(QStringLiteral("ExceptionClassName"), Variant(e.className()));
             prog->SetVariable(QStringLiteral("ExceptionMessage"), Variant(e.message()));
             FExceptStmt->Execute();

@@ -1,6 +1,8 @@
 #include "engine/values/ScriptError.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
 
 namespace mb {
 
@@ -83,6 +85,24 @@ ScriptError makeError(ErrorKind kind, const QString& arg1, const QString& arg2) 
 
 void raiseError(ErrorKind kind, const QString& arg1, const QString& arg2) {
     throw makeError(kind, arg1, arg2);
+}
+
+ScriptError currentScriptError() {
+    try {
+        throw;
+    } catch (const ScriptError& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return makeError(ErrorKind::OutOfMemory);
+    } catch (const std::length_error&) {
+        // A container asked for more than it can hold.
+        return makeError(ErrorKind::OutOfMemory);
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what()).trimmed();
+        return ScriptError(message.isEmpty() ? QStringLiteral("Unknown error") : message);
+    } catch (...) {
+        return ScriptError(QStringLiteral("EExternalException"), QStringLiteral("External exception"));
+    }
 }
 
 } // namespace mb

@@ -65,6 +65,11 @@ enum class ErrorKind {
 };
 
 ScriptError makeError(ErrorKind kind, const QString& arg1 = {}, const QString& arg2 = {});
+// The exception being handled, as a script sees it: a ScriptError as it is;
+// whatever else host code or a library raised (the standard exceptions, out
+// of memory, types the engine does not know) as a script error with a
+// readable message. Only inside a catch handler.
+ScriptError currentScriptError();
 [[noreturn]] void raiseError(ErrorKind kind, const QString& arg1 = {}, const QString& arg2 = {});
 // The class name and the raw text (with %1, %2) of a kind.
 QString errorClassName(ErrorKind kind);

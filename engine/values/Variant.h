@@ -33,6 +33,11 @@ namespace mb {
 class ScriptObject;
 class VarArrayData;
 
+// The longest text a script may hold, in characters: its size in bytes still
+// fits an Integer. Functions refuse to make a longer one before they take the
+// memory.
+constexpr int kMaxTextLength = 0x3FFFFFFF;
+
 // Type tags, as VarType returns them.
 enum VarTypeTag : std::uint16_t {
     varEmpty = 0,

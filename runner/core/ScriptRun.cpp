@@ -176,15 +176,12 @@ void ScriptRun::run() {
                         .arg(fsScript_->ErrorMsg(), placeIn(fsScript_->ErrorUnit(), fsScript_->ErrorPos())));
             aborted();
         }
-    } catch (const ScriptError& e) {
-        // An error that the abort caused (a transfer it cut) is the abort's.
+    } catch (...) {
+        // Errors of any kind read as the script would see them; one that the
+        // abort caused (a transfer it cut) is the abort's.
+        const ScriptError e = currentScriptError();
         outcome_ = mf_.Aborted ? RunOutcome::Aborted : RunOutcome::Failed;
         mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), failedAt_)));
-        aborted();
-    } catch (const std::exception& e) {
-        outcome_ = mf_.Aborted ? RunOutcome::Aborted : RunOutcome::Failed;
-        mf_.Log(TMF::lvError,
-                QStringLiteral("Runtime error: %1").arg(failureText(QString::fromUtf8(e.what()), failedAt_)));
         aborted();
     }
     finish();

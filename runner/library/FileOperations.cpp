@@ -1,13 +1,16 @@
 #include "runner/library/FileOperations.h"
 
 #include "engine/values/ScriptError.h"
+#include "engine/values/Variant.h"
 #include "runner/core/TMF.h"
 #include "runner/library/FileMatch.h"
 #include "runner/platform/FileHandle.h"
 #include "runner/platform/FileSystem.h"
 #include "runner/platform/Trash.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 
 namespace mb::library {
 
@@ -98,10 +101,22 @@ qint64 FileSize(const QString& fileName) {
 QString FileReadAsHex(const QString& fileName, qint64 offset, int count) {
     FileHandle f;
     f.watchAbort(&MF().Aborted);
-    QByteArray bytes;
-    if (!f.open(fileName, FileHandle::Access::Read) || !f.seek(offset) || !f.read(count, bytes))
+    if (!f.open(fileName, FileHandle::Access::Read) || !f.seek(offset))
         return {};
-    return QString::fromLatin1(bytes.toHex().toUpper());
+    // Two digits a byte: more bytes than a script's text can hold as digits
+    // make no result, and nothing is read for them.
+    constexpr qint64 kMostBytes = kMaxTextLength / 2;
+    const qint64 left = std::max<qint64>(f.status().size - std::max<qint64>(offset, 0), 0);
+    if (std::min<qint64>(count, left) > kMostBytes)
+        return {};
+    try {
+        QByteArray bytes;
+        if (!f.read(std::min<qint64>(count, kMostBytes + 1), bytes) || bytes.size() > kMostBytes)
+            return {};
+        return QString::fromLatin1(bytes.toHex().toUpper());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 bool DelTree(const QString& dirName) {

@@ -255,6 +255,12 @@ TEST_F(LibraryScript, FileReadAsHex) {
         {"h", "0", 4, ""},                  // a folder
         {"h/big", "5368709118", 8, "00AB"}, // an offset beyond 32 bits
         {"h/big", "4294967296", 2, "0000"},
+        // The largest count reads what there is; more bytes than a text can
+        // hold as digits give no text, and nothing is read for them.
+        {"h/pdf", "0", 2147483647, "255044462D312E370A00FF"},
+        {"h/big", "5368709118", 2147483647, "00AB"},
+        {"h/big", "0", 2147483647, ""},
+        {"h/big", "0", 536870912, ""},
     };
     QByteArray body;
     QStringList expected;

@@ -159,7 +159,9 @@ bool ScriptHost::compile(const QString& text) {
 QString ScriptHost::run() {
     try {
         script.Execute();
-    } catch (const ScriptError& e) {
+    } catch (...) {
+        // As a host reports it: whatever left the script, as a script error.
+        const ScriptError e = currentScriptError();
         return e.className() + QStringLiteral(": ") + e.message();
     }
     return QString();
