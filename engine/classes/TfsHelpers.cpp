@@ -375,6 +375,77 @@ Variant* arrayOf(TfsCustomHelper& h, Variant& fallback) {
 
 } // namespace
 
+// More indexes than the array has dimensions (C++Script writes a[i][j] as
+// one list of indexes): the rest go on into the element, an array itself.
+int TfsArrayHelper::GivenIndexes(int out[3]) const {
+    int n = 0;
+    // An omitted index holds Null.
+    for (; n < Count() && n < 3 && !GetParam(n)->PValue().isNull(); ++n)
+        out[n] = GetParam(n)->PValue().toInt32();
+    return n;
+}
+
+namespace {
+
+// A character of a text, by its 1-based position.
+int characterIndex(const QString& text, int i) {
+    if (i < 1 || i > text.size())
+        raiseError(ErrorKind::StringIndex, QString::number(i));
+    return i - 1;
+}
+
+// The element that the indexes name, level by level; the last index may
+// name a character of a text.
+Variant nestedElement(const Variant& array, const int* idx, int count) {
+    Variant v = array;
+    while (count > 0) {
+        if (count == 1 && v.isString()) {
+            const QString text = v.toString();
+            return Variant(QString(text[characterIndex(text, idx[0])]));
+        }
+        if (!v.isArray())
+            raiseError(ErrorKind::ArrayRequired);
+        const int dims = v.arrayDimCount();
+        if (dims > count)
+            raiseError(ErrorKind::ArrayIndex);
+        Variant element = v.arrayElement(idx, dims);
+        v = std::move(element);
+        idx += dims;
+        count -= dims;
+    }
+    return v;
+}
+
+// The same element (or character) replaced by value, in place.
+void setNestedElement(Variant& array, const int* idx, int count, Variant value) {
+    Variant* v = &array;
+    for (;;) {
+        if (count == 1 && v->isString()) {
+            QString text = v->toString();
+            const QString c = value.toString();
+            if (c.isEmpty())
+                raiseError(ErrorKind::EmptyChar);
+            text[characterIndex(text, idx[0])] = c[0];
+            *v = Variant::fromString(std::move(text), v->varType());
+            return;
+        }
+        if (!v->isArray())
+            raiseError(ErrorKind::ArrayRequired);
+        const int dims = v->arrayDimCount();
+        if (dims > count)
+            raiseError(ErrorKind::ArrayIndex);
+        if (dims == count) {
+            v->setArrayElement(idx, dims, std::move(value));
+            return;
+        }
+        v = &v->arrayElementRef(idx, dims);
+        idx += dims;
+        count -= dims;
+    }
+}
+
+} // namespace
+
 Variant TfsArrayHelper::GetValue() {
     Variant fallback;
     Variant* a = arrayOf(*this, fallback);
@@ -384,7 +455,27 @@ Variant TfsArrayHelper::GetValue() {
     const int n = Indexes(idx, a->arrayDimCount());
     if (n == 0)
         return Variant::null();
+    int given[3];
+    const int count = GivenIndexes(given);
+    if (count > n)
+        return nestedElement(*a, given, count);
     return a->arrayElement(idx, n);
+}
+
+Variant TfsArrayHelper::WithElement(Variant container, Variant value) const {
+    if (!container.isArray())
+        raiseError(ErrorKind::ArrayRequired);
+    int idx[3];
+    const int n = Indexes(idx, container.arrayDimCount());
+    if (n == 0)
+        raiseError(ErrorKind::ArrayIndex);
+    int given[3];
+    const int count = GivenIndexes(given);
+    if (count > n)
+        setNestedElement(container, given, count, std::move(value));
+    else
+        container.setArrayElement(idx, n, std::move(value));
+    return container;
 }
 
 void TfsArrayHelper::SetValue(Variant value) {
@@ -396,7 +487,12 @@ void TfsArrayHelper::SetValue(Variant value) {
     const int n = Indexes(idx, a->arrayDimCount());
     if (n == 0)
         return;
-    a->setArrayElement(idx, n, std::move(value));
+    int given[3];
+    const int count = GivenIndexes(given);
+    if (count > n)
+        setNestedElement(*a, given, count, std::move(value));
+    else
+        a->setArrayElement(idx, n, std::move(value));
 }
 
 TfsStringHelper::TfsStringHelper()
@@ -406,23 +502,23 @@ TfsStringHelper::TfsStringHelper()
 
 Variant TfsStringHelper::GetValue() {
     const QString s = FParentValue.toString();
-    const int i = GetParam(0)->PValue().toInt32();
-    if (i < 1 || i > s.size())
-        raiseError(ErrorKind::StringIndex, QString::number(i));
-    return Variant(QString(s[i - 1]));
+    return Variant(QString(s[characterIndex(s, GetParam(0)->PValue().toInt32())]));
 }
 
-void TfsStringHelper::SetValue(Variant value) {
-    QString s = FParentValue.toString();
-    const int i = GetParam(0)->PValue().toInt32();
-    if (i < 1 || i > s.size())
-        raiseError(ErrorKind::StringIndex, QString::number(i));
+Variant TfsStringHelper::WithElement(const Variant& container, const Variant& value) const {
+    QString s = container.toString();
+    const int at = characterIndex(s, GetParam(0)->PValue().toInt32());
     const QString c = value.toString();
     if (c.isEmpty())
         raiseError(ErrorKind::EmptyChar);
-    s[i - 1] = c[0];
+    s[at] = c[0];
+    return Variant(std::move(s));
+}
+
+void TfsStringHelper::SetValue(Variant value) {
+    Variant changed = WithElement(FParentValue, value);
     if (FParentRef != nullptr)
-        FParentRef->SetValue(Variant(std::move(s)));
+        FParentRef->SetValue(std::move(changed));
 }
 
 } // namespace mb

@@ -214,6 +214,12 @@ public:
 
     // The indexes as given to the parameters; returns how many apply.
     int Indexes(int out[3], int dims) const;
+    // Every index given (the parameters up to the first omitted one); more
+    // than the array has dimensions reach into its element.
+    int GivenIndexes(int out[3]) const;
+    // The array `container` with the element at the indexes given to the
+    // parameters replaced by value (a value that is no array raises).
+    Variant WithElement(Variant container, Variant value) const;
 };
 
 // Character access of texts: one index parameter, 1-based.
@@ -221,7 +227,11 @@ class TfsStringHelper : public TfsCustomHelper {
 public:
     TfsStringHelper();
     Variant GetValue() override;
+    // Writes the changed text to the previous step.
     void SetValue(Variant value) override;
+    // The text `container` with the character at the index given to the
+    // parameter replaced by the first character of value.
+    Variant WithElement(const Variant& container, const Variant& value) const;
 };
 
 // The object of a value that holds a handle: nullptr for Empty, Null and 0.

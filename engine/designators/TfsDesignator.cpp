@@ -5,6 +5,7 @@
 #include "engine/items/TfsProcRun.h"
 #include "engine/items/TfsProcVariable.h"
 #include "engine/items/TfsVariable.h"
+#include "engine/language/EngineMessages.h"
 #include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 #include "engine/values/ScriptError.h"
@@ -188,15 +189,28 @@ void writeBackVarArguments(TfsDesignatorItem* step, TfsCustomVariable* E, int pa
 
 namespace {
 
+// The arguments a step was given, as its parameters hold them now.
+std::vector<Variant> givenArguments(TfsCustomVariable* E, int params) {
+    std::vector<Variant> args;
+    args.reserve(static_cast<std::size_t>(params));
+    for (int j = 0; j < params; ++j)
+        args.push_back(E->GetParam(j)->GetValue());
+    return args;
+}
+
 // One step of the walk: arguments in, the helper's context set, the value
 // read (or, at the last step when assigning, the value assigned), var
 // arguments written back. The locals of a re-entered procedure are saved
-// around it. Returns the step's value.
+// around it. Returns the step's value; the arguments go into `given` when
+// asked for.
 Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Variant* assign, bool last,
-                     bool needResult, TfsCustomVariable* previous, const Variant& running, TfsScript* prog) {
+                     bool needResult, TfsCustomVariable* previous, const Variant& running, TfsScript* prog,
+                     std::vector<Variant>* given = nullptr) {
     ReenteredLocals reentered(E);
     Variant value;
     const int params = passArguments(step, E);
+    if (given != nullptr)
+        *given = givenArguments(E, params);
     if (E->Kind() == EntityKind::Helper) {
         auto* h = static_cast<TfsCustomHelper*>(E);
         h->SetParentRef(previous);
@@ -217,12 +231,49 @@ Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Varian
 
 } // namespace
 
+namespace {
+
+// A step whose value lives in the entity itself, so that an element helper
+// after it changes that value in place.
+bool holdsItsValue(const TfsCustomVariable* E) {
+    return E->IsVariable() || E->Kind() == EntityKind::Param;
+}
+
+bool isElementHelper(const TfsCustomVariable* E) {
+    if (E->Kind() != EntityKind::Helper)
+        return false;
+    const HelperKind kind = static_cast<const TfsCustomHelper*>(E)->HelperType();
+    return kind == HelperKind::Array || kind == HelperKind::String;
+}
+
+void giveArguments(TfsCustomVariable* E, const std::vector<Variant>& args) {
+    for (std::size_t j = 0; j < args.size(); ++j)
+        E->GetParam(static_cast<int>(j))->SetValue(args[j]);
+}
+
+} // namespace
+
 Variant TfsDesignator::compute(const Variant* assign) {
     // Arguments hold designators of their own, as deep as the source nests them.
     checkStackDepth();
+    const int n = Count();
+    // An element of a value that no variable holds in place: the path is
+    // read, the element changed in a copy, and the copy written back.
+    if (assign != nullptr && n >= 2 && isElementHelper(GetItem(n - 1)->Ref()) &&
+        !holdsItsValue(GetItem(n - 2)->Ref())) {
+        TfsPathRecord record;
+        record.reserve(static_cast<std::size_t>(n));
+        const Variant container = readSteps(record, n - 1);
+        TfsStepRecord last;
+        last.entity = GetItem(n - 1)->Ref();
+        last.args = givenArguments(last.entity, passArguments(GetItem(n - 1), last.entity));
+        last.before = container;
+        record.push_back(std::move(last));
+        WriteRecorded(record, n - 1, *assign);
+        return container;
+    }
     Variant running = Variant::null();
     TfsCustomVariable* previous = nullptr;
-    const int n = Count();
     for (int s = 0; s < n; ++s) {
         TfsDesignatorItem* step = GetItem(s);
         TfsCustomVariable* E = step->Ref();
@@ -233,6 +284,113 @@ Variant TfsDesignator::compute(const Variant* assign) {
         previous = E;
     }
     return running;
+}
+
+Variant TfsDesignator::readSteps(TfsPathRecord& record, int count) {
+    Variant running = Variant::null();
+    TfsCustomVariable* previous = nullptr;
+    for (int s = 0; s < count; ++s) {
+        TfsDesignatorItem* step = GetItem(s);
+        TfsStepRecord r;
+        r.entity = step->Ref();
+        r.before = running;
+        if (r.entity->Kind() == EntityKind::Designator)
+            running = r.entity->GetValue();
+        else if (auto* prefix = dynamic_cast<TfsDesignatorPrefix*>(r.entity))
+            running = prefix->ReadRecorded(r.inner);
+        else
+            running = evaluateStep(step, r.entity, nullptr, s == Count() - 1, FNeedResult, previous, running,
+                                   FProgram, &r.args);
+        r.value = running;
+        record.push_back(std::move(r));
+        previous = step->Ref();
+    }
+    return running;
+}
+
+Variant TfsDesignator::ReadRecorded(TfsPathRecord& record) {
+    if (FLateBinding)
+        resolveLateBinding();
+    checkStackDepth();
+    record.clear();
+    return readSteps(record, Count());
+}
+
+void TfsDesignator::WriteRecorded(TfsPathRecord& record, int last, Variant value) {
+    checkStackDepth();
+    TfsStepRecord& r = record[static_cast<std::size_t>(last)];
+    TfsCustomVariable* E = r.entity;
+    if (auto* prefix = dynamic_cast<TfsDesignatorPrefix*>(E)) {
+        prefix->WriteRecorded(r.inner, std::move(value));
+        return;
+    }
+    TfsCustomVariable* previous = last > 0 ? record[static_cast<std::size_t>(last - 1)].entity : nullptr;
+    if (isElementHelper(E) && previous != nullptr && !holdsItsValue(previous)) {
+        giveArguments(E, r.args);
+        auto* helper = static_cast<TfsCustomHelper*>(E);
+        Variant container = helper->HelperType() == HelperKind::Array
+                                ? static_cast<TfsArrayHelper*>(helper)->WithElement(r.before, std::move(value))
+                                : static_cast<TfsStringHelper*>(helper)->WithElement(r.before, value);
+        WriteRecorded(record, last - 1, std::move(container));
+        return;
+    }
+    // A function's result, a constant, a property without a setter: the
+    // change would be lost.
+    if (E->IsReadOnly() || E->Kind() == EntityKind::Proc)
+        raiseEngineError(EngineMessage::LeftSideCannotBeAssigned);
+    giveArguments(E, r.args);
+    if (E->Kind() == EntityKind::Helper) {
+        auto* h = static_cast<TfsCustomHelper*>(E);
+        h->SetParentRef(previous);
+        h->SetParentValue(r.before);
+        h->SetProg(FProgram);
+    }
+    E->SetValue(std::move(value));
+}
+
+// ---- late-bound prefixes ----------------------------------------------------
+
+TfsDesignatorPrefix::TfsDesignatorPrefix(std::unique_ptr<TfsDesignator> prefix)
+    : TfsCustomVariable(QString(), fvtVariant, QString()), FPrefix(std::move(prefix)) {
+    FKind = EntityKind::Other;
+    FIsReadOnly = FPrefix->IsReadOnly();
+}
+
+TfsDesignatorPrefix::~TfsDesignatorPrefix() = default;
+
+const Variant& TfsDesignatorPrefix::Compute() {
+    FPending = FPrefix->ReadRecorded(FPendingRecord);
+    FHasPending = true;
+    return FPending;
+}
+
+Variant TfsDesignatorPrefix::GetValue() {
+    if (FHasPending) {
+        FHasPending = false;
+        FPendingRecord.clear();
+        return std::move(FPending);
+    }
+    return FPrefix->GetValue();
+}
+
+void TfsDesignatorPrefix::SetValue(Variant value) {
+    FPrefix->SetValue(std::move(value));
+}
+
+Variant TfsDesignatorPrefix::ReadRecorded(TfsPathRecord& record) {
+    if (FHasPending) {
+        FHasPending = false;
+        record = std::move(FPendingRecord);
+        FPendingRecord.clear();
+        return std::move(FPending);
+    }
+    return FPrefix->ReadRecorded(record);
+}
+
+void TfsDesignatorPrefix::WriteRecorded(TfsPathRecord& record, Variant value) {
+    if (record.empty())
+        raiseEngineError(EngineMessage::LeftSideCannotBeAssigned);
+    FPrefix->WriteRecorded(record, static_cast<int>(record.size()) - 1, std::move(value));
 }
 
 bool TfsProcCallDesignator::prepare() {

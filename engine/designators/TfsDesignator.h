@@ -58,6 +58,19 @@ public:
     virtual std::unique_ptr<TfsDesignator> Compile(TfsDesignator& target) = 0;
 };
 
+// What reading a path left for a write that follows it: for each step, the
+// entity, the arguments it was given, the value before it (the previous
+// step's) and its own value; the steps of a late-bound prefix nest in the
+// step that stands for them.
+struct TfsStepRecord {
+    TfsCustomVariable* entity = nullptr;
+    std::vector<Variant> args;
+    Variant before;
+    Variant value;
+    std::vector<TfsStepRecord> inner;
+};
+using TfsPathRecord = std::vector<TfsStepRecord>;
+
 class TfsDesignator : public TfsCustomVariable {
 public:
     explicit TfsDesignator(TfsScript* AProgram);
@@ -84,9 +97,22 @@ public:
     }
     bool LateBindingPending() const { return static_cast<bool>(FLateBinding); }
 
+    // The general walk reading every step, recorded for a write through the
+    // same path (WriteRecorded), so that no argument is evaluated twice.
+    Variant ReadRecorded(TfsPathRecord& record);
+    // Assigns value to the path the record describes, up to and including
+    // step `last`. An element of a value that no variable holds in place (an
+    // element of an element, of a property, of a late-bound prefix) is
+    // changed in a copy of that value, which is then assigned to the step
+    // before it in turn; a step that cannot be assigned to raises "Left side
+    // cannot be assigned to".
+    void WriteRecorded(TfsPathRecord& record, int last, Variant value);
+
 protected:
     Variant compute(const Variant* assign);
     void resolveLateBinding();
+    // Reads the first `count` steps into the record; the last one's value.
+    Variant readSteps(TfsPathRecord& record, int count);
 
     TfsDesignatorKind FDesignatorKind = TfsDesignatorKind::dkOther;
     TfsScript* FMainProg;
@@ -174,6 +200,31 @@ private:
     // whose member body is called with the object and the arguments.
     TfsMethodHelper* FMemberOnly = nullptr;
     Variant callMember();
+};
+
+// The first steps of a late-bound designator, computed when it binds (to learn
+// the class of the object or whether the value is an array) and standing
+// first in the designator from then on. The value computed at binding is
+// handed out once, to the evaluation that follows, so nothing of those steps
+// runs twice.
+class TfsDesignatorPrefix final : public TfsCustomVariable {
+public:
+    explicit TfsDesignatorPrefix(std::unique_ptr<TfsDesignator> prefix);
+    ~TfsDesignatorPrefix() override;
+    const Variant& Compute();
+    const Variant& Peek() const { return FPending; }
+    Variant GetValue() override;
+    // Assigning goes through the prefix's own steps.
+    void SetValue(Variant value) override;
+    // Reading and writing with the prefix's steps recorded (see TfsDesignator).
+    Variant ReadRecorded(TfsPathRecord& record);
+    void WriteRecorded(TfsPathRecord& record, Variant value);
+
+private:
+    std::unique_ptr<TfsDesignator> FPrefix;
+    Variant FPending;
+    TfsPathRecord FPendingRecord;
+    bool FHasPending = false;
 };
 
 // Finalizes a designator and, for the fast kinds, moves it into an object of

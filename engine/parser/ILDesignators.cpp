@@ -42,37 +42,6 @@ private:
     QString unit_;
 };
 
-// The value of the first steps of a late-bound designator, computed when it
-// binds (to learn the class of the object) and handed out once to the
-// evaluation that follows, so nothing of those steps runs twice.
-class PrefixValue final : public TfsCustomVariable {
-public:
-    explicit PrefixValue(std::unique_ptr<TfsDesignator> prefix)
-        : TfsCustomVariable(QString(), fvtVariant, QString()), prefix_(std::move(prefix)) {
-        FKind = EntityKind::Other;
-        FIsReadOnly = true;
-    }
-    const Variant& Compute() {
-        pending_ = prefix_->GetValue();
-        hasPending_ = true;
-        return pending_;
-    }
-    const Variant& Peek() const { return pending_; }
-    Variant GetValue() override {
-        if (hasPending_) {
-            hasPending_ = false;
-            return std::move(pending_);
-        }
-        return prefix_->GetValue();
-    }
-    void SetValue(Variant) override {}
-
-private:
-    std::unique_ptr<TfsDesignator> prefix_;
-    Variant pending_;
-    bool hasPending_ = false;
-};
-
 // An omitted optional argument: the parameter's default value. Read when the
 // call runs, so that a routine may be called before the declaration that
 // computes its defaults has been built.
@@ -104,7 +73,7 @@ void finalizeLate(TfsDesignator& designator) {
 
 bool ILBuilder::valueKnownAtCompileTime(const TfsCustomVariable* entity) {
     return entity->IsVariable() || entity->Kind() == EntityKind::Param ||
-           dynamic_cast<const PrefixValue*>(entity);
+           dynamic_cast<const TfsDesignatorPrefix*>(entity);
 }
 
 std::unique_ptr<TfsDesignator> ILBuilder::lateBound(std::unique_ptr<TfsDesignator> designator,
@@ -229,7 +198,7 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(ILRef dsgn, TfsScript* sc
             if (valueRead || !valueKnownAtCompileTime(P))
                 return;
             valueRead = true;
-            if (auto* prefix = dynamic_cast<PrefixValue*>(P))
+            if (auto* prefix = dynamic_cast<TfsDesignatorPrefix*>(P))
                 value = prefix->Peek();
             else
                 value = P->GetValue();
@@ -241,8 +210,8 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(ILRef dsgn, TfsScript* sc
                 // stands first in the designator.
                 std::unique_ptr<TfsDesignator> prefix = std::move(designator);
                 checkArguments(*prefix);
-                auto holder = std::make_unique<PrefixValue>(FinalizeDesignator(std::move(prefix)));
-                PrefixValue* raw = holder.get();
+                auto holder = std::make_unique<TfsDesignatorPrefix>(FinalizeDesignator(std::move(prefix)));
+                TfsDesignatorPrefix* raw = holder.get();
                 script->Add(QString(), std::move(holder));
                 raw->Compute();
                 designator = std::make_unique<TfsDesignator>(script);
