@@ -3,6 +3,7 @@
 // run.
 #include "GuiScript.h"
 
+#include "engine/items/TfsProcVariable.h"
 #include "engine/objects/ObjectHandles.h"
 #include "engine/runtime/ModalLoop.h"
 #include "support/TestSupport.h"
@@ -205,6 +206,114 @@ TEST(Lifetime, BridgeAndObjectFreedInEitherOrder) {
     EXPECT_FALSE(host->hasHandler(QStringLiteral("OnClick")));
     click(host->widget());
     delete host;
+}
+
+} // namespace
+
+namespace {
+
+// A window freed while it is shown modally: by a handler of its own, by a
+// timer, with its owner. It goes at once and the call that showed it
+// returns; a watchdog closes whatever still shows after two seconds, which
+// fails the case.
+TEST(Lifetime, AWindowFreedWhileItIsShownGoesAtOnce) {
+    mb::setModalPolicy(mb::ModalPolicy::Show);
+    const QString handlers = QStringLiteral(
+        "var O, F: TForm; B: TButton; T: TTimer; D: TOpenDialog; M: TPopupMenu; I: TMenuItem;\n"
+        "procedure Quiet; begin if T <> nil then T.Enabled := False end;\n"
+        "procedure FreeForm(Sender: TObject); begin Quiet; F.Free end;\n"
+        "procedure ReleaseForm(Sender: TObject); begin Quiet; F.Release end;\n"
+        "procedure FreeOwner(Sender: TObject); begin Quiet; O.Free end;\n"
+        "procedure FreeDialog(Sender: TObject); begin Quiet; D.Free end;\n"
+        "procedure FreeMenu(Sender: TObject); begin Quiet; M.Free end;\n"
+        "procedure Gone; begin try F.Tag := 1; Log('form there') except Log('form gone') end end;\n");
+    const QString form = QStringLiteral(
+        "  F := TForm.CreateNew(O); F.Caption := 'Shown';\n"
+        "  B := TButton.Create(F); B.Parent := F;\n"
+        "  Fire('button', B);\n");
+    const QString timer = QStringLiteral("  T := TTimer.Create(nil); T.Interval := 20;\n");
+    const struct {
+        const char* name;
+        QString body;
+        QStringList expected;
+    } cases[] = {
+        {"its button frees it", form + "  B.OnClick := 'FreeForm';\n  Log(IntToStr(F.ShowModal));\n  Gone;\n",
+         {"2", "form gone"}},
+        {"its button releases it", form + "  B.OnClick := 'ReleaseForm';\n  Log(IntToStr(F.ShowModal));\n  Gone;\n",
+         {"2", "form gone"}},
+        {"a timer frees it",
+         form + timer + "  T.OnTimer := 'FreeForm';\n  Log(IntToStr(F.ShowModal));\n  Gone;\n  T.Free;\n",
+         {"2", "form gone"}},
+        {"its owner goes",
+         "  O := TForm.CreateNew(nil);\n" + form +
+             "  B.OnClick := 'FreeOwner';\n  Log(IntToStr(F.ShowModal));\n  Gone;\n",
+         {"2", "form gone"}},
+        {"a timer frees an open dialog",
+         timer + "  D := TOpenDialog.Create(nil);\n  T.OnTimer := 'FreeDialog';\n"
+                 "  if D.Execute then Log('confirmed') else Log('not confirmed');\n"
+                 "  try D.Title := 'x'; Log('dialog there') except Log('dialog gone') end;\n  T.Free;\n",
+         {"not confirmed", "dialog gone"}},
+        {"a timer frees a pop-up menu",
+         timer + "  M := TPopupMenu.Create(nil);\n  I := TMenuItem.Create(M); I.Text := 'Item'; I.Parent := M;\n"
+                 "  T.OnTimer := 'FreeMenu';\n  M.Popup(20, 20);\n  Log('back');\n  T.Free;\n",
+         {"back"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiScript s;
+        QObject guard;
+        // The button is clicked once the modal loop runs.
+        s.onFire = [&](const QString&, mb::FmxQtObject* target) {
+            QPointer<QWidget> w = target->widget();
+            QTimer::singleShot(20, &guard, [w] {
+                if (w != nullptr)
+                    click(w);
+            });
+        };
+        bool rescued = false;
+        QTimer::singleShot(2000, &guard, [&rescued] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible()) {
+                    rescued = true;
+                    w->close();
+                }
+        });
+        EXPECT_EQ(s.run(QStringLiteral("var R: Integer;\n") + handlers + QStringLiteral("begin\n") + c.body +
+                        QStringLiteral("end.\n")),
+                  QString());
+        EXPECT_EQ(s.log, c.expected);
+        EXPECT_FALSE(rescued) << "the window stayed until it was closed";
+        EXPECT_EQ(mb::ModalLoop::depth(), 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A runaway recursion in an event handler, which runs deep inside the
+// toolkit's event loop: it meets "Stack overflow" there, and the error
+// reaches the script at the call that let the handler run.
+TEST(Lifetime, ARunawayRecursionInAHandlerIsCaughtAroundShowModal) {
+    mb::setModalPolicy(mb::ModalPolicy::Show);
+    const int saved = mb::TfsProcVariable::MaxCallDepth();
+    mb::TfsProcVariable::SetMaxCallDepth(100000000);
+    GuiScript s;
+    s.onFire = [&](const QString&, mb::FmxQtObject* target) { clickSoon(target); };
+    const QString handlers = QStringLiteral(
+        "function Down(N: Integer): Integer;\n"
+        "begin Result := Length(IntToStr(Length(IntToStr(Down(N + 1))))) end;\n"
+        "procedure Click(Sender: TObject); begin Down(0) end;\n");
+    const QString body = QStringLiteral("  C.OnClick := 'Click';\n  Fire('', C);\n"
+                                        "  try\n    R := F.ShowModal;\n    Log('no error');\n"
+                                        "  except\n    Log(ExceptionClassName + ': ' + ExceptionMessage);\n"
+                                        "  end;\n");
+    EXPECT_EQ(s.run(program(handlers, body)), QString());
+    mb::TfsProcVariable::SetMaxCallDepth(saved);
+    EXPECT_EQ(s.log, (QStringList{"EStackOverflow: Stack overflow"}));
+    EXPECT_EQ(mb::ModalLoop::depth(), 0);
 }
 
 } // namespace

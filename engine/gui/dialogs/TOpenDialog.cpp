@@ -1,6 +1,5 @@
 #include "engine/gui/dialogs/TOpenDialog.h"
 
-#include "engine/gui/dialogs/ModalDialog.h"
 #include "engine/modules/core/TStringList.h"
 #include "engine/runtime/ModalLoop.h"
 
@@ -62,7 +61,7 @@ bool TOpenDialog::Execute() {
         return false;
     QFileDialog dialog;
     setUp(dialog);
-    if (!runModalDialog(dialog))
+    if (!runDialog(dialog))
         return false;
     const QStringList chosen = dialog.selectedFiles();
     files_->setLines(chosen);

@@ -1,6 +1,5 @@
 #include "engine/gui/dialogs/TPrintDialog.h"
 
-#include "engine/gui/dialogs/ModalDialog.h"
 #include "engine/runtime/ModalLoop.h"
 
 #include <QCoreApplication>
@@ -43,7 +42,7 @@ bool TPrintDialog::Execute() {
     dialog.setPrintRange(PrintRange == prSelection  ? QAbstractPrintDialog::Selection
                          : PrintRange == prPageNums ? QAbstractPrintDialog::PageRange
                                                     : QAbstractPrintDialog::AllPages);
-    if (!runModalDialog(dialog))
+    if (!runDialog(dialog))
         return false;
     Copies = printer.copyCount();
     FromPage = dialog.fromPage();
@@ -66,7 +65,7 @@ bool TPrinterSetupDialog::Execute() {
     if (!ModalLoop::mayShow(modalName(QString())))
         return false;
     QPageSetupDialog dialog(&sharedPrinter());
-    return runModalDialog(dialog);
+    return runDialog(dialog);
 }
 
 } // namespace mb

@@ -349,6 +349,13 @@ void TCommonCustomForm::destroyByScript() {
     TControl::destroyByScript();
 }
 
+void TCommonCustomForm::FreedWhileBusy() {
+    if (QWidget* w = widget())
+        w->hide();
+    if (modal_ != nullptr)
+        modal_->finish();
+}
+
 void TCommonCustomForm::Release() {
     destroyByScript();
 }
@@ -416,8 +423,8 @@ int TCommonCustomForm::ShowModal() {
             loop.finish();
         const ModalLoop::Result r = loop.exec();
         modal_ = nullptr;
-        if (IsFreed() && !closedAsWindow_) {
-            // Freed meanwhile (Release in a handler): gone as far as the script goes.
+        if (IsFreed()) {
+            // Freed meanwhile: gone as far as the script goes, and hidden.
             return modalResult_ != mrNone ? modalResult_ : static_cast<int>(mrCancel);
         }
         if (r == ModalLoop::Result::Cancelled) {

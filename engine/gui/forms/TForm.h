@@ -19,7 +19,9 @@ class TBrush;
 // ShowModal sets ModalResult to mrNone, shows the window and runs the modal
 // policy (a nested loop, or Cancel at once in console mode); it returns
 // once ModalResult is not 0 (a button's ModalResult sets it) and the form
-// agrees to close, or when the window is closed (mrCancel). Closing asks
+// agrees to close, or when the window is closed (mrCancel). A form freed
+// while it is shown (by a handler, a timer, or with its owner) hides at
+// once, and ShowModal returns mrCancel unless a result was set. Closing asks
 // OnCloseQuery (CanClose), then OnClose with caHide: caNone keeps the form
 // open, caFree frees it after the handler, caMinimize minimises it.
 class TCommonCustomForm : public TControl {
@@ -83,6 +85,7 @@ public:
 
     // Freed by the script (Free, Release, caFree): OnDestroy runs first.
     void destroyByScript() override;
+    void FreedWhileBusy() override;
 
     // Every control on the form, depth first.
     void forEachControl(const std::function<void(TControl&)>& visit) const;

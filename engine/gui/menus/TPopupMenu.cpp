@@ -15,6 +15,11 @@ QMenu& TPopupMenu::menu() const {
     return *static_cast<QMenu*>(nativeObject());
 }
 
+void TPopupMenu::FreedWhileBusy() {
+    if (auto* m = static_cast<QMenu*>(nativeObject()))
+        m->hide();
+}
+
 void TPopupMenu::Popup(float x, float y) {
     const QString what = (Name.isEmpty() ? QStringLiteral("TPopupMenu") : Name) + QStringLiteral(".Popup");
     runPopup(menu(), QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), what);

@@ -13,6 +13,8 @@ public:
     TPopupMenu();
     QMenu& menu() const;
     void Popup(float x, float y);
+    // Freed while it pops up: the menu closes, and Popup returns.
+    void FreedWhileBusy() override;
 
 protected:
     // A pop-up menu is a window of its own, wherever it hangs.

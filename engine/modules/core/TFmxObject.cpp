@@ -265,6 +265,7 @@ bool TFmxObject::SubtreeBusy() const {
 void TFmxObject::releaseSubtree() {
     ObjectHandles::release(this);
     DisconnectEvents();
+    FreedWhileBusy();
     animations_.reset();
     for (TFmxObject* c : children_)
         c->releaseSubtree();

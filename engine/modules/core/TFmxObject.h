@@ -87,6 +87,10 @@ public:
     // Events of the object (the framework's event bridges): emptied when it
     // is freed or its run ends.
     virtual void DisconnectEvents() {}
+    // Freed while something of it is busy: gone for the script at once,
+    // destroyed later. What the user sees of it goes now (a window hides, a
+    // modal loop showing it ends).
+    virtual void FreedWhileBusy() {}
 
     // Marks the object busy while an event handler of it (called from the
     // toolkit) or a call of it (from the script) runs. Objects freed meanwhile
