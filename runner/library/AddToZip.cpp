@@ -6,6 +6,7 @@
 #include "runner/platform/FileSystem.h"
 #include "shared/paths/FilePaths.h"
 #include "shared/platform/NativePath.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <QFile>
 
@@ -26,9 +27,8 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
     const QString mask = ExtractFileName(fileMask);
     const platform::FileStatus archive = platform::fileStatus(zipFile);
 
-    int skipped = 0;
     QStringList matches;
-    for (const QString& name : MatchingNames(folder, mask, &skipped)) {
+    for (const QString& name : MatchingNames(folder, mask)) {
         const platform::FileStatus st = platform::fileStatus(folder + name);
         // Only regular files: reading a pipe or a device could block the run for good.
         if (st.isFile && !st.sameFileAs(archive))
@@ -47,8 +47,11 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
     zip_register_cancel_callback_with_state(za, &cancelWhenAborted, nullptr, nullptr);
     for (const QString& name : matches) {
         zip_source_t* src = zip_source_file(za, nativePath(folder + name).constData(), 0, -1);
-        const QByteArray entry = name.toUtf8();
-        if (!src || zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        // An entry is named by the file's own bytes; one that is not UTF-8
+        // is stored as it is (no UTF-8 mark: it is no UTF-8).
+        const QByteArray entry = encodeUtf8(name);
+        const zip_flags_t encoding = hasByteUnits(name) ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_UTF_8;
+        if (!src || zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE | encoding) < 0) {
             if (src)
                 zip_source_free(src);
             zip_discard(za);
@@ -60,8 +63,7 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
         zip_discard(za);
         return false;
     }
-    // The files that could be named are in; a name left out makes it no success.
-    return skipped == 0;
+    return true;
 }
 
 } // namespace

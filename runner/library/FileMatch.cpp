@@ -1,12 +1,8 @@
 #include "runner/library/FileMatch.h"
 
-#include "runner/common/ControlEscapes.h"
 #include "runner/common/Wildcard.h"
-#include "runner/core/TMF.h"
 #include "runner/platform/FileSystem.h"
 #include "shared/paths/FilePaths.h"
-
-#include <QFile>
 
 namespace mb::library {
 
@@ -17,26 +13,13 @@ platform::FileStatus entryStatus(const QString& path) {
 }
 } // namespace
 
-QStringList MatchingNames(const QString& folder, const QString& mask, int* skipped) {
-    QList<QByteArray> untextable;
-    QStringList names = platform::directoryNames(folder, &untextable);
+QStringList MatchingNames(const QString& folder, const QString& mask) {
+    QStringList names = platform::directoryNames(folder);
     names.sort();
     QStringList matches;
     for (const QString& name : names)
         if (MatchesWildcard(name, mask))
             matches.append(name);
-    int left = 0;
-    for (const QByteArray& raw : untextable) {
-        // Matched as it reads, each undecodable byte standing for one character.
-        if (!MatchesWildcard(QFile::decodeName(raw), mask))
-            continue;
-        ++left;
-        MF().Log(
-            TMF::lvWarning,
-            QStringLiteral("Skipped %1: the name is not valid UTF-8").arg(folder + escapeNameBytes(raw)));
-    }
-    if (skipped)
-        *skipped = left;
     return matches;
 }
 

@@ -7,10 +7,9 @@
 
 namespace mb::library {
 
-// The names in folder that match the file-search mask, sorted. A matching name
-// that script text cannot hold (not valid UTF-8) is left out with a level-5
-// line naming it escaped; skipped counts those.
-QStringList MatchingNames(const QString& folder, const QString& mask, int* skipped = nullptr);
+// The names in folder that match the file-search mask, sorted. A name that is
+// not valid UTF-8 is among them, its bytes kept (platform::directoryNames).
+QStringList MatchingNames(const QString& folder, const QString& mask);
 
 // The entry that a file-search pattern names first: the path itself when its
 // name part holds no "*" or "?", else the first name (in sorted order) in the

@@ -22,7 +22,7 @@ QByteArray encoded(const QString& path) {
 }
 } // namespace
 
-QStringList directoryNames(const QString& dir, QList<QByteArray>* untextable) {
+QStringList directoryNames(const QString& dir) {
     QStringList names;
     DIR* d = ::opendir(encoded(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
     if (!d)
@@ -31,11 +31,7 @@ QStringList directoryNames(const QString& dir, QList<QByteArray>* untextable) {
         const char* n = e->d_name;
         if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
             continue;
-        const QString name = QFile::decodeName(n);
-        if (encoded(name) == QByteArrayView(n))
-            names.append(name);
-        else if (untextable)
-            untextable->append(QByteArray(n));
+        names.append(pathFromNative(n));
     }
     ::closedir(d);
     return names;

@@ -6,10 +6,10 @@
 namespace mb::platform {
 
 // The names in a folder, "." and ".." left out, in the order the system gives
-// them. Empty when the folder cannot be read. A name that text cannot hold
-// (bytes that are not valid UTF-8) would name another file once converted:
-// such names are left out, and given as bytes in `untextable` when asked for.
-QStringList directoryNames(const QString& dir, QList<QByteArray>* untextable = nullptr);
+// them. Empty when the folder cannot be read. Every name is given losslessly
+// (pathFromNative): one that is not valid UTF-8 keeps each such byte as a
+// character of its own, so the name names that entry and no other.
+QStringList directoryNames(const QString& dir);
 
 // Renames from to to; never replaces an existing to (also not a link or a
 // folder). False when the name is taken, the two are on different file

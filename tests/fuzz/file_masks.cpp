@@ -6,19 +6,21 @@
 //     "*" any run, "?" one code point, everything else itself (folded alike
 //     when case does not count).
 //   - A folder's matching names are those of its names that match, sorted,
-//     each once; the first matching entry is the first of them.
+//     each once, a name that is not UTF-8 included with its bytes kept; the
+//     first matching entry is the first of them.
 #include "FuzzSupport.h"
 
 #include "runner/clients/FileMask.h"
 #include "runner/common/Wildcard.h"
 #include "runner/library/FileMatch.h"
+#include "shared/platform/NativePath.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -113,24 +115,19 @@ void checkFolder(fuzz::Input& in) {
     const QString folder = fuzz::scratchFolder() + QStringLiteral("/names/");
     const QList<QByteArray> made = makeFolder(folder, in);
     const QString mask = QString::fromUtf8(in.chunk(24)).remove(u'/');
-    int skipped = 0;
-    const QStringList found = mb::library::MatchingNames(folder, mask, &skipped);
+    const QStringList found = mb::library::MatchingNames(folder, mask);
     QStringList want;
-    int untextable = 0;
     for (const QByteArray& raw : made) {
-        const QString name = QString::fromUtf8(raw);
-        if (name.toUtf8() != raw) {
-            untextable += expected(QFile::decodeName(raw), mask, true) ? 1 : 0;
-            continue;
-        }
+        const QString name = mb::pathFromNative(raw);
         if (expected(name, mask, true))
             want << name;
     }
     want.sort();
     fuzz::check(found == want, "a folder's matching names are its names that match, sorted",
                 found.join(u'|') + QStringLiteral(" | ") + want.join(u'|'));
-    fuzz::check(skipped == untextable, "each name not valid UTF-8 that matches is counted as skipped",
-                QStringLiteral("%1 skipped, %2 expected").arg(skipped).arg(untextable));
+    for (const QString& name : found)
+        fuzz::check(made.contains(mb::nativePath(name)), "a listed name gives back the bytes of its file",
+                    name);
 
     QString path;
     const auto st = mb::library::FirstMatchingEntry(folder + mask, &path);
@@ -139,7 +136,9 @@ void checkFolder(fuzz::Input& in) {
     else
         fuzz::check(path == (want.isEmpty() ? QString() : folder + want.first()),
                     "the first entry is the first match", path);
-    fuzz::check(st.exists == (!path.isEmpty() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())),
+    const QByteArray native = mb::nativePath(path);
+    struct stat own {};
+    fuzz::check(st.exists == (!native.isEmpty() && ::lstat(native.constData(), &own) == 0),
                 "the first entry exists when it is found", path);
 }
 

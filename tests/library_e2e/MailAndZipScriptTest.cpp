@@ -26,16 +26,16 @@ QByteArray sendMail(const QString& from, const QString& to, const QString& subje
            lit(user) + ", " + lit(password) + ")));\n";
 }
 
-// Every entry of a zip archive: name -> content.
-QMap<QString, QByteArray> readZip(const QString& path) {
-    QMap<QString, QByteArray> entries;
+// Entry names of a zip archive as stored, byte for byte -> content.
+QMap<QByteArray, QByteArray> readZipRaw(const QString& path) {
+    QMap<QByteArray, QByteArray> entries;
     int error = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     EXPECT_NE(za, nullptr) << path.toStdString() << " error " << error;
     if (za == nullptr)
         return entries;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        const char* name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         zip_stat_t st;
         EXPECT_EQ(zip_stat_index(za, zip_uint64_t(i), 0, &st), 0);
         QByteArray content(qsizetype(st.size), '\0');
@@ -45,9 +45,19 @@ QMap<QString, QByteArray> readZip(const QString& path) {
             EXPECT_EQ(zip_fread(f, content.data(), st.size), zip_int64_t(st.size));
             zip_fclose(f);
         }
-        entries.insert(QString::fromUtf8(st.name), content);
+        EXPECT_NE(name, nullptr);
+        entries.insert(QByteArray(name ? name : ""), content);
     }
     zip_close(za);
+    return entries;
+}
+
+// Every entry of a zip archive: name -> content.
+QMap<QString, QByteArray> readZip(const QString& path) {
+    QMap<QString, QByteArray> entries;
+    const QMap<QByteArray, QByteArray> raw = readZipRaw(path);
+    for (auto it = raw.begin(); it != raw.end(); ++it)
+        entries.insert(QString::fromUtf8(it.key()), it.value());
     return entries;
 }
 
@@ -196,22 +206,23 @@ TEST_F(LibraryScript, SignalsEndAWaitOnASilentMailServer) {
     }
 }
 
-// Names that script text cannot hold are never dropped silently: each one
-// that matches is named, escaped, and the archive is no success.
-TEST_F(LibraryScript, NamesThatAreNotUtf8) {
+// A name that is not UTF-8 is listed like any other, with its bytes: a mask
+// finds it, the file functions read the file it names, and the archive holds
+// it under exactly those bytes.
+TEST_F(LibraryScript, NamesThatAreNotUtf8AreListedWithTheirBytes) {
     put("u/good.txt", "good");
+    putRaw("u/caf\xe9.txt", "latin");
     putRaw("u/bad\xff\xfe.txt", "bad");
     putRaw("u/other\xc3(.log", "not matched");
     const QByteArray body = "  Log(B(AddToZip('u/*.txt', 'u.zip')));\n"
-                            "  Log(IntToStr(FileSize('u/b*')));\n"
-                            "  Log(IntToStr(FileSize('u/*.txt')));\n"
-                            "  Log(B(AddToZip('u/good.txt', 'u2.zip')));\n";
-    const QString skipped = "Skipped u/bad\\xff\\xfe.txt: the name is not valid UTF-8";
+                            "  Log(IntToStr(FileSize('u/c*')));\n"
+                            "  Log(IntToStr(FileSize('u/b*.txt')));\n"
+                            "  Log(IntToStr(FileSize('u/o*')));\n"
+                            "  Log(B(FileLastModifiedDT('u/caf?.txt') > 0));\n";
     EXPECT_EQ(lines(withHelpers({}, body)),
-              (QStringList{"Adding file(s) u/*.txt to archive u.zip", skipped,
-                           "Error while adding file(s) to zip archive", "F", skipped, "-1", skipped, "4",
-                           "Adding file(s) u/good.txt to archive u2.zip",
-                           "File(s) successfully added to zip archive", "T"}));
-    // What could be named is in the archive.
-    EXPECT_EQ(readZip(work("u.zip")).keys(), QStringList{"good.txt"});
+              (QStringList{"Adding file(s) u/*.txt to archive u.zip", "File(s) successfully added to zip archive",
+                           "T", "5", "3", "11", "T"}));
+    EXPECT_EQ(readZipRaw(work("u.zip")),
+              (QMap<QByteArray, QByteArray>{
+                  {"bad\xff\xfe.txt", "bad"}, {"caf\xe9.txt", "latin"}, {"good.txt", "good"}}));
 }
