@@ -1,5 +1,7 @@
 #include "Confinement.h"
 
+#include "FuzzSupport.h"
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <net/if.h>
@@ -423,6 +425,15 @@ bool confine(int* argc, char*** argv, QString* why) {
 
 bool confined() {
     return g_confined;
+}
+
+void startConfinedSession(int* argc, char*** argv) {
+    QString why;
+    if (!confine(argc, argv, &why)) {
+        skip(QStringLiteral("a session runs only confined: %1").arg(why));
+        return;
+    }
+    ensureCoreApplication();
 }
 
 } // namespace fuzz

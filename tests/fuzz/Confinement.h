@@ -30,4 +30,9 @@ bool confine(int* argc, char*** argv, QString* why);
 // Whether confine succeeded in this process.
 bool confined();
 
+// The start of a target that holds a conversation with a server of its own
+// and must never run unconfined: confines the process, or marks the target
+// skipped; then makes the application object that clients need.
+void startConfinedSession(int* argc, char*** argv);
+
 } // namespace fuzz

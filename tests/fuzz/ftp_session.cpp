@@ -37,12 +37,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    QString why;
-    if (!fuzz::confine(argc, argv, &why)) {
-        fuzz::skip(QStringLiteral("a session runs only confined: %1").arg(why));
-        return 0;
-    }
-    fuzz::ensureCoreApplication();
+    fuzz::startConfinedSession(argc, argv);
     return 0;
 }
 

@@ -11,12 +11,7 @@
 #include "runner/library/SendMail.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    QString why;
-    if (!fuzz::confine(argc, argv, &why)) {
-        fuzz::skip(QStringLiteral("a session runs only confined: %1").arg(why));
-        return 0;
-    }
-    fuzz::ensureCoreApplication();
+    fuzz::startConfinedSession(argc, argv);
     return 0;
 }
 
