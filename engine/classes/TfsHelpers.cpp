@@ -75,9 +75,19 @@ Variant TfsPropertyHelper::GetValue() {
         else
             result = OnGetValueNew(inst, FClassRef, FUppercaseName, *this);
     }
-    if (FTyp == fvtBool)
-        return Variant(!result.isEmptyOrNull() && varCompare(result, Variant(0)) != 0);
-    return result;
+    return typed(std::move(result));
+}
+
+Variant TfsPropertyHelper::GetOn(const Variant& self) {
+    return typed(FDirectGet(checkedInstance(self, FClassRef, false)));
+}
+
+Variant TfsPropertyHelper::truthOf(const Variant& result) {
+    return Variant(!result.isEmptyOrNull() && varCompare(result, Variant(0)) != 0);
+}
+
+void TfsPropertyHelper::SetOn(const Variant& self, const Variant& value) {
+    FDirectSet(checkedInstance(self, FClassRef, false), value);
 }
 
 namespace {

@@ -87,8 +87,23 @@ public:
         FDirectGet = get;
         FDirectSet = set;
     }
+    // Whether GetValue and SetValue come down to the direct access.
+    bool DirectlyReadable() const { return !FIsPublished && FDirectGet != nullptr && (OnGetValue || OnGetValueNew); }
+    bool DirectlyWritable() const {
+        return !FIsPublished && !FIsReadOnly && FDirectSet != nullptr && (OnSetValue || OnSetValueNew);
+    }
+    // Reading and writing the property of the object `self` holds (the
+    // value of the step before it) through the direct access, with the
+    // checks and the result GetValue and SetValue give; the helper's context
+    // is left as it is.
+    Variant GetOn(const Variant& self);
+    void SetOn(const Variant& self, const Variant& value);
 
 private:
+    // A Boolean property gives True or False whatever its getter gave.
+    Variant typed(Variant result) const { return FTyp == fvtBool ? truthOf(result) : result; }
+    static Variant truthOf(const Variant& result);
+
     const HostClass* FClassRef = nullptr;
     bool FIsPublished = false;
     DirectGet FDirectGet = nullptr;

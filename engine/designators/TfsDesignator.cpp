@@ -1,5 +1,7 @@
 #include "engine/designators/TfsDesignator.h"
 
+#include "engine/designators/DesignatorArgs.h"
+
 #include "engine/classes/TfsHelpers.h"
 #include "engine/items/TfsParamItem.h"
 #include "engine/items/TfsProcRun.h"
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace mb {
+
+using designator_args::ArgumentBuffer;
+using designator_args::BufferArgs;
 
 TfsDesignator::TfsDesignator(TfsScript* AProgram)
     : TfsCustomVariable(QString(), fvtInt, QString()), FProgram(AProgram) {
@@ -99,47 +104,6 @@ void TfsDesignator::SetValue(Variant value) {
     compute(&value);
 }
 
-namespace {
-
-// Argument values of one step: on the stack for the usual few, constructed
-// only as far as used.
-class ArgumentBuffer {
-public:
-    [[gnu::always_inline]] explicit ArgumentBuffer(int n) : n_(n) {
-        if (n > kSmall) [[unlikely]] {
-            large_ = std::make_unique<Variant[]>(static_cast<std::size_t>(n));
-            data_ = large_.get();
-        } else {
-            data_ = reinterpret_cast<Variant*>(small_);
-            for (int i = 0; i < n; ++i)
-                new (&data_[i]) Variant();
-        }
-    }
-    ~ArgumentBuffer() {
-        if (!large_)
-            for (int i = 0; i < n_; ++i)
-                data_[i].~Variant();
-    }
-    ArgumentBuffer(const ArgumentBuffer&) = delete;
-    ArgumentBuffer& operator=(const ArgumentBuffer&) = delete;
-    Variant& operator[](int i) { return data_[i]; }
-    // Evaluates, in order, the arguments that no literal supplies.
-    [[gnu::always_inline]] void evaluate(const std::vector<TfsCustomVariable*>& args,
-                                         const Variant* const* fixed) {
-        for (int j = 0; j < n_; ++j)
-            if (fixed[j] == nullptr)
-                data_[j] = ValueOf(args[static_cast<std::size_t>(j)]);
-    }
-
-private:
-    static constexpr int kSmall = 6;
-    int n_;
-    Variant* data_;
-    alignas(Variant) unsigned char small_[kSmall * sizeof(Variant)];
-    std::unique_ptr<Variant[]> large_;
-};
-
-} // namespace
 
 namespace {
 
@@ -465,50 +429,6 @@ Variant TfsProcCallDesignator::GetValue() {
     return call(static_cast<TfsProcVariable*>(FRefItem));
 }
 
-namespace {
-
-// The arguments of a built-in function's body, evaluated into a buffer; what
-// the body writes into a var argument stays there until it is written back.
-// An index past the arguments goes to the helper, as a call through the
-// parameters would.
-// An argument read in place is given where its literal or variable keeps it
-// (`fixed`), without a copy in the buffer.
-class BufferArgs final : public BuiltinArgs {
-public:
-    BufferArgs(ArgumentBuffer& values, const Variant* const* fixed, int n, TfsMethodHelper* helper)
-        : values_(values), fixed_(fixed), n_(n), helper_(helper) {
-        hold(fixed, n > 0 ? &values[0] : nullptr, n);
-    }
-    Variant get(int index) const override {
-        if (index >= 0 && index < n_)
-            return fixed_[index] != nullptr ? *fixed_[index] : values_[index];
-        return helper_->GetVParam(index);
-    }
-    const Variant* peek(int index) const override {
-        if (index >= 0 && index < n_)
-            return fixed_[index] != nullptr ? fixed_[index] : &values_[index];
-        return nullptr;
-    }
-    Variant take(int index) override {
-        if (index >= 0 && index < n_ && fixed_[index] == nullptr)
-            return std::move(values_[index]);
-        return get(index);
-    }
-    void set(int index, const Variant& value) override {
-        if (index >= 0 && index < n_)
-            values_[index] = value;
-        else
-            helper_->SetVParam(index, value);
-    }
-
-private:
-    ArgumentBuffer& values_;
-    const Variant* const* fixed_;
-    int n_;
-    TfsMethodHelper* helper_;
-};
-
-} // namespace
 
 bool TfsHostCallDesignator::Fits(const TfsDesignator& designator) {
     const int n = designator.Count();
@@ -556,6 +476,9 @@ bool TfsHostCallDesignator::prepare() {
     if (method != nullptr && Count() == 2 && !FVarParams && method->DirectMember() != nullptr &&
         !method->IsConstructor())
         FMemberOnly = method;
+    if (helper->HelperType() == HelperKind::Property && Count() == 2 && step->Count() == 0 &&
+        static_cast<TfsPropertyHelper*>(helper)->DirectlyReadable())
+        FPropertyOnly = static_cast<TfsPropertyHelper*>(helper);
     if (method == nullptr || method->DirectBody() == nullptr)
         return true;
     if (Count() == 1 && !FVarParams)
@@ -590,6 +513,11 @@ Variant TfsHostCallDesignator::GetValue() {
     // the body.
     if (FMemberOnly != nullptr && FMemberOnly->DirectMember() != nullptr)
         return callMember();
+    if (FPropertyOnly != nullptr) {
+        TfsCustomVariable* object = GetItem(0)->Ref();
+        object->SetNeedResult(true);
+        return FPropertyOnly->GetOn(object->GetValue());
+    }
     return call();
 }
 
@@ -769,14 +697,17 @@ std::unique_ptr<TfsDesignator> FinalizeDesignator(std::unique_ptr<TfsDesignator>
         fast = std::make_unique<TfsArrayDesignator>(designator->Program());
         break;
     default:
-        // A call of a script procedure, a global host function or a member
-        // of an object in a variable: the commonest calls.
+        // A call of a script procedure, a global host function, a member of
+        // an object in a variable or a path through members: the commonest
+        // calls.
         const bool procedure =
             designator->Count() == 1 && designator->GetItem(0)->Ref()->Kind() == EntityKind::Proc;
         if (procedure)
             fast = std::make_unique<TfsProcCallDesignator>(designator->Program());
         else if (TfsHostCallDesignator::Fits(*designator))
             fast = std::make_unique<TfsHostCallDesignator>(designator->Program());
+        else if (TfsHostChainDesignator::Fits(*designator))
+            fast = std::make_unique<TfsHostChainDesignator>(designator->Program());
         else
             return designator;
         fast->Borrow(*designator);

@@ -25,6 +25,7 @@ class TfsScript;
 class TfsDesignator;
 class TfsProcVariable;
 class TfsMethodHelper;
+class TfsPropertyHelper;
 
 // One step: the entity it names and its argument expressions.
 class TfsDesignatorItem : public TfsItemList {
@@ -171,14 +172,50 @@ private:
     std::vector<Variant*> FSlots;
 };
 
+// A path from an object in a plain variable or parameter through members
+// of host classes: properties the registering module reads and writes
+// directly and methods with member bodies, each used on the value of the
+// step before it (DS.Fields[0].AsInteger). Reading and assigning hand each
+// step its object and arguments straight, without the helpers' context; a
+// path with a step of another kind takes the general walk.
+class TfsHostChainDesignator : public TfsDesignator {
+public:
+    explicit TfsHostChainDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    Variant GetValue() override;
+    void SetValue(Variant value) override;
+
+    // The first step is a plain variable or parameter and every other one a
+    // property or method of a class.
+    static bool Fits(const TfsDesignator& designator);
+
+private:
+    struct Member {
+        TfsPropertyHelper* property = nullptr;
+        TfsMethodHelper* method = nullptr;
+        std::vector<TfsCustomVariable*> args;
+        std::vector<const Variant*> fixed;
+    };
+    bool prepareChain();
+    // Every method still has its member body (a host may replace it).
+    bool chainDirect() const;
+    // The value of the first `count` steps.
+    Variant readChain(int count);
+
+    enum class ChainPath : std::uint8_t { Unprepared, Direct, General };
+    ChainPath FChainPath = ChainPath::Unprepared;
+    // The last step is a property written directly.
+    bool FChainWritable = false;
+    std::vector<Member> FMembers;
+};
+
 // A designator that reads through a host helper: a call of a global host
 // function (one step), or a member of the object in a plain variable or
 // parameter (two steps: the variable, then the method or property). The
 // arguments go straight to the helper's parameters or, for a helper bound to
-// a body, straight to that body. Assigning takes the general walk.
-class TfsHostCallDesignator : public TfsDesignator {
+// a body, straight to that body. Assigning takes the path of a chain.
+class TfsHostCallDesignator : public TfsHostChainDesignator {
 public:
-    explicit TfsHostCallDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
+    explicit TfsHostCallDesignator(TfsScript* AProgram) : TfsHostChainDesignator(AProgram) {}
     Variant GetValue() override;
 
     // The designator's steps make one of the two shapes.
@@ -199,6 +236,8 @@ private:
     // A method of the object, not a constructor, without var parameters,
     // whose member body is called with the object and the arguments.
     TfsMethodHelper* FMemberOnly = nullptr;
+    // A property of the object that its module reads directly.
+    TfsPropertyHelper* FPropertyOnly = nullptr;
     Variant callMember();
 };
 

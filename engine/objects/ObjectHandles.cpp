@@ -91,6 +91,9 @@ std::uint32_t nextGeneration(std::uint32_t generation) {
 std::uint32_t ObjectHandles::handleOf(ScriptObject* object) {
     if (object == nullptr)
         return 0;
+    // An object that has crossed before keeps its handle until it goes.
+    if (const std::uint32_t handle = object->handle_.load(std::memory_order_acquire); handle != 0)
+        return handle;
     Table& t = table();
     std::lock_guard lock(t.mutex);
     if (object->handle_ != 0)
@@ -111,8 +114,9 @@ std::uint32_t ObjectHandles::handleOf(ScriptObject* object) {
     const std::uint32_t generation = s.generation();
     s.set(object, generation);
     ++t.live;
-    object->handle_ = makeHandle(index, generation);
-    return object->handle_;
+    const std::uint32_t handle = makeHandle(index, generation);
+    object->handle_.store(handle, std::memory_order_release);
+    return handle;
 }
 
 ScriptObject* ObjectHandles::resolve(std::uint32_t handle) {

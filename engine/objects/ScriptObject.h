@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -57,7 +58,8 @@ protected:
 private:
     friend class ObjectHandles;
     mutable const HostClass* class_ = nullptr;
-    std::uint32_t handle_ = 0;
+    // Written under the handle table's lock; read without it once set.
+    std::atomic<std::uint32_t> handle_{0};
     bool raw_ = false;
     bool scriptOwned_ = false;
 };
