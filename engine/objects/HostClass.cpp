@@ -60,13 +60,6 @@ const HostClass* HostClass::forType(const std::type_info& type) {
     return it != r.classes.end() ? it->second : nullptr;
 }
 
-bool HostClass::inheritsFrom(const HostClass* other) const {
-    for (const HostClass* c = this; c != nullptr; c = c->parent_)
-        if (c == other)
-            return true;
-    return false;
-}
-
 HostClass& HostClass::publishRaw(PublishedProperty property) {
     published_.push_back(std::move(property));
     return *this;

@@ -92,7 +92,12 @@ public:
     const QString& name() const { return name_; }
     const HostClass* parent() const { return parent_; }
     // True when this class is `other` or descends from it.
-    bool inheritsFrom(const HostClass* other) const;
+    bool inheritsFrom(const HostClass* other) const {
+        for (const HostClass* c = this; c != nullptr; c = c->parent_)
+            if (c == other)
+                return true;
+        return false;
+    }
     // True when the class can build an instance by default construction.
     bool canConstruct() const { return static_cast<bool>(factory_); }
     // A new, constructed instance of exactly this class (nullptr when it cannot).

@@ -120,11 +120,15 @@ std::uint32_t ObjectHandles::handleOf(ScriptObject* object) {
 }
 
 ScriptObject* ObjectHandles::resolve(std::uint32_t handle) {
-    if (handle == 0)
+    // Without the lock: a slot's word is read whole, once.
+    Table& t = table();
+    const std::uint32_t index = handle & kIndexMask;
+    if (index == 0 || index >= t.size.load(std::memory_order_acquire))
         return nullptr;
-    // Without the lock: a slot's word is read whole.
-    Slot* s = slotOf(table(), handle);
-    return s != nullptr ? s->object() : nullptr;
+    const std::uint64_t word = slotAt(t, index).word.load(std::memory_order_acquire);
+    if ((word >> kGenerationShift) != (handle >> kIndexBits))
+        return nullptr;
+    return reinterpret_cast<ScriptObject*>(word & kObjectMask);
 }
 
 void ObjectHandles::release(ScriptObject* object) {

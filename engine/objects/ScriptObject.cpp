@@ -14,9 +14,8 @@ ScriptObject::~ScriptObject() {
         ObjectHandles::release(this);
 }
 
-const HostClass* ScriptObject::hostClass() const {
-    if (class_ == nullptr)
-        class_ = HostClass::forType(typeid(*this));
+const HostClass* ScriptObject::describedClass() const {
+    class_ = HostClass::forType(typeid(*this));
     return class_;
 }
 

@@ -26,7 +26,7 @@ public:
     ScriptObject(const ScriptObject&) = delete;
     ScriptObject& operator=(const ScriptObject&) = delete;
 
-    const HostClass* hostClass() const;
+    const HostClass* hostClass() const { return class_ != nullptr ? class_ : describedClass(); }
     void setHostClass(const HostClass* cls) { class_ = cls; }
 
     // A raw instance: allocated for a class whose constructor has not run yet.
@@ -57,6 +57,8 @@ protected:
 
 private:
     friend class ObjectHandles;
+    // The class described for the object's type, found at its first use.
+    const HostClass* describedClass() const;
     mutable const HostClass* class_ = nullptr;
     // Written under the handle table's lock; read without it once set.
     std::atomic<std::uint32_t> handle_{0};

@@ -481,7 +481,7 @@ std::int64_t Variant::toCurrencyScaled() const {
     }
 }
 
-ScriptObject* Variant::toObject() const {
+ScriptObject* Variant::toObjectSlow() const {
     // A handle, whose tag is always an integer's, first.
     if (mark_ && type_ == varInteger && u_.i != 0) {
         if (ScriptObject* o = ObjectHandles::resolve(static_cast<std::uint32_t>(u_.i)))

@@ -18,6 +18,8 @@
 // Texts are written with the process-wide FormatSettings (floats: 15
 // significant digits, general format).
 
+#include "engine/objects/ObjectHandles.h"
+
 #include <QString>
 
 #include <atomic>
@@ -255,7 +257,13 @@ public:
     std::int64_t toCurrencyScaled() const;
     // The object a handle value stands for: nullptr for 0, Empty and Null; a
     // stale or forged handle raises "Invalid object reference".
-    ScriptObject* toObject() const;
+    ScriptObject* toObject() const {
+        // A live handle, whose tag is always an integer's, first.
+        if (mark_ && type_ == varInteger && u_.i != 0) [[likely]]
+            if (ScriptObject* o = ObjectHandles::resolve(static_cast<std::uint32_t>(u_.i)))
+                return o;
+        return toObjectSlow();
+    }
     // The value converted to the given tag (the general conversion).
     Variant asType(std::uint16_t tag) const;
 
@@ -294,6 +302,7 @@ public:
     static QString typeName(std::uint16_t tag);
 
 private:
+    ScriptObject* toObjectSlow() const;
     // The tag, the mark and the storage flag lie side by side at the start
     // and go over as one word.
     void copyHeader(const Variant& other) noexcept {

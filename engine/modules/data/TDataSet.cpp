@@ -33,6 +33,8 @@ TDataSet::TDataSet()
       serial_(nextSerial()) {}
 
 TDataSet::~TDataSet() {
+    // The records go with their pool in one piece.
+    pool_.closing();
     for (TDataSource* source : std::vector<TDataSource*>(sources_))
         source->dataSetGone();
     for (auto& f : fields_)

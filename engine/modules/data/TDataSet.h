@@ -3,6 +3,7 @@
 #include "engine/events/TfsEventSlot.h"
 #include "engine/modules/core/TComponent.h"
 #include "engine/modules/data/FilterExpression.h"
+#include "engine/modules/data/RecordPool.h"
 #include "engine/objects/DeferredDestroy.h"
 #include "engine/values/Variant.h"
 
@@ -244,7 +245,7 @@ private:
 
     DataSetState state_ = DataSetState::Inactive;
     // Before everything it serves: it goes last.
-    std::pmr::unsynchronized_pool_resource pool_;
+    RecordPool pool_;
     RecordList records_{&pool_};
     std::deque<RecordRef> view_; // the records shown, in their order
     int cursor_ = -1;            // into view_
