@@ -101,7 +101,9 @@ public:
 
 private:
     // A Boolean property gives True or False whatever its getter gave.
-    Variant typed(Variant result) const { return FTyp == fvtBool ? truthOf(result) : result; }
+    Variant typed(Variant result) const {
+        return FTyp != fvtBool || result.isBool() ? result : truthOf(result);
+    }
     static Variant truthOf(const Variant& result);
 
     const HostClass* FClassRef = nullptr;
