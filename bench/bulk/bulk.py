@@ -11,6 +11,9 @@ Rows:
   data set fill   Append, two field writes and Post per record, against
                   Python building a list of as many two-key dicts (goal:
                   about Python's time).
+  data set edits  a quarter of the records deleted one after another in
+                  the middle, as many inserted there, every record edited
+                  (goal: the time grows with the size).
   controls        TButton.Create(F) and B.Parent := F for every button of
                   one form (goal: 10,000 within 1 s); the same goal for
                   Items.Add of a list box with Parent := T of tree items,
@@ -156,6 +159,8 @@ def main():
         if "dataset" in rows:
             cpu_row("data set fill (cpu)", "dataset_fill.qlavpas", 100000 // divide, 1000000 // divide,
                     "ratio about 1 (python)", "dataset_fill.py")
+            cpu_row("data set edits (cpu)", "dataset_edits.qlavpas", 100000 // divide, 1000000 // divide,
+                    "grows with the size")
 
         if "controls" in rows:
             small, big = 1000 // divide, 10000 // divide

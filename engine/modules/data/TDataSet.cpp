@@ -328,7 +328,7 @@ bool TDataSet::accepts(const Record& r, const FilterExpression* expr) {
 }
 
 void TDataSet::rebuildView(std::uint64_t keepId) {
-    std::deque<RecordRef> view;
+    GapVector<RecordRef> view;
     try {
         const FilterExpression* expr = filtered_ ? filterExpression() : nullptr;
         const bool byEvent = filtered_ && OnFilterRecord.Bridge() != nullptr;
@@ -561,7 +561,7 @@ void TDataSet::Post() {
         if (insertRow_ == static_cast<int>(view_.size()))
             view_.push_back(record);
         else
-            view_.insert(view_.begin() + insertRow_, record);
+            view_.insert(static_cast<std::size_t>(insertRow_), record);
     } else {
         record = view_[static_cast<std::size_t>(cursor_)];
         for (std::size_t slot : autoIncSlots_)
@@ -584,7 +584,7 @@ void TDataSet::Post() {
         throw;
     }
     if (!shown) {
-        view_.erase(view_.begin() + cursor_);
+        view_.erase(static_cast<std::size_t>(cursor_));
         clampCursor();
     }
     bof_ = eof_ = false;
@@ -633,7 +633,7 @@ void TDataSet::Delete() {
     const RecordRef gone = view_[static_cast<std::size_t>(cursor_)];
     for (std::size_t slot : autoIncSlots_)
         autoIncGone(slot, gone->values[slot]);
-    view_.erase(view_.begin() + cursor_);
+    view_.erase(static_cast<std::size_t>(cursor_));
     records_.erase(gone);
     buffer_.clear();
     oldValues_.clear();

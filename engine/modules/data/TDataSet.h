@@ -3,6 +3,7 @@
 #include "engine/events/TfsEventSlot.h"
 #include "engine/modules/core/TComponent.h"
 #include "engine/modules/data/FilterExpression.h"
+#include "engine/modules/data/GapVector.h"
 #include "engine/modules/data/RecordPool.h"
 #include "engine/objects/DeferredDestroy.h"
 #include "engine/values/Variant.h"
@@ -12,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -247,7 +247,7 @@ private:
     // Before everything it serves: it goes last.
     RecordPool pool_;
     RecordList records_{&pool_};
-    std::deque<RecordRef> view_; // the records shown, in their order
+    GapVector<RecordRef> view_; // the records shown, in their order
     int cursor_ = -1;            // into view_
     bool bof_ = true;
     bool eof_ = true;
