@@ -14,10 +14,6 @@
 
 namespace mb {
 
-ScriptObject* ObjectOf(const Variant& value) {
-    return value.toObject();
-}
-
 namespace {
 
 // The object a member is used on, checked: it must exist (unless allowNil),

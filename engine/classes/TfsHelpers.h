@@ -252,6 +252,8 @@ public:
 };
 
 // The object of a value that holds a handle: nullptr for Empty, Null and 0.
-ScriptObject* ObjectOf(const Variant& value);
+inline ScriptObject* ObjectOf(const Variant& value) {
+    return value.toObject();
+}
 
 } // namespace mb
