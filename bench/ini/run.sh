@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Ini files in bulk: a script writes N new keys into one section of a
-# TMemIniFile, then lists the section and reads one key back; Python's
+# TMemIniFile, then lists the section and reads one key back; and it writes
+# N sections and erases three in four of them one by one. Python's
 # configparser does the same (case-insensitive keys, as ours). Two sizes a
 # factor of 10 apart, so that the cost per key shows whether it grows.
 # Times are process CPU seconds of the run phase (start-up and compilation
@@ -28,17 +29,21 @@ run_of() {
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 printf '%-44s %10s %10s %10s\n' workload engine python engine/py
-for n in $sizes; do
-  sed "s/@N@/$n/g" "$here/memini_write.qlavpas" > "$work/memini$n.qlavpas"
-  sed "s/@N@/$n/g" "$here/memini_write.py" > "$work/memini$n.py"
-  ours=$("$driver" "$work/memini$n.qlavpas" 2>/dev/null)
-  theirs=$($python "$root/bench/scripts/python/runner.py" "$work/memini$n.py" 2>/dev/null)
-  [ "$ours" = "$theirs" ] || { echo "results differ: engine '$ours', python '$theirs'" >&2; exit 1; }
-  a='' b=''
-  for ((i = 0; i < runs; i++)); do
-    a=$(min "$(run_of "$driver" "$work/memini$n.qlavpas")" "$a")
-    b=$(min "$(run_of $python "$root/bench/scripts/python/runner.py" "$work/memini$n.py")" "$b")
+for case in "write:TMemIniFile.WriteString, %d new keys" "sections:%d sections, 3 in 4 erased"; do
+  name=${case%%:*}
+  for n in $sizes; do
+    sed "s/@N@/$n/g" "$here/memini_$name.qlavpas" > "$work/memini$n.qlavpas"
+    sed "s/@N@/$n/g" "$here/memini_$name.py" > "$work/memini$n.py"
+    ours=$("$driver" "$work/memini$n.qlavpas" 2>/dev/null)
+    theirs=$($python "$root/bench/scripts/python/runner.py" "$work/memini$n.py" 2>/dev/null)
+    [ "$ours" = "$theirs" ] || { echo "results differ: engine '$ours', python '$theirs'" >&2; exit 1; }
+    a='' b=''
+    for ((i = 0; i < runs; i++)); do
+      a=$(min "$(run_of "$driver" "$work/memini$n.qlavpas")" "$a")
+      b=$(min "$(run_of $python "$root/bench/scripts/python/runner.py" "$work/memini$n.py")" "$b")
+    done
+    # shellcheck disable=SC2059
+    awk -v l="$(printf "${case#*:}" "$n")" -v a="$a" -v b="$b" 'BEGIN {
+      printf "%-44s %10.3f %10.3f %10.2f\n", l, a, b, a / (b > 0 ? b : 1e-9) }'
   done
-  awk -v l="TMemIniFile.WriteString, $n new keys" -v a="$a" -v b="$b" 'BEGIN {
-    printf "%-44s %10.3f %10.3f %10.2f\n", l, a, b, a / (b > 0 ? b : 1e-9) }'
 done

@@ -164,8 +164,10 @@ void IniFile::clear() {
     sections_.clear();
     sectionIndex_.clear();
     lastSection_ = nullptr;
-    sections_.push_back(std::make_unique<Section>());
-    sections_.back()->lastEntry = sections_.back()->lines.end();
+    auto start = std::make_unique<Section>();
+    start->lastEntry = start->lines.end();
+    sections_.push_back(std::move(start));
+    sections_.back()->place = sections_.begin();
     format_ = TextFormat{};
     newLineEnd_ = LineEnd::Lf;
     finalLineEnd_ = true;
@@ -222,8 +224,7 @@ void IniFile::addLine(Line line) {
         section->name = name;
         section->header = std::move(line);
         section->lastEntry = section->lines.end();
-        sections_.push_back(std::move(section));
-        indexSection(*sections_.back());
+        appendSection(std::move(section));
         return;
     }
     const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
@@ -361,9 +362,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         fresh->name = name;
         fresh->header = Line{QLatin1Char('[') + name + QLatin1Char(']'), {}, {}, newLineEnd_};
         fresh->lastEntry = fresh->lines.end();
-        s = fresh.get();
-        sections_.push_back(std::move(fresh));
-        indexSection(*s);
+        s = &appendSection(std::move(fresh));
     }
     Entry& entry = s->entries[Name{k}];
     if (entry.count > 0) {
@@ -421,26 +420,31 @@ bool IniFile::deleteKey(const QString& section, const QString& key) {
 }
 
 void IniFile::eraseSection(const QString& section) {
-    const Name wanted{section.trimmed()};
-    if (!sectionIndex_.contains(wanted))
+    const auto found = sectionIndex_.find(Name{section.trimmed()});
+    if (found == sectionIndex_.end())
         return;
     lastSection_ = nullptr;
-    std::erase_if(sections_, [&](const auto& s) { return s->hasHeader() && Name{s->name} == wanted; });
-    reindexSections();
+    Section* doomed = found.value();
+    sectionIndex_.erase(found);
+    while (doomed != nullptr) {
+        Section* next = doomed->nextSameName;
+        sections_.erase(doomed->place);
+        doomed = next;
+    }
 }
 
-void IniFile::indexSection(Section& section) {
-    // The first of duplicate sections wins.
-    const Name name{section.name};
-    if (!sectionIndex_.contains(name))
-        sectionIndex_.insert(name, &section);
-}
-
-void IniFile::reindexSections() {
-    sectionIndex_.clear();
-    for (const auto& s : sections_)
-        if (s->hasHeader())
-            indexSection(*s);
+IniFile::Section& IniFile::appendSection(std::unique_ptr<Section> section) {
+    Section& added = *section;
+    sections_.push_back(std::move(section));
+    added.place = std::prev(sections_.end());
+    // The first of duplicate sections wins; the others follow it.
+    Section*& first = sectionIndex_[Name{added.name}];
+    if (first == nullptr)
+        first = &added;
+    else
+        first->lastSameName->nextSameName = &added;
+    first->lastSameName = &added;
+    return added;
 }
 
 QStringList IniFile::sections() const {

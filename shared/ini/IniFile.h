@@ -111,12 +111,17 @@ private:
         LineList::iterator line; // the first entry of the key
         int count = 0;           // entries of the key in the section
     };
+    struct Section;
+    using SectionList = std::list<std::unique_ptr<Section>>;
     struct Section {
         QString name;
         Line header; // raw empty for the lines before the first header
         LineList lines;
         QHash<Name, Entry> entries;
         LineList::iterator lastEntry; // lines.end() while there is none
+        SectionList::iterator place;  // in sections_
+        Section* nextSameName = nullptr; // the next duplicate section of this name
+        Section* lastSameName = nullptr; // in the first of a name: its last duplicate
         bool hasHeader() const { return !header.raw.isEmpty(); }
     };
 
@@ -124,14 +129,14 @@ private:
     Section* findSection(const QString& name);
     static const Line* findEntry(const Section& section, const QString& key);
     QStringList entries(const QString& section, bool withValues) const;
-    void indexSection(Section& section);
-    void reindexSections();
+    // Adds a section at the end of the document.
+    Section& appendSection(std::unique_ptr<Section> section);
     // Adds the lines of a text, each with its own end.
     void parse(const QString& text);
     void addLine(Line line);
 
-    std::vector<std::unique_ptr<Section>> sections_; // the first holds the lines before any header
-    QHash<Name, Section*> sectionIndex_;             // the first section of each name
+    SectionList sections_;               // the first holds the lines before any header
+    QHash<Name, Section*> sectionIndex_; // the first section of each name
     // The section found last, for runs of writes to one section.
     mutable QString lastSectionName_;
     mutable const Section* lastSection_ = nullptr;

@@ -272,6 +272,35 @@ TEST(IniFile, DuplicatesAndDeletionsKeepTheIndexRight) {
     EXPECT_EQ(ini.sections(), QStringList{"S"});
 }
 
+TEST(IniFile, ManySectionsErasedOneByOne) {
+    // Sections S0..S999, each followed by a duplicate of the one before it.
+    QString text;
+    for (int i = 0; i < 1000; ++i) {
+        text += QStringLiteral("[S%1]\nk=%1\n").arg(i);
+        if (i > 0)
+            text += QStringLiteral("[s%1]\nk=dup\nextra=%1\n").arg(i - 1);
+    }
+    IniFile ini;
+    ini.setText(text);
+    for (int i = 0; i < 1000; i += 2)
+        ini.eraseSection(QStringLiteral("S%1").arg(i));
+    QStringList want;
+    for (int i = 1; i < 1000; i += 2)
+        want << QStringLiteral("S%1").arg(i);
+    EXPECT_EQ(ini.sections(), want);
+    // An erased section's duplicate goes with it; the others keep theirs.
+    EXPECT_FALSE(ini.text().contains(QStringLiteral("extra=10\n")));
+    EXPECT_TRUE(ini.text().contains(QStringLiteral("[S11]\nk=11\n[s11]\nk=dup\nextra=11\n[S13]")));
+    EXPECT_EQ(ini.readString("S11", "k"), "11");
+    // A name written again after its erasure is a new section at the end.
+    ini.writeString("S0", "k", "again");
+    ini.eraseSection("S999");
+    EXPECT_TRUE(ini.text().endsWith(QStringLiteral("[s997]\nk=dup\nextra=997\n[S0]\nk=again\n")));
+    IniFile again;
+    again.setText(ini.text());
+    EXPECT_EQ(again.sections(), ini.sections());
+}
+
 TEST(IniFile, ManyKeysInOneSection) {
     IniFile ini;
     const int n = 20000;
