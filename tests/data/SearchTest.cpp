@@ -191,4 +191,36 @@ TEST_F(Search, BookmarksSurviveInsertsAndNotDeletes) {
     EXPECT_EQ(raised([&] { ds->GotoBookmark(cancelled); }), notFound);
 }
 
+TEST_F(Search, EveryBookmarkFindsItsRecordInAnyOrder) {
+    // Records appended, inserted before others and deleted, so that the
+    // order of the view is not the order they came in.
+    auto set = makeDataSet({{"Name", FieldType::ftString, 20}}, {});
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 0) {
+            appendRow(*set, {Variant(QStringLiteral("r%1").arg(i))});
+        } else {
+            set->First();
+            for (int k = 0; k < i % 7; ++k)
+                set->Next();
+            set->Insert();
+            set->FieldByName("Name").SetAsString(QStringLiteral("r%1").arg(i));
+            set->Post();
+        }
+        if (i % 10 == 9) {
+            set->First();
+            set->Delete();
+        }
+    }
+    std::vector<std::pair<Variant, QString>> marks;
+    for (set->First(); !set->Eof(); set->Next())
+        marks.emplace_back(set->GetBookmark(), set->FieldByName("Name").AsString());
+    ASSERT_EQ(marks.size(), 270u);
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        // Far and near, forwards and backwards.
+        const auto& [mark, name] = marks[(k * 97) % marks.size()];
+        set->GotoBookmark(mark);
+        ASSERT_EQ(set->FieldByName("Name").AsString(), name) << k;
+    }
+}
+
 } // namespace

@@ -896,12 +896,7 @@ void TDataSet::GotoBookmark(const Variant& bookmark) {
     if (!serial.isNumeric() || !id.isNumeric() || serial.toInt64() != serial_)
         raiseDataSetError(DataSetError::RecordNotFound);
     const auto wanted = static_cast<std::uint64_t>(id.toInt64());
-    auto find = [&] {
-        for (std::size_t i = 0; i < view_.size(); ++i)
-            if (view_[i]->id == wanted)
-                return static_cast<int>(i);
-        return -1;
-    };
+    auto find = [&] { return rowOf(wanted); };
     if (find() < 0)
         raiseDataSetError(DataSetError::RecordNotFound);
     fire(DataSetEvent::BeforeScroll);
@@ -911,6 +906,36 @@ void TDataSet::GotoBookmark(const Variant& bookmark) {
     scrollTo(at);
     fire(DataSetEvent::AfterScroll);
     notify();
+}
+
+int TDataSet::rowOf(std::uint64_t id) const {
+    const std::size_t n = view_.size();
+    if (n == 0)
+        return -1;
+    // Records keep the order they came in unless one was inserted before
+    // others: then the ids in the view rise, and halving finds the row.
+    std::size_t low = 0, high = n;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (view_[mid]->id < id)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < n && view_[low]->id == id)
+        return static_cast<int>(low);
+    // Else outwards from the cursor: a bookmark is mostly near where the
+    // script is.
+    const std::size_t from = cursor_ >= 0 ? std::min(static_cast<std::size_t>(cursor_), n - 1) : 0;
+    for (std::size_t d = 0; d < n; ++d) {
+        if (from + d < n && view_[from + d]->id == id)
+            return static_cast<int>(from + d);
+        if (d > 0 && d <= from && view_[from - d]->id == id)
+            return static_cast<int>(from - d);
+        if (from + d >= n && d > from)
+            break;
+    }
+    return -1;
 }
 
 } // namespace mb

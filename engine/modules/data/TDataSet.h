@@ -233,6 +233,8 @@ private:
     void refilter(const std::function<void()>& restore);
     void scrollTo(int viewIndex);
     const Values* currentValues() const;
+    // The row of the record with that id in the view, or -1.
+    int rowOf(std::uint64_t id) const;
 
     std::unique_ptr<TFieldDefs> fieldDefs_;
     std::unique_ptr<TFields> fieldList_;
