@@ -14,6 +14,9 @@ Rows:
   data set edits  a quarter of the records deleted one after another in
                   the middle, as many inserted there, every record edited
                   (goal: the time grows with the size).
+  data set bookmarks  a bookmark of every record, each gone to from the
+                  last to the first, then again after an insert at the top
+                  (goal: the time grows with the size).
   controls        TButton.Create(F) and B.Parent := F for every button of
                   one form (goal: 10,000 within 1 s); the same goal for
                   Items.Add of a list box with Parent := T of tree items,
@@ -161,6 +164,8 @@ def main():
                     "ratio about 1 (python)", "dataset_fill.py")
             cpu_row("data set edits (cpu)", "dataset_edits.qlavpas", 100000 // divide, 1000000 // divide,
                     "grows with the size")
+            cpu_row("data set bookmarks (cpu)", "dataset_bookmarks.qlavpas", 100000 // divide,
+                    1000000 // divide, "grows with the size")
 
         if "controls" in rows:
             small, big = 1000 // divide, 10000 // divide
