@@ -21,7 +21,12 @@ Rows:
                   one form (goal: 10,000 within 1 s); the same goal for
                   Items.Add of a list box with Parent := T of tree items,
                   Lines.Add of a memo, a button sent to the back as it
-                  comes, and labels docked at the top one under another.
+                  comes, and labels docked at the top one under another;
+                  then changes of each of many controls of one form:
+                  hidden anchored buttons shown after a resize, docked
+                  labels given another height, shown and sent to the
+                  bottom, docked labels inserted in the middle and
+                  exchanged, and a TabOrder for each edit.
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
@@ -173,7 +178,12 @@ def main():
                                   ("list lines, tree items (cpu)", "lists.qlavpas"),
                                   ("memo lines (cpu)", "memo_lines.qlavpas"),
                                   ("controls sent to back (cpu)", "order.qlavpas"),
-                                  ("labels docked on top (cpu)", "docked.qlavpas")):
+                                  ("labels docked on top (cpu)", "docked.qlavpas"),
+                                  ("anchored shown (cpu)", "shown.qlavpas"),
+                                  ("docked resized (cpu)", "docked_sizes.qlavpas"),
+                                  ("docked shown, moved (cpu)", "docked_moves.qlavpas"),
+                                  ("docked inserted (cpu)", "inserted.qlavpas"),
+                                  ("tab order (cpu)", "tab_order.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
 
         if "log" not in rows:

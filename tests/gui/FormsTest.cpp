@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -598,6 +599,200 @@ TEST(Forms, AnchorsKeepTheirDistancesAndStripsGetTheirSizeBack) {
     EXPECT_EQ(show(strip->BoundsRect()), show(rect(0, 0, 400, 120)));
 }
 
+// The widget's geometry for bounds: the edges rounded.
+QRect pixelsOf(const RectF& r) {
+    const int x = static_cast<int>(std::lround(r.Left)), y = static_cast<int>(std::lround(r.Top));
+    return QRect(x, y, std::max(0, static_cast<int>(std::lround(r.Right)) - x),
+                 std::max(0, static_cast<int>(std::lround(r.Bottom)) - y));
+}
+
+// Children of a form and of a panel docked on it change at random, in the
+// middle as much as at the end: sizes, sides, visibility, anchors, order,
+// coming, going and moving to the other parent, and the form resizes. Read
+// only now and then, every control (hidden ones too) is where reading after
+// every change puts it, and its widget with it, stacked in child order; the
+// changes between the reads did wait to be placed.
+TEST(Forms, PlacementsThatWaitReadAsIfEachChangeWerePlacedAtOnce) {
+    auto run = [](unsigned seed, bool readEveryStep, int& waited) {
+        std::vector<std::string> seen;
+        mb::TForm form;
+        form.SetFormBounds(0, 0, 400, 600);
+        auto* panel = new mb::TPanel; // the form frees its children
+        panel->SetParent(&form);
+        panel->SetBounds(0, 0, 10, 250);
+        panel->SetAlign(1);
+        mb::TControl* parents[] = {&form, panel};
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const int aligns[] = {0, 0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 11};
+        auto add = [&](mb::TControl* parent, int at) {
+            auto* p = new mb::TPanel;
+            p->SetBounds(static_cast<float>(pick(60)), static_cast<float>(pick(60)), 5.0f + pick(30),
+                         1.0f + pick(12));
+            p->SetAnchors(1 + pick(15));
+            p->SetAlign(aligns[pick(static_cast<int>(std::size(aligns)))]);
+            if (pick(4) == 0)
+                p->SetVisible(false);
+            parent->InsertObject(at, p);
+        };
+        for (mb::TControl* parent : parents)
+            for (int i = 0; i < 25; ++i)
+                add(parent, parent->ChildrenCount());
+        auto record = [&] {
+            std::string all;
+            for (mb::TControl* parent : parents) {
+                EXPECT_EQ(stacking(parent->childContainer()), childWidgets(*parent));
+                for (mb::TFmxObject* o : parent->Children()) {
+                    auto* c = static_cast<mb::TControl*>(o);
+                    all += show(c->BoundsRect()) + (c->Visible() ? " " : "h ");
+                    if (c->Visible()) {
+                        EXPECT_EQ(c->widget()->geometry(), pixelsOf(c->BoundsRect()));
+                    }
+                }
+                all += "| ";
+            }
+            return all;
+        };
+        for (int step = 0; step < 700; ++step) {
+            mb::TControl* parent = parents[pick(2)];
+            const int count = parent->ChildrenCount();
+            auto* c = static_cast<mb::TControl*>(parent->Child(pick(count)));
+            const bool isPanel = c == panel;
+            switch (pick(11)) {
+            case 0:
+                c->SetHeight(1.0f + pick(12));
+                break;
+            case 1:
+                c->SetWidth(5.0f + pick(30));
+                break;
+            case 2:
+            case 3:
+                c->SetVisible(pick(2) == 0);
+                break;
+            case 4:
+                c->SetAlign(aligns[pick(static_cast<int>(std::size(aligns)))]);
+                break;
+            case 5:
+                c->SetAnchors(1 + pick(15));
+                break;
+            case 6:
+                if (pick(2) == 0)
+                    c->SetIndex(pick(count));
+                else
+                    parent->Exchange(c, parent->Child(pick(count)));
+                break;
+            case 7:
+                add(parent, pick(count + 1));
+                break;
+            case 8:
+                if (!isPanel && count > 5)
+                    delete c;
+                break;
+            case 9:
+                if (!isPanel && count > 5)
+                    c->SetParent(parents[pick(2)]);
+                break;
+            default:
+                form.SetFormBounds(0, 0, 300 + pick(200), 400 + pick(300));
+                break;
+            }
+            if (mb::PlacementQueue::waiting())
+                ++waited;
+            if (readEveryStep || step % 23 == 0) {
+                const std::string now = record();
+                if (step % 23 == 0)
+                    seen.push_back(now);
+            }
+        }
+        return seen;
+    };
+    for (const unsigned seed : {17u, 11u, 3u}) {
+        SCOPED_TRACE(seed);
+        int waitedOnce = 0, waitedEveryStep = 0;
+        const std::vector<std::string> atOnce = run(seed, true, waitedEveryStep);
+        const std::vector<std::string> later = run(seed, false, waitedOnce);
+        ASSERT_EQ(later.size(), atOnce.size());
+        for (std::size_t i = 0; i < later.size(); ++i)
+            EXPECT_EQ(later[i], atOnce[i]) << "read " << i;
+        EXPECT_GT(waitedOnce, 200) << "hardly a placement waited";
+    }
+}
+
+// What a script reads of docked and anchored controls after changing them
+// in the middle: the siblings have moved as each change asks.
+TEST(Forms, ScriptsReadWhereChangedControlsAndTheirSiblingsAre) {
+    GuiScript s;
+    const QString source = QStringLiteral(
+        "var F: TForm; L: array of TLabel; B: TButton; I: Integer;\n"
+        "procedure Tops(What: string);\n"
+        "var S: string; I: Integer; R: TfsRectF;\n"
+        "begin\n"
+        "  S := What + ':';\n"
+        "  for I := 0 to 4 do begin R := L[I].BoundsRect; S := S + ' ' + FloatToStr(R.Top) + '/' +\n"
+        "    FloatToStr(R.Bottom - R.Top); R.Free end;\n"
+        "  Log(S);\n"
+        "end;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil); F.SetBounds(0, 0, 300, 200);\n"
+        "  SetLength(L, 5);\n"
+        "  for I := 0 to 4 do begin\n"
+        "    L[I] := TLabel.Create(F); L[I].Height := 10; L[I].Align := alTop; L[I].Parent := F;\n"
+        "  end;\n"
+        "  L[1].Height := 30; Tops('taller');\n"
+        "  L[1].Visible := False; L[2].Height := 20; Tops('hidden');\n"
+        "  L[1].Visible := True; L[3].Align := alBottom; Tops('shown, one at the bottom');\n"
+        "  L[0].Align := alNone; L[4].Index := 0; Tops('undocked, moved');\n"
+        "  Log(FloatToStr(L[4].Width) + ' ' + FloatToStr(L[3].Width));\n"
+        "  B := TButton.Create(F); B.SetBounds(250, 150, 40, 20); B.Parent := F;\n"
+        "  B.Anchors := [akRight, akBottom]; B.Visible := False;\n"
+        "  F.SetBounds(0, 0, 400, 260); B.Visible := True;\n"
+        "  Log(FloatToStr(B.BoundsRect.Left) + ',' + FloatToStr(B.BoundsRect.Top));\n"
+        "  F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(source), QString());
+    EXPECT_EQ(s.log,
+              (QStringList{"taller: 0/10 10/30 40/10 50/10 60/10", "hidden: 0/10 10/30 10/20 30/10 40/10",
+                           "shown, one at the bottom: 0/10 10/30 40/20 190/10 60/10",
+                           "undocked, moved: 0/10 10/30 40/20 190/10 0/10", "300 300", "350,210"}));
+}
+
+// Changes that wait are placed when control is back in the event loop, with
+// nothing read; a handler of OnResize hears of each change as it is made.
+TEST(Forms, WaitingPlacementsAreMadeByTheEventLoopAndForResizeHandlersAtOnce) {
+    mb::TForm form;
+    form.SetFormBounds(0, 0, 200, 300);
+    std::vector<mb::TPanel*> strips;
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new mb::TPanel; // the form frees its children
+        p->SetParent(&form);
+        p->SetBounds(0, 0, 10, 10);
+        p->SetAlign(1);
+        strips.push_back(p);
+    }
+    strips[0]->SetHeight(40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mb::PlacementQueue::waiting());
+    EXPECT_EQ(strips[2]->widget()->geometry(), QRect(0, 50, 200, 10));
+
+    GuiScript s;
+    const QString source = QStringLiteral(
+        "var F: TForm; A, B, C: TPanel;\n"
+        "procedure Resized(Sender: TObject); begin Log('resized to ' + FloatToStr(C.Height)) end;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil); F.SetBounds(0, 0, 200, 300);\n"
+        "  A := TPanel.Create(F); A.Height := 10; A.Align := alTop; A.Parent := F;\n"
+        "  B := TPanel.Create(F); B.Height := 10; B.Align := alTop; B.Parent := F;\n"
+        "  C := TPanel.Create(F); C.Align := alClient; C.Parent := F;\n"
+        "  F.Show;\n"
+        "  A.Height := 30;\n"
+        "  C.OnResize := 'Resized';\n"
+        "  Log('before'); A.Height := 50; Log('after'); B.Visible := False; Log('hidden');\n"
+        "  F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(source), QString());
+    EXPECT_EQ(s.log, (QStringList{"before", "resized to 240", "after", "resized to 250", "hidden"}));
+}
+
 TEST(Forms, ScriptsReadAndWriteTheirControls) {
     GuiScript s;
     QListWidget* view = nullptr;
@@ -935,6 +1130,8 @@ TEST(Forms, TabMovesByTabOrder) {
                     return e;
         return nullptr;
     };
+    // The chain is made before the event loop hands on a key.
+    QCoreApplication::processEvents();
     // Against the order they were made in.
     EXPECT_EQ(next(edits[2]), edits[1]);
     EXPECT_EQ(next(edits[1]), edits[0]);

@@ -25,6 +25,7 @@ float argFloat(BuiltinArgs& a, int i) {
 
 // Where the control's top-left corner is in its form (absolute coordinates).
 QPointF offsetOf(const TControl& c) {
+    settlePlacements();
     const QWidget* w = c.widget();
     if (w == nullptr)
         return {};
@@ -61,6 +62,7 @@ QRectF childrenRect(const TControl& c) {
 // Paints the control into a picture and draws that onto the canvas; the
 // control's own paint handlers run meanwhile.
 void paintTo(TControl& c, TCanvas* canvas, const QRectF& target) {
+    settlePlacements();
     QWidget* w = c.widget();
     if (canvas == nullptr || w == nullptr || w->width() <= 0 || w->height() <= 0)
         return;

@@ -1,5 +1,6 @@
 #include "engine/gui/forms/TApplication.h"
 
+#include "engine/gui/framework/PlacementQueue.h"
 #include "engine/modules/core/TFmxObject.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 namespace mb {
 
 void TApplication::ProcessMessages() {
+    settlePlacements();
     QCoreApplication::processEvents();
     TFmxObject::DestroyFreedObjects();
 }

@@ -317,6 +317,7 @@ RectF TCommonCustomForm::ClientRect() const {
 // ---- showing and closing ---------------------------------------------------------------
 
 void TCommonCustomForm::Show() {
+    settlePlacements();
     placeOnScreen();
     widget()->show();
     widget()->raise();

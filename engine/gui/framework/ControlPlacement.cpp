@@ -75,6 +75,28 @@ RectF fitted(const RectF& area, float w, float h, Dock dock) {
 
 } // namespace
 
+void placeAnchored(TControl& c, float width, float height) {
+    // Anchored to the right or bottom: the distance to that edge stays.
+    const RectF b = c.placedBounds();
+    float x = b.Left, y = b.Top, w = b.Right - b.Left, h = b.Bottom - b.Top;
+    const int a = c.Anchors();
+    if ((a & TControl::akRight) != 0) {
+        if ((a & TControl::akLeft) != 0)
+            w = width - x - c.anchorRight;
+        else
+            x = width - w - c.anchorRight;
+    }
+    if ((a & TControl::akBottom) != 0) {
+        if ((a & TControl::akTop) != 0)
+            h = height - y - c.anchorBottom;
+        else
+            y = height - h - c.anchorBottom;
+    }
+    const RectF r = rect(x, y, w, h);
+    if (!(r == b))
+        c.placeAt(r);
+}
+
 namespace {
 
 // The sides in the order they are placed.
@@ -144,7 +166,7 @@ void place(const TFmxObject& parent, float width, float height, DockedRoom* note
     const float lw = left.Right - left.Left, lh = left.Bottom - left.Top;
     for (TControl* c : controls) {
         const Dock dock = dockOf(c->Align());
-        const RectF b = c->BoundsRect();
+        const RectF b = c->placedBounds();
         switch (dock) {
         case Dock::Client:
             c->placeAt(left);
@@ -173,27 +195,9 @@ void place(const TFmxObject& parent, float width, float height, DockedRoom* note
         case Dock::FitRight:
             c->placeAt(fitted(left, c->wishedWidth(), c->wishedHeight(), dock));
             break;
-        case Dock::None: {
-            // Anchored to the right or bottom: the distance to that edge stays.
-            float x = b.Left, y = b.Top, w = b.Right - b.Left, h = b.Bottom - b.Top;
-            const int a = c->Anchors();
-            if ((a & TControl::akRight) != 0) {
-                if ((a & TControl::akLeft) != 0)
-                    w = width - x - c->anchorRight;
-                else
-                    x = width - w - c->anchorRight;
-            }
-            if ((a & TControl::akBottom) != 0) {
-                if ((a & TControl::akTop) != 0)
-                    h = height - y - c->anchorBottom;
-                else
-                    y = height - h - c->anchorBottom;
-            }
-            const RectF r = rect(x, y, w, h);
-            if (!(r == b))
-                c->placeAt(r);
+        case Dock::None:
+            placeAnchored(*c, width, height);
             break;
-        }
         default:
             break;
         }

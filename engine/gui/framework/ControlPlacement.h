@@ -16,6 +16,10 @@ class TFmxObject;
 // and fitting kinds sit in it, contents children cover the whole area; then
 // undocked children follow their anchors.
 void placeChildren(const TFmxObject& parent, float width, float height);
+// Places a child that does not dock, as placeChildren does: its anchors to
+// the right or bottom keep their distances to those edges of the area. Such
+// a child moves no sibling, so it can be placed alone.
+void placeAnchored(TControl& child, float width, float height);
 
 // What placing a parent's children left for a docked child that comes last:
 // such a child takes its strip from it without the others being placed

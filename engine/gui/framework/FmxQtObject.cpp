@@ -160,6 +160,15 @@ void FmxQtObject::ChildMoved(TFmxObject& child) {
     ChildrenChanged();
 }
 
+void FmxQtObject::ChildrenExchanged(TFmxObject& a, TFmxObject& b) {
+    if (wholeSync_) {
+        ChildrenChanged();
+        return;
+    }
+    ChildMoved(a);
+    ChildMoved(b);
+}
+
 void FmxQtObject::ChildAppended(TFmxObject& child) {
     if (wholeSync_) {
         ChildrenChanged();
@@ -213,6 +222,7 @@ void publishFmxEvent(HostClass& cls, const char* name) {
     const QString event = QString::fromLatin1(name);
     cls.publishEvent(event, [event](ScriptObject& o, TfsCustomEvent* bridge) {
         if (auto* f = dynamic_cast<FmxQtObject*>(&o)) {
+            f->eventAssigning(event);
             f->eventSlot(event).Set(bridge);
             f->eventAssigned(event);
         }

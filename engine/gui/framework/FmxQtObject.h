@@ -65,10 +65,14 @@ protected:
     // Goes through ChildrenChanged, which a class that shows its children
     // its own way extends; movedChild() tells it what changed meanwhile.
     void ChildMoved(TFmxObject& child) override;
+    // Two moves, one after the other.
+    void ChildrenExchanged(TFmxObject& a, TFmxObject& b) override;
     // The child whose move ChildrenChanged follows, or nullptr for any other
     // change.
     const TFmxObject* movedChild() const { return moved_; }
-    // Called after a handler was assigned to (or taken from) an event.
+    // Called before and after a handler is assigned to (or taken from) an
+    // event.
+    virtual void eventAssigning(const QString& name) { (void)name; }
     virtual void eventAssigned(const QString& name) { (void)name; }
     // Whether the widget of a child shows; the child's own wish by default.
     virtual bool childVisible(const FmxQtObject& child) const;
@@ -96,7 +100,6 @@ protected:
     void placeWidget();
 
 private:
-
     QPointer<QObject> native_;
     std::map<QString, std::unique_ptr<TfsEventSlot>> events_;
     bool visible_ = true;

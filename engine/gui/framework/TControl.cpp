@@ -58,6 +58,15 @@ QRect pixels(const RectF& r) {
                  std::max(0, static_cast<int>(std::lround(r.Bottom)) - y));
 }
 
+// Controls, other than windows, with an OnResize handler. While there are
+// any, a placement is never left waiting: their handlers run as each change
+// is placed, in the order the changes came.
+int gResizeWatchers = 0;
+
+bool isResizeEvent(const QString& name) {
+    return name.compare(QLatin1String("OnResize"), Qt::CaseInsensitive) == 0;
+}
+
 // Chains the focus through the parent's controls by their TabOrder.
 void applyTabOrder(const TFmxObject& parent) {
     std::vector<TControl*> controls;
@@ -82,6 +91,10 @@ TControl::TControl(QWidget* widget) : FmxQtObject(widget != nullptr ? widget : n
 }
 
 TControl::~TControl() {
+    dying_ = true;
+    PlacementQueue::remove(*this);
+    if (watchesResize_)
+        --gResizeWatchers;
     // The parent hears of it while this is still a control it may have
     // docked; a parent that shows its children in a view of its own hears
     // of it once the widget has left that view.
@@ -127,7 +140,19 @@ void TControl::paintEnds() {
         canvas_->paintEnded();
 }
 
+void TControl::eventAssigning(const QString& name) {
+    // Its handler hears of no change made before.
+    if (isResizeEvent(name))
+        settlePlacements();
+}
+
 void TControl::eventAssigned(const QString& name) {
+    if (isResizeEvent(name)) {
+        const bool watches = hasHandler(name) && widget() != nullptr && !widget()->isWindow();
+        if (watches != watchesResize_)
+            gResizeWatchers += watches ? 1 : -1;
+        watchesResize_ = watches;
+    }
     if (name.startsWith(QLatin1String("OnDrag"), Qt::CaseInsensitive) && widget() != nullptr)
         widget()->setAcceptDrops(true);
 }
@@ -135,6 +160,7 @@ void TControl::eventAssigned(const QString& name) {
 // ---- placement ------------------------------------------------------------------
 
 void TControl::SetBounds(float x, float y, float width, float height) {
+    settleAboveParent();
     const RectF r{x, y, x + std::max(width, 0.0f), y + std::max(height, 0.0f)};
     wish_ = r;
     placeAt(r);
@@ -147,8 +173,38 @@ void TControl::SetBoundsRect(const RectF& r) {
     SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
 }
 
+void TControl::SetWidth(float w) {
+    const RectF b = boundsKeptBy(false);
+    SetBounds(b.Left, b.Top, w, b.Bottom - b.Top);
+}
+
+void TControl::SetHeight(float h) {
+    const RectF b = boundsKeptBy(true);
+    SetBounds(b.Left, b.Top, b.Right - b.Left, h);
+}
+
+RectF TControl::boundsKeptBy(bool settingHeight) {
+    settleAboveParent();
+    auto* parent = dynamic_cast<TControl*>(Parent());
+    if (parent == nullptr || !parent->placementWaits_ || !docked() || !Visible())
+        return bounds_;
+    // A strip at the top or bottom is as wide as its parent, wherever the
+    // waiting placement puts it; other docked sizes need that placement.
+    const Dock dock = dockOf(align_);
+    const QWidget* area = parent->childContainer();
+    if (settingHeight && area != nullptr &&
+        (dock == Dock::Top || dock == Dock::Bottom || dock == Dock::MostBottom)) {
+        RectF b = bounds_;
+        b.Right = b.Left + static_cast<float>(area->width());
+        return b;
+    }
+    PlacementQueue::settle();
+    return bounds_;
+}
+
 void TControl::placeAt(const RectF& r) {
-    const bool resized = r.Right - r.Left != Width() || r.Bottom - r.Top != Height();
+    const bool resized =
+        r.Right - r.Left != bounds_.Right - bounds_.Left || r.Bottom - r.Top != bounds_.Bottom - bounds_.Top;
     bounds_ = r;
     if (QWidget* w = widget(); w != nullptr && !w->isWindow())
         w->setGeometry(pixels(r));
@@ -187,12 +243,56 @@ void TControl::parentRealign() {
 }
 
 void TControl::Realign() {
-    if (updating_ > 0)
-        return;
+    if (updating_ == 0)
+        placeNow();
+}
+
+void TControl::placeNow() {
+    placementWaits_ = false;
     const QWidget* area = childContainer();
     if (area == nullptr)
         return;
     placeChildren(*this, static_cast<float>(area->width()), static_cast<float>(area->height()), dockedRoom_);
+}
+
+void TControl::placeLater() {
+    if (updating_ > 0 || childContainer() == nullptr)
+        return;
+    if (gResizeWatchers > 0) {
+        placeNow();
+        return;
+    }
+    placementWaits_ = true;
+    // What the last placement left no longer holds.
+    dockedRoom_.valid = false;
+    PlacementQueue::add(*this);
+}
+
+void TControl::settleChildren() {
+    if (placementWaits_)
+        placeNow();
+    if (tabOrderWaits_) {
+        tabOrderWaits_ = false;
+        applyTabOrder(*this);
+    }
+}
+
+bool TControl::placementWaitsAbove(const TFmxObject* object) {
+    for (const TFmxObject* o = object != nullptr ? object->Parent() : nullptr; o != nullptr; o = o->Parent())
+        if (auto* c = dynamic_cast<const TControl*>(o); c != nullptr && c->placementWaits_)
+            return true;
+    return false;
+}
+
+void TControl::settleAboveParent() const {
+    if (placementWaitsAbove(Parent()))
+        PlacementQueue::settle();
+}
+
+void TControl::settleOwnPlace() {
+    auto* parent = dynamic_cast<TControl*>(Parent());
+    if (parent != nullptr && parent->placementWaits_ && docked() && Visible())
+        PlacementQueue::settle();
 }
 
 void TControl::realignFor(TControl& child) {
@@ -203,9 +303,25 @@ void TControl::realignFor(TControl& child) {
         return;
     const auto width = static_cast<float>(area->width()), height = static_cast<float>(area->height());
     // A docked child that came last, or changed while it is last, takes its
-    // strip from what the others left.
-    if (!placeLastDocked(*this, child, width, height, dockedRoom_))
-        placeChildren(*this, width, height, dockedRoom_);
+    // strip from what the others left; any other change moves the siblings.
+    if (placementWaits_ || !placeLastDocked(*this, child, width, height, dockedRoom_))
+        placeLater();
+}
+
+void TControl::placeAlone(TControl& child) {
+    // Placed at once even while the others wait: placing it again gives
+    // the same place.
+    if (updating_ > 0 || !child.Visible())
+        return;
+    if (const QWidget* area = childContainer())
+        placeAnchored(child, static_cast<float>(area->width()), static_cast<float>(area->height()));
+}
+
+void TControl::BeginUpdate() {
+    // What waits is placed first, as it would have been before.
+    if (updating_ == 0 && placementWaits_)
+        placeNow();
+    ++updating_;
 }
 
 void TControl::EndUpdate() {
@@ -214,21 +330,36 @@ void TControl::EndUpdate() {
 }
 
 void TControl::SetAlign(int align) {
+    if (dockOf(align) == Dock::None)
+        settleOwnPlace();
+    settleAboveParent();
     const bool wasDocked = docked();
     align_ = align;
-    // One that stops docking leaves its strip to the others.
+    // One that stops docking leaves its strip to the others, and follows
+    // its anchors from where it was.
     if (wasDocked || docked())
         parentRealign();
+    if (auto* parent = dynamic_cast<TControl*>(Parent()); parent != nullptr && wasDocked && !docked())
+        parent->placeAlone(*this);
 }
 
 void TControl::SetAnchors(int anchors) {
+    settleOwnPlace();
+    settleAboveParent();
     anchors_ = anchors;
     rememberAnchors();
 }
 
 void TControl::SetVisible(bool visible) {
+    if (!visible)
+        settleOwnPlace();
+    settleAboveParent();
     setVisibleWish(visible);
-    parentRealign();
+    // A child that does not dock moves none of its siblings.
+    if (auto* parent = dynamic_cast<TControl*>(Parent()); parent != nullptr && !docked())
+        parent->placeAlone(*this);
+    else
+        parentRealign();
 }
 
 bool TControl::Enabled() const {
@@ -243,8 +374,13 @@ void TControl::SetEnabled(bool enabled) {
 
 void TControl::SetTabOrder(int order) {
     tabOrder_ = order;
-    if (TFmxObject* parent = Parent())
-        applyTabOrder(*parent);
+    // The chain is made once for many changes, before the focus can move.
+    if (auto* parent = dynamic_cast<TControl*>(Parent())) {
+        parent->tabOrderWaits_ = true;
+        PlacementQueue::add(*parent);
+    } else if (TFmxObject* other = Parent()) {
+        applyTabOrder(*other);
+    }
 }
 
 void TControl::SetOpacity(double opacity) {
@@ -340,8 +476,10 @@ void TControl::ChildrenChanged() {
     // A control that keeps its own bounds moves no sibling when it takes
     // another place in the order; a docked one does.
     const auto* moved = dynamic_cast<const TControl*>(movedChild());
-    if (moved == nullptr || moved->docked() || syncsChildrenWhole())
+    if (syncsChildrenWhole())
         Realign();
+    else if (moved == nullptr || moved->docked())
+        placeLater();
 }
 
 void TControl::ChildRemoved(TFmxObject& child) {
@@ -350,7 +488,20 @@ void TControl::ChildRemoved(TFmxObject& child) {
         return;
     }
     if (auto* c = dynamic_cast<TControl*>(&child); c == nullptr || c->docked())
-        Realign();
+        placeLater();
+}
+
+void TControl::ChildComing(TFmxObject& child) {
+    FmxQtObject::ChildComing(child);
+    // The child takes its anchors from this control's size.
+    if (dynamic_cast<TControl*>(&child) != nullptr && placementWaitsAbove(this))
+        PlacementQueue::settle();
+}
+
+void TControl::ChildLeaving(TFmxObject& child) {
+    FmxQtObject::ChildLeaving(child);
+    if (auto* c = dynamic_cast<TControl*>(&child); c != nullptr && !c->dying_)
+        c->settleOwnPlace();
 }
 
 bool TControl::docked() const {

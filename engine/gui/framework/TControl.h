@@ -2,6 +2,7 @@
 
 #include "engine/gui/framework/ControlPlacement.h"
 #include "engine/gui/framework/FmxQtObject.h"
+#include "engine/gui/framework/PlacementQueue.h"
 #include "engine/modules/core/FloatRecords.h"
 
 #include <QPoint>
@@ -26,6 +27,8 @@ class WidgetEvents;
 // Placement is the control's own, not a Qt layout's: its bounds are in its
 // parent's coordinates; Align docks it in its parent (ControlPlacement) and
 // Anchors keep its distances to the parent's edges when the parent resizes.
+// A change that moves the siblings too waits in the PlacementQueue until
+// the bounds can be seen; what reads them settles it first.
 class TControl : public FmxQtObject {
 public:
     // Align as scripts write it: 0 to 5 are the names they see (alNone,
@@ -55,16 +58,27 @@ public:
     virtual bool clicksOnItsOwn() const { return false; }
 
     // ---- placement -----------------------------------------------------------
-    RectF BoundsRect() const { return bounds_; }
+    RectF BoundsRect() const {
+        settlePlacements();
+        return bounds_;
+    }
     void SetBoundsRect(const RectF& r);
     void SetBounds(float x, float y, float width, float height);
     // The size the script asked for; docking may give the control another.
     float wishedWidth() const { return wish_.Right - wish_.Left; }
     float wishedHeight() const { return wish_.Bottom - wish_.Top; }
-    float Width() const { return bounds_.Right - bounds_.Left; }
-    float Height() const { return bounds_.Bottom - bounds_.Top; }
-    void SetWidth(float w) { SetBounds(bounds_.Left, bounds_.Top, w, Height()); }
-    void SetHeight(float h) { SetBounds(bounds_.Left, bounds_.Top, Width(), h); }
+    float Width() const {
+        const RectF b = BoundsRect();
+        return b.Right - b.Left;
+    }
+    float Height() const {
+        const RectF b = BoundsRect();
+        return b.Bottom - b.Top;
+    }
+    void SetWidth(float w);
+    void SetHeight(float h);
+    // The bounds as the placement left them, for the placement itself.
+    const RectF& placedBounds() const { return bounds_; }
     int Align() const { return align_; }
     void SetAlign(int align);
     int Anchors() const { return anchors_; }
@@ -72,8 +86,10 @@ public:
     // Places the children again (after this control resized or they changed).
     void Realign();
     // While the script sets several bounds at once (BeginUpdate/EndUpdate).
-    void BeginUpdate() { ++updating_; }
+    void BeginUpdate();
     void EndUpdate();
+    // Does what waits of the children's placement and tab order.
+    void settleChildren();
 
     // Takes the size the widget was given by Qt (a size grip, a window).
     void adoptSize();
@@ -111,6 +127,7 @@ public:
     bool DisableFocusEffect = false;
 
 protected:
+    void eventAssigning(const QString& name) override;
     void eventAssigned(const QString& name) override;
     void ParentChanged() override;
     void ChildrenChanged() override;
@@ -127,13 +144,35 @@ protected:
     // the children, when it is another).
     void watchResize(QWidget& w);
 
+    // The parent hears of a child before it comes and before it leaves.
+    void ChildComing(TFmxObject& child) override;
+    void ChildLeaving(TFmxObject& child) override;
+
 private:
+    friend void PlacementQueue::add(TControl&);
+    friend void PlacementQueue::remove(TControl&);
+
     // Whether Align docks the control, so that its siblings make room for it.
     bool docked() const;
     void rememberAnchors();
     void parentRealign();
     // Places the children after a change of the child.
     void realignFor(TControl& child);
+    // Places every child now, or once before the placement can be seen.
+    void placeNow();
+    void placeLater();
+    // A child that does not dock shows, or stops docking: it alone moves.
+    void placeAlone(TControl& child);
+    // The parent's size is what its own parent's placement gives it: a
+    // change that depends on it settles first (before it changes anything).
+    void settleAboveParent() const;
+    static bool placementWaitsAbove(const TFmxObject* object);
+    // The parent's placement that waits, done before this docked child
+    // keeps the bounds that placement gives it (it hides, stops docking,
+    // leaves, takes its anchors from them).
+    void settleOwnPlace();
+    // The bounds that a setter of one side of the size keeps.
+    RectF boundsKeptBy(bool settingHeight);
     // The child came without docking.
     void childKeepsItsBounds(const TControl& child);
 
@@ -147,6 +186,13 @@ private:
     int anchors_ = akLeft | akTop;
     int updating_ = 0;
     DockedRoom dockedRoom_; // what the last placement of the children left
+    // What waits in the PlacementQueue: placing the children, chaining them by
+    // TabOrder; the place in the queue.
+    bool placementWaits_ = false;
+    bool tabOrderWaits_ = false;
+    long queueSlot_ = -1;
+    bool dying_ = false;
+    bool watchesResize_ = false; // has an OnResize handler and is no window
     bool enabled_ = true;
     double opacity_ = 1;
     int cursor_ = 0;

@@ -125,6 +125,11 @@ void TFmxObject::insertChild(int index, TFmxObject* child) {
         return;
     checkChild(child);
     TFmxObject* old = child->parent_;
+    if (old != this) {
+        if (old != nullptr)
+            old->ChildLeaving(*child);
+        ChildComing(*child);
+    }
     if (old != nullptr)
         eraseChild(old->children_, child);
     index = std::clamp(index, 0, ChildrenCount());
@@ -134,13 +139,16 @@ void TFmxObject::insertChild(int index, TFmxObject* child) {
     child->ParentChanged();
     if (old != nullptr && old != this)
         old->ChildRemoved(*child);
+    // One that comes among the others is placed there as one moved there.
     if (appended)
         ChildAppended(*child);
     else
-        ChildrenChanged();
+        ChildMoved(*child);
 }
 
 void TFmxObject::takeChild(TFmxObject* child) {
+    if (!destroying_)
+        ChildLeaving(*child);
     eraseChild(children_, child);
     child->parent_ = nullptr;
     if (!destroying_)
@@ -196,7 +204,7 @@ void TFmxObject::Exchange(TFmxObject* a, TFmxObject* b) {
     if (ia == children_.end() || ib == children_.end() || ia == ib)
         return;
     std::iter_swap(ia, ib);
-    ChildrenChanged();
+    ChildrenExchanged(*a, *b);
 }
 
 void TFmxObject::DeleteChildren() {

@@ -140,11 +140,23 @@ protected:
         ChildrenChanged();
     }
     // A child took another place among the others (Index, BringToFront,
-    // SendToBack).
+    // SendToBack; InsertObject of one before the last place).
     virtual void ChildMoved(TFmxObject& child) {
         (void)child;
         ChildrenChanged();
     }
+    // Two children swapped their places (Exchange).
+    virtual void ChildrenExchanged(TFmxObject& a, TFmxObject& b) {
+        (void)a;
+        (void)b;
+        ChildrenChanged();
+    }
+    // A child is about to leave for another parent or none (not when it is
+    // destroyed): it is still among the children.
+    virtual void ChildLeaving(TFmxObject& child) { (void)child; }
+    // A child is about to come from another parent or none: it is not yet
+    // among the children.
+    virtual void ChildComing(TFmxObject& child) { (void)child; }
     // Frees the children; a descendant that owns a Qt object calls it before
     // it destroys that object.
     void DestroyChildren();
