@@ -719,11 +719,12 @@ TEST(Forms, PlacementsThatWaitReadAsIfEachChangeWerePlacedAtOnce) {
 }
 
 // What a script reads of docked and anchored controls after changing them
-// in the middle: the siblings have moved as each change asks.
+// in the middle (bounds, the size of a canvas): the siblings have moved as
+// each change asks.
 TEST(Forms, ScriptsReadWhereChangedControlsAndTheirSiblingsAre) {
     GuiScript s;
     const QString source = QStringLiteral(
-        "var F: TForm; L: array of TLabel; B: TButton; I: Integer;\n"
+        "var F: TForm; L: array of TLabel; B: TButton; P: TPanel; I: Integer;\n"
         "procedure Tops(What: string);\n"
         "var S: string; I: Integer; R: TfsRectF;\n"
         "begin\n"
@@ -738,7 +739,8 @@ TEST(Forms, ScriptsReadWhereChangedControlsAndTheirSiblingsAre) {
         "  for I := 0 to 4 do begin\n"
         "    L[I] := TLabel.Create(F); L[I].Height := 10; L[I].Align := alTop; L[I].Parent := F;\n"
         "  end;\n"
-        "  L[1].Height := 30; Tops('taller');\n"
+        "  P := TPanel.Create(F); P.Align := alClient; P.Parent := F;\n"
+        "  L[1].Height := 30; Log('canvas ' + IntToStr(P.Canvas.Height)); Tops('taller');\n"
         "  L[1].Visible := False; L[2].Height := 20; Tops('hidden');\n"
         "  L[1].Visible := True; L[3].Align := alBottom; Tops('shown, one at the bottom');\n"
         "  L[0].Align := alNone; L[4].Index := 0; Tops('undocked, moved');\n"
@@ -750,10 +752,10 @@ TEST(Forms, ScriptsReadWhereChangedControlsAndTheirSiblingsAre) {
         "  F.Free;\n"
         "end.\n");
     EXPECT_EQ(s.run(source), QString());
-    EXPECT_EQ(s.log,
-              (QStringList{"taller: 0/10 10/30 40/10 50/10 60/10", "hidden: 0/10 10/30 10/20 30/10 40/10",
-                           "shown, one at the bottom: 0/10 10/30 40/20 190/10 60/10",
-                           "undocked, moved: 0/10 10/30 40/20 190/10 0/10", "300 300", "350,210"}));
+    EXPECT_EQ(s.log, (QStringList{"canvas 130", "taller: 0/10 10/30 40/10 50/10 60/10",
+                                  "hidden: 0/10 10/30 10/20 30/10 40/10",
+                                  "shown, one at the bottom: 0/10 10/30 40/20 190/10 60/10",
+                                  "undocked, moved: 0/10 10/30 40/20 190/10 0/10", "300 300", "350,210"}));
 }
 
 // Changes that wait are placed when control is back in the event loop, with

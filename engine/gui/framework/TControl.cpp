@@ -126,8 +126,10 @@ void TControl::setDefaultSize(float width, float height) {
 }
 
 TCanvas& TControl::Canvas() {
-    if (!canvas_)
+    if (!canvas_) {
+        TCanvas::beforeMeasuringWidget = &settlePlacements;
         canvas_ = std::make_unique<TCanvas>(*widget());
+    }
     return *canvas_;
 }
 

@@ -212,15 +212,21 @@ void TCanvas::targetChanged() {
     }
 }
 
+void (*TCanvas::beforeMeasuringWidget)() = nullptr;
+
 int TCanvas::Width() const {
     if (bitmap_ != nullptr)
         return bitmap_->Width();
+    if (widget_ != nullptr && beforeMeasuringWidget != nullptr)
+        beforeMeasuringWidget();
     return widget_ != nullptr ? widget_->width() : 0;
 }
 
 int TCanvas::Height() const {
     if (bitmap_ != nullptr)
         return bitmap_->Height();
+    if (widget_ != nullptr && beforeMeasuringWidget != nullptr)
+        beforeMeasuringWidget();
     return widget_ != nullptr ? widget_->height() : 0;
 }
 

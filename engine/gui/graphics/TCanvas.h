@@ -81,6 +81,9 @@ public:
 
     int Width() const;
     int Height() const;
+    // Runs before a control's canvas measures its widget, whose size may
+    // wait to be placed (the controls supply it).
+    static void (*beforeMeasuringWidget)();
 
     // ---- state ----------------------------------------------------------------
     TBrush& Fill() const { return *fill_; }
