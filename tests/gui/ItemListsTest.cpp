@@ -1,6 +1,6 @@
 // Lists, combo boxes, memos, trees and menus follow their items one by one: after
 // any mix of changes, through the lines or through the items, the lines,
-// the items and the rows of the view agree, and an item added last or
+// the items and the rows of the view agree, and an item added, inserted or
 // removed touches no other row.
 #include "GuiScript.h"
 
@@ -114,7 +114,7 @@ TEST(ItemLists, LinesItemsAndRowsAgreeAfterEveryChange) {
     EXPECT_GT(listBox.Count(), 50);
 }
 
-TEST(ItemLists, AnItemAddedLastOrRemovedLeavesTheOtherRowsAlone) {
+TEST(ItemLists, AnItemAddedInsertedOrRemovedLeavesTheOtherRowsAlone) {
     mb::TListBox listBox;
     mb::TComboBox combo;
     int removedRows = 0;
@@ -134,6 +134,18 @@ TEST(ItemLists, AnItemAddedLastOrRemovedLeavesTheOtherRowsAlone) {
     EXPECT_EQ(removedRows, 2) << "one row each";
     EXPECT_EQ(listBox.Items().Strings(10), "item 5");
     EXPECT_EQ(combo.combo().itemText(10), "line 11");
+
+    // A line inserted before others takes its row alone; the current row stays.
+    listBox.SetItemIndex(20);
+    combo.SetItemIndex(20);
+    listBox.Items().Insert(5, QStringLiteral("new"));
+    combo.Items().Insert(5, QStringLiteral("new"));
+    EXPECT_EQ(removedRows, 2);
+    EXPECT_EQ(listBox.view().item(5)->text(), "new");
+    EXPECT_EQ(listBox.ListItem(5)->Text(), "new");
+    EXPECT_EQ(combo.combo().itemText(5), "new");
+    EXPECT_EQ(listBox.ItemIndex(), 20);
+    EXPECT_EQ(combo.ItemIndex(), 20);
 }
 
 TEST(ItemLists, AMemoShowsItsLinesAfterEveryChangeEachInItsOwnParagraph) {

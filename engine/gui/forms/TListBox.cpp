@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -100,8 +101,10 @@ void TItemsControl::itemsChanged(TStrings::LineChange change, int index) {
         auto* item = new TListBoxItem; // its parent frees it
         item->viewItem().setText(items_->Strings(index));
         if (TListBoxItem* before = ListItem(index)) {
+            // The item takes its row alone (ChildMoved).
+            const QScopedValueRollback coming(inserting_, item);
+            const QScopedValueRollback row(insertingRow_, index);
             InsertObject(before->Index(), item);
-            rowsMoved = true;
         } else {
             AddObject(item);
         }
@@ -170,6 +173,15 @@ void TItemsControl::ChildAppended(TFmxObject& child) {
     appendToView(*item);
 }
 
+void TItemsControl::ChildMoved(TFmxObject& child) {
+    if (inserting_ == nullptr || &child != static_cast<TFmxObject*>(inserting_)) {
+        TStyledControl::ChildMoved(child);
+        return;
+    }
+    listItems_.insert(listItems_.begin() + insertingRow_, inserting_);
+    insertIntoView(insertingRow_, *inserting_);
+}
+
 void TItemsControl::ChildRemoved(TFmxObject& child) {
     // The child may be on its way out: it is found by its address alone.
     const auto at = std::find_if(listItems_.begin(), listItems_.end(), [&](const TListBoxItem* item) {
@@ -221,6 +233,15 @@ void TCustomListBox::showItems() {
 void TCustomListBox::appendToView(TListBoxItem& item) {
     const QSignalBlocker hold(&view());
     view().addItem(&item.viewItem());
+}
+
+void TCustomListBox::insertIntoView(int row, TListBoxItem& item) {
+    QListWidget& v = view();
+    const QSignalBlocker hold(&v);
+    const int current = v.currentRow();
+    v.insertItem(row, &item.viewItem());
+    if (v.currentRow() != current)
+        v.setCurrentRow(current);
 }
 
 void TCustomListBox::removeFromView(int row) {
@@ -317,6 +338,14 @@ void TCustomComboBox::showItems() {
 void TCustomComboBox::appendToView(TListBoxItem& item) {
     const QSignalBlocker hold(&combo());
     combo().addItem(item.Text());
+}
+
+void TCustomComboBox::insertIntoView(int row, TListBoxItem& item) {
+    QComboBox& c = combo();
+    const QSignalBlocker hold(&c);
+    const int current = c.currentIndex();
+    c.insertItem(row, item.Text());
+    c.setCurrentIndex(current);
 }
 
 void TCustomComboBox::removeFromView(int row) {

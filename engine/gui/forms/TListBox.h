@@ -76,6 +76,7 @@ protected:
     void ChildrenChanged() override;
     void ChildAppended(TFmxObject& child) override;
     void ChildRemoved(TFmxObject& child) override;
+    void ChildMoved(TFmxObject& child) override;
     // Shows the child items in the view, in order.
     virtual void showItems() = 0;
     // The view follows one row: an item that came last, the row of an item
@@ -83,6 +84,9 @@ protected:
     virtual void appendToView(TListBoxItem& item) = 0;
     virtual void removeFromView(int row) = 0;
     virtual void retextInView(int row, TListBoxItem& item) = 0;
+    // An item that came in at a row before others; the current row stays
+    // the row it was.
+    virtual void insertIntoView(int row, TListBoxItem& item) = 0;
 
 private:
     void itemsChanged(TStrings::LineChange change, int index);
@@ -91,6 +95,9 @@ private:
     // The child items in order, kept as they come and go.
     std::vector<TListBoxItem*> listItems_;
     bool syncing_ = false;
+    // The item a line inserted before others brings, while it comes in.
+    TListBoxItem* inserting_ = nullptr;
+    int insertingRow_ = -1;
 };
 
 // A list box: a QListWidget showing the child items. Selecting changes
@@ -115,6 +122,7 @@ protected:
     void appendToView(TListBoxItem& item) override;
     void removeFromView(int row) override;
     void retextInView(int row, TListBoxItem& item) override;
+    void insertIntoView(int row, TListBoxItem& item) override;
 };
 
 class TListBox : public TCustomListBox {};
@@ -135,6 +143,7 @@ protected:
     void appendToView(TListBoxItem& item) override;
     void removeFromView(int row) override;
     void retextInView(int row, TListBoxItem& item) override;
+    void insertIntoView(int row, TListBoxItem& item) override;
 };
 
 class TComboBox : public TCustomComboBox {};
