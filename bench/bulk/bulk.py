@@ -182,6 +182,7 @@ def main():
                                   ("anchored shown (cpu)", "shown.qlavpas"),
                                   ("docked resized (cpu)", "docked_sizes.qlavpas"),
                                   ("docked shown, moved (cpu)", "docked_moves.qlavpas"),
+                                  ("docked hidden (cpu)", "docked_hidden.qlavpas"),
                                   ("docked inserted (cpu)", "inserted.qlavpas"),
                                   ("tab order (cpu)", "tab_order.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")

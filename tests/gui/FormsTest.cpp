@@ -32,6 +32,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace guitest;
@@ -716,6 +717,70 @@ TEST(Forms, PlacementsThatWaitReadAsIfEachChangeWerePlacedAtOnce) {
             EXPECT_EQ(later[i], atOnce[i]) << "read " << i;
         EXPECT_GT(waitedOnce, 200) << "hardly a placement waited";
     }
+}
+
+// Strips that leave their parent's placement one after another (hidden,
+// undocked, taken out) while changes before them wait: each keeps the
+// place a whole placement would have given it then, as do those that stay.
+TEST(Forms, StripsLeavingOneAfterAnotherKeepThePlacesTheyHad) {
+    enum Op { Taller, Hide, Show, Undock, TakeOut, ToBottom };
+    struct Step {
+        Op op;
+        int strip;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{Taller, 0}, {Hide, 2}, {Hide, 4}, {Hide, 6}},
+        {{Taller, 1}, {Hide, 3}, {Show, 3}, {Hide, 4}, {Show, 4}, {Hide, 5}},
+        {{Hide, 0}, {Hide, 1}, {Taller, 2}, {Hide, 3}, {Undock, 5}, {Hide, 6}},
+        {{Taller, 0}, {TakeOut, 2}, {Hide, 3}, {TakeOut, 4}, {Undock, 6}},
+        {{ToBottom, 1}, {Hide, 2}, {Taller, 3}, {Hide, 1}, {Hide, 5}, {TakeOut, 6}},
+        {{Taller, 7}, {Hide, 7}, {Hide, 0}, {Show, 7}, {Undock, 7}},
+    };
+    auto run = [](const std::vector<Step>& steps, bool readEveryStep) {
+        mb::TForm form;
+        form.SetFormBounds(0, 0, 200, 400);
+        std::vector<std::unique_ptr<mb::TPanel>> out; // strips taken out
+        std::vector<mb::TPanel*> strips;
+        for (int i = 0; i < 8; ++i) {
+            auto* p = new mb::TPanel; // the form frees its children
+            p->SetBounds(0, 0, 10, 10.0f + static_cast<float>(i));
+            p->SetAlign(1);
+            p->SetParent(&form);
+            strips.push_back(p);
+        }
+        for (const Step& step : steps) {
+            mb::TPanel* p = strips[static_cast<std::size_t>(step.strip)];
+            switch (step.op) {
+            case Taller:
+                p->SetHeight(p->wishedHeight() + 25);
+                break;
+            case Hide:
+                p->SetVisible(false);
+                break;
+            case Show:
+                p->SetVisible(true);
+                break;
+            case Undock:
+                p->SetAlign(0);
+                break;
+            case TakeOut:
+                p->SetParent(nullptr);
+                out.emplace_back(p);
+                break;
+            case ToBottom:
+                p->SetAlign(2);
+                break;
+            }
+            if (readEveryStep)
+                (void)p->BoundsRect();
+        }
+        std::string all;
+        for (mb::TPanel* p : strips)
+            all += show(p->BoundsRect()) + " ";
+        return all;
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(run(cases[i], false), run(cases[i], true)) << "case " << i;
 }
 
 // What a script reads of docked and anchored controls after changing them

@@ -258,4 +258,93 @@ bool placeLastDocked(const TFmxObject& parent, TControl& child, float width, flo
     return true;
 }
 
+namespace {
+
+// How far a changed child is looked for around where the strips stopped;
+// one not found starts the strips again (unless all before were looked at).
+constexpr std::size_t kLookBack = 64;
+
+} // namespace
+
+bool placeSidesThrough(const TFmxObject& parent, TControl& child, float width, float height,
+                       SidesPlaced& at) {
+    const int childSide = sideIndex(dockOf(child.Align()));
+    if (childSide < 0 || !child.Visible())
+        return false;
+    if (!at.valid || at.width != width || at.height != height) {
+        at = SidesPlaced{};
+        at.valid = true;
+        at.width = width;
+        at.height = height;
+        at.room = RectF{0, 0, width, height};
+    }
+    const auto& children = parent.Children();
+    for (; at.side < static_cast<int>(std::size(kSides)); ++at.side, at.index = 0) {
+        for (; at.index < children.size(); ++at.index) {
+            auto* c = dynamic_cast<TControl*>(children[at.index]);
+            if (c == nullptr || !c->Visible() || dockOf(c->Align()) != kSides[at.side])
+                continue;
+            at.last = c;
+            at.lastIndex = at.index;
+            at.roomBeforeLast = at.room;
+            takeStrip(*c, kSides[at.side], at.room);
+            if (c == &child) {
+                ++at.index;
+                return true;
+            }
+        }
+    }
+    at.valid = false; // the child was not met: nothing stands
+    return false;
+}
+
+void sideChanged(const TFmxObject& parent, const TControl& child, SidesPlaced& at) {
+    if (!at.valid)
+        return;
+    const int side = sideIndex(dockOf(child.Align()));
+    if (side < 0 || side > at.side)
+        return;
+    if (side < at.side) {
+        at.valid = false;
+        return;
+    }
+    if (&child == at.last) {
+        // The last strip placed changes: the ones before it stand.
+        at.index = at.lastIndex;
+        at.room = at.roomBeforeLast;
+        return;
+    }
+    if (side < at.side) {
+        at.valid = false;
+        return;
+    }
+    // The same side: placed already when it comes before where the strips
+    // stopped. It is looked for near that place, after it first.
+    const auto& children = parent.Children();
+    const std::size_t from = std::min(at.index, children.size());
+    const std::size_t ahead = std::min(children.size(), from + kLookBack);
+    for (std::size_t i = from; i < ahead; ++i)
+        if (children[i] == &child)
+            return;
+    const std::size_t to = from > kLookBack ? from - kLookBack : 0;
+    for (std::size_t i = from; i > to; --i) {
+        if (children[i - 1] == &child) {
+            at.valid = false;
+            return;
+        }
+    }
+    if (to > 0)
+        at.valid = false;
+}
+
+void sideRemoved(const TFmxObject& child, SidesPlaced& at) {
+    if (at.valid && &child == at.last) {
+        at.index = at.lastIndex;
+        at.room = at.roomBeforeLast;
+        at.last = nullptr;
+        return;
+    }
+    at.valid = false;
+}
+
 } // namespace mb

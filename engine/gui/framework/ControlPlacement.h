@@ -47,6 +47,32 @@ void placeChildren(const TFmxObject& parent, float width, float height, DockedRo
 // whole placement must be made.
 bool placeLastDocked(const TFmxObject& parent, TControl& child, float width, float height, DockedRoom& room);
 
+// Where placing the docked sides stopped, when only the strips up to one
+// child were wanted: the sides before `side`, and the children of that side
+// before `index`, have their strips; `room` is what they left. A change of a
+// child already passed undoes it (back to before that child when it was
+// the last one placed, else from the start).
+struct SidesPlaced {
+    bool valid = false;
+    float width = 0, height = 0;
+    int side = 0;
+    std::size_t index = 0;
+    RectF room;
+    const TControl* last = nullptr;
+    std::size_t lastIndex = 0;
+    RectF roomBeforeLast;
+};
+// Places the docked sides on from where they stopped until the child has
+// its strip, the child included; false, with nothing standing, when the
+// child has no strip (it fills what is left, does not dock or is hidden).
+bool placeSidesThrough(const TFmxObject& parent, TControl& child, float width, float height, SidesPlaced& at);
+// Called before and after a child changes what its strip takes (its size,
+// side or visibility), with the children in the same order.
+void sideChanged(const TFmxObject& parent, const TControl& child, SidesPlaced& at);
+// Called after a child left the children: the strips before it stand when
+// it was the last one placed.
+void sideRemoved(const TFmxObject& child, SidesPlaced& at);
+
 // How an Align value docks (the values the forms module documents).
 enum class Dock {
     None,

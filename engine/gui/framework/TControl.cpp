@@ -163,6 +163,7 @@ void TControl::eventAssigned(const QString& name) {
 
 void TControl::SetBounds(float x, float y, float width, float height) {
     settleAboveParent();
+    stripChanging();
     const RectF r{x, y, x + std::max(width, 0.0f), y + std::max(height, 0.0f)};
     wish_ = r;
     placeAt(r);
@@ -176,37 +177,29 @@ void TControl::SetBoundsRect(const RectF& r) {
 }
 
 void TControl::SetWidth(float w) {
-    const RectF b = boundsKeptBy(false);
+    const RectF b = boundsKeptBy();
     SetBounds(b.Left, b.Top, w, b.Bottom - b.Top);
 }
 
 void TControl::SetHeight(float h) {
-    const RectF b = boundsKeptBy(true);
+    const RectF b = boundsKeptBy();
     SetBounds(b.Left, b.Top, b.Right - b.Left, h);
 }
 
-RectF TControl::boundsKeptBy(bool settingHeight) {
+RectF TControl::boundsKeptBy() {
+    // The sides it keeps are those the placement gave it (its anchors are
+    // taken from them too): the strips up to its own are placed first.
     settleAboveParent();
-    auto* parent = dynamic_cast<TControl*>(Parent());
-    if (parent == nullptr || !parent->placementWaits_ || !docked() || !Visible())
-        return bounds_;
-    // A strip at the top or bottom is as wide as its parent, wherever the
-    // waiting placement puts it; other docked sizes need that placement.
-    const Dock dock = dockOf(align_);
-    const QWidget* area = parent->childContainer();
-    if (settingHeight && area != nullptr &&
-        (dock == Dock::Top || dock == Dock::Bottom || dock == Dock::MostBottom)) {
-        RectF b = bounds_;
-        b.Right = b.Left + static_cast<float>(area->width());
-        return b;
-    }
-    PlacementQueue::settle();
+    settleOwnPlace();
     return bounds_;
 }
 
 void TControl::placeAt(const RectF& r) {
-    const bool resized =
-        r.Right - r.Left != bounds_.Right - bounds_.Left || r.Bottom - r.Top != bounds_.Bottom - bounds_.Top;
+    // A move alone can change the size in pixels, by rounding, which is
+    // the size the children are placed in.
+    const bool resized = r.Right - r.Left != bounds_.Right - bounds_.Left ||
+                         r.Bottom - r.Top != bounds_.Bottom - bounds_.Top ||
+                         pixels(r).size() != pixels(bounds_).size();
     bounds_ = r;
     if (QWidget* w = widget(); w != nullptr && !w->isWindow())
         w->setGeometry(pixels(r));
@@ -222,6 +215,7 @@ void TControl::adoptSize() {
     const QRect now = pixels(bounds_);
     if (now.size() == w->size())
         return;
+    stripChanging();
     bounds_.Right = bounds_.Left + static_cast<float>(w->width());
     bounds_.Bottom = bounds_.Top + static_cast<float>(w->height());
     wish_ = bounds_;
@@ -251,6 +245,7 @@ void TControl::Realign() {
 
 void TControl::placeNow() {
     placementWaits_ = false;
+    sidesPlaced_.valid = false;
     const QWidget* area = childContainer();
     if (area == nullptr)
         return;
@@ -292,9 +287,22 @@ void TControl::settleAboveParent() const {
 }
 
 void TControl::settleOwnPlace() {
+    if (!docked() || !Visible())
+        return;
+    // Its place follows its parent's size too.
+    settleAboveParent();
     auto* parent = dynamic_cast<TControl*>(Parent());
-    if (parent != nullptr && parent->placementWaits_ && docked() && Visible())
+    const QWidget* area = parent != nullptr ? parent->childContainer() : nullptr;
+    if (area == nullptr || !parent->placementWaits_)
+        return;
+    if (!placeSidesThrough(*parent, *this, static_cast<float>(area->width()),
+                           static_cast<float>(area->height()), parent->sidesPlaced_))
         PlacementQueue::settle();
+}
+
+void TControl::stripChanging() {
+    if (auto* parent = dynamic_cast<TControl*>(Parent()))
+        sideChanged(*parent, *this, parent->sidesPlaced_);
 }
 
 void TControl::realignFor(TControl& child) {
@@ -335,8 +343,10 @@ void TControl::SetAlign(int align) {
     if (dockOf(align) == Dock::None)
         settleOwnPlace();
     settleAboveParent();
+    stripChanging();
     const bool wasDocked = docked();
     align_ = align;
+    stripChanging();
     // One that stops docking leaves its strip to the others, and follows
     // its anchors from where it was.
     if (wasDocked || docked())
@@ -356,6 +366,7 @@ void TControl::SetVisible(bool visible) {
     if (!visible)
         settleOwnPlace();
     settleAboveParent();
+    stripChanging();
     setVisibleWish(visible);
     // A child that does not dock moves none of its siblings.
     if (auto* parent = dynamic_cast<TControl*>(Parent()); parent != nullptr && !docked())
@@ -475,6 +486,8 @@ void TControl::childKeepsItsBounds(const TControl& child) {
 
 void TControl::ChildrenChanged() {
     FmxQtObject::ChildrenChanged();
+    // The strips placed so far were counted in the old order.
+    sidesPlaced_.valid = false;
     // A control that keeps its own bounds moves no sibling when it takes
     // another place in the order; a docked one does.
     const auto* moved = dynamic_cast<const TControl*>(movedChild());
@@ -485,6 +498,7 @@ void TControl::ChildrenChanged() {
 }
 
 void TControl::ChildRemoved(TFmxObject& child) {
+    sideRemoved(child, sidesPlaced_);
     if (syncsChildrenWhole()) {
         FmxQtObject::ChildRemoved(child);
         return;
@@ -495,6 +509,7 @@ void TControl::ChildRemoved(TFmxObject& child) {
 
 void TControl::ChildComing(TFmxObject& child) {
     FmxQtObject::ChildComing(child);
+    sidesPlaced_.valid = false;
     // The child takes its anchors from this control's size.
     if (dynamic_cast<TControl*>(&child) != nullptr && placementWaitsAbove(this))
         PlacementQueue::settle();
@@ -502,8 +517,11 @@ void TControl::ChildComing(TFmxObject& child) {
 
 void TControl::ChildLeaving(TFmxObject& child) {
     FmxQtObject::ChildLeaving(child);
-    if (auto* c = dynamic_cast<TControl*>(&child); c != nullptr && !c->dying_)
+    // It leaves with the bounds it has here.
+    if (auto* c = dynamic_cast<TControl*>(&child); c != nullptr && !c->dying_) {
+        c->settleAboveParent();
         c->settleOwnPlace();
+    }
 }
 
 bool TControl::docked() const {

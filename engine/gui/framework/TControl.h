@@ -169,10 +169,13 @@ private:
     static bool placementWaitsAbove(const TFmxObject* object);
     // The parent's placement that waits, done before this docked child
     // keeps the bounds that placement gives it (it hides, stops docking,
-    // leaves, takes its anchors from them).
+    // leaves, takes its anchors from them): the strips up to its own when
+    // it has one, else all.
     void settleOwnPlace();
+    // Before (and after) this child changes what its strip takes.
+    void stripChanging();
     // The bounds that a setter of one side of the size keeps.
-    RectF boundsKeptBy(bool settingHeight);
+    RectF boundsKeptBy();
     // The child came without docking.
     void childKeepsItsBounds(const TControl& child);
 
@@ -185,7 +188,8 @@ private:
     int align_ = 0;
     int anchors_ = akLeft | akTop;
     int updating_ = 0;
-    DockedRoom dockedRoom_; // what the last placement of the children left
+    DockedRoom dockedRoom_;   // what the last placement of the children left
+    SidesPlaced sidesPlaced_; // strips placed while the rest waits
     // What waits in the PlacementQueue: placing the children, chaining them by
     // TabOrder; the place in the queue.
     bool placementWaits_ = false;
