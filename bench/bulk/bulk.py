@@ -184,7 +184,8 @@ def main():
                                   ("docked shown, moved (cpu)", "docked_moves.qlavpas"),
                                   ("docked hidden (cpu)", "docked_hidden.qlavpas"),
                                   ("docked inserted (cpu)", "inserted.qlavpas"),
-                                  ("tab order (cpu)", "tab_order.qlavpas")):
+                                  ("tab order (cpu)", "tab_order.qlavpas"),
+                                  ("controls taken off (cpu)", "taken_off.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
 
         if "log" not in rows:

@@ -164,7 +164,9 @@ TEST(ExtCtrls, TabPagesFollowTheItemsInChildOrder) {
     // An item that leaves takes its page along; one that is freed too.
     two->SetParent(nullptr);
     EXPECT_EQ(tabTexts(view), (QStringList{"Three", "One"}));
-    EXPECT_EQ(two->widget()->parentWidget(), nullptr);
+    EXPECT_EQ(view.indexOf(two->widget()), -1);
+    EXPECT_TRUE(two->widget()->isHidden());
+    EXPECT_FALSE(two->widget()->isWindow());
     delete two;
     three->destroyByScript();
     EXPECT_EQ(tabTexts(view), QStringList{"One"});

@@ -488,6 +488,47 @@ TEST(Forms, AMoveInTheOrderRestacksTheMovedChildAlone) {
     }
 }
 
+TEST(Forms, AControlTakenOffAFormWaitsInItsWindowAndOutlivesIt) {
+    auto first = std::make_unique<mb::TForm>();
+    first->SetFormBounds(0, 0, 300, 200);
+    std::vector<mb::TPanel*> panels;
+    for (int i = 0; i < 6; ++i) {
+        panels.push_back(new mb::TPanel); // freed by the form, or at the end
+        panels.back()->SetBounds(static_cast<float>(i * 40), 10, 30, 30);
+        panels.back()->SetParent(first.get());
+    }
+    // Every other one leaves; the others keep their stacking.
+    std::vector<std::unique_ptr<mb::TPanel>> left;
+    for (int i = 0; i < 6; i += 2) {
+        panels[static_cast<std::size_t>(i)]->SetParent(nullptr);
+        left.emplace_back(panels[static_cast<std::size_t>(i)]);
+    }
+    for (const auto& p : left) {
+        ASSERT_NE(p->widget(), nullptr);
+        EXPECT_TRUE(p->widget()->isHidden());
+        EXPECT_FALSE(p->widget()->isWindow());
+    }
+    EXPECT_EQ(stacking(first->childContainer()), childWidgets(*first));
+    panels[1]->BringToFront();
+    EXPECT_EQ(stacking(first->childContainer()), childWidgets(*first));
+
+    // The form goes; the controls that left live on with their widgets and
+    // show on another form.
+    first.reset();
+    mb::TForm second;
+    second.SetFormBounds(0, 0, 300, 200);
+    for (const auto& p : left) {
+        ASSERT_NE(p->widget(), nullptr);
+        p->SetParent(&second);
+    }
+    EXPECT_EQ(stacking(second.childContainer()), childWidgets(second));
+    second.childContainer()->window()->show();
+    for (const auto& p : left)
+        EXPECT_TRUE(p->widget()->isVisible());
+    for (auto& p : left)
+        p.release(); // the second form frees them
+}
+
 TEST(Forms, DockedChildrenThatComeLastTakeTheStripsAWholePlacementGives) {
     // Children come, dock, change and go at random; a docked child that
     // comes last takes its strip from what the others left. After every

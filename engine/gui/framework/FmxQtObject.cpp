@@ -3,6 +3,7 @@
 #include "engine/events/EventDispatch.h"
 #include "engine/events/TfsEventArgs.h"
 #include "engine/events/TfsEventSlot.h"
+#include "engine/gui/framework/WidgetParking.h"
 #include "engine/gui/framework/WidgetStacking.h"
 #include "engine/objects/HostClass.h"
 
@@ -101,10 +102,11 @@ void FmxQtObject::placeWidget() {
     QWidget* w = widget();
     if (w == nullptr)
         return;
-    if (w->parentWidget() != nullptr)
-        w->setParent(nullptr);
-    // Without a parent a control would pop up as a window of its own.
+    // Without a parent a control would pop up as a window of its own: it
+    // waits hidden in the window it was in.
     w->hide();
+    if (w->parentWidget() != nullptr && !isParked(*w))
+        parkWidget(*w);
 }
 
 void FmxQtObject::placeChild(FmxQtObject& child) {
