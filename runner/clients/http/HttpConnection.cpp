@@ -58,17 +58,45 @@ std::optional<qint64> HttpResponse::contentLength() const {
     return ok && n >= 0 ? std::optional<qint64>(n) : std::nullopt;
 }
 
+namespace {
+
+// A header name: one or more of the characters a token may hold.
+bool isHeaderName(const QByteArray& name) {
+    if (name.isEmpty())
+        return false;
+    for (const char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void readHttpHeaderLine(HttpResponse& response, QByteArray line) {
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    const bool folded = line.startsWith(' ') || line.startsWith('\t');
+    const bool continues = response.folds;
+    response.folds = false;
     if (line.startsWith("HTTP/")) {
         response.headers.clear();
         const QList<QByteArray> words = line.split(' ');
         response.status = words.value(1).toLong();
         const qsizetype second = line.indexOf(' ', line.indexOf(' ') + 1);
         response.reason = second < 0 ? QByteArray() : line.mid(second + 1).trimmed();
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    } else if (folded) {
+        if (!continues)
+            return;
+        QByteArray& value = response.headers.last().second;
+        if (const QByteArray more = line.trimmed(); !more.isEmpty())
+            value = value.isEmpty() ? more : value + ' ' + more;
+        response.folds = true;
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0 && isHeaderName(line.left(colon))) {
+        response.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+        response.folds = true;
     }
 }
 

@@ -46,6 +46,9 @@ struct HttpResponse {
     QByteArray reason;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The last header line read was kept as the last header: a folded line
+    // after it continues its value.
+    bool folds = false;
 
     bool ok() const { return status >= 200 && status < 300; }
     // A header's value (the name compared without regard to case); empty when absent.
@@ -57,8 +60,12 @@ struct HttpResponse {
 
 // Takes one line of an answer's header as the server sent it: a status line
 // ("HTTP/...") starts the answer again (the lines before it were another
-// answer's, "100 Continue" say), "Name: value" adds a header (blanks around
-// both taken off), anything else is passed over.
+// answer's, "100 Continue" say), "Name: value" adds a header (blanks around the
+// value taken off), and a line that starts with a blank (an old-style folded
+// line) continues the value of the header before it, joined by one blank.
+// Anything else is passed over: a line without a colon, and one whose name is
+// not a header name (empty, blanks only, blanks before the colon, blanks or
+// control characters inside), with the folded lines after it.
 void readHttpHeaderLine(HttpResponse& response, QByteArray line);
 
 // The HTTP side of the WebDAV and S3 clients: one libcurl handle driven by the
