@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 
 #include <openssl/asn1.h>
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
@@ -55,6 +56,27 @@ struct ChainFree {
     void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
 };
 
+// The security level the TLS stack holds connections to (the system's
+// configuration may set it): keys and signature digests weaker than it allows
+// are faults of the certificate as they would be in a handshake it checked.
+int tlsSecurityLevel() {
+    static const int level = [] {
+        SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+        if (ctx == nullptr)
+            return 2; // where Debian's OpenSSL starts
+        const int l = SSL_CTX_get_security_level(ctx);
+        SSL_CTX_free(ctx);
+        return l;
+    }();
+    return level;
+}
+
+// A fault that only a check at a security level finds.
+bool tooWeak(int error) {
+    return error == X509_V_ERR_EE_KEY_TOO_SMALL || error == X509_V_ERR_CA_KEY_TOO_SMALL ||
+           error == X509_V_ERR_CA_MD_TOO_WEAK;
+}
+
 // The errors of a verification with the depth in the chain where each was found.
 using Faults = std::vector<std::pair<int, int>>;
 
@@ -70,17 +92,20 @@ QStringList faultWords(const Faults& found) {
     enum { Expired, NotYetValid, Mismatch, SelfSigned, UnknownIssuer, Kinds };
     bool kind[Kinds] = {};
     QStringList others;
+    const auto note = [&others](const QString& words) {
+        if (!others.contains(words))
+            others << words;
+    };
     for (const auto& [error, depth] : found) {
         switch (error) {
         case X509_V_ERR_CERT_HAS_EXPIRED:
         case X509_V_ERR_CERT_NOT_YET_VALID:
             if (depth == 0)
                 kind[error == X509_V_ERR_CERT_HAS_EXPIRED ? Expired : NotYetValid] = true;
-            else if (const QString words = error == X509_V_ERR_CERT_HAS_EXPIRED
-                                               ? QStringLiteral("an issuer's certificate expired")
-                                               : QStringLiteral("an issuer's certificate is not yet valid");
-                     !others.contains(words))
-                others << words;
+            else
+                note(error == X509_V_ERR_CERT_HAS_EXPIRED
+                         ? QStringLiteral("an issuer's certificate expired")
+                         : QStringLiteral("an issuer's certificate is not yet valid"));
             break;
         case X509_V_ERR_HOSTNAME_MISMATCH:
         case X509_V_ERR_IP_ADDRESS_MISMATCH:
@@ -89,6 +114,16 @@ QStringList faultWords(const Faults& found) {
         case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
             kind[SelfSigned] = true;
             break;
+        case X509_V_ERR_EE_KEY_TOO_SMALL:
+            note(QStringLiteral("key too weak"));
+            break;
+        case X509_V_ERR_CA_KEY_TOO_SMALL:
+            note(QStringLiteral("an issuer's key too weak"));
+            break;
+        case X509_V_ERR_CA_MD_TOO_WEAK:
+            note(depth == 0 ? QStringLiteral("signature too weak")
+                            : QStringLiteral("an issuer's signature too weak"));
+            break;
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
@@ -96,9 +131,7 @@ QStringList faultWords(const Faults& found) {
             kind[UnknownIssuer] = true;
             break;
         default:
-            if (const QString words = QString::fromLatin1(X509_verify_cert_error_string(error));
-                !others.contains(words))
-                others << words;
+            note(QString::fromLatin1(X509_verify_cert_error_string(error)));
         }
     }
     static const char* const names[Kinds] = {"expired", "not yet valid", "host name mismatch", "self-signed",
@@ -155,32 +188,42 @@ QStringList ServerCertificate::faults(const QString& host, const std::vector<Ser
     const X509Ptr leaf = x509();
     std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
     std::unique_ptr<STACK_OF(X509), ChainFree> chain(sk_X509_new_null());
-    std::unique_ptr<X509_STORE_CTX, StoreCtxFree> ctx(X509_STORE_CTX_new());
-    if (!leaf || !store || !chain || !ctx || X509_STORE_set_default_paths(store.get()) != 1)
+    if (!leaf || !store || !chain || X509_STORE_set_default_paths(store.get()) != 1)
         return broken;
     for (const ServerCertificate& c : sent) {
         X509Ptr x = c.x509();
         if (x && sk_X509_push(chain.get(), x.get()) > 0)
             x.release();
     }
-    if (X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), chain.get()) != 1)
-        return broken;
-    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
-    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
     const QByteArray name = host.toUtf8();
     unsigned char probe[sizeof(in6_addr)];
     const bool isAddress = inet_pton(AF_INET, name.constData(), probe) == 1 ||
                            inet_pton(AF_INET6, name.constData(), probe) == 1;
-    const int set = isAddress ? X509_VERIFY_PARAM_set1_ip_asc(param, name.constData())
-                              : X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size()));
-    if (set != 1)
-        return QStringList{QStringLiteral("host name mismatch")};
-    // Every fault is heard, not only the first: the check goes on past each.
+    // Two checks: the plain one, and one at the TLS stack's security level
+    // that adds its weak keys and digests (it stops before some other faults,
+    // such as a weak key's "self-signed").
     Faults found;
-    X509_STORE_CTX_set_app_data(ctx.get(), &found);
-    X509_STORE_CTX_set_verify_cb(ctx.get(), &noteFault);
-    if (X509_verify_cert(ctx.get()) != 1 && found.empty())
-        found.push_back({X509_STORE_CTX_get_error(ctx.get()), X509_STORE_CTX_get_error_depth(ctx.get())});
+    for (const int level : {-1, tlsSecurityLevel()}) {
+        std::unique_ptr<X509_STORE_CTX, StoreCtxFree> ctx(X509_STORE_CTX_new());
+        if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), chain.get()) != 1)
+            return broken;
+        X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
+        X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
+        X509_VERIFY_PARAM_set_auth_level(param, level);
+        const int set = isAddress ? X509_VERIFY_PARAM_set1_ip_asc(param, name.constData())
+                                  : X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size()));
+        if (set != 1)
+            return QStringList{QStringLiteral("host name mismatch")};
+        // Every fault is heard, not only the first: the check goes on past each.
+        Faults pass;
+        X509_STORE_CTX_set_app_data(ctx.get(), &pass);
+        X509_STORE_CTX_set_verify_cb(ctx.get(), &noteFault);
+        if (X509_verify_cert(ctx.get()) != 1 && pass.empty())
+            pass.push_back({X509_STORE_CTX_get_error(ctx.get()), X509_STORE_CTX_get_error_depth(ctx.get())});
+        for (const auto& fault : pass)
+            if (level < 0 || tooWeak(fault.first))
+                found.push_back(fault);
+    }
     return faultWords(found);
 }
 

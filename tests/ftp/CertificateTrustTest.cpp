@@ -375,6 +375,101 @@ TEST(FormalValidity, NamesEveryFaultOfTheCertificate) {
     }
 }
 
+// Keys and signature digests that the TLS stack refuses at its security level
+// (2 on this platform: RSA under 2048 bits, EC under 224, SHA-1 and MD5
+// signatures) make the hint "INVALID", however well the rest verifies.
+TEST(FormalValidity, WeakKeysAndDigestsAsTheTlsStackJudgesThem) {
+    mbtest::TempDir dir;
+    const auto path = [&](const QString& name) { return dir.filePath(name); };
+    const QString none = path(QStringLiteral("no-roots"));
+    QDir().mkpath(none);
+    const QString host = QStringLiteral("files.example.test");
+    const QString ext = path(QStringLiteral("leaf.ext"));
+    ASSERT_TRUE(mbtest::writeFile(ext, "subjectAltName=DNS:files.example.test\n"));
+    const auto newKey = [](const QString& spec) {
+        const QStringList parts = spec.split(u':');
+        if (parts[0] == u"ec")
+            return QStringList{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                               QStringLiteral("ec_paramgen_curve:") + parts[1]};
+        return QStringList{QStringLiteral("-newkey"), spec};
+    };
+    const auto makeCa = [&](const QString& stem, const QString& key) {
+        return opensslMakes(
+            QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey(key) +
+                QStringList{QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                            path(stem + QStringLiteral(".key")), QStringLiteral("-subj"),
+                            QStringLiteral("/O=Mallowbrine Test/CN=") + stem, QStringLiteral("-days"),
+                            QStringLiteral("30"), QStringLiteral("-addext"),
+                            QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                            QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")},
+            path(stem + QStringLiteral(".pem")));
+    };
+    ASSERT_TRUE(makeCa(QStringLiteral("ca"), QStringLiteral("rsa:2048")));
+    ASSERT_TRUE(makeCa(QStringLiteral("weakca"), QStringLiteral("rsa:1024")));
+    ASSERT_TRUE(mbtest::writeFile(path(QStringLiteral("roots.pem")),
+                                  mbtest::readFile(path(QStringLiteral("ca.pem"))) +
+                                      mbtest::readFile(path(QStringLiteral("weakca.pem")))));
+    const QString key = QStringLiteral("key too weak"), signature = QStringLiteral("signature too weak"),
+                  issuerKey = QStringLiteral("an issuer's key too weak"),
+                  self = QStringLiteral("self-signed");
+    const struct {
+        const char* key;
+        const char* digest;
+        const char* issuer; // "": self-signed
+        QStringList faults;
+    } cases[] = {
+        {"rsa:2048", "sha256", "ca", {}},
+        {"ec:prime256v1", "sha256", "ca", {}},
+        {"rsa:1024", "sha256", "ca", {key}},
+        {"ec:prime192v1", "sha256", "ca", {key}},
+        {"rsa:2048", "sha1", "ca", {signature}},
+        {"rsa:2048", "md5", "ca", {signature}},
+        {"rsa:2048", "sha256", "weakca", {issuerKey}},
+        {"rsa:1024", "sha256", "", {self, key}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.digest + " by " + c.issuer);
+        const QString stem = path(QStringLiteral("leaf%1").arg(n++));
+        const QString issuer = QLatin1String(c.issuer);
+        const QStringList subject{QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                                  stem + QStringLiteral(".key"), QStringLiteral("-subj"),
+                                  QStringLiteral("/CN=") + host};
+        if (issuer.isEmpty()) {
+            ASSERT_TRUE(opensslMakes(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} +
+                                         newKey(QLatin1String(c.key)) + subject +
+                                         QStringList{QStringLiteral("-days"), QStringLiteral("10"),
+                                                     QStringLiteral("-") + QLatin1String(c.digest),
+                                                     QStringLiteral("-addext"),
+                                                     QStringLiteral("subjectAltName=DNS:") + host},
+                                     stem + QStringLiteral(".pem")));
+        } else {
+            ASSERT_TRUE(opensslMakes(QStringList{QStringLiteral("req"), QStringLiteral("-new")} +
+                                         newKey(QLatin1String(c.key)) + subject,
+                                     stem + QStringLiteral(".csr")));
+            ASSERT_TRUE(
+                opensslMakes({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                              stem + QStringLiteral(".csr"), QStringLiteral("-CA"),
+                              path(issuer + QStringLiteral(".pem")), QStringLiteral("-CAkey"),
+                              path(issuer + QStringLiteral(".key")), QStringLiteral("-set_serial"),
+                              QString::number(n + 100), QStringLiteral("-days"), QStringLiteral("10"),
+                              QStringLiteral("-") + QLatin1String(c.digest), QStringLiteral("-extfile"), ext},
+                             stem + QStringLiteral(".pem")));
+        }
+        const std::optional<mb::CertificateBundle> b =
+            mb::readCertificateFile(mbtest::readFile(stem + QStringLiteral(".pem")), {});
+        ASSERT_TRUE(b);
+        const mb::ServerCertificate cert = *mb::ServerCertificate::fromX509(b->cert.get());
+        const mbtest::EnvGuard roots("SSL_CERT_FILE", QFile::encodeName(path(QStringLiteral("roots.pem"))));
+        const mbtest::EnvGuard rootFolder("SSL_CERT_DIR", QFile::encodeName(none));
+        mb::CertQuestion q;
+        q.faults = cert.faults(host, {});
+        EXPECT_EQ(q.faults, c.faults);
+        EXPECT_EQ(mb::formalValidity(q).startsWith(QStringLiteral("VALID")), c.faults.isEmpty())
+            << mb::formalValidity(q).toStdString();
+    }
+}
+
 TEST_F(CertFiles, AutoTrustPassesSilently) {
     const mbtest::EnvGuard data("MALLOWBRINE_DATA_DIR", QFile::encodeName(file("data")));
     QStringList log;
