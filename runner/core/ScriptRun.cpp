@@ -13,6 +13,7 @@
 #include "runner/core/ScriptText.h"
 #include "runner/core/TMF.h"
 #include "runner/platform/FileStatus.h"
+#include "runner/platform/FileSystem.h"
 #include "shared/crypto/BuiltScript.h"
 #include "shared/locale/FormatSettings.h"
 
@@ -75,6 +76,8 @@ void ScriptRun::StartupTimerTimer() {
         return;
     }
     run();
+    // Nobody finds those folders again once the run is over.
+    platform::removeFoldersMadeBeside();
 }
 
 void ScriptRun::run() {

@@ -40,8 +40,8 @@ QString CreateTempFile(qint64 aSize) {
     const QString base = platform::privateTempDir();
     if (base.isEmpty())
         return {};
-    const QString folder = base + QStringLiteral("/Quillborough");
-    if (!platform::ensureOwnedPrivateDir(folder))
+    const QString folder = platform::privateFolderOrBeside(base + QStringLiteral("/Quillborough"));
+    if (folder.isEmpty())
         return {};
     for (int attempt = 0; attempt < kMaxClashes; ++attempt) {
         const QString path = folder + u'/' + TempName() + QStringLiteral(".temp");

@@ -15,9 +15,10 @@ QString TempName();
 QString CreateTempDir();
 
 // A new file of aSize bytes, under a new name + ".temp", in the folder
-// "Quillborough" of the user's temporary folder (mode 0700, refused when it is
-// a link or another user's). Never opens an existing name. Empty on any
-// failure, a negative size included.
+// "Quillborough" of the user's temporary folder (mode 0700; when it is a link
+// or another user's, a private folder beside it serves the run instead, as
+// platform::privateFolderOrBeside makes it). Never opens an existing name.
+// Empty on any failure, a negative size included.
 QString CreateTempFile(qint64 aSize);
 
 } // namespace mb::library

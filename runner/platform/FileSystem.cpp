@@ -11,8 +11,12 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace mb::platform {
 
@@ -111,24 +115,65 @@ bool ownPrivateDir(const QString& path) {
 
 } // namespace
 
+namespace {
+
+// The folders made beside names taken by others, for the rest of the run:
+// the name taken and the folder that serves in its place.
+std::vector<std::pair<QString, QString>>& madeBeside() {
+    static std::vector<std::pair<QString, QString>> made;
+    return made;
+}
+
+// Lets a folder the run made be emptied: its owner may always widen it.
+int openUp(const char* path, const struct stat*, int type, FTW*) {
+    if (type == FTW_D)
+        ::chmod(path, 0700);
+    return 0;
+}
+
+int removeEntry(const char* path, const struct stat*, int type, FTW*) {
+    if (type == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
+}
+
+} // namespace
+
+QString privateFolderOrBeside(const QString& path) {
+    if (ownPrivateDir(path))
+        return path;
+    // The name was taken first: a folder whose name cannot be foreseen, made
+    // once for the run (mkdtemp makes it 0700 and never reuses a name).
+    for (const auto& [taken, made] : madeBeside())
+        if (taken == path && isOwnedDirectory(made))
+            return made;
+    QByteArray pattern = encoded(path + QStringLiteral("-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    madeBeside().emplace_back(path, pathFromNative(pattern));
+    return madeBeside().back().second;
+}
+
 QString privateTempDir() {
     const QString base = tempDir();
     if (!makePath(base))
         return {};
-    const QString own = base + QStringLiteral("/mallowbrine-%1").arg(::geteuid());
-    if (ownPrivateDir(own))
-        return own;
-    // The name was taken first: a folder whose name cannot be foreseen, made
-    // once for the run (mkdtemp makes it 0700 and never reuses a name).
-    static QString madeBeside, madeForThisRun;
-    if (madeBeside == own && isOwnedDirectory(madeForThisRun))
-        return madeForThisRun;
-    QByteArray pattern = encoded(own + QStringLiteral("-XXXXXX"));
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    madeBeside = own;
-    madeForThisRun = QFile::decodeName(pattern);
-    return madeForThisRun;
+    return privateFolderOrBeside(base + QStringLiteral("/mallowbrine-%1").arg(::geteuid()));
+}
+
+void removeFoldersMadeBeside() {
+    // The last made first: one made inside another goes before it.
+    auto& made = madeBeside();
+    for (auto at = made.rbegin(); at != made.rend(); ++at) {
+        const QByteArray native = encoded(at->second);
+        // Links inside are removed, never followed; nothing on another file
+        // system is touched.
+        ::nftw(native.constData(), &openUp, 16, FTW_PHYS | FTW_MOUNT);
+        ::nftw(native.constData(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    }
+    made.clear();
 }
 
 bool createPrivateDir(const QString& path) {

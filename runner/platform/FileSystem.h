@@ -34,13 +34,22 @@ bool ensureOwnedPrivateDir(const QString& path);
 // The user's temporary folder ($TMPDIR or /tmp), without a trailing "/".
 QString tempDir();
 
-// The user's own folder below tempDir() for temporary names: tempDir() +
-// "/mallowbrine-" + the user's id, made with mode 0700 and checked to be a
-// folder of this user's that is no link (one of this user's with a wider
-// mode is narrowed to 0700). When another account, or a link, holds that
-// name first, a folder of this process's own is made beside it, under a name
-// nobody can know ahead. Empty when neither can be had.
+// A folder only this user may use at path: made with mode 0700 when missing,
+// and checked to be a folder of this user's that is no link (one of this
+// user's with a wider mode is narrowed to 0700). When another account, or a
+// link, holds that name first, a folder of this process's own is made beside
+// it (path + "-" and six characters nobody can know ahead), once for the run.
+// Empty when neither can be had.
+QString privateFolderOrBeside(const QString& path);
+
+// The user's own folder below tempDir() for temporary names:
+// privateFolderOrBeside(tempDir() + "/mallowbrine-" + the user's id).
 QString privateTempDir();
+
+// Removes the folders privateFolderOrBeside made beside names taken by
+// others, with everything in them (links inside are removed, not followed):
+// nobody can find them again after the run. Called when the run ends.
+void removeFoldersMadeBeside();
 
 // Creates a new folder with mode 0700 whatever the umask. False when the name
 // is taken (errno is then EEXIST) or the folder cannot be made.

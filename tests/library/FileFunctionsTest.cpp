@@ -4,6 +4,7 @@
 #include "runner/library/FileOperations.h"
 #include "runner/library/TempFiles.h"
 #include "runner/library/TextFiles.h"
+#include "runner/platform/FileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +487,18 @@ TEST_F(FileFunctions, TheTemporaryFolderIsTheUsersOwn) {
         // The same folder for the rest of the run.
         EXPECT_EQ(QFileInfo(CreateTempDir()).path(), served);
     }
+    // A link in place of Quillborough: not followed either.
+    {
+        folder("target");
+        EnvGuard t("TMPDIR", p("qlinked").toUtf8());
+        folder("qlinked/mallowbrine-" + QString::number(::geteuid()));
+        link(p("target"), "qlinked/mallowbrine-" + QString::number(::geteuid()) + "/Quillborough");
+        const QString f = CreateTempFile(3);
+        ASSERT_FALSE(f.isEmpty());
+        EXPECT_TRUE(QFileInfo(f).path().startsWith(ownTemp(p("qlinked")) + QStringLiteral("/Quillborough-")))
+            << f.toStdString();
+        EXPECT_TRUE(QDir(p("target")).isEmpty());
+    }
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder to another user";
     // Another account's folder (as one made first by another user of the machine).
@@ -509,10 +522,57 @@ TEST_F(FileFunctions, TheTemporaryFolderIsTheUsersOwn) {
             EXPECT_EQ(modeOf(QFileInfo(d).path()), 0700u);
             EXPECT_TRUE(QDir(ownTemp(tmp)).isEmpty());
         } else {
-            // Inside the user's own folder only the user can have made it:
-            // refused, and nothing is written into it.
-            EXPECT_EQ(f, QString());
+            // Inside the user's own folder too (it was open to all once): not
+            // used, nothing is written into it, and a private folder beside
+            // it serves the run.
+            ASSERT_FALSE(f.isEmpty());
+            const QString served = QFileInfo(f).path();
+            EXPECT_TRUE(served.startsWith(ownTemp(tmp) + QStringLiteral("/Quillborough-")))
+                << f.toStdString();
+            EXPECT_EQ(modeOf(served), 0700u);
             EXPECT_TRUE(QDir(ownTemp(tmp) + QLatin1String(inside)).isEmpty());
+            EXPECT_EQ(QFileInfo(CreateTempFile(1)).path(), served);
         }
     }
+}
+
+// Folders made because a name was taken serve one run: nobody can know their
+// names ahead, so none is found again. The end of the run removes them with
+// what they hold, also what the script made read-only, and never what a link
+// inside points at; the user's own folder keeps what the run put there.
+TEST_F(FileFunctions, FoldersMadeBesideTakenNamesGoWhenTheRunEnds) {
+    file("elsewhere/keep.txt", "keep");
+    folder("t");
+    EnvGuard t("TMPDIR", p("t").toUtf8());
+    link(p("elsewhere"), "t/mallowbrine-" + QString::number(::geteuid()));
+    const QString d = CreateTempDir();
+    ASSERT_FALSE(d.isEmpty());
+    const QString served = QFileInfo(d).path();
+    ASSERT_TRUE(served.startsWith(ownTemp(p("t")) + u'-')) << served.toStdString();
+    // Quillborough taken inside the folder that serves, by a link.
+    ASSERT_TRUE(QFile::link(p("elsewhere"), served + QStringLiteral("/Quillborough")));
+    const QString f = CreateTempFile(3);
+    ASSERT_TRUE(QFileInfo(f).path().startsWith(served + QStringLiteral("/Quillborough-"))) << f.toStdString();
+    ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("/deeper")));
+    ASSERT_TRUE(writeFile(d + QStringLiteral("/deeper/x.txt"), "x"));
+    ASSERT_EQ(::chmod(QFile::encodeName(d + QStringLiteral("/deeper")).constData(), 0500), 0);
+    ASSERT_TRUE(QFile::link(p("elsewhere"), d + QStringLiteral("/to-elsewhere")));
+
+    EnvGuard u("TMPDIR", p("u").toUtf8());
+    const QString kept = CreateTempFile(1);
+    ASSERT_TRUE(kept.startsWith(ownTemp(p("u")) + u'/')) << kept.toStdString();
+
+    mb::platform::removeFoldersMadeBeside();
+    EXPECT_FALSE(QFileInfo::exists(served));
+    EXPECT_EQ(readFile(p("elsewhere/keep.txt")), QByteArray("keep"));
+    EXPECT_EQ(QDir(p("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"keep.txt"});
+    EXPECT_TRUE(QFileInfo(ownTemp(p("t"))).isSymLink());
+    EXPECT_EQ(QFileInfo(kept).size(), 1);
+    // The next run makes a new one.
+    EnvGuard again("TMPDIR", p("t").toUtf8());
+    const QString next = CreateTempDir();
+    EXPECT_TRUE(next.startsWith(ownTemp(p("t")) + u'-')) << next.toStdString();
+    EXPECT_NE(QFileInfo(next).path(), served);
+    mb::platform::removeFoldersMadeBeside();
 }

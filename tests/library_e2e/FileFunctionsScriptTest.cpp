@@ -327,35 +327,52 @@ TEST_F(LibraryScript, TemporaryFoldersAndFiles) {
 }
 
 // Whoever puts something under the user's folder's name first (a link,
-// another account's folder) neither makes the functions fail nor gets what
-// they make.
+// another account's folder), or under Quillborough inside it, neither makes
+// the functions fail nor gets what they make; the folder that served the run
+// in its place is gone when the run ends.
 TEST_F(LibraryScript, TemporaryNamesTakenFirstByOthers) {
-    const QByteArray script = "begin\n  Log(CreateTempFile(10));\n  Log(CreateTempDir);\nend.\n";
+    const QByteArray script = "var F, D: String;\nbegin\n  F := CreateTempFile(10);\n  D := CreateTempDir;\n"
+                              "  Log(F);\n  Log(D);\n  Log(IntToStr(FileSize(F)));\n"
+                              "  StringToFile(D + '/made.txt', 'x');\nend.\n";
     const QString own = temp(QStringLiteral("mallowbrine-%1").arg(::geteuid()));
-    const auto servedPrivately = [&](const QStringList& got) {
-        ASSERT_EQ(got.size(), 2) << got.join('\n').toStdString();
-        const QString served = QFileInfo(got[1]).path();
-        EXPECT_TRUE(served.startsWith(own + u'-')) << served.toStdString();
-        EXPECT_EQ(QFileInfo(got[0]).path(), served + QStringLiteral("/Quillborough"));
-        EXPECT_EQ(QFileInfo(got[0]).size(), 10);
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(served).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_EQ(st.st_uid, ::geteuid());
+    // served: where the run's files went instead, "" when the user's own folder kept them.
+    const auto servedPrivately = [&](const QStringList& got, const QString& served) {
+        ASSERT_EQ(got.size(), 3) << got.join('\n').toStdString();
+        const QString folder = served.isEmpty() ? QFileInfo(got[1]).path() : served;
+        EXPECT_TRUE(served.isEmpty() ? folder.startsWith(own + u'-') : got[1].startsWith(own + u'/'))
+            << got[1].toStdString();
+        EXPECT_TRUE(QFileInfo(got[0]).path().startsWith(folder + QStringLiteral("/Quillborough")))
+            << got[0].toStdString();
+        EXPECT_EQ(got[2], "10");
+        // Nobody finds the folder made beside the taken name again: it went with the run.
+        const QString madeBeside = served.isEmpty() ? QFileInfo(got[1]).path() : QFileInfo(got[0]).path();
+        EXPECT_FALSE(QFileInfo::exists(madeBeside)) << madeBeside.toStdString();
     };
     // A link where the folder should be, pointing at a folder the user can write.
     ASSERT_TRUE(QDir().mkpath(temp("elsewhere")));
     ASSERT_TRUE(QFile::link(temp("elsewhere"), own));
-    servedPrivately(lines(script));
+    servedPrivately(lines(script), QString());
     EXPECT_TRUE(QDir(temp("elsewhere")).isEmpty());
     ASSERT_TRUE(QFile::remove(own));
 
-    // A folder that belongs to another account.
-    if (::geteuid() == 0) {
-        ASSERT_TRUE(QDir().mkpath(own));
-        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
-        servedPrivately(lines(script));
-        EXPECT_TRUE(QDir(own).isEmpty());
+    // A link in place of Quillborough inside the user's own folder.
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(QFile::link(temp("elsewhere"), own + QStringLiteral("/Quillborough")));
+    servedPrivately(lines(script), own);
+    EXPECT_TRUE(QDir(temp("elsewhere")).isEmpty());
+    ASSERT_TRUE(QDir(own).removeRecursively());
+
+    if (::geteuid() != 0)
+        return;
+    // A folder that belongs to another account, in the user's folder's place
+    // or in Quillborough's.
+    for (const QString& taken : {own, own + QStringLiteral("/Quillborough")}) {
+        SCOPED_TRACE(taken.toStdString());
+        ASSERT_TRUE(QDir().mkpath(taken));
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+        servedPrivately(lines(script), taken == own ? QString() : own);
+        EXPECT_TRUE(QDir(taken).isEmpty());
+        ASSERT_TRUE(QDir(own).removeRecursively());
     }
 }
 
