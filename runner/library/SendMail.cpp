@@ -45,7 +45,7 @@ bool append(CurlPtr<curl_slist>& list, const QByteArray& text) {
     return true;
 }
 
-// What one attempt learns about its connection while it runs.
+// What the connection shows while the message goes out.
 struct Session {
     CertificateTrust trust{QLatin1String(kFolderName),
                            [](int level, const QString& text) { MF().Log(level, text); }};
@@ -54,12 +54,17 @@ struct Session {
 };
 
 // Sees each command as it goes out.
-int watchCommands(CURL*, curl_infotype type, char* data, size_t size, void* session) {
+int watchCommands(CURL* c, curl_infotype type, char* data, size_t size, void* session) {
     auto* s = static_cast<Session*>(session);
     if (type != CURLINFO_HEADER_OUT)
         return 0;
-    if (size >= 8 && qstrnicmp(data, "STARTTLS", 8) == 0)
+    if (size >= 8 && qstrnicmp(data, "STARTTLS", 8) == 0 && !s->startTlsAsked) {
         s->startTlsAsked = true;
+        // The server offered TLS: from here on it is demanded. Its answer is
+        // read after this, so a refusal ends the connection there instead of
+        // letting the login and the message follow in clear.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    }
     if (size >= 4 && qstrnicmp(data, "AUTH", 4) == 0 && s->trust.lastTlsVersion() == 0)
         s->credentialsInClear = true;
     return 0;
@@ -128,12 +133,14 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
     const QByteArray pass = mAuthPass.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // TLS is demanded first: STARTTLS whenever the server offers it, the
-    // certificate judged as the other clients judge theirs. A server that
-    // offers it and then does not start it, or whose certificate is not
-    // trusted, ends the attempt before anything else is sent: no fallback to
-    // clear text there, where a man in the middle would take the password.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    // STARTTLS whenever the server offers it, before anything else is sent,
+    // the certificate judged as the other clients judge theirs; once asked
+    // for, TLS is demanded (watchCommands): a server that then refuses it, or
+    // whose certificate is not trusted, ends the connection before the login
+    // or the message, where a man in the middle would take them. A server
+    // that offers no TLS at all is spoken to in clear, as always, on the same
+    // connection (HELO when it does not know EHLO).
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     session.trust.install(c);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &watchCommands);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
@@ -152,13 +159,7 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
-    CURLcode result = curl_easy_perform(c);
-    // A server that offers no TLS at all (nothing was asked of it but its
-    // greeting and EHLO) is spoken to in clear, as always.
-    if (!session.startTlsAsked && (result == CURLE_USE_SSL_FAILED || result == CURLE_REMOTE_ACCESS_DENIED)) {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
-        result = curl_easy_perform(c);
-    }
+    const CURLcode result = curl_easy_perform(c);
     if (session.credentialsInClear)
         MF().Log(TMF::lvWarning,
                  QStringLiteral("The mail server offers no TLS: the password was sent unencrypted"));

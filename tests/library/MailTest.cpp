@@ -326,6 +326,111 @@ TEST(SendMail, UsesStartTlsWheneverTheServerOffersIt) {
     EXPECT_EQ(setting.asked, (QStringList{"127.0.0.1", "127.0.0.1"}));
 }
 
+namespace {
+
+// smtp_starttls_peer.py serving each connection by its plan ("busy,tls").
+class ScriptedSmtp {
+public:
+    ScriptedSmtp(const QString& plan, const QString& certFile, const QString& keyFile) {
+        if (server_.start(QStringLiteral("/usr/bin/python3"),
+                          {mbtest::sourceDir() + QStringLiteral("/tests/library/peers/smtp_starttls_peer.py"),
+                           QStringLiteral("0"), seen_.path(), plan, certFile, keyFile}))
+            port_ = mbtest::announcedPort(server_, "ready ");
+    }
+    quint16 port() const { return port_; }
+    QByteArray output() const { return server_.output(); }
+    // "N:tls COMMAND", "N:clear COMMAND" and "N:offered" lines, N the connection.
+    QByteArray commands() const { return mbtest::readFile(seen_.filePath(QStringLiteral("commands"))); }
+private:
+    mbtest::TempDir seen_;
+    mbtest::ServerProcess server_;
+    quint16 port_ = 0;
+};
+
+// What went in clear on a connection that offered STARTTLS: the login, the
+// envelope or the message. Empty when nothing did.
+QByteArrayList sentInClearDespiteTls(const QByteArray& commands) {
+    QByteArrayList offered, leaked;
+    for (const QByteArray& line : commands.split('\n'))
+        if (line.endsWith(":offered"))
+            offered << line.left(line.indexOf(':'));
+    for (const QByteArray& line : commands.split('\n')) {
+        const QByteArray connection = line.left(line.indexOf(':'));
+        const QByteArray rest = line.mid(line.indexOf(':') + 1);
+        if (offered.contains(connection) && rest.startsWith("clear ") &&
+            (rest.startsWith("clear AUTH") || rest.startsWith("clear MAIL") ||
+             rest.startsWith("clear RCPT") || rest.startsWith("clear DATA") ||
+             rest.startsWith("clear (message)")))
+            leaked << line;
+    }
+    return leaked;
+}
+
+} // namespace
+
+// Every connection that offers STARTTLS uses it before anything else goes
+// out, whatever an earlier answer was; the warning about a password in clear
+// comes only when the connection that carried it offered no TLS.
+TEST(SendMail, EveryConnectionThatOffersStartTlsUsesIt) {
+    MailSetting setting;
+    mbtest::TempDir out;
+    ASSERT_TRUE(mbtest::makeCertificate(out.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")));
+    const QString certFile = out.filePath(QStringLiteral("cert.pem"));
+    ASSERT_FALSE(
+        mbtest::pinCertificate(setting.certificates(), certFile, QStringLiteral("127.0.0.1")).isEmpty());
+    const std::pair<int, QString> inClear{5,
+                                          "The mail server offers no TLS: the password was sent unencrypted"};
+    const std::pair<int, QString> noTls{
+        4, "No TLS connection could be made with the mail server: nothing was sent"};
+    const struct {
+        const char* plan;
+        bool login;
+        bool sent;
+        const char* message; // how the message went: "tls", "clear" or "" (not at all)
+        std::vector<std::pair<int, QString>> between; // the lines between the first and the last
+    } cases[] = {
+        {"tls", true, true, "tls", {}},
+        {"tls", false, true, "tls", {}},
+        {"plain", true, true, "clear", {inClear}},
+        {"plain", false, true, "clear", {}},
+        {"helo", true, true, "clear", {}},
+        {"plain,tls", true, true, "clear", {inClear}},
+        {"busy,tls", true, false, "", {}},
+        {"busy,tls", false, false, "", {}},
+        {"busy,deny", true, false, "", {}},
+        {"busy,plain", true, false, "", {}},
+        {"deny", true, false, "", {noTls}},
+        {"deny554", false, false, "", {noTls}},
+        {"deny,plain", true, false, "", {noTls}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.plan) + (c.login ? " with a login" : " without one"));
+        ScriptedSmtp server(QLatin1String(c.plan), certFile, out.filePath(QStringLiteral("cert.key")));
+        ASSERT_NE(server.port(), 0) << server.output().constData();
+        LogCapture log;
+        EXPECT_EQ(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", server.port(),
+                           c.login ? "mailer" : "", c.login ? "s3cret" : ""),
+                  c.sent);
+        ASSERT_GE(log.lines.size(), 2u);
+        std::vector<std::pair<int, QString>> between;
+        for (auto at = log.lines.begin() + 1; at + 1 < log.lines.end(); ++at)
+            if (at->first != 1) // the certificate's lines
+                between.push_back(*at);
+        EXPECT_EQ(between, c.between);
+        EXPECT_EQ(log.lines.back(), c.sent ? std::make_pair(1, QString("Email message sent"))
+                                           : std::make_pair(4, QString("Error while trying to send email")));
+        const QByteArray commands = server.commands();
+        EXPECT_TRUE(sentInClearDespiteTls(commands).isEmpty()) << commands.constData();
+        const int messages = int(commands.count("(message)"));
+        EXPECT_EQ(messages, *c.message ? 1 : 0) << commands.constData();
+        if (*c.message) {
+            EXPECT_TRUE(commands.contains(QByteArray(c.message) + " (message)")) << commands.constData();
+        }
+        EXPECT_EQ(commands.contains("AUTH"), c.login && c.sent && QLatin1String(c.plan) != u"helo")
+            << commands.constData();
+    }
+}
+
 // A server (or a man in the middle) that offers STARTTLS and then does not
 // start it, or that plants a reply ahead of the handshake, gets nothing more:
 // no login, no message, not even in clear text; the mail fails with a line
@@ -338,30 +443,23 @@ TEST(SendMail, NeverFallsBackToClearTextOnceTlsIsOffered) {
     const struct {
         const char* mode;
         bool trusted;
-    } cases[] = {{"--deny", false}, {"--inject", true}};
+    } cases[] = {{"deny", false}, {"inject", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        mbtest::TempDir seen;
-        QStringList args{mbtest::sourceDir() + QStringLiteral("/tests/library/peers/smtp_starttls_peer.py"),
-                         QStringLiteral("0"), seen.path(), QString::fromLatin1(c.mode)};
-        if (QLatin1String(c.mode) == u"--inject")
-            args << certFile << out.filePath(QStringLiteral("cert.key"));
-        mbtest::ServerProcess server;
-        ASSERT_TRUE(server.start(QStringLiteral("/usr/bin/python3"), args));
-        const quint16 port = mbtest::announcedPort(server, "ready ");
-        ASSERT_NE(port, 0) << server.output().constData();
+        ScriptedSmtp server(QLatin1String(c.mode), certFile, out.filePath(QStringLiteral("cert.key")));
+        ASSERT_NE(server.port(), 0) << server.output().constData();
         if (c.trusted) {
             ASSERT_FALSE(
                 mbtest::pinCertificate(setting.certificates(), certFile, QStringLiteral("127.0.0.1")).isEmpty());
         }
         LogCapture log;
-        EXPECT_FALSE(
-            SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", port, "mailer", "s3cret"));
+        EXPECT_FALSE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", server.port(),
+                              "mailer", "s3cret"));
         ASSERT_EQ(log.lines.size(), 3u);
         EXPECT_EQ(log.lines[1],
                   std::make_pair(4, QString("No TLS connection could be made with the mail server: nothing was sent")));
         EXPECT_EQ(log.lines[2], std::make_pair(4, QString("Error while trying to send email")));
-        const QByteArray commands = mbtest::readFile(seen.filePath(QStringLiteral("commands")));
+        const QByteArray commands = server.commands();
         EXPECT_TRUE(commands.contains("STARTTLS")) << commands.constData();
         for (const char* never : {"AUTH", "MAIL", "RCPT", "(message)"})
             EXPECT_FALSE(commands.contains(never)) << never << " in\n" << commands.constData();
