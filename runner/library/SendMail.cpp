@@ -1,5 +1,6 @@
 #include "runner/library/SendMail.h"
 
+#include "runner/clients/NetworkTimeout.h"
 #include "runner/core/TMF.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/MailMessage.h"
@@ -11,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 
 namespace mb::library {
@@ -18,9 +20,6 @@ namespace mb::library {
 namespace {
 
 constexpr const char* kFolderName = "SMTPSrvCerts";
-constexpr long kConnectTimeoutSeconds = 60;
-// A server that stops answering ends the attempt instead of holding the run forever.
-constexpr long kStallSeconds = 60;
 
 // Called by the transfer at least about once a second, also while it waits:
 // an aborted run ends the attempt there.
@@ -145,10 +144,13 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &watchCommands);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    // A server that stops answering ends the mail instead of holding the run.
+    const auto limit = networkTimeout();
+    const long stallSeconds = long(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(limit.count()));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &stopWhenAborted);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, envelopeFrom.constData());

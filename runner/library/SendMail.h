@@ -12,8 +12,9 @@ namespace mb::library {
 // refused, fails the mail, and nothing more is sent. A server that offers no
 // TLS gets the message in clear, and a password sent so is warned about.
 // mTo may list several recipients separated by commas; mAtt is attached when
-// it names an existing file. Logs the attempt and its outcome; true when the
-// server accepted the message.
+// it names an existing file. Waits on the server follow the network time-out
+// (networkTimeout()). Logs the attempt and its outcome; true when the server
+// accepted the message.
 bool SendMail(const QString& mFrom, const QString& mTo, const QString& mSubj, const QString& mText,
               const QString& mAtt, const QString& mServer, int mPort, const QString& mAuthUser,
               const QString& mAuthPass);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -373,6 +374,8 @@ QByteArrayList sentInClearDespiteTls(const QByteArray& commands) {
 // comes only when the connection that carried it offered no TLS.
 TEST(SendMail, EveryConnectionThatOffersStartTlsUsesIt) {
     MailSetting setting;
+    // A case that waits where it should not ends soon.
+    const mbtest::EnvGuard timeout("MALLOWBRINE_NETWORK_TIMEOUT", "10");
     mbtest::TempDir out;
     ASSERT_TRUE(mbtest::makeCertificate(out.path(), QStringLiteral("cert"), QStringLiteral("127.0.0.1")));
     const QString certFile = out.filePath(QStringLiteral("cert.pem"));
@@ -465,6 +468,28 @@ TEST(SendMail, NeverFallsBackToClearTextOnceTlsIsOffered) {
             EXPECT_FALSE(commands.contains(never)) << never << " in\n" << commands.constData();
         QDir(setting.certificates()).removeRecursively();
     }
+}
+
+// A server that stops answering ends the mail after the network time-out
+// (MALLOWBRINE_NETWORK_TIMEOUT), as it ends the other clients' waits: one
+// silent from the start, one that falls silent after EHLO.
+TEST(SendMail, FollowsTheNetworkTimeOut) {
+    MailSetting setting;
+    const mbtest::EnvGuard timeout("MALLOWBRINE_NETWORK_TIMEOUT", "1");
+    mbtest::LoopbackListener silent;
+    ASSERT_NE(silent.port(), 0);
+    ScriptedSmtp mute(QStringLiteral("mute"), QStringLiteral("-"), QStringLiteral("-"));
+    ASSERT_NE(mute.port(), 0) << mute.output().constData();
+    for (const quint16 port : {silent.port(), mute.port()}) {
+        SCOPED_TRACE(port);
+        QElapsedTimer clock;
+        clock.start();
+        LogCapture log;
+        EXPECT_FALSE(SendMail("a@example.org", "b@example.org", "s", "t", "", "127.0.0.1", port, "", ""));
+        EXPECT_LT(clock.elapsed(), 30000) << "well before the 60-second default";
+        expectLog(log, "b@example.org", "127.0.0.1", false);
+    }
+    EXPECT_TRUE(mute.commands().contains("1:clear MAIL")) << mute.commands().constData();
 }
 
 TEST(SendMail, FailureWhenNothingListens) {
