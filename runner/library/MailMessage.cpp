@@ -177,4 +177,20 @@ QByteArray AttachmentDisposition(const QString& fileName) {
     return "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(fileName);
 }
 
+QByteArray AttachmentType(const QString& fileName) {
+    static const struct {
+        const char* extension;
+        const char* type;
+    } known[] = {
+        {".gif", "image/gif"},       {".jpg", "image/jpeg"},    {".jpeg", "image/jpeg"},
+        {".png", "image/png"},       {".svg", "image/svg+xml"}, {".txt", "text/plain"},
+        {".htm", "text/html"},       {".html", "text/html"},    {".pdf", "application/pdf"},
+        {".xml", "application/xml"},
+    };
+    for (const auto& k : known)
+        if (fileName.endsWith(QLatin1String(k.extension), Qt::CaseInsensitive))
+            return k.type;
+    return "application/octet-stream";
+}
+
 } // namespace mb::library

@@ -32,4 +32,9 @@ QByteArray FormatAddressHeader(const QList<MailAddress>& addresses);
 // Empty when the name may stand as it is.
 QByteArray AttachmentDisposition(const QString& fileName);
 
+// The attachment's Content-Type, from its file name's extension: the common
+// types of images, text, web pages and documents, else
+// "application/octet-stream".
+QByteArray AttachmentType(const QString& fileName);
+
 } // namespace mb::library

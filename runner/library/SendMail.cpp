@@ -4,15 +4,18 @@
 #include "runner/core/TMF.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/MailMessage.h"
+#include "runner/platform/FileHandle.h"
 #include "runner/trust/CertificateTrust.h"
-#include "shared/platform/NativePath.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace mb::library {
@@ -69,6 +72,72 @@ int watchCommands(CURL* c, curl_infotype type, char* data, size_t size, void* se
     return 0;
 }
 
+// The attached file as the message reads it: exactly the size it had when it
+// was opened, so a file that grows adds nothing and one that shrinks fails
+// the mail instead of cutting the attachment short.
+struct Attachment {
+    platform::FileHandle file;
+    qint64 size = 0;
+    qint64 sent = 0;
+    QString failure; // why reading stopped
+};
+
+size_t readAttachment(char* buffer, size_t size, size_t count, void* arg) {
+    auto* a = static_cast<Attachment*>(arg);
+    const qint64 want = std::min<qint64>(qint64(size * count), a->size - a->sent);
+    if (want <= 0)
+        return 0;
+    QByteArray chunk;
+    if (!a->file.read(want, chunk)) {
+        // An abort has its own line.
+        if (a->file.error() != platform::FileHandle::kAborted)
+            a->failure = a->file.errorText();
+        return CURL_READFUNC_ABORT;
+    }
+    if (chunk.isEmpty()) {
+        a->failure = QStringLiteral("the file shrank while it was sent");
+        return CURL_READFUNC_ABORT;
+    }
+    std::memcpy(buffer, chunk.constData(), size_t(chunk.size()));
+    a->sent += chunk.size();
+    return size_t(chunk.size());
+}
+
+void logUnreadable(const QString& path, const QString& why) {
+    MF().Log(TMF::lvError, QStringLiteral("The attachment %1 cannot be read: %2").arg(path, why));
+}
+
+enum class Opened { Yes, LeftOut, Failed };
+
+// Opens the attachment: only a regular file is read. A name that is no file
+// (missing, a folder) leaves the message without it, as does a pipe, a device
+// or a socket, with a line that says so; a file that cannot be read fails the
+// mail.
+Opened openAttachment(Attachment& a, const QString& path) {
+    if (path.isEmpty() || !FileExists(path))
+        return Opened::LeftOut;
+    // Never waits: a named pipe is refused at once, and a file turned into one
+    // after the check above is seen on the open file itself.
+    if (a.file.open(path, platform::FileHandle::Access::Read)) {
+        a.size = a.file.status().size;
+        a.file.watchAbort(&MF().Aborted);
+        return Opened::Yes;
+    }
+    switch (a.file.error()) {
+    case ENOENT:
+    case EISDIR:
+        return Opened::LeftOut;
+    case platform::FileHandle::kNotARegularFile:
+        MF().Log(TMF::lvWarning,
+                 QStringLiteral("The attachment %1 is not a regular file: the message is sent without it")
+                     .arg(path));
+        return Opened::LeftOut;
+    default:
+        logUnreadable(path, a.file.errorText());
+        return Opened::Failed;
+    }
+}
+
 QByteArray serverUrl(const QString& server, int port) {
     QString host = server.trimmed();
     if (host.contains(u':') && !host.startsWith(u'['))
@@ -82,6 +151,10 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
     const QList<MailAddress> from = ParseMailAddresses(mFrom);
     const QList<MailAddress> to = ParseMailAddresses(mTo);
     if (to.isEmpty())
+        return false;
+    Attachment attachment;
+    const Opened attached = openAttachment(attachment, mAtt);
+    if (attached == Opened::Failed)
         return false;
 
     CurlPtr<CURL> curl(curl_easy_init());
@@ -110,18 +183,23 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
         curl_mime_type(body, "text/plain; charset=UTF-8") != CURLE_OK ||
         curl_mime_encoder(body, "quoted-printable") != CURLE_OK)
         return false;
-    if (!mAtt.isEmpty() && FileExists(mAtt)) {
+    if (attached == Opened::Yes) {
         curl_mimepart* att = curl_mime_addpart(mime.get());
-        if (!att || curl_mime_filedata(att, nativePath(mAtt).constData()) != CURLE_OK ||
+        const QString fileName = QFileInfo(mAtt).fileName();
+        if (!att ||
+            curl_mime_data_cb(att, attachment.size, &readAttachment, nullptr, nullptr, &attachment) !=
+                CURLE_OK ||
+            curl_mime_type(att, AttachmentType(fileName).constData()) != CURLE_OK ||
             curl_mime_encoder(att, "base64") != CURLE_OK)
             return false;
         // The transport would write such a name raw; a header of our own replaces its one.
-        if (const QByteArray disposition = AttachmentDisposition(QFileInfo(mAtt).fileName());
-            !disposition.isEmpty()) {
+        if (const QByteArray disposition = AttachmentDisposition(fileName); !disposition.isEmpty()) {
             CurlPtr<curl_slist> partHeaders;
             if (!append(partHeaders, disposition) || curl_mime_headers(att, partHeaders.get(), 1) != CURLE_OK)
                 return false;
             partHeaders.release();
+        } else if (curl_mime_filename(att, fileName.toLatin1().constData()) != CURLE_OK) {
+            return false;
         }
     }
 
@@ -162,6 +240,8 @@ bool send(Session& session, const QString& mFrom, const QString& mTo, const QStr
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
     const CURLcode result = curl_easy_perform(c);
+    if (!attachment.failure.isEmpty())
+        logUnreadable(mAtt, attachment.failure);
     if (session.credentialsInClear)
         MF().Log(TMF::lvWarning,
                  QStringLiteral("The mail server offers no TLS: the password was sent unencrypted"));

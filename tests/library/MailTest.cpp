@@ -14,6 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace mb::library;
 
 TEST(MailAddresses, Parsing) {
@@ -190,6 +196,7 @@ TEST(SendMail, TwoRecipientsAndAnAttachment) {
     const QJsonArray atts = m["attachments"].toArray();
     ASSERT_EQ(atts.size(), 1);
     EXPECT_EQ(atts[0].toObject()["filename"].toString(), QString("report.bin"));
+    EXPECT_EQ(atts[0].toObject()["type"].toString(), QString("application/octet-stream"));
     EXPECT_EQ(QByteArray::fromBase64(atts[0].toObject()["data"].toString().toLatin1()), attachment);
 }
 
@@ -206,6 +213,70 @@ TEST(SendMail, MissingAttachmentSendsWithoutOne) {
     EXPECT_EQ(msgs[0]["subject"].toString(), QString("plain"));
     EXPECT_EQ(msgs[0]["body"].toString(), QString("text"));
     EXPECT_TRUE(msgs[0]["attachments"].toArray().isEmpty());
+}
+
+// Only a regular file is attached: a pipe would hold the mail for ever and a
+// device could stream without end. Such a name leaves the message without
+// it, with a line that says so, as a link to one does; a folder, like a
+// missing name, is no file and is left out silently.
+TEST(SendMail, AttachesRegularFilesOnly) {
+    MailSetting setting;
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.started()) << peer.log().toStdString();
+    mbtest::TempDir tmp;
+    const QString pipe = tmp.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socketPath = tmp.filePath(QStringLiteral("socket"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("folder"))));
+    for (const char* target : {"pipe", "/dev/zero", "folder"})
+        ASSERT_TRUE(
+            QFile::link(target[0] == '/' ? QString::fromLatin1(target) : tmp.filePath(QLatin1String(target)),
+                        tmp.filePath(QStringLiteral("link-") + QFileInfo(QLatin1String(target)).fileName())));
+    const struct {
+        QString path;
+        bool warned;
+    } cases[] = {
+        {pipe, true},
+        {QStringLiteral("/dev/zero"), true},
+        {QStringLiteral("/dev/null"), true},
+        {socketPath, true},
+        {tmp.filePath(QStringLiteral("link-pipe")), true},
+        {tmp.filePath(QStringLiteral("link-zero")), true},
+        {tmp.filePath(QStringLiteral("folder")), false},
+        {tmp.filePath(QStringLiteral("link-folder")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        LogCapture log;
+        EXPECT_TRUE(
+            SendMail("a@example.org", "b@example.org", "s", "t", c.path, "127.0.0.1", peer.port(), "", ""));
+        if (c.warned) {
+            ASSERT_EQ(log.lines.size(), 3u);
+            EXPECT_EQ(
+                log.lines[1],
+                std::make_pair(5, QStringLiteral("The attachment %1 is not a regular file: the message is "
+                                                 "sent without it")
+                                      .arg(c.path)));
+            log.lines.erase(log.lines.begin() + 1);
+        }
+        expectLog(log, "b@example.org", "127.0.0.1", true);
+    }
+    ::close(listening);
+    const auto msgs = peer.messages();
+    ASSERT_EQ(msgs.size(), std::size(cases));
+    for (const QJsonObject& m : msgs) {
+        EXPECT_EQ(m["body"].toString(), QString("t"));
+        EXPECT_TRUE(m["attachments"].toArray().isEmpty());
+    }
 }
 
 TEST(SendMail, AttachmentNamesOutsidePlainAsciiArriveWholeInAnAsciiMessage) {
@@ -332,16 +403,23 @@ namespace {
 // smtp_starttls_peer.py serving each connection by its plan ("busy,tls").
 class ScriptedSmtp {
 public:
-    ScriptedSmtp(const QString& plan, const QString& certFile, const QString& keyFile) {
+    // changed: the file the plans "shrink" and "grow" change.
+    ScriptedSmtp(const QString& plan, const QString& certFile, const QString& keyFile,
+                 const QString& changed = QStringLiteral("-")) {
         if (server_.start(QStringLiteral("/usr/bin/python3"),
                           {mbtest::sourceDir() + QStringLiteral("/tests/library/peers/smtp_starttls_peer.py"),
-                           QStringLiteral("0"), seen_.path(), plan, certFile, keyFile}))
+                           QStringLiteral("0"), seen_.path(), plan, certFile, keyFile, changed}))
             port_ = mbtest::announcedPort(server_, "ready ");
     }
     quint16 port() const { return port_; }
     QByteArray output() const { return server_.output(); }
     // "N:tls COMMAND", "N:clear COMMAND" and "N:offered" lines, N the connection.
     QByteArray commands() const { return mbtest::readFile(seen_.filePath(QStringLiteral("commands"))); }
+    // The attachment of the message connection n delivered; empty when none came.
+    QByteArray attachment(int n) const {
+        return mbtest::readFile(seen_.filePath(QStringLiteral("attachment-%1").arg(n)));
+    }
+
 private:
     mbtest::TempDir seen_;
     mbtest::ServerProcess server_;
@@ -431,6 +509,41 @@ TEST(SendMail, EveryConnectionThatOffersStartTlsUsesIt) {
         }
         EXPECT_EQ(commands.contains("AUTH"), c.login && c.sent && QLatin1String(c.plan) != u"helo")
             << commands.constData();
+    }
+}
+
+// The attachment is the file as it was when the mail started: what is added
+// to it meanwhile does not go, and a file cut short meanwhile fails the mail
+// instead of arriving cut.
+TEST(SendMail, TheAttachmentIsTheFileAsItWasWhenTheMailStarted) {
+    MailSetting setting;
+    mbtest::TempDir tmp;
+    const QByteArray content = mbtest::pattern(300000, 7);
+    for (const char* plan : {"grow", "shrink"}) {
+        SCOPED_TRACE(plan);
+        const QString att = tmp.filePath(QStringLiteral("report-%1.bin").arg(QLatin1String(plan)));
+        ASSERT_TRUE(mbtest::writeFile(att, content));
+        ScriptedSmtp server(QLatin1String(plan), QStringLiteral("-"), QStringLiteral("-"), att);
+        ASSERT_NE(server.port(), 0) << server.output().constData();
+        LogCapture log;
+        const bool grows = QLatin1String(plan) == u"grow";
+        EXPECT_EQ(
+            SendMail("a@example.org", "b@example.org", "s", "t", att, "127.0.0.1", server.port(), "", ""),
+            grows);
+        if (grows) {
+            expectLog(log, "b@example.org", "127.0.0.1", true);
+            EXPECT_EQ(server.attachment(1), content);
+        } else {
+            ASSERT_EQ(log.lines.size(), 3u);
+            EXPECT_EQ(
+                log.lines[1],
+                std::make_pair(4, QStringLiteral("The attachment %1 cannot be read: the file shrank while it "
+                                                 "was sent")
+                                      .arg(att)));
+            log.lines.erase(log.lines.begin() + 1);
+            expectLog(log, "b@example.org", "127.0.0.1", false);
+            EXPECT_FALSE(server.commands().contains("(message)")) << server.commands().constData();
+        }
     }
 }
 

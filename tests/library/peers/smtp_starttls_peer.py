@@ -4,7 +4,7 @@ OUTDIR/commands, one a line, as "N:tls COMMAND" or "N:clear COMMAND" (N the
 connection, counted from 1; AUTH lines with their data cut off; a message as
 "(message)"), and "N:offered" when the connection's EHLO listed STARTTLS.
 
-usage: smtp_starttls_peer.py PORT OUTDIR PLAN [CERT KEY]
+usage: smtp_starttls_peer.py PORT OUTDIR PLAN [CERT KEY [FILE]]
 (CERT and KEY "-" when no connection turns to TLS)
 
 PLAN names what each connection does, separated by commas; the last one
@@ -23,8 +23,15 @@ deny      offers STARTTLS and answers it "454 TLS not available due to
 deny554   as deny, with "554 Transaction failed".
 inject    offers STARTTLS and answers it "220 Ready to start TLS" with a forged
           reply in the same write (as a man in the middle would plant it ahead
-          of the handshake), then turns to TLS with CERT and KEY."""
+          of the handshake), then turns to TLS with CERT and KEY.
+shrink    as plain, and cuts FILE to half its size when the message's DATA
+          comes, before it answers.
+grow      as plain, and appends to FILE when the message's DATA comes.
 
+The first attachment of each message that arrives whole is written to
+OUTDIR/attachment-N."""
+
+import email
 import os
 import socket
 import ssl
@@ -34,9 +41,9 @@ import threading
 lock = threading.Lock()
 
 
-def serve(conn, number, mode, outdir, context):
+def serve(conn, number, mode, outdir, context, changed):
     try:
-        converse(conn, number, mode, outdir, context)
+        converse(conn, number, mode, outdir, context, changed)
     finally:
         # The connection ends here, whatever still refers to the socket.
         try:
@@ -46,7 +53,7 @@ def serve(conn, number, mode, outdir, context):
         conn.close()
 
 
-def converse(conn, number, mode, outdir, context):
+def converse(conn, number, mode, outdir, context, changed):
     log = open(os.path.join(outdir, "commands"), "a", buffering=1)
     stream = conn
     reader = conn.makefile("rb")
@@ -104,14 +111,26 @@ def converse(conn, number, mode, outdir, context):
         elif word in ("MAIL", "RCPT", "RSET", "NOOP"):
             send(b"250 OK\r\n")
         elif word == "DATA":
+            if mode == "shrink":
+                os.truncate(changed, os.path.getsize(changed) // 2)
+            elif mode == "grow":
+                with open(changed, "ab") as f:
+                    f.write(b"added while the mail was on its way")
             send(b"354 End data with <CR><LF>.<CR><LF>\r\n")
+            content = b""
             while True:
                 body = reader.readline()
                 if not body:
                     return
                 if body in (b".\r\n", b".\n"):
                     break
+                content += body
             note(("tls " if secure else "clear ") + "(message)")
+            for part in email.message_from_bytes(content).walk():
+                if part.get_filename() is not None:
+                    with open(os.path.join(outdir, "attachment-%d" % number), "wb") as f:
+                        f.write(part.get_payload(decode=True) or b"")
+                    break
             send(b"250 OK\r\n")
         elif word == "QUIT":
             send(b"221 Bye\r\n")
@@ -126,6 +145,7 @@ def main():
     if len(sys.argv) > 5 and sys.argv[4] != "-":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(sys.argv[4], sys.argv[5])
+    changed = sys.argv[6] if len(sys.argv) > 6 else None
     server = socket.socket()
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", port))
@@ -136,7 +156,7 @@ def main():
         conn, _ = server.accept()
         number += 1
         mode = plan[min(number, len(plan)) - 1]
-        threading.Thread(target=serve, args=(conn, number, mode, outdir, context), daemon=True).start()
+        threading.Thread(target=serve, args=(conn, number, mode, outdir, context, changed), daemon=True).start()
 
 
 if __name__ == "__main__":
