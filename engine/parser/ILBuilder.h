@@ -141,6 +141,15 @@ private:
     // Appends a finished statement and records its line.
     void append(TfsStatement* list, std::unique_ptr<TfsStatement> statement);
     void checkArguments(TfsDesignator& designator);
+    // The step after `designator`'s last one that a name or "[" at `position`
+    // stands for. A designator to return as it is when what follows binds
+    // late, else nullptr.
+    std::unique_ptr<TfsDesignator> addStepAfter(std::unique_ptr<TfsDesignator>& designator,
+                                                const QString& text, SourcePosition position, ILRef dsgn,
+                                                TfsScript* script);
+    // An index step (an element, a character, a default or indexed property)
+    // that has as many indexes as its entity takes.
+    static bool indexesComplete(const TfsDesignatorItem& step);
     // The value of a previous designator step, where reading it at compile
     // time is harmless (a variable, a parameter, a constant); otherwise
     // nothing is known about it yet.

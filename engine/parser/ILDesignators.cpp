@@ -71,6 +71,19 @@ void finalizeLate(TfsDesignator& designator) {
 
 } // namespace
 
+bool ILBuilder::indexesComplete(const TfsDesignatorItem& step) {
+    const TfsCustomVariable* entity = step.Ref();
+    if (entity == nullptr)
+        return false;
+    // A default or indexed property, an element of an array or a character.
+    bool indexed = step.Flag();
+    if (entity->Kind() == EntityKind::Helper) {
+        const HelperKind kind = static_cast<const TfsCustomHelper*>(entity)->HelperType();
+        indexed = indexed || kind == HelperKind::Array || kind == HelperKind::String;
+    }
+    return indexed && step.Count() >= entity->ParamCount();
+}
+
 bool ILBuilder::valueKnownAtCompileTime(const TfsCustomVariable* entity) {
     return entity->IsVariable() || entity->Kind() == EntityKind::Param ||
            dynamic_cast<const TfsDesignatorPrefix*>(entity);
@@ -121,6 +134,129 @@ bool ILBuilder::LookupInWithScopes(const QString& name, TfsDesignator& designato
     return false;
 }
 
+std::unique_ptr<TfsDesignator> ILBuilder::addStepAfter(std::unique_ptr<TfsDesignator>& designator,
+                                                       const QString& text, SourcePosition position,
+                                                       ILRef dsgn, TfsScript* script) {
+    TfsDesignatorItem* previous = designator->GetItem(designator->Count() - 1);
+    TfsCustomVariable* P = previous->Ref();
+    const bool bracket = text == QLatin1StringView("[");
+
+    // An indexed property takes the index list that follows it.
+    if (P->Kind() == EntityKind::Helper &&
+        static_cast<TfsCustomHelper*>(P)->HelperType() == HelperKind::Method &&
+        static_cast<TfsMethodHelper*>(P)->IndexMethod() && !previous->Flag()) {
+        previous->SetFlag(true);
+        setErrorPos(previous->Position());
+        if (!bracket)
+            raiseEngineError(EngineMessage::IndexRequired);
+        return nullptr;
+    }
+
+    TfsVarType T = P->Typ();
+    // The previous step's value, read only where reading runs nothing.
+    Variant value = Variant::null();
+    bool valueRead = false;
+    auto readValue = [&] {
+        if (valueRead || !valueKnownAtCompileTime(P))
+            return;
+        valueRead = true;
+        if (auto* prefix = dynamic_cast<TfsDesignatorPrefix*>(P))
+            value = prefix->Peek();
+        else
+            value = P->GetValue();
+    };
+
+    if (T == fvtVariant) {
+        if (FRunTime && !valueKnownAtCompileTime(P)) {
+            // The steps so far are computed once, now, and their value
+            // stands first in the designator.
+            std::unique_ptr<TfsDesignator> prefix = std::move(designator);
+            checkArguments(*prefix);
+            auto holder = std::make_unique<TfsDesignatorPrefix>(FinalizeDesignator(std::move(prefix)));
+            TfsDesignatorPrefix* raw = holder.get();
+            script->Add(QString(), std::move(holder));
+            raw->Compute();
+            designator = std::make_unique<TfsDesignator>(script);
+            previous = designator->AddStep(raw, previous->Position());
+            P = raw;
+        }
+        if (!valueKnownAtCompileTime(P)) {
+            // A routine or property is never run to type a designator.
+            return lateBound(std::move(designator), dsgn);
+        }
+        readValue();
+        if (value.isString()) {
+            T = fvtString;
+        } else if (value.isArray()) {
+            if (!bracket)
+                raiseEngineError(EngineMessage::IndexRequired);
+            designator->AddStep(script->Find(QStringLiteral("__ArrayHelper")), position);
+            return nullptr;
+        } else if (value.isHandle() && value.toObject() != nullptr) {
+            T = fvtClass;
+            P->SetTypeName(value.toObject()->hostClass() != nullptr ? value.toObject()->hostClass()->name()
+                                                                    : QStringLiteral("TObject"));
+        } else if (FRunTime) {
+            // Still no object: nothing to bind to.
+            if (value.isEmptyOrNull())
+                raiseError(ErrorKind::VariantCast, Variant::typeName(value.varType()),
+                           Variant::typeName(varInteger));
+            raiseEngineError(EngineMessage::ArrayTypeRequired);
+        } else {
+            return lateBound(std::move(designator), dsgn);
+        }
+    }
+
+    if (T == fvtString) {
+        if (!bracket)
+            raiseEngineError(EngineMessage::StringsHaveNoMembers);
+        designator->AddStep(script->Find(QStringLiteral("__StringHelper")), position);
+    } else if (T == fvtClass) {
+        TfsClassVariable* cls = RequireClass(P->TypeName());
+        if (bracket) {
+            if (cls->DefProperty() == nullptr)
+                raiseEngineError(EngineMessage::NoDefaultProperty, cls->Name());
+            designator->AddStep(cls->DefProperty(), position)->SetFlag(true);
+            return nullptr;
+        }
+        if (TfsCustomHelper* member = cls->Find(text)) {
+            designator->AddStep(member, position);
+            return nullptr;
+        }
+        readValue();
+        const bool noObject = value.isEmptyOrNull() || (value.isInteger() && value.toInt64() == 0);
+        if (noObject && !FRunTime && !script->IsRunning() && script->UseClassLateBinding()) {
+            while (designator->Count() > 1)
+                (void)designator->Remove(designator->GetItem(designator->Count() - 1));
+            std::unique_ptr<TfsDesignator> late = lateBound(std::move(designator), dsgn);
+            late->SetTyp(fvtVariant);
+            return late;
+        }
+        // Null cannot stand for an object: its conversion raises.
+        if (valueRead && value.isNull())
+            (void)value.toInt32();
+        ScriptObject* object = value.isEmptyOrNull() ? nullptr : value.toObject();
+        ScriptObject* component = object != nullptr ? object->findComponent(text) : nullptr;
+        if (component == nullptr)
+            raiseEngineError(EngineMessage::UndeclaredIdentifier, text);
+        const HostClass* componentClass = component->hostClass();
+        auto entity = std::make_unique<TfsVariable>(QString(), fvtClass,
+                                                    componentClass != nullptr ? componentClass->name()
+                                                                              : QStringLiteral("TObject"));
+        entity->SetValue(Variant::fromObject(component));
+        entity->SetIsReadOnly(true);
+        TfsVariable* raw = entity.get();
+        script->Add(QString(), std::move(entity));
+        designator->AddStep(raw, position);
+    } else if (T == fvtArray && P->RefItem() != nullptr) {
+        // The element helper of the array variable or parameter.
+        designator->AddStep(P->RefItem(), position);
+    } else {
+        raiseEngineError(EngineMessage::ArrayTypeRequired);
+    }
+    return nullptr;
+}
+
 std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(ILRef dsgn, TfsScript* script,
                                                        TfsEmitOp emitOp) {
     checkStackDepth();
@@ -143,6 +279,16 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(ILRef dsgn, TfsScript* sc
         if (c.is(QLatin1StringView("expr"))) {
             if (designator->Count() > 0) {
                 TfsDesignatorItem* step = designator->GetItem(designator->Count() - 1);
+                if (indexesComplete(*step)) {
+                    // Brackets one after the other can arrive as one list of
+                    // indexes (C++Script's a[i][j]): those the step has no
+                    // place for index its element, as a bracket of their own.
+                    if (std::unique_ptr<TfsDesignator> late =
+                            addStepAfter(designator, QStringLiteral("["), c.position(), dsgn, script))
+                        return late;
+                    setErrorPos(c);
+                    step = designator->GetItem(designator->Count() - 1);
+                }
                 std::unique_ptr<TfsExpression> argument = BuildExpression(c, script);
                 // A macro receives the argument's source text instead of its value.
                 if (step->Ref() != nullptr && step->Ref()->IsMacro())
@@ -175,124 +321,8 @@ std::unique_ptr<TfsDesignator> ILBuilder::DoDesignator(ILRef dsgn, TfsScript* sc
             continue;
         }
 
-        TfsDesignatorItem* previous = designator->GetItem(designator->Count() - 1);
-        TfsCustomVariable* P = previous->Ref();
-        const bool bracket = text == QLatin1StringView("[");
-
-        // An indexed property takes the index list that follows it.
-        if (P->Kind() == EntityKind::Helper &&
-            static_cast<TfsCustomHelper*>(P)->HelperType() == HelperKind::Method &&
-            static_cast<TfsMethodHelper*>(P)->IndexMethod() && !previous->Flag()) {
-            previous->SetFlag(true);
-            setErrorPos(previous->Position());
-            if (!bracket)
-                raiseEngineError(EngineMessage::IndexRequired);
-            continue;
-        }
-
-        TfsVarType T = P->Typ();
-        // The previous step's value, read only where reading runs nothing.
-        Variant value = Variant::null();
-        bool valueRead = false;
-        auto readValue = [&] {
-            if (valueRead || !valueKnownAtCompileTime(P))
-                return;
-            valueRead = true;
-            if (auto* prefix = dynamic_cast<TfsDesignatorPrefix*>(P))
-                value = prefix->Peek();
-            else
-                value = P->GetValue();
-        };
-
-        if (T == fvtVariant) {
-            if (FRunTime && !valueKnownAtCompileTime(P)) {
-                // The steps so far are computed once, now, and their value
-                // stands first in the designator.
-                std::unique_ptr<TfsDesignator> prefix = std::move(designator);
-                checkArguments(*prefix);
-                auto holder = std::make_unique<TfsDesignatorPrefix>(FinalizeDesignator(std::move(prefix)));
-                TfsDesignatorPrefix* raw = holder.get();
-                script->Add(QString(), std::move(holder));
-                raw->Compute();
-                designator = std::make_unique<TfsDesignator>(script);
-                previous = designator->AddStep(raw, previous->Position());
-                P = raw;
-            }
-            if (!valueKnownAtCompileTime(P)) {
-                // A routine or property is never run to type a designator.
-                return lateBound(std::move(designator), dsgn);
-            }
-            readValue();
-            if (value.isString()) {
-                T = fvtString;
-            } else if (value.isArray()) {
-                if (!bracket)
-                    raiseEngineError(EngineMessage::IndexRequired);
-                designator->AddStep(script->Find(QStringLiteral("__ArrayHelper")), c.position());
-                continue;
-            } else if (value.isHandle() && value.toObject() != nullptr) {
-                T = fvtClass;
-                P->SetTypeName(value.toObject()->hostClass() != nullptr
-                                   ? value.toObject()->hostClass()->name()
-                                   : QStringLiteral("TObject"));
-            } else if (FRunTime) {
-                // Still no object: nothing to bind to.
-                if (value.isEmptyOrNull())
-                    raiseError(ErrorKind::VariantCast, Variant::typeName(value.varType()),
-                               Variant::typeName(varInteger));
-                raiseEngineError(EngineMessage::ArrayTypeRequired);
-            } else {
-                return lateBound(std::move(designator), dsgn);
-            }
-        }
-
-        if (T == fvtString) {
-            if (!bracket)
-                raiseEngineError(EngineMessage::StringsHaveNoMembers);
-            designator->AddStep(script->Find(QStringLiteral("__StringHelper")), c.position());
-        } else if (T == fvtClass) {
-            TfsClassVariable* cls = RequireClass(P->TypeName());
-            if (bracket) {
-                if (cls->DefProperty() == nullptr)
-                    raiseEngineError(EngineMessage::NoDefaultProperty, cls->Name());
-                designator->AddStep(cls->DefProperty(), c.position())->SetFlag(true);
-                continue;
-            }
-            if (TfsCustomHelper* member = cls->Find(text)) {
-                designator->AddStep(member, c.position());
-                continue;
-            }
-            readValue();
-            const bool noObject = value.isEmptyOrNull() || (value.isInteger() && value.toInt64() == 0);
-            if (noObject && !FRunTime && !script->IsRunning() && script->UseClassLateBinding()) {
-                while (designator->Count() > 1)
-                    (void)designator->Remove(designator->GetItem(designator->Count() - 1));
-                std::unique_ptr<TfsDesignator> late = lateBound(std::move(designator), dsgn);
-                late->SetTyp(fvtVariant);
-                return late;
-            }
-            // Null cannot stand for an object: its conversion raises.
-            if (valueRead && value.isNull())
-                (void)value.toInt32();
-            ScriptObject* object = value.isEmptyOrNull() ? nullptr : value.toObject();
-            ScriptObject* component = object != nullptr ? object->findComponent(text) : nullptr;
-            if (component == nullptr)
-                raiseEngineError(EngineMessage::UndeclaredIdentifier, text);
-            const HostClass* componentClass = component->hostClass();
-            auto entity = std::make_unique<TfsVariable>(
-                QString(), fvtClass,
-                componentClass != nullptr ? componentClass->name() : QStringLiteral("TObject"));
-            entity->SetValue(Variant::fromObject(component));
-            entity->SetIsReadOnly(true);
-            TfsVariable* raw = entity.get();
-            script->Add(QString(), std::move(entity));
-            designator->AddStep(raw, c.position());
-        } else if (T == fvtArray && P->RefItem() != nullptr) {
-            // The element helper of the array variable or parameter.
-            designator->AddStep(P->RefItem(), c.position());
-        } else {
-            raiseEngineError(EngineMessage::ArrayTypeRequired);
-        }
+        if (std::unique_ptr<TfsDesignator> late = addStepAfter(designator, text, c.position(), dsgn, script))
+            return late;
     }
 
     if (emitOp == emFree) {

@@ -36,10 +36,9 @@ TEST(NestedAssignment, AnElementOfAnElementChangesInEverySyntax) {
         // Brackets one after the other are one list of indexes here: the
         // indexes the array has no dimension for reach into its element.
         {"C++Script",
-         "Variant A, V, W; int Calls;\n"
+         "Variant A[4], V, W; int Calls;\n"
          "int Idx() { Calls = Calls + 1; return 1; }\n"
          "{\n"
-         "  A = VarArrayCreate([0, 3], varVariant);\n"
          "  V = [1, 11, \"e1\"];\n  A[1] = V;\n  A[1][0] = 99;\n"
          "  Log(VarToStr(A[1][0]) + \" \" + VarToStr(V[0]));\n"
          "  W = [[1, 2], [3, [4, 5]]];\n  W[1][1][0] = 66;\n  W[1][0] = 55;\n"
@@ -80,6 +79,72 @@ TEST(NestedAssignment, AnElementOfAnElementChangesInEverySyntax) {
     }
 }
 
+TEST(NestedAssignment, BracketsOneAfterTheOtherReachIntoTheElementInEverySyntax) {
+    // Read and assigned: a character of a text in a declared array, an
+    // element of an array held by an element of a declared array (of one and
+    // of two dimensions), a character of the default property's element, the
+    // same through a Variant that holds the object (bound when it first
+    // runs), and an element of a function's result.
+    const struct {
+        const char* syntax;
+        const char* text;
+    } programs[] = {
+        {"PascalScript",
+         "var B: array[0..2] of string; A: array[0..3] of Variant; M: array[0..1, 0..1] of Variant;\n"
+         "  C: TCounter; V: Variant;\n"
+         "function Make: Variant;\nbegin\n  Result := [10, [20, 30]];\nend;\n"
+         "begin\n"
+         "  B[1] := 'hello'; B[1][1] := 'J'; Log(B[1] + B[1][2]);\n"
+         "  A[1] := [1, 2, 3]; A[1][0] := 99; Log(VarToStr(A[1][0]) + ' ' + VarToStr(A[1][2]));\n"
+         "  M[1, 1] := [7, 8]; M[1, 1][1] := 9; Log(VarToStr(M[1, 1][0]) + VarToStr(M[1, 1][1]));\n"
+         "  C := TCounter.Create; C[1] := 'hello'; C[1][2] := 'A'; Log(C[1] + C[1][1]);\n"
+         "  V := C; V[1][3] := 'L'; Log(V[1] + V[1][5]);\n"
+         "  Log(VarToStr(Make[1][0]));\n"
+         "  C.Free;\n"
+         "end."},
+        {"C++Script",
+         "string B[3]; Variant A[4], M[2][2]; TCounter C; Variant V;\n"
+         "Variant Make() { return [10, [20, 30]]; }\n"
+         "{\n"
+         "  B[1] = \"hello\"; B[1][1] = \"J\"; Log(B[1] + B[1][2]);\n"
+         "  A[1] = [1, 2, 3]; A[1][0] = 99; Log(VarToStr(A[1][0]) + \" \" + VarToStr(A[1][2]));\n"
+         "  M[1][1] = [7, 8]; M[1][1][1] = 9; Log(VarToStr(M[1][1][0]) + VarToStr(M[1][1][1]));\n"
+         "  C = new TCounter; C[1] = \"hello\"; C[1][2] = \"A\"; Log(C[1] + C[1][1]);\n"
+         "  V = C; V[1][3] = \"L\"; Log(V[1] + V[1][5]);\n"
+         "  Log(VarToStr(Make()[1][0]));\n"
+         "  delete C;\n"
+         "}"},
+        {"JScript",
+         "var B[3], A[4], M[2, 2], C, V;\n"
+         "function Make() { return [10, [20, 30]]; }\n"
+         "B[1] = \"hello\"; B[1][1] = \"J\"; Log(B[1] + B[1][2]);\n"
+         "A[1] = [1, 2, 3]; A[1][0] = 99; Log(VarToStr(A[1][0]) + \" \" + VarToStr(A[1][2]));\n"
+         "M[1, 1] = [7, 8]; M[1, 1][1] = 9; Log(VarToStr(M[1, 1][0]) + VarToStr(M[1, 1][1]));\n"
+         "C = new TCounter; C[1] = \"hello\"; C[1][2] = \"A\"; Log(C[1] + C[1][1]);\n"
+         "V = C; V[1][3] = \"L\"; Log(V[1] + V[1][5]);\n"
+         "Log(VarToStr(Make()[1][0]));\n"
+         "delete C;\n"},
+        {"BasicScript",
+         "Dim B[3] As String, A[4], M[2, 2], C, V\n"
+         "Function Make\n  Return [10, [20, 30]]\nEnd Function\n"
+         "B[1] = \"hello\" : B[1][1] = \"J\" : Log(B[1] & B[1][2])\n"
+         "A[1] = [1, 2, 3] : A[1][0] = 99 : Log(VarToStr(A[1][0]) & \" \" & VarToStr(A[1][2]))\n"
+         "M[1, 1] = [7, 8] : M[1, 1][1] = 9 : Log(VarToStr(M[1, 1][0]) & VarToStr(M[1, 1][1]))\n"
+         "C = New TCounter : C[1] = \"hello\" : C[1][2] = \"A\" : Log(C[1] & C[1][1])\n"
+         "V = C : V[1][3] = \"L\" : Log(V[1] & V[1][5])\n"
+         "Log(VarToStr(Make[1][0]))\n"
+         "Delete C\n"},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.syntax);
+        ScriptHost host;
+        host.script.SetSyntaxType(QString::fromLatin1(p.syntax));
+        ASSERT_TRUE(host.compile(QString::fromLatin1(p.text))) << compileError(host.script).toStdString();
+        EXPECT_EQ(host.run(), QString());
+        EXPECT_EQ(host.log, (QStringList{"Jelloe", "99 3", "79", "hAlloh", "hALloo", "20"}));
+    }
+}
+
 TEST(NestedAssignment, ThroughPropertiesTheChangeIsWrittenBack) {
     const struct {
         const char* statement;
@@ -105,7 +170,7 @@ TEST(NestedAssignment, ThroughPropertiesTheChangeIsWrittenBack) {
 
 TEST(NestedAssignment, WhatCannotBeWrittenBackIsRefused) {
     // The element of a function's result would change nothing: the compiler
-    // refuses it, as it refuses more indexes than a declared array has.
+    // refuses it, as it refuses an index into an element that has none.
     const struct {
         const char* syntax;
         const char* text;
@@ -113,7 +178,7 @@ TEST(NestedAssignment, WhatCannotBeWrittenBackIsRefused) {
     } refused[] = {
         {"PascalScript", "function Make: Variant;\nbegin\n  Result := [1, 2];\nend;\nbegin\n  Make[0] := 5;\nend.",
          "Left side cannot be assigned to"},
-        {"C++Script", "Variant A[4];\n{\n  A[1][0] = 99;\n}", "Too many actual parameters"},
+        {"C++Script", "int I[4];\n{\n  I[1][0] = 99;\n}", "Array type required"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.syntax);
