@@ -101,11 +101,8 @@ void ILBuilder::append(TfsStatement* list, std::unique_ptr<TfsStatement> stateme
     list->Add(std::move(statement));
 }
 
-void ILBuilder::BuildStatement(ILRef e, TfsScript* script, TfsStatement* list) {
-    // Statements nest as deep as the source does.
-    checkStackDepth();
-    using Builder = void (ILBuilder::*)(ILRef, TfsScript*, TfsStatement*);
-    static const QHash<QString, Builder> kBuilders = {
+ILBuilder::StatementBuilder ILBuilder::statementBuilder(const QString& name) {
+    static const QHash<QString, StatementBuilder> kBuilders = {
         {QStringLiteral("assignstmt"), &ILBuilder::buildAssignStatement},
         {QStringLiteral("callstmt"), &ILBuilder::buildCallStatement},
         {QStringLiteral("delete"), &ILBuilder::buildDelete},
@@ -129,8 +126,14 @@ void ILBuilder::BuildStatement(ILRef e, TfsScript* script, TfsStatement* list) {
         {QStringLiteral("procedure"), &ILBuilder::BuildRoutineBody},
         {QStringLiteral("function"), &ILBuilder::BuildRoutineBody},
     };
+    return kBuilders.value(name);
+}
+
+void ILBuilder::BuildStatement(ILRef e, TfsScript* script, TfsStatement* list) {
+    // Statements nest as deep as the source does.
+    checkStackDepth();
     // Anything else (empty statements, names, types, parameters) builds nothing.
-    if (const Builder builder = kBuilders.value(e.foldedName()))
+    if (const StatementBuilder builder = statementBuilder(e.foldedName()))
         (this->*builder)(e, script, list);
 }
 

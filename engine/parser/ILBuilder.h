@@ -83,6 +83,11 @@ private:
     void DeclareRoutinesFirstPass(ILRef element, TfsScript* script);
     void BuildStatementList(ILRef element, TfsScript* script, TfsStatement* list);
     void BuildStatement(ILRef element, TfsScript* script, TfsStatement* list);
+    // The builder of a statement element by its folded name, or nullptr. Out
+    // of line: the table's initializer takes kilobytes of stack, which every
+    // level of nested statements would otherwise hold.
+    using StatementBuilder = void (ILBuilder::*)(ILRef, TfsScript*, TfsStatement*);
+    [[gnu::noinline]] static StatementBuilder statementBuilder(const QString& name);
     void DeclareRoutine(ILRef element, TfsScript* script);
     void BuildRoutineBody(ILRef element, TfsScript* script, TfsStatement* list = nullptr);
     void BuildParameters(ILRef parameters, TfsScript* local, TfsCustomVariable* routine);

@@ -127,7 +127,22 @@ bool TfsILParser::MakeILScript(const QString& text) {
     nodeNames_.assign(size_t(grammar_->elementCount()), kNoName);
     addNames_.assign(size_t(grammar_->elementCount()), kNoName);
     parser_.JumpTo(start);
-    const bool walked = walk(grammar_->programRule());
+    bool walked = false;
+    try {
+        walked = walk(grammar_->programRule());
+    } catch (const ScriptError& error) {
+        if (error.className() != errorClassName(ErrorKind::StackOverflow))
+            throw;
+        // The source nests deeper than the stack allows: a compile error at
+        // the token where the walk ran short (the walk leaves the tokenizer
+        // where its innermost element began). A used unit's error stands.
+        if (!state_.unitFailed) {
+            const int at = parser_.Position();
+            const int token = firstTokenFrom(at);
+            state_.errorMsg = error.message();
+            state_.errorPos = parser_.positionText(token != 0 ? token : at);
+        }
+    }
 
     bool success = walked && state_.errorMsg.isEmpty() && !state_.unitFailed;
     QString message;
@@ -197,23 +212,69 @@ int TfsILParser::skippedFrom(int position) {
     return skipped;
 }
 
-bool TfsILParser::walk(int index) {
-    // Nesting in the source nests the walk: deep enough nesting ends the
-    // compilation with "Stack overflow" instead of exhausting the stack.
-    checkStackDepth();
-    const GrammarElement& e = grammar_->element(index);
+bool TfsILParser::walkElement(const GrammarElement& e) {
     const int pos0 = parser_.Position();
     size_t count0 = state_.out.size();
     const ILTree::Mark mark = tree_->mark();
-    bool matched = false;
+    bool matched = true;
+    bool result = true;
+
+    // A rule is walked in the frame of its call: both start at the same
+    // position with the same output, so the definition needs no frame of
+    // its own, and a level of nesting in the source costs less stack.
+    const GrammarElement* rule = nullptr;
+    if (e.kind == Kind::RuleCall) {
+        if (e.rule < 0)
+            raiseEngineError(EngineMessage::InvalidLanguage);
+        rule = &grammar_->element(e.rule);
+    } else if (e.kind == Kind::RuleDefinition) {
+        rule = &e;
+    }
+    if (rule != nullptr) {
+        size_t ruleCount0 = count0;
+        if (rule->hasAdd)
+            emitAdd(*rule, rule->hasAddText ? QStringView(rule->addText) : QStringView(), parser_.Position());
+        for (int i = 0; i < rule->childCount && result; ++i)
+            result = walk(grammar_->child(*rule, i));
+        if (!result)
+            parser_.JumpTo(pos0);
+        applyNode(*rule, result, pos0, ruleCount0, mark);
+        if (rule == &e)
+            return result;
+        matched = result;
+        if (matched) {
+            applyNode(e, true, pos0, count0, mark);
+            if (e.hasAdd)
+                emitAdd(e, e.hasAddText ? QStringView(e.addText) : QStringView(), parser_.Position());
+        }
+    } else if (e.kind == Kind::Sequence) {
+        applyNode(e, true, pos0, count0, mark);
+        if (e.hasAdd)
+            emitAdd(e, e.hasAddText ? QStringView(e.addText) : QStringView(), parser_.Position());
+    } else {
+        matched = walkTerminal(e, pos0, count0, mark);
+    }
+
+    if (matched) {
+        for (int i = 0; i < e.childCount && result; ++i)
+            result = walk(grammar_->child(e, i));
+    } else {
+        recordError(e, pos0);
+        result = false;
+    }
+    if (!result) {
+        parser_.JumpTo(pos0);
+        if (e.kind == Kind::Sequence)
+            dropOutput(count0, mark);
+    }
+    return result;
+}
+
+bool TfsILParser::walkTerminal(const GrammarElement& e, int pos0, size_t& count0, const ILTree::Mark& mark) {
     QStringView token;
     QString ownedToken;
-
+    bool matched = false;
     switch (e.kind) {
-    case Kind::RuleDefinition:
-    case Kind::Sequence:
-        matched = true;
-        break;
     case Kind::Char:
         if (!e.noSkip)
             parser_.SkipSpaces();
@@ -246,71 +307,55 @@ bool TfsILParser::walk(int index) {
     case Kind::Eol:
         matched = parser_.GetEOL();
         break;
-    case Kind::Switch:
-    case Kind::OptionalSwitch: {
-        const ErrorMark before = errorMark();
-        Peek peek;
-        peek.position = pos0;
-        for (int i = 0; i < e.childCount; ++i) {
-            const int alternative = grammar_->child(e, i);
-            if (cannotStart(grammar_->element(alternative), peek))
-                continue;
-            if (walk(alternative)) {
-                // An alternative tried before it was not there.
-                withdrawErrorAtStart(pos0, before);
-                return true;
-            }
-        }
-        if (e.kind == Kind::OptionalSwitch) {
+    default:
+        break;
+    }
+    if (matched) {
+        applyNode(e, true, pos0, count0, mark);
+        if (e.hasAdd)
+            emitAdd(e, e.hasAddText ? QStringView(e.addText) : token, parser_.Position());
+    }
+    return matched;
+}
+
+bool TfsILParser::walkSwitch(const GrammarElement& e) {
+    const int pos0 = parser_.Position();
+    const ErrorMark before = errorMark();
+    Peek peek;
+    peek.position = pos0;
+    for (int i = 0; i < e.childCount; ++i) {
+        const int alternative = grammar_->child(e, i);
+        if (cannotStart(grammar_->element(alternative), peek))
+            continue;
+        if (walk(alternative)) {
+            // An alternative tried before it was not there.
             withdrawErrorAtStart(pos0, before);
             return true;
         }
-        recordError(e, pos0);
-        return false;
     }
-    case Kind::Loop:
-    case Kind::OptionalLoop:
-        return walkLoop(e, pos0);
-    case Kind::Optional: {
-        const ErrorMark before = errorMark();
-        for (int i = 0; i < e.childCount; ++i) {
-            if (!walk(grammar_->child(e, i))) {
-                // What the failed part emitted goes with it.
-                parser_.JumpTo(pos0);
-                dropOutput(count0, mark);
-                withdrawErrorAtStart(pos0, before);
-                break;
-            }
-        }
+    if (e.kind == Kind::OptionalSwitch) {
+        withdrawErrorAtStart(pos0, before);
         return true;
     }
-    case Kind::RuleCall:
-        if (e.rule < 0)
-            raiseEngineError(EngineMessage::InvalidLanguage);
-        matched = walk(e.rule);
-        break;
-    }
+    recordError(e, pos0);
+    return false;
+}
 
-    bool result = false;
-    if (matched) {
-        if (e.kind != Kind::RuleDefinition)
-            applyNode(e, true, pos0, count0, mark);
-        if (e.hasAdd)
-            emitAdd(e, e.hasAddText ? QStringView(e.addText) : token, parser_.Position());
-        result = true;
-        for (int i = 0; i < e.childCount && result; ++i)
-            result = walk(grammar_->child(e, i));
-    } else {
-        recordError(e, pos0);
-    }
-    if (!result) {
-        parser_.JumpTo(pos0);
-        if (e.kind == Kind::Sequence)
+bool TfsILParser::walkOptional(const GrammarElement& e) {
+    const int pos0 = parser_.Position();
+    const size_t count0 = state_.out.size();
+    const ILTree::Mark mark = tree_->mark();
+    const ErrorMark before = errorMark();
+    for (int i = 0; i < e.childCount; ++i) {
+        if (!walk(grammar_->child(e, i))) {
+            // What the failed part emitted goes with it.
+            parser_.JumpTo(pos0);
             dropOutput(count0, mark);
+            withdrawErrorAtStart(pos0, before);
+            break;
+        }
     }
-    if (e.kind == Kind::RuleDefinition)
-        applyNode(e, result, pos0, count0, mark);
-    return result;
+    return true;
 }
 
 bool TfsILParser::cannotStart(const GrammarElement& e, Peek& peek) {
@@ -357,7 +402,8 @@ bool TfsILParser::cannotStart(const GrammarElement& e, Peek& peek) {
     return true;
 }
 
-bool TfsILParser::walkLoop(const GrammarElement& e, int pos0) {
+bool TfsILParser::walkLoop(const GrammarElement& e) {
+    const int pos0 = parser_.Position();
     const ErrorMark before = errorMark();
     int rounds = 0;
     int end = pos0;

@@ -3,6 +3,7 @@
 #include "engine/parser/CompileContext.h"
 #include "engine/parser/CompiledGrammar.h"
 #include "engine/parser/ILTree.h"
+#include "engine/runtime/StackGuard.h"
 #include "engine/tokenizer/TfsParser.h"
 #include "engine/xml/TfsXMLDocument.h"
 
@@ -70,8 +71,38 @@ private:
         QString unitErrorPos;
     };
 
-    bool walk(int index);
-    bool walkLoop(const GrammarElement& e, int pos0);
+    // One grammar element against the source. Each kind of element is
+    // walked by a function of its own, so that the frames that nest as the
+    // source nests hold only what their kind needs.
+    [[gnu::always_inline]] bool walk(int index) {
+        // Nesting in the source nests the walk: deep enough nesting ends the
+        // compilation with "Stack overflow" instead of exhausting the stack.
+        checkStackDepth();
+        const GrammarElement& e = grammar_->element(index);
+        switch (e.kind) {
+        case GrammarElement::Kind::Switch:
+        case GrammarElement::Kind::OptionalSwitch:
+            return walkSwitch(e);
+        case GrammarElement::Kind::Loop:
+        case GrammarElement::Kind::OptionalLoop:
+            return walkLoop(e);
+        case GrammarElement::Kind::Optional:
+            return walkOptional(e);
+        default:
+            return walkElement(e);
+        }
+    }
+    // Rule calls (with the rule they call), rule definitions, sequences and
+    // terminals.
+    [[gnu::noinline]] bool walkElement(const GrammarElement& e);
+    // A terminal's token read and matched; on a match its node and what it
+    // adds are emitted. Out of line: a token copied out of the source is no
+    // business of the frames that nest.
+    [[gnu::noinline]] bool walkTerminal(const GrammarElement& e, int pos0, size_t& count0,
+                                        const ILTree::Mark& mark);
+    [[gnu::noinline]] bool walkSwitch(const GrammarElement& e);
+    [[gnu::noinline]] bool walkLoop(const GrammarElement& e);
+    [[gnu::noinline]] bool walkOptional(const GrammarElement& e);
     // The recorded error as an optional construct (optional, optionalloop,
     // optionalswitch) or a switch found it on entry.
     struct ErrorMark {
@@ -96,7 +127,8 @@ private:
     bool cannotStart(const GrammarElement& e, Peek& peek);
     // Drops what was emitted since count0, and takes it back from the tree.
     void dropOutput(size_t count0, const ILTree::Mark& mark);
-    void applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0, const ILTree::Mark& mark);
+    void applyNode(const GrammarElement& e, bool success, int pos0, size_t& count0,
+                                     const ILTree::Mark& mark);
     void recordError(const GrammarElement& e, int pos0);
     void includeUsedUnit(QStringView rawName, size_t& count0);
     // The tree's name of a grammar element's node or of what it adds.

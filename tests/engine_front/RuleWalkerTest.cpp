@@ -375,8 +375,17 @@ TEST(RuleWalker, DeepNestingEndsWithAnErrorNotACrash) {
 
     EXPECT_TRUE(compile(scriptText({elseIfs(150)})).ok);
     EXPECT_TRUE(compile(scriptText({parentheses(200)})).ok);
-    for (const QString& text : {elseIfs(100000), parentheses(100000)})
-        EXPECT_EQ(raisedBy([&text] { compile(scriptText({text})); }), "EStackOverflow: Stack overflow");
+    // A compile error like any other, at the token where the walk ran short:
+    // deep inside the line, not at its start.
+    for (const QString& text : {elseIfs(100000), parentheses(100000)}) {
+        const auto r = compile(scriptText({text}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorMsg, "Stack overflow");
+        const QStringList at = r.errorPos.split(':');
+        ASSERT_EQ(at.size(), 2) << r.errorPos.toStdString();
+        EXPECT_EQ(at[0], "1");
+        EXPECT_GT(at[1].toInt(), 1000);
+    }
     // The walk is usable again afterwards.
     EXPECT_TRUE(compile(scriptText({elseIfs(10)})).ok);
 }

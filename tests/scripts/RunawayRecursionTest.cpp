@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -197,58 +199,115 @@ TEST(RunawayRecursion, AnEventHandlerThatRunsAwayStopsTheOperation) {
     EXPECT_EQ(host.log, (QStringList{"Stack overflow", "empty"}));
 }
 
-TEST(RunawayRecursion, DeepNestingInTheSourceEndsTheCompileWithStackOverflow) {
-    const auto nested = [](const char* open, const char* inner, const char* close, int n) {
-        QString text;
+// A program whose middle is `open` n times, `inner`, then `close` n times.
+struct Nesting {
+    const char* syntax;
+    const char* before; // declarations and the start of the statement
+    const char* open;
+    const char* inner;
+    const char* close;
+    const char* after;
+
+    QString program(int n) const {
+        QString text = QLatin1String(before);
         for (int i = 0; i < n; ++i)
             text += QLatin1String(open);
         text += QLatin1String(inner);
         for (int i = 0; i < n; ++i)
             text += QLatin1String(close);
-        return text;
-    };
-    struct Case {
-        const char* syntax;
-        const char* before; // declarations and the start of the statement
-        const char* open;
-        const char* inner;
-        const char* close;
-        const char* after;
-    } cases[] = {
+        return text + QLatin1String(after);
+    }
+};
+
+// Chains of "else if" that do not nest in the source but do in its form;
+// the last branch, "Log('chain')", is the one taken.
+const Nesting kElseIfChains[] = {
+    {"PascalScript", "var X: Integer;\nbegin\n  X := 1;\n  ", "if X = 0 then Log('no') else\n  ",
+     "Log('chain')", "", "\nend."},
+    {"C++Script", "int X;\n{\n  X = 1;\n  ", "if (X == 0) Log(\"no\"); else\n  ", "Log(\"chain\");", "",
+     "\n}"},
+    {"JScript", "var X = 1;\n", "if (X == 0) Log(\"no\"); else\n", "Log(\"chain\");", "", ""},
+    {"BasicScript", "Dim X\nX = 1\nIf X = 0 Then\n  Log(\"no\")\n",
+     "ElseIf X = 0 Then\n  Log(\"no\")\n", "Else\n  Log(\"chain\")\n", "", "End If\n"},
+};
+
+// Whether a position (line:col) lies past the first thousand lines or
+// columns: deep inside the nesting, not at its start.
+bool deepInside(const QString& position) {
+    const QStringList at = position.split(QLatin1Char(':'));
+    return at.size() == 2 && (at[0].toInt() > 1000 || at[1].toInt() > 1000);
+}
+
+TEST(RunawayRecursion, DeepNestingInTheSourceEndsTheCompileWithStackOverflow) {
+    std::vector<Nesting> cases = {
         {"PascalScript", "var S: String;\nbegin\n  S := ", "IntToStr(Length(", "'x'", "))", ";\n  Log(S)\nend."},
         {"PascalScript", "var V: Variant;\nbegin\n  V := ", "[", "1", "]", ";\n  Log('set')\nend."},
         {"PascalScript", "var A: array[0..1] of Integer;\nbegin\n  Log(IntToStr(", "A[", "0", "]",
          "))\nend."},
         {"PascalScript", "begin\n", "begin ", "Log('block')", " end;", "\nend."},
+        {"PascalScript", "var X: Integer;\nbegin\n", "while X = 1 do\n", "Log('while')", "",
+         ";\n  Log('end')\nend."},
+        {"PascalScript", "var B: Boolean;\nbegin\n  B := ", "not ", "True", "", ";\n  Log('not')\nend."},
+        {"PascalScript", "var X: Integer;\nbegin\n", "case X of 0: ", "Log('case')", " end;", "\nend."},
         {"C++Script", "{\n  Log(", "IntToStr(Length(", "\"x\"", "))", ");\n}"},
         {"C++Script", "{\n", "{ ", "Log(\"block\");", " }", "\n}"},
+        {"C++Script", "{\n", "do ", "Log(\"do\");", " while (false);", "\n}"},
         {"JScript", "Log(", "IntToStr(Length(", "\"x\"", "))", ");"},
         {"JScript", "var X = 1;\n", "if (X == 1) ", "Log(\"if\");", "", ""},
+        {"JScript", "", "try { ", "Log(\"try\");", " } finally { }", ""},
         {"BasicScript", "Log(", "IntToStr(Length(", "\"x\"", "))", ")"},
         {"BasicScript", "Dim X\nX = ", "(", "1", ")", "\nLog(\"parens\")"},
+        {"BasicScript", "Dim X\nX = 1\n", "If X = 1 Then\n", "Log(\"if\")\n", "End If\n", ""},
     };
-    for (const Case& c : cases) {
+    cases.insert(cases.end(), std::begin(kElseIfChains), std::end(kElseIfChains));
+    for (const Nesting& c : cases) {
         SCOPED_TRACE(std::string(c.syntax) + " " + c.open);
-        const auto program = [&](int n) {
-            return QLatin1String(c.before) + nested(c.open, c.inner, c.close, n) + QLatin1String(c.after);
-        };
         {
             ScriptHost host;
             host.script.SetSyntaxType(QString::fromLatin1(c.syntax));
-            ASSERT_TRUE(host.compile(program(50))) << compileError(host.script).toStdString();
+            ASSERT_TRUE(host.compile(c.program(50))) << compileError(host.script).toStdString();
             EXPECT_EQ(host.run(), QString());
             EXPECT_EQ(host.log.size(), 1);
         }
+        // A compile error like any other: the message and where the
+        // nesting ran too deep.
         ScriptHost host;
         host.script.SetSyntaxType(QString::fromLatin1(c.syntax));
-        QString raised;
-        try {
-            if (!host.compile(program(200000)))
-                raised = host.script.ErrorMsg();
-        } catch (const ScriptError& e) {
-            raised = e.message();
-        }
-        EXPECT_EQ(raised, QStringLiteral("Stack overflow"));
+        EXPECT_FALSE(host.compile(c.program(200000)));
+        EXPECT_EQ(host.script.ErrorMsg(), QStringLiteral("Stack overflow"));
+        EXPECT_TRUE(deepInside(host.script.ErrorPos())) << host.script.ErrorPos().toStdString();
+    }
+
+    // In a used unit, the unit is named with the position in its text.
+    ScriptHost host;
+    host.units.insert(QStringLiteral("deep.qlavpas"), kElseIfChains[0].program(200000));
+    EXPECT_FALSE(host.compile(QStringLiteral("uses 'deep.qlavpas';\nbegin\nend.")));
+    EXPECT_EQ(host.script.ErrorMsg(), QStringLiteral("Stack overflow"));
+    EXPECT_EQ(host.script.ErrorUnit(), QStringLiteral("deep.qlavpas"));
+    EXPECT_TRUE(deepInside(host.script.ErrorPos())) << host.script.ErrorPos().toStdString();
+}
+
+TEST(RunawayRecursion, ALongChainOfElseIfsCompilesAndRunsOnAnOrdinaryStack) {
+    // 4000 branches, each a level of the form, on the 8 MB that a program's
+    // main thread has (the sanitizer's frames are several times larger).
+#if defined(__SANITIZE_ADDRESS__)
+    const unsigned stack = 96 * 1024 * 1024;
+#else
+    const unsigned stack = 8 * 1024 * 1024;
+#endif
+    for (const Nesting& c : kElseIfChains) {
+        SCOPED_TRACE(c.syntax);
+        onThread(stack, [&] {
+            ScriptHost host;
+            host.script.SetSyntaxType(QString::fromLatin1(c.syntax));
+            try {
+                ASSERT_TRUE(host.compile(c.program(4000))) << compileError(host.script).toStdString();
+            } catch (const ScriptError& e) {
+                FAIL() << e.what();
+            }
+            EXPECT_EQ(host.run(), QString());
+            EXPECT_EQ(host.log, QStringList{QStringLiteral("chain")});
+        });
     }
 }
 
