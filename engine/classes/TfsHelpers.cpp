@@ -171,6 +171,7 @@ TfsMethodHelper::TfsMethodHelper(const QString& Syntax, const TfsScript* Script)
     FTyp = decl->Typ();
     FTypeName = decl->TypeName();
     FIsMacro = decl->IsMacro();
+    FIsProcedure = decl->IsProcedure();
     while (decl->Count() > 0) {
         std::unique_ptr<EngineObject> p = decl->Remove(decl->Item(0));
         Add(std::move(p));

@@ -83,10 +83,17 @@ void TfsDesignator::Borrow(TfsDesignator& other) {
     FRefItem = other.FRefItem;
 }
 
+bool TfsDesignator::CallsProcedure() const {
+    const int n = Count();
+    return n > 0 && !FLateBinding && GetItem(n - 1)->Ref() != nullptr && GetItem(n - 1)->Ref()->IsProcedure();
+}
+
 void TfsDesignator::resolveLateBinding() {
     // A binding that fails stays pending: the designator never falls back to
     // the steps it kept, which stand for something else.
     std::unique_ptr<TfsDesignator> compiled = FLateBinding->Compile(*this);
+    if (FValueRequired && compiled && compiled->CallsProcedure())
+        raiseEngineError(EngineMessage::IncompatibleTypes);
     FLateBinding.reset();
     if (compiled)
         Borrow(*compiled);

@@ -97,6 +97,13 @@ public:
         FLateBinding = std::move(source);
     }
     bool LateBindingPending() const { return static_cast<bool>(FLateBinding); }
+    // The last step calls a procedure: the designator gives no value to use
+    // (not known while it waits to bind).
+    bool CallsProcedure() const;
+    // The designator stands where a value is used (a condition, an operand):
+    // binding late to a procedure raises "Incompatible types", as the
+    // compiler refuses one it knows.
+    void SetValueRequired(bool required) { FValueRequired = required; }
 
     // The general walk reading every step, recorded for a write through the
     // same path (WriteRecorded), so that no argument is evaluated twice.
@@ -121,6 +128,7 @@ protected:
     TfsCustomVariable* FRef1 = nullptr;
     TfsDesignatorItem* FRef2 = nullptr;
     std::unique_ptr<TfsLateBindingSource> FLateBinding;
+    bool FValueRequired = false;
 };
 
 class TfsVariableDesignator : public TfsDesignator {

@@ -633,6 +633,17 @@ TfsTypeRec typeOperator(TfsOperatorNode* op, const TfsTypeRec& L, const TfsTypeR
     return result;
 }
 
+// A procedure called as an operand: it gives nothing to operate on. One that
+// binds late is refused when it binds.
+bool callsProcedure(TfsExpressionNode* operand) {
+    auto* node = dynamic_cast<TfsDesignatorNode*>(operand);
+    if (node == nullptr)
+        return false;
+    if (node->Designator()->LateBindingPending())
+        node->Designator()->SetValueRequired(true);
+    return node->Designator()->CallsProcedure();
+}
+
 // Types the tree after the operands (left subtree, right subtree, then the
 // node) and sets every node's height, with a stack of its own: a chain of
 // operators is as deep as it is long.
@@ -640,6 +651,7 @@ TfsTypeRec typeTree(TfsExpressionNode* top, const TfsScript* script, QString& fa
     struct Typed {
         TfsTypeRec type;
         int height;
+        bool procedure = false; // a procedure called as the operand
     };
     // On the stack for the usual few operators.
     QVarLengthArray<std::pair<TfsExpressionNode*, bool>, 32> work{{top, false}};
@@ -654,7 +666,7 @@ TfsTypeRec typeTree(TfsExpressionNode* top, const TfsScript* script, QString& fa
         auto* op = dynamic_cast<TfsOperatorNode*>(node);
         if (op == nullptr) {
             node->FHeight = 0;
-            typed.push_back({{node->Typ(), node->TypeName()}, 0});
+            typed.push_back({{node->Typ(), node->TypeName()}, 0, node != top && callsProcedure(node)});
             continue;
         }
         if (!operandsTyped && lacksOperand(op)) {
@@ -673,7 +685,10 @@ TfsTypeRec typeTree(TfsExpressionNode* top, const TfsScript* script, QString& fa
         const Typed L = std::move(typed.back());
         typed.removeLast();
         node->FHeight = std::max(L.height, R.height) + 1;
-        typed.push_back({typeOperator(op, L.type, R.type, script, failPos), node->FHeight});
+        if (L.procedure || R.procedure)
+            typed.push_back({failed(node, failPos), node->FHeight});
+        else
+            typed.push_back({typeOperator(op, L.type, R.type, script, failPos), node->FHeight});
     }
     return typed.back().type;
 }

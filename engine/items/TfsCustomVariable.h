@@ -69,6 +69,10 @@ public:
     void SetAddedBy(AddedByTag tag) { FAddedBy = tag; }
     bool IsMacro() const { return FIsMacro; }
     void SetIsMacro(bool v) { FIsMacro = v; }
+    // A routine without a result (a procedure of the script or of a host):
+    // reading it calls it and gives no value to use.
+    bool IsProcedure() const { return FIsProcedure; }
+    void SetIsProcedure(bool v) { FIsProcedure = v; }
     bool IsReadOnly() const { return FIsReadOnly; }
     void SetIsReadOnly(bool v) { FIsReadOnly = v; }
     const QString& Name() const { return FName; }
@@ -103,6 +107,7 @@ public:
 protected:
     EntityKind FKind = EntityKind::Custom;
     bool FIsMacro = false;
+    bool FIsProcedure = false;
     bool FIsReadOnly = false;
     bool FNeedResult = true;
     TfsVarType FTyp;

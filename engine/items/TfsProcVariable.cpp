@@ -32,6 +32,7 @@ TfsProcVariable::TfsProcVariable(const QString& AName, TfsVarType ATyp, const QS
     : TfsCustomVariable(AName, ATyp, ATypeName), FProgram(std::make_unique<TfsScript>()), FIsFunc(AIsFunc) {
     FKind = EntityKind::Proc;
     FIsReadOnly = true;
+    FIsProcedure = !AIsFunc;
     FProgram->SetParent(AParent);
     if (AParent != nullptr)
         FProgram->SetUseClassLateBinding(AParent->UseClassLateBinding());

@@ -96,6 +96,7 @@ std::unique_ptr<TfsCustomVariable> ParseMethodDeclaration(const QString& Text, c
     auto entity =
         std::make_unique<TfsCustomVariable>(name, VarTypeOfTypeName(resultType, Script), resultType);
     entity->SetIsMacro(macro);
+    entity->SetIsProcedure(!sameWord(keyword, QLatin1StringView("function")));
 
     p.SkipSpaces();
     if (p.GetChar() != QLatin1StringView("("))

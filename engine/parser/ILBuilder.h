@@ -65,6 +65,10 @@ public:
     // Builds and checks one designator; raises the engine's messages.
     std::unique_ptr<TfsDesignator> DoDesignator(ILRef dsgn, TfsScript* script, TfsEmitOp emitOp);
     std::unique_ptr<TfsExpression> BuildExpression(ILRef expr, TfsScript* script);
+    // An expression whose value is tested or compared (a condition, a case
+    // value or label, a loop bound): a procedure, which gives no value, is
+    // refused with "Incompatible types".
+    std::unique_ptr<TfsExpression> BuildValue(ILRef expr, TfsScript* script);
     std::unique_ptr<TfsSetExpression> BuildSet(ILRef set, TfsScript* script);
 
     // Compiling at run time (late binding): a Variant that still holds no

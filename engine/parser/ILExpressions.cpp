@@ -25,6 +25,19 @@ std::unique_ptr<TfsExpression> ILBuilder::BuildExpression(ILRef expr, TfsScript*
     return expression;
 }
 
+std::unique_ptr<TfsExpression> ILBuilder::BuildValue(ILRef expr, TfsScript* script) {
+    std::unique_ptr<TfsExpression> expression = BuildExpression(expr, script);
+    if (auto* designator = dynamic_cast<TfsDesignator*>(expression->SingleItem())) {
+        if (designator->CallsProcedure()) {
+            setErrorPos(expr);
+            raiseEngineError(EngineMessage::IncompatibleTypes);
+        }
+        if (designator->LateBindingPending())
+            designator->SetValueRequired(true);
+    }
+    return expression;
+}
+
 void ILBuilder::AddExpressionItems(ILRef element, TfsExpression& expression, TfsScript* script) {
     // Parentheses, arguments and sets nest as deep as the source does.
     checkStackDepth();
@@ -59,7 +72,7 @@ std::unique_ptr<TfsSetExpression> ILBuilder::BuildSet(ILRef set, TfsScript* scri
     for (int i = 0; i < set.count(); ++i) {
         const ILRef c = set.child(i);
         if (c.is(QLatin1StringView("expr")))
-            result->AddExpression(BuildExpression(c, script));
+            result->AddExpression(BuildValue(c, script));
         else if (c.is(QLatin1StringView("range")))
             result->AddRangeMarker();
     }

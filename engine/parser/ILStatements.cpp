@@ -43,7 +43,7 @@ template <class Statement>
 std::unique_ptr<Statement> ILBuilder::conditional(ILRef e, TfsScript* script) {
     setErrorPos(e);
     auto statement = std::make_unique<Statement>(script, FUnitName, e.position());
-    statement->Condition = BuildExpression(e.child(0), script);
+    statement->Condition = BuildValue(e.child(0), script);
     return statement;
 }
 
@@ -159,7 +159,7 @@ TfsCustomVariable* ILBuilder::loopVariable(ILRef ident, TfsScript* script) {
 
 std::unique_ptr<TfsExpression> ILBuilder::boundExpression(ILRef expr, TfsScript* script,
                                                           const TfsCustomVariable* target) {
-    std::unique_ptr<TfsExpression> expression = BuildExpression(expr, script);
+    std::unique_ptr<TfsExpression> expression = BuildValue(expr, script);
     RequireCompatible(target, expression.get());
     return expression;
 }
@@ -214,7 +214,7 @@ void ILBuilder::buildCppFor(ILRef e, TfsScript* script, TfsStatement* list) {
     for (int i = 0; i < condition; ++i)
         BuildStatement(e.child(i), script, statement->FirstStmt());
     if (condition < e.count())
-        statement->Expression = BuildExpression(e.child(condition), script);
+        statement->Expression = BuildValue(e.child(condition), script);
     if (condition + 1 < e.count())
         BuildStatement(e.child(condition + 1), script, statement->SecondStmt());
     for (int i = condition + 2; i < e.count(); ++i)
@@ -242,7 +242,7 @@ void ILBuilder::buildRepeat(ILRef e, TfsScript* script, TfsStatement* list) {
     for (int i = 0; i < condition; ++i)
         BuildStatement(e.child(i), script, statement.get());
     setErrorPos(e.child(condition));
-    statement->Condition = BuildExpression(e.child(condition), script);
+    statement->Condition = BuildValue(e.child(condition), script);
     append(list, std::move(statement));
 }
 
