@@ -71,11 +71,8 @@ TEST(NestedAssignment, AnElementOfAnElementChangesInEverySyntax) {
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.syntax);
-        ScriptHost host;
-        host.script.SetSyntaxType(QString::fromLatin1(p.syntax));
-        ASSERT_TRUE(host.compile(QString::fromLatin1(p.text))) << compileError(host.script).toStdString();
-        EXPECT_EQ(host.run(), QString());
-        EXPECT_EQ(host.log, (QStringList{"99 1", "55 66 5", "Jello", "1213 2"}));
+        EXPECT_EQ(logOfRun(p.syntax, QString::fromLatin1(p.text)),
+                  (QStringList{"99 1", "55 66 5", "Jello", "1213 2"}));
     }
 }
 
@@ -137,11 +134,8 @@ TEST(NestedAssignment, BracketsOneAfterTheOtherReachIntoTheElementInEverySyntax)
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.syntax);
-        ScriptHost host;
-        host.script.SetSyntaxType(QString::fromLatin1(p.syntax));
-        ASSERT_TRUE(host.compile(QString::fromLatin1(p.text))) << compileError(host.script).toStdString();
-        EXPECT_EQ(host.run(), QString());
-        EXPECT_EQ(host.log, (QStringList{"Jelloe", "99 3", "79", "hAlloh", "hALloo", "20"}));
+        EXPECT_EQ(logOfRun(p.syntax, QString::fromLatin1(p.text)),
+                  (QStringList{"Jelloe", "99 3", "79", "hAlloh", "hALloo", "20"}));
     }
 }
 

@@ -129,11 +129,8 @@ TEST(ProcedureValue, FunctionsVariantMembersAndProcedureCallsStillWork) {
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.syntax);
-        ScriptHost host;
-        host.script.SetSyntaxType(QString::fromLatin1(p.syntax));
-        ASSERT_TRUE(host.compile(QString::fromLatin1(p.text))) << compileError(host.script).toStdString();
-        EXPECT_EQ(host.run(), QString());
-        EXPECT_EQ(host.log, QStringList{QStringLiteral("v03 m01 yes")});
+        EXPECT_EQ(logOfRun(p.syntax, QString::fromLatin1(p.text)),
+                  QStringList{QStringLiteral("v03 m01 yes")});
     }
 }
 
@@ -174,11 +171,7 @@ TEST(ProcedureValue, AVariantMemberThatIsAProcedureIsRefusedWhenItBinds) {
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.syntax);
-        ScriptHost host;
-        host.script.SetSyntaxType(QString::fromLatin1(p.syntax));
-        ASSERT_TRUE(host.compile(QString::fromLatin1(p.text))) << compileError(host.script).toStdString();
-        EXPECT_EQ(host.run(), QString());
-        EXPECT_EQ(host.log,
+        EXPECT_EQ(logOfRun(p.syntax, QString::fromLatin1(p.text)),
                   (QStringList{"Incompatible types", "Incompatible types", "Incompatible types", "v00"}));
     }
 }

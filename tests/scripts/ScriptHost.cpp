@@ -174,4 +174,15 @@ QString compileError(const TfsScript& script) {
     return text;
 }
 
+QStringList logOfRun(const char* syntax, const QString& text) {
+    ScriptHost host;
+    host.script.SetSyntaxType(QString::fromLatin1(syntax));
+    if (!host.compile(text))
+        return {QStringLiteral("compile: ") + compileError(host.script)};
+    const QString error = host.run();
+    if (!error.isEmpty())
+        host.log << QStringLiteral("run: ") + error;
+    return host.log;
+}
+
 } // namespace scripttest

@@ -56,4 +56,9 @@ public:
 // "message @ line:col" (and " in unit" for a unit) of a failed compile.
 QString compileError(const mb::TfsScript& script);
 
+// Compiles a program in a syntax and runs it: the lines it logged, then the
+// error that ended the run as "run: class: message"; only "compile: " and
+// compileError when it does not compile.
+QStringList logOfRun(const char* syntax, const QString& text);
+
 } // namespace scripttest
