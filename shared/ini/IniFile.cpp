@@ -153,7 +153,13 @@ bool IniFile::load(const QString& path, QString* error) {
 }
 
 bool IniFile::save(const QString& path, QString* error) const {
-    return replaceFile(path, bytes(), error);
+    try {
+        return replaceFile(path, bytes(), error);
+    } catch (const TextFileError& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
 }
 
 QByteArray IniFile::bytes() const {

@@ -38,7 +38,8 @@ public:
     // empty document and true; a file that cannot be read gives false.
     bool load(const QString& path, QString* error = nullptr);
     // Writes the document through a temporary file renamed into place, so a
-    // failed write leaves the old file whole.
+    // failed write leaves the old file whole. A document that would not read
+    // back as written (TextFile.h) is not written.
     bool save(const QString& path, QString* error = nullptr) const;
 
     // The document as the text of a file (every line with its own end) and
@@ -49,7 +50,10 @@ public:
     // end the way the document's lines do; the encoding and mark stay.
     QStringList lines() const;
     void setLines(const QStringList& lines);
-    // The document as the bytes of its file.
+    // The encoding and mark of its file.
+    const TextFormat& format() const { return format_; }
+    // The document as the bytes of its file; throws TextFileError when they
+    // would not read back as the document.
     QByteArray bytes() const;
     // Empties the document; a new file's shape (UTF-8 without a mark, LF).
     void clear();

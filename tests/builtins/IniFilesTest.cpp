@@ -338,7 +338,8 @@ TEST(IniStorage, MissingUnreadableAndUnwritableFiles) {
 }
 
 // Every write of the disk file keeps its byte-order mark, its line ends and
-// the bytes that are not UTF-8, also where the script reads and writes them.
+// the bytes that are not UTF-8, also where the script reads and writes them;
+// a copy through a stream keeps the mark.
 TEST(IniStorage, TheDiskFileKeepsItsShapeAndItsBytes) {
     TempDir dir;
     const QString path = dir.filePath(QStringLiteral("shape.ini"));
@@ -376,7 +377,7 @@ TEST(IniStorage, TheDiskFileKeepsItsShapeAndItsBytes) {
     }
     mb::TMemoryStream out;
     ini.SaveIniFileToStream(out);
-    EXPECT_EQ(out.bytes(), QByteArray("[B]\nv=\xFF\n"));
+    EXPECT_EQ(out.bytes(), mark + "[B]\nv=\xFF\n"); // the file's mark, the string list's line ends
 }
 
 TEST(IniStorage, TheMemoryFileKeepsTheBytesThatAreNotUtf8) {
@@ -391,6 +392,48 @@ TEST(IniStorage, TheMemoryFileKeepsTheBytesThatAreNotUtf8) {
     mb::TMemoryStream out;
     ini.SaveIniFileToStream(out);
     EXPECT_EQ(out.bytes(), QByteArray("[S]\nacute=\xE9\ngrave=\xE8\nagain=\xE9\n"));
+}
+
+// A file read as bytes (a Latin-1 "ÿþ", 13 bytes: no UTF-16) is never written
+// so that it would read as UTF-16 next time: the write that makes its length
+// even is refused and the file, or the stream, stays as it was.
+TEST(IniStorage, BytesThatWouldReadAsUtf16AreNotWritten) {
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("bytes.ini"));
+    const QByteArray bytes = "\xFF\xFE\r\n[a]\r\nN=vv";
+    const QString why = QStringLiteral("The text would not read back as written: its bytes would start with "
+                                       "FF FE, a UTF-16 byte-order mark.");
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    mb::TIniFile disk;
+    disk.Open(path);
+    EXPECT_EQ(
+        raised([&] { disk.WriteString(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("x")); }),
+        QStringLiteral("EIniFileException: Unable to write to %1. ").arg(path) + why);
+    EXPECT_EQ(readFile(path), bytes);
+    disk.WriteString(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("xy"));
+    EXPECT_EQ(readFile(path), bytes + "\r\nM=xy");
+    EXPECT_EQ(disk.ReadString(QStringLiteral("a"), QStringLiteral("N"), QString()), QStringLiteral("vv"));
+    EXPECT_EQ(disk.ReadString(QStringLiteral("a"), QStringLiteral("M"), QString()), QStringLiteral("xy"));
+
+    // The stream holds the lines each ended by LF: 16 bytes with M=x.
+    ASSERT_TRUE(writeFile(path, bytes));
+    mb::TMemIniFile memory;
+    memory.Open(path);
+    memory.WriteString(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("x"));
+    mb::TMemoryStream stream;
+    stream.WriteBytes("kept");
+    EXPECT_EQ(raised([&] { memory.SaveIniFileToStream(stream); }), QStringLiteral("EWriteError: ") + why);
+    EXPECT_EQ(stream.bytes(), QByteArray("kept"));
+    memory.WriteString(QStringLiteral("a"), QStringLiteral("M"), QStringLiteral("xy"));
+    stream.Clear();
+    memory.SaveIniFileToStream(stream);
+    stream.SetPosition(0);
+    mb::TMemIniFile copy;
+    copy.Open(QString());
+    copy.LoadIniFileFromStream(stream);
+    EXPECT_EQ(copy.ReadString(QStringLiteral("a"), QStringLiteral("N"), QString()), QStringLiteral("vv"));
+    EXPECT_EQ(copy.ReadString(QStringLiteral("a"), QStringLiteral("M"), QString()), QStringLiteral("xy"));
 }
 
 TEST(IniStorage, RelativeNamesAreTakenFromTheCurrentFolder) {

@@ -7,6 +7,9 @@
 
 #include "engine/modules/core/TMemoryStream.h"
 #include "engine/modules/core/TStringList.h"
+#include "shared/text/TextFile.h"
+
+#include <QStringEncoder>
 
 using mb::TStringList;
 using mb::Variant;
@@ -389,6 +392,89 @@ TEST(StringList, FilesAreUtf8AndByteOrderMarksAreHonoured) {
     EXPECT_EQ(raisedBy([&] { out.LoadFromFile(dir.filePath("missing")); }).section(':', 0, 0), "EFOpenError");
     EXPECT_EQ(raisedBy([&] { out.SaveToFile(dir.filePath("no/such/dir/f")); }).section(':', 0, 0),
               "EFCreateError");
+}
+
+namespace {
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString& text) {
+    return QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(text);
+}
+
+} // namespace
+
+// A file or stream loaded and saved keeps its encoding and its mark, also in
+// a copy made by Assign and after lines are added; bytes that only start like
+// a mark stay bytes.
+TEST(StringList, FilesAndStreamsKeepTheirEncodingAndMark) {
+    TempDir dir;
+    const QString text = QString::fromUtf8("Grüße\n😀 x\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8", text.toUtf8()},
+        {"utf8bom", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf16le", encoded(QStringConverter::Utf16LE, text)},
+        {"utf16be", encoded(QStringConverter::Utf16BE, text)},
+        {"utf32le", encoded(QStringConverter::Utf32LE, text)},
+        {"utf32be", encoded(QStringConverter::Utf32BE, text)},
+        {"latin1", "\xFF\xFE caf\xE9s\n"}, // odd: no UTF-16
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        TStringList l;
+        l.LoadFromFile(path);
+        l.SaveToFile(dir.filePath("out"));
+        EXPECT_EQ(readFile(dir.filePath("out")), c.bytes) << c.name;
+
+        mb::TMemoryStream in;
+        in.WriteBytes(c.bytes);
+        in.SetPosition(0);
+        TStringList fromStream;
+        fromStream.LoadFromStream(in);
+        mb::TMemoryStream out;
+        fromStream.SaveToStream(out);
+        EXPECT_EQ(out.bytes(), c.bytes) << c.name;
+
+        TStringList copy;
+        copy.Assign(&l);
+        copy.Add(QStringLiteral("neu"));
+        copy.SaveToFile(dir.filePath("added"));
+        const mb::TextFileContent added = mb::decodeTextFile(readFile(dir.filePath("added")));
+        EXPECT_TRUE(added.format == l.format()) << c.name;
+        EXPECT_TRUE(added.text.endsWith(QStringLiteral("\nneu\n"))) << c.name;
+    }
+}
+
+// A file read as bytes that saving would turn into a file read as UTF-16 (a
+// Latin-1 "ÿþ" whose length turns even) is refused, and the file or stream is
+// left as it was; one that stays odd is written.
+TEST(StringList, BytesThatWouldReadAsUtf16AreNotWritten) {
+    TempDir dir;
+    const QString path = dir.filePath("bytes.txt");
+    const QByteArray bytes = "\xFF\xFE\r\n[a]\r\nN=vv"; // 13 bytes
+    ASSERT_TRUE(writeFile(path, bytes));
+    TStringList l;
+    l.LoadFromFile(path);
+    l.Add(QStringLiteral("M=x"));
+    const QString why = QStringLiteral("The text would not read back as written: its bytes would start with "
+                                       "FF FE, a UTF-16 byte-order mark.");
+    EXPECT_EQ(raisedBy([&] { l.SaveToFile(path); }),
+              QStringLiteral("EFCreateError: Cannot create file \"%1\". ").arg(path) + why);
+    EXPECT_EQ(readFile(path), bytes);
+    mb::TMemoryStream stream;
+    stream.WriteBytes("kept");
+    EXPECT_EQ(raisedBy([&] { l.SaveToStream(stream); }), QStringLiteral("EWriteError: ") + why);
+    EXPECT_EQ(stream.bytes(), QByteArray("kept"));
+
+    l.Add(QStringLiteral("yz")); // each line ends in LF: 19 bytes
+    l.SaveToFile(path);
+    EXPECT_EQ(readFile(path), QByteArray("\xFF\xFE\n[a]\nN=vv\nM=x\nyz\n"));
+    TStringList back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Count(), 5);
+    EXPECT_EQ(back.Strings(2), QStringLiteral("N=vv"));
 }
 
 TEST(StringList, StreamsFromTheirPosition) {

@@ -5,7 +5,9 @@
 //     in UTF-16 or UTF-32 when its encoding can carry what it decodes to:
 //     no odd byte, no unit that is not a character).
 //   - A write is read back as written; it changes no other entry; what is
-//     saved reads back with the same sections, keys and values.
+//     saved reads back with the same sections, keys and values. A file read
+//     as bytes that the writes make start like a UTF-16 or UTF-32 mark is
+//     not saved, and the file stays as it was.
 //   - A write the document refuses (it would change the file's shape) leaves
 //     it as it was.
 //   - TMemIniFile and TIniFile read the same entries as the document, also
@@ -18,6 +20,7 @@
 #include "engine/modules/ini/TMemIniFile.h"
 #include "engine/values/ScriptError.h"
 #include "shared/ini/IniFile.h"
+#include "shared/text/LosslessUtf8.h"
 #include "shared/text/TextFile.h"
 
 #include <QFile>
@@ -82,6 +85,15 @@ QList<Value> snapshot(const mb::IniFile& ini) {
     return out;
 }
 
+// Whether the text, in a document read as UTF-8, would be written with first
+// bytes that another encoding takes for its mark.
+bool startsLikeAnotherMark(const mb::IniFile& ini, const QString& text) {
+    if (ini.format() != mb::TextFormat{})
+        return false;
+    const auto seen = QStringConverter::encodingForData(mb::encodeUtf8(text));
+    return seen && *seen != QStringConverter::Utf8;
+}
+
 bool sameName(const QString& a, const QString& b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
@@ -144,9 +156,19 @@ void checkModuleClasses(const QByteArray& bytes, const mb::IniFile& document) {
     fuzz::check(entries(onDisk) == entries(document), "TIniFile reads what the document reads");
     fuzz::check(entries(inMemory) == entries(document), "TMemIniFile reads what the document reads");
 
-    // Through a stream into a new memory ini file, and back.
+    // Through a stream into a new memory ini file, and back. The stream ends
+    // every line with LF, which can make a file read as bytes start like a
+    // UTF-16 or UTF-32 mark: such a stream is refused and stays empty.
     mb::TMemoryStream stream;
-    inMemory.SaveIniFileToStream(stream);
+    try {
+        inMemory.SaveIniFileToStream(stream);
+    } catch (const mb::ScriptError& e) {
+        fuzz::check(e.className() == QLatin1String("EWriteError") &&
+                        startsLikeAnotherMark(document, document.lines().join(u'\n') + u'\n'),
+                    "only a stream that would not read back is refused", e.message());
+        fuzz::check(stream.Size() == 0, "a refused stream is left as it was");
+        return;
+    }
     stream.SetPosition(0);
     mb::TMemIniFile copy;
     copy.Open(QString());
@@ -174,7 +196,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkWrites(ini, in);
     const QStringList after = entries(ini);
-    fuzz::check(ini.save(copy), "an ini file saves");
+    const QByteArray before = fileBytes(copy);
+    QString error;
+    if (!ini.save(copy, &error)) {
+        fuzz::check(startsLikeAnotherMark(ini, ini.text()), "only a file that would not read back is refused",
+                    error);
+        fuzz::check(fileBytes(copy) == before, "a refused save leaves the file as it was");
+        return 0;
+    }
     mb::IniFile again;
     fuzz::check(again.load(copy), "a saved ini file reads");
     fuzz::check(entries(again) == after, "a saved ini file reads back the same entries",

@@ -3,6 +3,7 @@
 // the items and the rows of the view agree, and an item added, inserted or
 // removed touches no other row.
 #include "GuiScript.h"
+#include "support/TestSupport.h"
 
 #include "engine/gui/extended/TTreeView.h"
 #include "engine/gui/extended/TTreeViewItem.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -236,6 +238,38 @@ protected:
         return false;
     }
 };
+
+// The lines of a memo, a list and a combo box are string lists: a file they
+// load is saved in its encoding and with its mark, also after the user
+// changed the memo's text.
+TEST(ItemLists, LinesAndItemsKeepTheirFilesEncodingAndMark) {
+    mbtest::TempDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(
+        QStringLiteral("Gr\u00FC\u00DFe\nzwei\n"));
+    const QByteArray utf8Mark = "\xEF\xBB\xBF"
+                                "eins\nzwei\n";
+
+    mb::TMemo memo;
+    ASSERT_TRUE(mbtest::writeFile(in, utf16));
+    memo.Lines().LoadFromFile(in);
+    EXPECT_EQ(memo.editor().toPlainText(), QStringLiteral("Gr\u00FC\u00DFe\nzwei"));
+    memo.editor().appendPlainText(QStringLiteral("drei")); // as the user types
+    memo.Lines().SaveToFile(out);
+    EXPECT_EQ(mbtest::readFile(out),
+              QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(
+                  QStringLiteral("Gr\u00FC\u00DFe\nzwei\ndrei\n")));
+
+    ASSERT_TRUE(mbtest::writeFile(in, utf8Mark));
+    mb::TListBox listBox;
+    mb::TComboBox combo;
+    for (mb::TLiveStrings* items : {&listBox.Items(), &combo.Items()}) {
+        items->LoadFromFile(in);
+        items->SaveToFile(out);
+        EXPECT_EQ(mbtest::readFile(out), utf8Mark);
+    }
+}
 
 TEST(ItemLists, MenusAndTreesFollowTheirItems) {
     mb::TPopupMenu popup;

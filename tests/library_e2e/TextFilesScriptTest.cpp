@@ -137,6 +137,51 @@ TEST_F(LibraryScript, BytesThatOnlyLookLikeAMarkAreNoMark) {
     EXPECT_EQ(mbtest::readFile(work("m/conf.ini")), QByteArray("\xFF\xFE\n[s]\nk=v\xE9x\nn=1\n"));
 }
 
+// A file read as bytes reads as bytes again after the script wrote it: the
+// write that would make "\xFF\xFE" count as a UTF-16 mark is refused with the
+// reason, and the file keeps what it held. A file in UTF-16 stays UTF-16.
+TEST_F(LibraryScript, AFileReadAsBytesIsNotWrittenSoThatItReadsAsUtf16) {
+    const QByteArray bytes = "\xFF\xFE\r\n[a]\r\nN=vv";
+    const QByteArray utf16 = QByteArray("\xFF\xFE"
+                                        "a\0=\0"
+                                        "1\0\n\0",
+                                        10);
+    put("u/conf.ini", bytes);
+    put("u/list.txt", bytes);
+    put("u/utf16.txt", utf16);
+    const QByteArray body = "  I := TIniFile.Create('u/conf.ini');\n"
+                            "  try\n"
+                            "    I.WriteString('a', 'M', 'x');\n"
+                            "  except\n"
+                            "    Log(ExceptionClassName + ': ' + ExceptionMessage);\n"
+                            "  end;\n"
+                            "  Log(I.ReadString('a', 'N', 'gone'));\n"
+                            "  I.Free;\n"
+                            "  L := TStringList.Create;\n"
+                            "  L.LoadFromFile('u/list.txt');\n"
+                            "  L.Add('M=x');\n"
+                            "  try\n"
+                            "    L.SaveToFile('u/list.txt');\n"
+                            "  except\n"
+                            "    Log(ExceptionClassName + ': ' + ExceptionMessage);\n"
+                            "  end;\n"
+                            "  L.LoadFromFile('u/utf16.txt');\n"
+                            "  L.Add('b=2');\n"
+                            "  L.SaveToFile('u/utf16.txt');\n"
+                            "  L.Free;\n";
+    const QString why = QStringLiteral("The text would not read back as written: its bytes would start with "
+                                       "FF FE, a UTF-16 byte-order mark.");
+    EXPECT_EQ(lines(withHelpers("var I: TIniFile; L: TStringList;\n", body)),
+              (QStringList{QStringLiteral("EIniFileException: Unable to write to u/conf.ini. ") + why,
+                           QStringLiteral("vv"),
+                           QStringLiteral("EFCreateError: Cannot create file \"u/list.txt\". ") + why}));
+    EXPECT_EQ(mbtest::readFile(work("u/conf.ini")), bytes);
+    EXPECT_EQ(mbtest::readFile(work("u/list.txt")), bytes);
+    EXPECT_EQ(mbtest::readFile(work("u/utf16.txt")), utf16 + QByteArray("b\0=\0"
+                                                                        "2\0\n\0",
+                                                                        8));
+}
+
 // A script saved as Latin-1: its strings and names keep their letters apart,
 // and the run says once where the text stops being UTF-8.
 TEST_F(LibraryScript, AScriptThatIsNotUtf8) {

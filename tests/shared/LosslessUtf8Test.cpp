@@ -194,6 +194,70 @@ TEST(TextFile, AMarkThatLiesIsNoMark) {
     EXPECT_EQ(decodeTextFile(QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6)).text, QStringLiteral("\U0001F600"));
 }
 
+// What is written reads back in the format it was written in: text read as
+// bytes whose first bytes would now count as a UTF-16 or UTF-32 mark, UTF-16
+// that would start like a UTF-32 mark and characters that UTF-32 has no unit
+// for are refused with the reason, in both encoders.
+TEST(TextFile, WritesOnlyWhatReadsBackInItsFormat) {
+    const TextFormat utf8, utf8Mark{QStringConverter::Utf8, true}, utf16le{QStringConverter::Utf16LE, true},
+        utf32le{QStringConverter::Utf32LE, true}, utf32be{QStringConverter::Utf32BE, true};
+    const QString latin1 = decodeUtf8("\xFF\xFE\r\n[a]\r\nN=vv"); // odd: read as bytes
+    ASSERT_TRUE(decodeTextFile(encodeUtf8(latin1)).format == utf8);
+    const QString added = QStringLiteral("\r\nM=x");
+    struct Case {
+        const char* what;
+        QString text;
+        TextFormat format;
+        const char* refusal; // nullptr: written
+    } cases[] = {
+        {"bytes of an odd length", latin1, utf8, nullptr},
+        {"the same grown to an even length", latin1 + added, utf8,
+         "its bytes would start with FF FE, a UTF-16 byte-order mark"},
+        {"bytes that start like a UTF-16BE mark", decodeUtf8("\xFE\xFF") + "ab", utf8,
+         "its bytes would start with FE FF, a UTF-16 byte-order mark"},
+        {"bytes that start like a UTF-32 mark", decodeUtf8(QByteArray("\0\0\xFE\xFF\0\0\0a", 8)), utf8,
+         "its bytes would start with 00 00 FE FF, a UTF-32 byte-order mark"},
+        {"bytes after a UTF-8 mark", latin1 + added, utf8Mark, nullptr},
+        {"U+FEFF first, the bytes of the UTF-8 mark", QChar(0xFEFF) + QStringLiteral("abc"), utf8, nullptr},
+        {"UTF-16 that starts with U+0000", QChar(0) + QStringLiteral("ab"), utf16le,
+         "its bytes would start with FF FE 00 00, a UTF-32 byte-order mark"},
+        {"UTF-16 with a lone surrogate", QStringLiteral("a") + QChar(0xDCE9), utf16le, nullptr},
+        {"UTF-32 with a byte of Latin-1", QStringLiteral("a") + QChar(0xDCE9), utf32le,
+         "UTF-32 cannot hold all of its characters"},
+        {"UTF-32", QStringLiteral("a\U0001F600\n"), utf32be, nullptr},
+    };
+    for (const Case& c : cases) {
+        // The editor's encoder takes the text as UTF-8, which cannot carry a lone surrogate.
+        const bool plain = c.text.toUtf8() == encodeUtf8(c.text);
+        if (c.refusal == nullptr) {
+            const QByteArray bytes = encodeTextFile(c.text, c.format);
+            const TextFileContent back = decodeTextFile(bytes);
+            EXPECT_EQ(back.format.encoding, c.format.encoding) << c.what;
+            EXPECT_EQ(encodeTextFile(back.text, back.format), bytes) << c.what;
+            if (c.format.encoding != QStringConverter::Utf8) {
+                EXPECT_EQ(back.text, c.text) << c.what;
+            }
+            if (plain) {
+                EXPECT_EQ(encodeUtf8TextFile(c.text.toUtf8(), c.format), bytes) << c.what;
+            }
+            continue;
+        }
+        const QString expected =
+            QStringLiteral("The text would not read back as written: ") + c.refusal + '.';
+        try {
+            encodeTextFile(c.text, c.format);
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const TextFileError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), expected) << c.what;
+        }
+        if (plain) {
+            EXPECT_THROW(encodeUtf8TextFile(c.text.toUtf8(), c.format), TextFileError) << c.what;
+        }
+    }
+    EXPECT_EQ(encodeTextFile(QChar(0xFEFF) + QStringLiteral("abc"), utf8), QByteArray("\xEF\xBB\xBF"
+                                                                                      "abc"));
+}
+
 TEST(TextCase, NamesThatDifferInBytesStayApart) {
     const QString acute = decodeUtf8("Caf\xE9 \xC3\xA9");
     const QString grave = decodeUtf8("Caf\xE8 \xC3\xA9");

@@ -4,7 +4,6 @@
 #include "engine/modules/core/TFileStream.h"
 #include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
-#include "shared/text/LosslessUtf8.h"
 #include "shared/text/TextFile.h"
 
 #include <algorithm>
@@ -105,17 +104,32 @@ void TStrings::LoadFromFile(const QString& fileName) {
 }
 
 void TStrings::LoadFromStream(TStream& stream) {
-    SetText(decodeTextFile(stream.ReadRest()).text);
+    TextFileContent content = decodeTextFile(stream.ReadRest());
+    SetText(content.text);
+    format_ = content.format;
 }
 
 void TStrings::SaveToFile(const QString& fileName) const {
+    // Refused before the file is opened, which would empty it.
+    QByteArray bytes;
+    try {
+        bytes = encodeTextFile(Text(), format_);
+    } catch (const TextFileError& e) {
+        raiseError(ErrorKind::FileCreate, fileName, QString::fromUtf8(e.what()));
+    }
     TFileStream file;
     file.Open(fileName, TFileStream::fmCreate);
-    SaveToStream(file);
+    file.WriteBytes(bytes);
 }
 
 void TStrings::SaveToStream(TStream& stream) const {
-    stream.WriteBytes(encodeUtf8(Text()));
+    QByteArray bytes;
+    try {
+        bytes = encodeTextFile(Text(), format_);
+    } catch (const TextFileError& e) {
+        throw ScriptError(QStringLiteral("EWriteError"), QString::fromUtf8(e.what()));
+    }
+    stream.WriteBytes(bytes);
 }
 
 QString TStrings::Strings(int index) const {
@@ -288,6 +302,7 @@ void TStrings::Assign(TPersistent* source) {
     Clear();
     for (const Line& l : copy)
         addLine(l.text, l.object);
+    format_ = other.format_;
 }
 
 } // namespace mb

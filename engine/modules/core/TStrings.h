@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modules/core/TPersistent.h"
+#include "shared/text/TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,15 @@ class TStream;
 // LF or CR, and a break after the last line adds no empty line. CommaText
 // joins the lines with "," and puts a line in double quotes (doubling inner
 // quotes) when it is empty or holds a blank, a control character, a comma or
-// a quote; assigning it splits at commas and at blanks outside quotes. Files
-// and streams are written as UTF-8 without a byte-order mark and read as
-// UTF-8 unless a byte-order mark says UTF-16 or UTF-32; bytes that are not
-// UTF-8 are read and written back as they were (shared/text/LosslessUtf8.h).
+// a quote; assigning it splits at commas and at blanks outside quotes.
+//
+// Files and streams are read as shared/text/TextFile.h reads them (UTF-8,
+// bytes that are not UTF-8 kept as they were, UTF-16 or UTF-32 when a mark
+// counts) and written in the encoding and with the mark of what the list
+// last loaded (Assign copies them; a new list writes UTF-8 without a mark),
+// each line ended by LF. Text that would not read back so is not written:
+// SaveToFile raises EFCreateError before it touches the file, SaveToStream
+// EWriteError.
 class TStrings : public TPersistent {
 public:
     // What a change did to the lines (see Changed).
@@ -66,6 +72,9 @@ public:
 
     QStringList lines() const;
     void setLines(const QStringList& lines);
+    // The encoding and mark that files and streams are written in.
+    const TextFormat& format() const { return format_; }
+    void setFormat(const TextFormat& format) { format_ = format; }
 
     // Copies the lines and objects of another string list.
     void Assign(TPersistent* source) override;
@@ -109,6 +118,7 @@ protected:
 
 private:
     int batch_ = 0;
+    TextFormat format_; // what the lines were last loaded from
 };
 
 } // namespace mb

@@ -218,8 +218,12 @@ void TCustomIniFile::ReadTStrings(const QString& section, TStrings& value, bool 
 }
 
 void TCustomIniFile::SaveIniFileToStream(TStream& stream) {
+    // In the file's encoding and with its mark.
     TStringList list;
-    list.setLines(lines());
+    if (const IniFile* doc = document()) {
+        list.setLines(doc->lines());
+        list.setFormat(doc->format());
+    }
     list.SaveToStream(stream);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/values/ScriptError.h"
 #include "shared/platform/ReplaceFile.h"
+#include "shared/text/TextFile.h"
 
 namespace mb {
 
@@ -13,10 +14,19 @@ void TIniFile::load() {
         raiseError(ErrorKind::FileOpen, FileName(), error);
 }
 
-void TIniFile::save(const QByteArray& bytes) {
+void TIniFile::save() {
+    const auto failed = [&](const QString& why) {
+        return ScriptError(QStringLiteral("EIniFileException"),
+                           QStringLiteral("Unable to write to %1").arg(FileName()) + why);
+    };
+    QByteArray bytes;
+    try {
+        bytes = doc_.bytes();
+    } catch (const TextFileError& e) {
+        throw failed(QStringLiteral(". ") + QString::fromUtf8(e.what()));
+    }
     if (path().isEmpty() || !replaceFile(path(), bytes))
-        throw ScriptError(QStringLiteral("EIniFileException"),
-                          QStringLiteral("Unable to write to %1").arg(FileName()));
+        throw failed(QString());
 }
 
 const IniFile* TIniFile::document() {
@@ -27,14 +37,14 @@ const IniFile* TIniFile::document() {
 void TIniFile::change(const std::function<void(IniFile&)>& edit) {
     load();
     edit(doc_);
-    save(doc_.bytes());
+    save();
 }
 
 void TIniFile::setLines(const QStringList& lines) {
     // The new lines take the shape of the file they replace.
     load();
     doc_.setLines(lines);
-    save(doc_.bytes());
+    save();
 }
 
 } // namespace mb

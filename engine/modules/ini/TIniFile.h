@@ -6,7 +6,9 @@ namespace mb {
 
 // An ini file on disk, read for every operation. A write reads the file,
 // changes it and replaces it whole (a failed save raises "Unable to write to
-// %s"); a file that exists but cannot be read raises and is left as it was.
+// %s", followed by the reason when the file would not read back as written,
+// TextFile.h); a file that exists but cannot be read raises and is left as
+// it was.
 // A missing file reads as an empty one.
 class TIniFile : public TCustomIniFile {
 protected:
@@ -16,7 +18,7 @@ protected:
 
 private:
     void load();
-    void save(const QByteArray& bytes);
+    void save();
 
     IniFile doc_; // the file as last read
 };
