@@ -2,9 +2,9 @@
 
 #include "IDE/platform/RegularFile.h"
 #include "shared/platform/ReplaceFile.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -16,6 +16,26 @@ namespace {
     throw std::runtime_error(format.arg(path, reason).toStdString());
 }
 
+// Text the control can hold and give back: no NUL (it would end the text) and
+// no surrogate that is not half of a pair (a byte that is not UTF-8, or a
+// broken UTF-16 character).
+bool isPlainText(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == 0 || (u >= 0xD800 && u <= 0xDFFF && isLoneSurrogate(text, i)))
+            return false;
+    }
+    return true;
+}
+
+// The text with each unit that stands for no character shown as U+FFFD.
+QString withReplacements(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isLoneSurrogate(text, i))
+            text[i] = QChar::ReplacementCharacter;
+    return text;
+}
+
 } // namespace
 
 ScriptText readScriptFile(const QString& path) {
@@ -24,14 +44,25 @@ ScriptText readScriptFile(const QString& path) {
     if (!readRegularFile(path, kMaxScriptBytes, bytes, reason))
         fail(QStringLiteral("Cannot open file \"%1\". %2"), path, reason);
 
-    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
-    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    TextFileContent content = decodeTextFile(bytes);
     ScriptText result;
-    result.text = decode(bytes);
-    result.faithful = !decode.hasError() && !result.text.contains(QChar(u'\0'));
-    if (!result.faithful)
+    result.format = content.format;
+    result.faithful = isPlainText(content.text);
+    if (result.faithful) {
+        result.text = std::move(content.text);
+    } else {
+        result.text = withReplacements(std::move(content.text));
         result.bytes = bytes;
+    }
     return result;
+}
+
+QByteArray scriptFileBytes(const QString& path, QByteArray utf8, const TextFormat& format) {
+    try {
+        return encodeUtf8TextFile(std::move(utf8), format);
+    } catch (const TextFileError& e) {
+        fail(QStringLiteral("Cannot save file \"%1\". %2"), path, QString::fromUtf8(e.what()));
+    }
 }
 
 void writeScriptFile(const QString& path, const QByteArray& bytes) {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "shared/text/TextFile.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace mb {
 
-// Script text as the editor reads and writes it: UTF-8 on disk, without a
-// byte-order mark when written; a mark on input is honoured.
+// Script text as the editor reads and writes it: read as the runner reads a
+// script (shared/text/TextFile.h: UTF-8, or UTF-16 or UTF-32 when a mark
+// counts) and written back in the encoding and with the mark it was read in.
 struct ScriptText {
     QString text;
+    TextFormat format;
     // False when the bytes are not text: not valid in their encoding, or
     // holding a NUL character (a binary file). The text then holds replacement
     // characters and must not be written back over the file; bytes holds the
@@ -24,8 +28,12 @@ inline constexpr qint64 kMaxScriptBytes = qint64(256) << 20;
 // on or read without end). Throws std::runtime_error with the message shown to
 // the user when the file cannot be read.
 ScriptText readScriptFile(const QString& path);
-// Writes the page's bytes as they are (UTF-8 text, or the bytes of a file that
-// is not text, kept whole) through a temporary file renamed into place,
+// The bytes of a page's text (UTF-8, as the control holds it) in the format
+// it was read in. Throws std::runtime_error with the message shown to the
+// user when they would not read back as that text (TextFileError).
+QByteArray scriptFileBytes(const QString& path, QByteArray utf8, const TextFormat& format);
+// Writes the page's bytes as they are (its text in its format, or the bytes of
+// a file that is not text, kept whole) through a temporary file renamed into place,
 // keeping the old file whole when anything fails; throws std::runtime_error
 // then. A path that names a named pipe, a device, a socket or a folder is
 // refused untouched.

@@ -167,15 +167,16 @@ void TEditorForm::loadFile(const QString& fileName, bool asUntitledCopy) {
     SynEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     SynEditor->setCursorPosition(0, 0);
     SynEditor->setModified(asUntitledCopy);
+    fFormat = loaded.format;
     fUnfaithfulFile.clear();
     if (!loaded.faithful) {
         fUnfaithfulFile = fileName;
         SynEditor->setReadOnly(true);
         prompter().showStatus(
-            (loaded.bytes.contains('\0')
-                 ? QStringLiteral("\"%1\" holds binary data (NUL bytes); it is open read-only.")
-                 : QStringLiteral("\"%1\" is not valid UTF-8 text; it is open read-only."))
-                .arg(fileName));
+            (loaded.text.contains(QChar(u'\0'))
+                 ? QStringLiteral("\"%1\" holds binary data (NUL bytes); it is open read-only.").arg(fileName)
+                 : QStringLiteral("\"%1\" is not valid %2 text; it is open read-only.")
+                       .arg(fileName, encodingName(fFormat.encoding))));
     }
     SynEditorChange();
     SynEditorStatusChange();
@@ -188,6 +189,7 @@ void TEditorForm::clearText() {
     SynEditor->clear();
     SynEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     SynEditor->setModified(false);
+    fFormat = TextFormat{};
     fUnfaithfulFile.clear();
     SynEditorChange();
     SynEditorStatusChange();
@@ -254,12 +256,15 @@ bool TEditorForm::writeTo(const QString& fileName) {
     try {
         if (!fUnfaithfulFile.isEmpty() && sameDocument(fileName, fUnfaithfulFile))
             throw std::runtime_error(
-                QStringLiteral("The file \"%1\" is not valid UTF-8 text and is not saved over.")
-                    .arg(fileName)
+                QStringLiteral("The file \"%1\" is not valid %2 text and is not saved over.")
+                    .arg(fileName, encodingName(fFormat.encoding))
                     .toStdString());
-        // The control's own bytes: a file that is not text is written back as
-        // it was read, NUL bytes and all.
-        writeScriptFile(fileName, controlBytes(*SynEditor, 0, SynEditor->length()));
+        // Text goes back in the encoding and with the mark it was read in; a
+        // file that is not text is copied as it was read, NUL bytes and all.
+        QByteArray bytes = controlBytes(*SynEditor, 0, SynEditor->length());
+        if (fUnfaithfulFile.isEmpty())
+            bytes = scriptFileBytes(fileName, std::move(bytes), fFormat);
+        writeScriptFile(fileName, bytes);
     } catch (const std::exception& e) {
         prompter().showError(QString::fromUtf8(e.what()));
         return false;

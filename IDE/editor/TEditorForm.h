@@ -2,6 +2,7 @@
 
 #include "IDE/core/Highlighters.h"
 #include "IDE/editor/EditorInterfaces.h"
+#include "shared/text/TextFile.h"
 
 #include <QWidget>
 
@@ -92,6 +93,8 @@ private:
     // While a key goes to the text control, its changes gathered.
     bool fKeyGathered = false;
     bool fCaptionShown = false;
+    // The encoding and mark of the file the text was read from.
+    TextFormat fFormat;
     // The file whose bytes the text could not hold; it is never written over.
     QString fUnfaithfulFile;
 };

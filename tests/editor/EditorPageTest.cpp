@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTest>
 #include <Qsci/qscilexer.h>
@@ -379,15 +380,96 @@ TEST_F(EditorPage, AMissingFileOpensEmptyAndTheFirstSaveCreatesIt) {
     EXPECT_FALSE(page->IsEditorModified());
 }
 
-TEST_F(EditorPage, TextIsReadAsUtf8AndWrittenWithoutMark) {
-    const QString file = write("bom.qlavpas", "\xEF\xBB\xBFShowMessage('\xC3\xA4');\r\n");
-    auto page = openPage(file);
-    EXPECT_EQ(controlOf(page)->text(), QStringLiteral("ShowMessage('ä');\r\n"));
-    EXPECT_FALSE(page->IsEditorModified());
-    EXPECT_FALSE(std::dynamic_pointer_cast<IEditCommands>(page)->CanUndoEdit()); // loading is no edit
-    type(page, QStringLiteral("x"));
-    std::dynamic_pointer_cast<IFileCommands>(page)->SaveFile();
-    EXPECT_EQ(mbtest::readFile(file), QByteArray("ShowMessage('\xC3\xA4');\r\nx"));
+namespace {
+
+QByteArray encoded(QStringConverter::Encoding encoding, const QString& text) {
+    return QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(text);
+}
+
+} // namespace
+
+// A page is saved in the encoding and with the mark it was read in, as the
+// runner reads the file: a mark counts when the rest of the file is text in
+// its encoding (so a Latin-1 file starting with "ÿþ" and of even length is
+// UTF-16, and keeps every byte but those typed).
+TEST_F(EditorPage, APageIsSavedInTheEncodingAndWithTheMarkItWasReadIn) {
+    const QString text = QStringLiteral("ShowMessage('\u00E4\U0001F600');\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+        QByteArray saved; // after "x" typed at the end
+    } cases[] = {
+        {"utf8.qlavpas", text.toUtf8(), text, (text + 'x').toUtf8()},
+        {"mark.qlavpas", "\xEF\xBB\xBF" + text.toUtf8(), text, "\xEF\xBB\xBF" + (text + 'x').toUtf8()},
+        {"utf16le.qlavpas", encoded(QStringConverter::Utf16LE, text), text,
+         encoded(QStringConverter::Utf16LE, text + 'x')},
+        {"utf16be.qlavpas", encoded(QStringConverter::Utf16BE, text), text,
+         encoded(QStringConverter::Utf16BE, text + 'x')},
+        {"utf32le.qlavpas", encoded(QStringConverter::Utf32LE, text), text,
+         encoded(QStringConverter::Utf32LE, text + 'x')},
+        {"latin1.txt",
+         "\xFF\xFE"
+         "caf\xE9",
+         QStringLiteral("\u6163\uE966"),
+         QByteArray("\xFF\xFE"
+                    "caf\xE9x\0",
+                    8)},
+    };
+    for (const auto& c : cases) {
+        const QString file = write(QString::fromLatin1(c.name), c.bytes);
+        auto page = openPage(file);
+        EXPECT_EQ(controlOf(page)->text(), c.shown) << c.name;
+        EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Insert")) << c.name;
+        EXPECT_FALSE(std::dynamic_pointer_cast<IEditCommands>(page)->CanUndoEdit()); // loading is no edit
+        type(page, QStringLiteral("x"));
+        std::dynamic_pointer_cast<IFileCommands>(page)->SaveFile();
+        EXPECT_TRUE(prompts->errors.isEmpty()) << c.name << prompts->errors.join('\n').toStdString();
+        EXPECT_EQ(mbtest::readFile(file), c.saved) << c.name;
+
+        // Save As keeps the page's encoding too.
+        const QString copy = scriptPath(QStringLiteral("copy-") + QString::fromLatin1(c.name));
+        prompts->saveNames.push_back(copy);
+        std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+        EXPECT_EQ(mbtest::readFile(copy), c.saved) << c.name;
+        page->CloseEditor();
+    }
+}
+
+// Bytes that only start like a mark, or are not valid in the encoding their
+// mark names, are no text: read-only, shown as they are, never saved over.
+TEST_F(EditorPage, AFileThatIsNotTextInTheEncodingOfItsMarkOpensReadOnly) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* status;
+    } cases[] = {
+        {"odd.txt", "\xFF\xFE caf\xE9s\n", "is not valid UTF-8 text"}, // Latin-1 "ÿþ", odd length
+        {"half.txt",
+         QByteArray("\xFF\xFE"
+                    "a\0\x00\xD8"
+                    "b\0",
+                    8),
+         "is not valid UTF-16 text"}, // a lone surrogate
+        {"nul.txt", QByteArray("\xFE\xFF\0a\0\0", 6), "holds binary data"},
+    };
+    for (const auto& c : cases) {
+        const QString file = write(QString::fromLatin1(c.name), c.bytes);
+        prompts->statuses.clear();
+        auto page = openPage(file);
+        EXPECT_EQ(page->GetEditModeText(), QStringLiteral("Read Only")) << c.name;
+        ASSERT_EQ(prompts->statuses.size(), 1u) << c.name;
+        EXPECT_TRUE(prompts->statuses[0].contains(QString::fromLatin1(c.status)))
+            << prompts->statuses[0].toStdString();
+        EXPECT_FALSE(std::dynamic_pointer_cast<IFileCommands>(page)->CanSaveFile()) << c.name;
+        prompts->errors.clear();
+        prompts->saveNames.push_back(file);
+        std::dynamic_pointer_cast<IFileCommands>(page)->SaveFileAs();
+        ASSERT_EQ(prompts->errors.size(), 1u) << c.name;
+        EXPECT_TRUE(prompts->errors[0].contains(QStringLiteral("is not saved over"))) << c.name;
+        EXPECT_EQ(mbtest::readFile(file), c.bytes) << c.name;
+        page->CloseEditor();
+    }
 }
 
 TEST_F(EditorPage, TextThatIsNotUtf8OpensReadOnlyAndIsNeverSavedOver) {

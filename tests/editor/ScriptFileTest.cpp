@@ -52,6 +52,60 @@ TEST(ScriptFile, ReadsUtf8AndHonoursByteOrderMarks) {
     }
 }
 
+// The editor takes a file for what the runner takes it for: a mark counts
+// only when the rest of the file is text in its encoding. Text read so is
+// written back to the same bytes; what would read back otherwise is refused.
+TEST(ScriptFile, AMarkCountsAsItDoesForTheRunner) {
+    mbtest::TempDir dir;
+    const TextFormat utf8, utf8Mark{QStringConverter::Utf8, true}, utf16le{QStringConverter::Utf16LE, true},
+        utf16be{QStringConverter::Utf16BE, true}, utf32le{QStringConverter::Utf32LE, true};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextFormat format;
+        bool faithful;
+    } cases[] = {
+        {"utf8 mark", "\xEF\xBB\xBFx", utf8Mark, true},
+        {"utf8 mark, Latin-1 after it", "\xEF\xBB\xBF\xE9", utf8Mark, false},
+        {"utf16le", QByteArray("\xFF\xFEh\0i\0", 6), utf16le, true},
+        {"utf16be", QByteArray("\xFE\xFF\0h\0i", 6), utf16be, true},
+        {"utf32le", QByteArray("\xFF\xFE\0\0h\0\0\0", 8), utf32le, true},
+        {"utf16 with a lone surrogate",
+         QByteArray("\xFF\xFE\x00\xD8"
+                    "a\0",
+                    6),
+         utf16le, false},
+        {"Latin-1 ÿþ of odd length",
+         "\xFF\xFE"
+         "ab\xE9\ncd\n",
+         utf8, false},
+        {"a UTF-32 mark with 3 bytes after it", QByteArray("\xFF\xFE\0\0ab\n", 7), utf8, false},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("s.qlavpas"));
+        ASSERT_TRUE(mbtest::writeFile(path, c.bytes));
+        const ScriptText read = readScriptFile(path);
+        EXPECT_TRUE(read.format == c.format) << c.name;
+        EXPECT_EQ(read.faithful, c.faithful) << c.name;
+        if (c.faithful)
+            EXPECT_EQ(scriptFileBytes(path, read.text.toUtf8(), read.format), c.bytes) << c.name;
+        else
+            EXPECT_EQ(read.bytes, c.bytes) << c.name;
+    }
+    const QString path = dir.filePath(QStringLiteral("nul.qlavpas"));
+    try {
+        scriptFileBytes(path, QByteArray("\0ab", 3), utf16le);
+        ADD_FAILURE() << "UTF-16 that reads back as UTF-32 or bytes was written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()),
+            QStringLiteral("Cannot save file \"%1\". The text would not read back as written: its bytes "
+                           "would start with FF FE 00 00, a UTF-32 byte-order mark.")
+                .arg(path));
+    }
+    EXPECT_EQ(scriptFileBytes(path, "ab", utf8), QByteArray("ab"));
+}
+
 TEST(ScriptFile, ReportsFilesThatCannotBeRead) {
     mbtest::TempDir dir;
     try {
@@ -128,7 +182,7 @@ TEST(ScriptFile, ABinaryFileIsNotTextButKeepsItsBytes) {
     EXPECT_EQ(read.bytes, bytes);
 }
 
-TEST(ScriptFile, WritesUtf8WithoutMarkAndKeepsTheFileMode) {
+TEST(ScriptFile, WritesTheBytesGivenAndKeepsTheFileMode) {
     mbtest::TempDir dir;
     const QString path = dir.filePath("s.qlavpas");
     ASSERT_TRUE(mbtest::writeFile(path, "\xEF\xBB\xBFold"));
