@@ -17,6 +17,9 @@ Rows:
   data set bookmarks  a bookmark of every record, each gone to from the
                   last to the first, then again after an insert at the top
                   (goal: the time grows with the size).
+  data set bookmarks after inserts  a record inserted after every tenth,
+                  then a bookmark of every record gone to in a scattered
+                  order (goal: the time grows with the size).
   controls        TButton.Create(F) and B.Parent := F for every button of
                   one form (goal: 10,000 within 1 s); the same goal for
                   Items.Add of a list box with Parent := T of tree items,
@@ -170,6 +173,8 @@ def main():
             cpu_row("data set edits (cpu)", "dataset_edits.qlavpas", 100000 // divide, 1000000 // divide,
                     "grows with the size")
             cpu_row("data set bookmarks (cpu)", "dataset_bookmarks.qlavpas", 100000 // divide,
+                    1000000 // divide, "grows with the size")
+            cpu_row("bookmarks after inserts (cpu)", "dataset_bookmarks_inserted.qlavpas", 100000 // divide,
                     1000000 // divide, "grows with the size")
 
         if "controls" in rows:

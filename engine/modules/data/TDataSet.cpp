@@ -3,6 +3,7 @@
 #include "engine/modules/data/DataClasses.h"
 #include "engine/modules/data/DataEventBridges.h"
 #include "engine/modules/data/DataSetErrors.h"
+#include "engine/modules/data/OrderLabels.h"
 #include "engine/modules/data/TDataSource.h"
 #include "engine/modules/data/TField.h"
 #include "engine/modules/data/TFieldDefs.h"
@@ -25,6 +26,8 @@ int nextSerial() {
 bool editing(DataSetState s) {
     return s == DataSetState::Edit || s == DataSetState::Insert;
 }
+
+constexpr auto orderOf = [](auto& record) -> std::uint64_t& { return record.order; };
 
 } // namespace
 
@@ -144,7 +147,7 @@ void TDataSet::buildFields() {
         retiredFields_.push_back(std::move(f));
     }
     fields_.clear();
-    records_.clear();
+    forgetRecords();
     view_.clear();
     cursor_ = -1;
     filterExpr_.reset();
@@ -555,6 +558,11 @@ void TDataSet::Post() {
             if (buffer_[slot].isNull())
                 buffer_[slot] = Variant(nextAutoInc(slot));
         record = records_.insert(insertAt_, Record{insertId_, std::move(buffer_)});
+        OrderLabels<RecordList, decltype(orderOf)>(orderOf).place(records_, record);
+        const std::size_t slot = static_cast<std::size_t>(insertId_ - firstId_);
+        if (slot >= byId_.size())
+            byId_.resize(slot + 1, nullptr);
+        byId_[slot] = &*record;
         for (std::size_t slot : autoIncSlots_)
             autoIncCame(slot, record->values[slot]);
         cursor_ = insertRow_;
@@ -634,6 +642,7 @@ void TDataSet::Delete() {
     for (std::size_t slot : autoIncSlots_)
         autoIncGone(slot, gone->values[slot]);
     view_.erase(static_cast<std::size_t>(cursor_));
+    byId_[static_cast<std::size_t>(gone->id - firstId_)] = nullptr;
     records_.erase(gone);
     buffer_.clear();
     oldValues_.clear();
@@ -908,34 +917,33 @@ void TDataSet::GotoBookmark(const Variant& bookmark) {
     notify();
 }
 
+const TDataSet::Record* TDataSet::recordOf(std::uint64_t id) const {
+    if (id < firstId_ || id - firstId_ >= byId_.size())
+        return nullptr;
+    return byId_[static_cast<std::size_t>(id - firstId_)];
+}
+
 int TDataSet::rowOf(std::uint64_t id) const {
-    const std::size_t n = view_.size();
-    if (n == 0)
+    const Record* record = recordOf(id);
+    if (record == nullptr)
         return -1;
-    // Records keep the order they came in unless one was inserted before
-    // others: then the ids in the view rise, and halving finds the row.
-    std::size_t low = 0, high = n;
+    // The view keeps the records' order, and so the order of their labels.
+    std::size_t low = 0, high = view_.size();
     while (low < high) {
         const std::size_t mid = low + (high - low) / 2;
-        if (view_[mid]->id < id)
+        if (view_[mid]->order < record->order)
             low = mid + 1;
         else
             high = mid;
     }
-    if (low < n && view_[low]->id == id)
-        return static_cast<int>(low);
-    // Else outwards from the cursor: a bookmark is mostly near where the
-    // script is.
-    const std::size_t from = cursor_ >= 0 ? std::min(static_cast<std::size_t>(cursor_), n - 1) : 0;
-    for (std::size_t d = 0; d < n; ++d) {
-        if (from + d < n && view_[from + d]->id == id)
-            return static_cast<int>(from + d);
-        if (d > 0 && d <= from && view_[from - d]->id == id)
-            return static_cast<int>(from - d);
-        if (from + d >= n && d > from)
-            break;
-    }
-    return -1;
+    // A record the filter hides has no row.
+    return low < view_.size() && &*view_[low] == record ? static_cast<int>(low) : -1;
+}
+
+void TDataSet::forgetRecords() {
+    records_.clear();
+    byId_.clear();
+    firstId_ = nextId_;
 }
 
 } // namespace mb

@@ -185,6 +185,8 @@ private:
     struct Record {
         std::uint64_t id;
         Values values;
+        // Rises with the record's place among the records (OrderLabels.h).
+        std::uint64_t order = 0;
     };
     // The records in their order; a record keeps its place in memory while
     // others come and go, so the view refers to it directly. Records and
@@ -235,6 +237,9 @@ private:
     const Values* currentValues() const;
     // The row of the record with that id in the view, or -1.
     int rowOf(std::uint64_t id) const;
+    // The record with that id, or nullptr.
+    const Record* recordOf(std::uint64_t id) const;
+    void forgetRecords();
 
     std::unique_ptr<TFieldDefs> fieldDefs_;
     std::unique_ptr<TFields> fieldList_;
@@ -254,6 +259,10 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     std::uint64_t nextId_ = 1;
+    // The records by id, from the id firstId_ on (nullptr: gone or never
+    // posted): a bookmark finds its record without a search.
+    std::vector<const Record*> byId_;
+    std::uint64_t firstId_ = 1;
     int serial_;
 
     // The edit buffer: the values being edited or inserted.
