@@ -1,5 +1,7 @@
 #include "engine/values/ScriptError.h"
 
+#include "shared/text/NameInMessage.h"
+
 #include <array>
 #include <new>
 #include <stdexcept>
@@ -70,8 +72,10 @@ QString errorText(ErrorKind kind) {
     return QString::fromLatin1(info(kind).text);
 }
 
-ScriptError makeError(ErrorKind kind, const QString& arg1, const QString& arg2) {
+ScriptError makeError(ErrorKind kind, const QString& name1, const QString& name2) {
     const ErrorInfo& e = info(kind);
+    const QString arg1 = nameInMessage(name1);
+    const QString arg2 = nameInMessage(name2);
     QString text = QString::fromLatin1(e.text);
     // Replace by hand: arguments may themselves contain "%1".
     qsizetype at = text.indexOf(QLatin1StringView("%1"));

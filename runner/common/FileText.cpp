@@ -2,6 +2,7 @@
 
 #include "engine/values/ScriptError.h"
 #include "runner/platform/FileHandle.h"
+#include "shared/text/NameInMessage.h"
 
 namespace mb {
 
@@ -10,8 +11,9 @@ using platform::FileHandle;
 namespace {
 
 [[noreturn]] void raiseWrite(const QString& fileName, const FileHandle& f) {
-    throw ScriptError(QStringLiteral("EWriteError"),
-                      QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorText()));
+    throw ScriptError(
+        QStringLiteral("EWriteError"),
+        QStringLiteral("Cannot write file \"%1\". %2").arg(nameInMessage(fileName), f.errorText()));
 }
 
 } // namespace
@@ -54,8 +56,9 @@ QByteArray ReadFileAnsi(const QString& fileName, const std::atomic<bool>* abort)
         raiseError(ErrorKind::FileOpen, fileName, f.errorText());
     QByteArray bytes;
     if (!f.readAll(bytes))
-        throw ScriptError(QStringLiteral("EReadError"),
-                          QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, f.errorText()));
+        throw ScriptError(
+            QStringLiteral("EReadError"),
+            QStringLiteral("Cannot read file \"%1\". %2").arg(nameInMessage(fileName), f.errorText()));
     return bytes;
 }
 

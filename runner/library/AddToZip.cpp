@@ -7,6 +7,7 @@
 #include "shared/paths/FilePaths.h"
 #include "shared/platform/NativePath.h"
 #include "shared/text/LosslessUtf8.h"
+#include "shared/text/NameInMessage.h"
 
 #include <QFile>
 
@@ -69,7 +70,8 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
 } // namespace
 
 bool AddToZip(const QString& fileMask, const QString& zipFile) {
-    MF().Log(TMF::lvStart, QStringLiteral("Adding file(s) %1 to archive %2").arg(fileMask, zipFile));
+    MF().Log(TMF::lvStart, QStringLiteral("Adding file(s) %1 to archive %2")
+                               .arg(nameInMessage(fileMask), nameInMessage(zipFile)));
     if (addFiles(fileMask, zipFile)) {
         MF().Log(TMF::lvInfo, QStringLiteral("File(s) successfully added to zip archive"));
         return true;

@@ -7,6 +7,7 @@
 #include "runner/platform/FileHandle.h"
 #include "runner/platform/FileSystem.h"
 #include "runner/platform/Trash.h"
+#include "shared/text/NameInMessage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -124,7 +125,8 @@ bool DelTree(const QString& dirName) {
     if (platform::moveToTrash(dirName, &why))
         return true;
     if (!why.isEmpty())
-        MF().Log(TMF::lvError, QStringLiteral("Could not move %1 to the trash: %2").arg(dirName, why));
+        MF().Log(TMF::lvError,
+                 QStringLiteral("Could not move %1 to the trash: %2").arg(nameInMessage(dirName), why));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "runner/common/FileText.h"
 #include "runner/core/TMF.h"
 #include "shared/text/LosslessUtf8.h"
+#include "shared/text/NameInMessage.h"
 
 namespace mb::library {
 
@@ -16,7 +17,7 @@ void StringToFile(const QString& str, const QString& fileName) {
 
 void AppendStringToFile(const QString& str, const QString& fileName) {
     if (!AppendAnsiToFile(encodeUtf8(str), fileName, &MF().Aborted))
-        MF().Log(TMF::lvWarning, QStringLiteral("Could not append to %1").arg(fileName));
+        MF().Log(TMF::lvWarning, QStringLiteral("Could not append to %1").arg(nameInMessage(fileName)));
 }
 
 } // namespace mb::library

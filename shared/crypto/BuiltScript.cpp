@@ -3,6 +3,7 @@
 #include "shared/crypto/DECStream.h"
 #include "shared/crypto/StoredPassword.h"
 #include "shared/platform/DataPaths.h"
+#include "shared/text/NameInMessage.h"
 
 #include <QStringDecoder>
 
@@ -18,8 +19,9 @@ void saveBuiltScript(const QString& builtFileName, const QString& scriptText, un
     const QByteArray bytes = Encrypt3(scriptText).toLatin1() + "\r\n";
     QString error;
     if (!writeFileWithMode(builtFileName, std::span<const QByteArray>(&bytes, 1), permissions, &error))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(builtFileName, error).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(nameInMessage(builtFileName), error)
+                                     .toStdString());
 }
 
 std::optional<QString> loadBuiltScript(const QString& builtFileName) {

@@ -1,6 +1,7 @@
 #include "shared/crypto/DECStream.h"
 
 #include "shared/platform/NativeFile.h"
+#include "shared/text/NameInMessage.h"
 
 #include "shared/crypto/SecureWipe.h"
 
@@ -82,8 +83,9 @@ void writeAllOrThrow(QIODevice& dest, const char* data, qint64 length) {
 void openForReading(QFile& file) {
     QString why;
     if (openNativeFile(file, file.fileName(), QIODevice::ReadOnly, &why) != 0)
-        throw std::runtime_error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), why).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                     .arg(nameInMessage(file.fileName()), why)
+                                     .toStdString());
 }
 
 QByteArray readWholeFile(const QString& fileName) {
@@ -91,16 +93,18 @@ QByteArray readWholeFile(const QString& fileName) {
     openForReading(file);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot read file \"%1\". %2")
+                                     .arg(nameInMessage(fileName), file.errorString())
+                                     .toStdString());
     return bytes;
 }
 
 void createForWriting(QFile& file) {
     QString why;
     if (openNativeFile(file, file.fileName(), QIODevice::WriteOnly | QIODevice::Truncate, &why) != 0)
-        throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(file.fileName(), why).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(nameInMessage(file.fileName()), why)
+                                     .toStdString());
 }
 
 } // namespace mb

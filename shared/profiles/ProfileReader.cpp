@@ -2,6 +2,7 @@
 
 #include "shared/crypto/DECStream.h"
 #include "shared/text/LosslessUtf8.h"
+#include "shared/text/NameInMessage.h"
 
 #include <pugixml.hpp>
 
@@ -24,7 +25,7 @@ ProfileReader::ProfileReader(const QString& fileName) : doc_(std::make_unique<Do
         return;
     if (!result)
         throw std::runtime_error(QStringLiteral("\"%1\" is not well-formed XML: %2 at offset %3")
-                                     .arg(fileName, QString::fromUtf8(result.description()))
+                                     .arg(nameInMessage(fileName), QString::fromUtf8(result.description()))
                                      .arg(result.offset)
                                      .toStdString());
     doc_->root = doc_->doc.document_element();

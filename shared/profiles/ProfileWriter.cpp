@@ -2,6 +2,7 @@
 
 #include "shared/platform/DataPaths.h"
 #include "shared/text/LosslessUtf8.h"
+#include "shared/text/NameInMessage.h"
 
 #include <pugixml.hpp>
 
@@ -76,8 +77,9 @@ QByteArray ProfileWriter::bytes() const {
 void ProfileWriter::save(const QString& fileName) const {
     QString error;
     if (!writePrivateFile(fileName, bytes(), &error))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(nameInMessage(fileName), error)
+                                     .toStdString());
 }
 
 } // namespace mb

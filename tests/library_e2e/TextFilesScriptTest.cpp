@@ -237,6 +237,33 @@ TEST_F(LibraryScript, TextFileFailures) {
               "Runtime error: Cannot create file \"nofolder/s.txt\". No such file or directory [13:3]");
 }
 
+// A text passed where a name belongs (arguments swapped) is cut in the lines
+// and messages that name it: its start and its length, not megabytes.
+TEST_F(LibraryScript, ANameTooLongForAnyPathIsCutInErrors) {
+    const QByteArray body =
+        "  s := 'nofolder/';\n"
+        "  while Length(s) < 100000 do s := s + 'abcdefghij';\n"
+        "  AppendStringToFile('x', s);\n"
+        "  try StringToFile('x', s); except Log(ExceptionMessage); end;\n"
+        "  L := TStringList.Create;\n"
+        "  try L.SaveToFile(s); except Log(ExceptionMessage); end;\n"
+        "  try L.LoadFromFile(s); except Log(ExceptionMessage); end;\n"
+        "  L.Free;\n"
+        "  try FileCopy(s, 'copy.txt'); except Log(ExceptionMessage); end;\n"
+        "  s := Copy(s, 1, 4000);\n"
+        "  try StringToFile('x', s); except Log(IntToStr(Length(ExceptionMessage))); end;\n";
+    const QStringList got = lines(withHelpers("var s: string; L: TStringList;\n", body));
+    ASSERT_EQ(got.size(), 6);
+    const QString start = QStringLiteral("nofolder/abcdefghij");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_LT(got[i].size(), 400) << got[i].left(200).toStdString();
+        EXPECT_TRUE(got[i].contains(start + QStringLiteral("abcdefghij"))) << got[i].toStdString();
+        EXPECT_TRUE(got[i].contains(QStringLiteral("... (100009 characters)"))) << got[i].toStdString();
+    }
+    // A name that could be a path is shown whole.
+    EXPECT_GT(got[5].toInt(), 4000);
+}
+
 TEST_F(LibraryScript, AFileThatAnotherProgramWrites) {
     put("l/held.txt", "owned by the other program");
     WriteLocker locker(work("l/held.txt"));

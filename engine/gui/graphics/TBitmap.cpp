@@ -3,6 +3,7 @@
 #include "engine/gui/graphics/TCanvas.h"
 #include "engine/modules/core/TStream.h"
 #include "engine/values/ScriptError.h"
+#include "shared/text/NameInMessage.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ QImage blank(int width, int height) {
 
 [[noreturn]] void cannotRead(const QString& what, const QString& why) {
     throw ScriptError(QStringLiteral("EInvalidGraphic"),
-                      QStringLiteral("Cannot read the picture %1: %2").arg(what, why));
+                      QStringLiteral("Cannot read the picture %1: %2").arg(nameInMessage(what), why));
 }
 
 } // namespace
@@ -149,7 +150,8 @@ void TBitmap::SaveToFile(const QString& fileName) const {
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         throw ScriptError(QStringLiteral("EInvalidGraphic"),
-                          QStringLiteral("Cannot save the picture %1: unknown picture format").arg(fileName));
+                          QStringLiteral("Cannot save the picture %1: unknown picture format")
+                              .arg(nameInMessage(fileName)));
     QImageWriter writer(fileName, format);
     // An empty bitmap is written as one transparent pixel: no format holds nothing.
     const QImage out = image_.isNull() ? blank(1, 1) : image_;
