@@ -4,7 +4,7 @@ in proportion to the size, and the bigger size must meet its goal.
 
     bulk.py MallowbrineEx [runs]
 
-ROWS picks rows ("dataset controls log", the default: all); DIVIDE divides
+ROWS picks rows ("dataset texts controls log", the default: all); DIVIDE divides
 every size (DIVIDE=10 for a build whose bigger sizes would run for hours).
 
 Rows:
@@ -20,6 +20,13 @@ Rows:
   data set bookmarks after inserts  a record inserted after every tenth,
                   then a bookmark of every record gone to in a scattered
                   order (goal: the time grows with the size).
+  texts           a text built of N pieces: Result := Result + 'x', a var
+                  parameter, an array element, a Variant, Insert at the end,
+                  S := S + 'x' + 'y', and in JScript (s = s + "x"),
+                  BasicScript (s = s & "x") and C++Script (a Variant's
+                  v += "x"); an array grown by SetLength one at a time;
+                  Python's s += 'x' in a function beside them (goal: the
+                  time grows with the size).
   controls        TButton.Create(F) and B.Parent := F for every button of
                   one form (goal: 10,000 within 1 s); the same goal for
                   Items.Add of a list box with Parent := T of tree items,
@@ -88,6 +95,7 @@ class Engine:
         return env
 
     def cpu(self, script, n, *extra):
+        """Processor seconds of one run; script may carry its own parameters."""
         args = [self.program, os.path.join(HERE, script), str(n)] + list(extra)
         return run_program(args, self.env(), self.folder)[0]
 
@@ -150,7 +158,7 @@ def main():
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    rows = os.environ.get("ROWS", "dataset controls log").split()
+    rows = os.environ.get("ROWS", "dataset texts controls log").split()
     divide = int(os.environ.get("DIVIDE", "1"))
     folder = tempfile.mkdtemp()
     try:
@@ -158,9 +166,9 @@ def main():
         print("%-26s %9s %9s %9s %8s %9s %9s %7s  %s" % (
             "workload", "sizes", "small s", "big s", "growth", "base sm", "base big", "ratio", "goal"))
 
-        def cpu_row(label, script, small, big, goal, python=None):
-            zero = best(runs, lambda: engine.cpu(script, 0))
-            t = [best(runs, lambda n=n: engine.cpu(script, n)) - zero for n in (small, big)]
+        def cpu_row(label, script, small, big, goal, python=None, extra=()):
+            zero = best(runs, lambda: engine.cpu(script, 0, *extra))
+            t = [best(runs, lambda n=n: engine.cpu(script, n, *extra)) - zero for n in (small, big)]
             if python is None:
                 row(label, True, small, big, t[0], t[1], goal=goal)
                 return
@@ -176,6 +184,18 @@ def main():
                     1000000 // divide, "grows with the size")
             cpu_row("bookmarks after inserts (cpu)", "dataset_bookmarks_inserted.qlavpas", 100000 // divide,
                     1000000 // divide, "grows with the size")
+
+        if "texts" in rows:
+            small, big = 1000000 // divide, 10000000 // divide
+            for shape in ("result", "varparam", "element", "variant", "insert", "chain"):
+                cpu_row("text, %s (cpu)" % shape, "texts.qlavpas", small, big, "grows with the size", "texts.py",
+                        extra=(shape,))
+            for syntax in ("JScript", "BasicScript", "C++Script"):
+                ext = {"JScript": "js", "BasicScript": "bas", "C++Script": "cpp"}[syntax]
+                cpu_row("text, %s (cpu)" % syntax, "texts.qlav" + ext, small, big, "grows with the size",
+                        "texts.py")
+            cpu_row("array grown by one (cpu)", "texts.qlavpas", small, big, "grows with the size",
+                    extra=("array",))
 
         if "controls" in rows:
             small, big = 1000 // divide, 10000 // divide

@@ -28,6 +28,12 @@ public:
     virtual Variant take(int index) { return get(index); }
     // Writes a var argument back into the caller's variable.
     virtual void set(int index, const Variant& value) = 0;
+    // A var argument to change where it lies, written back after the call
+    // like one set; nullptr where only get and set reach it. The caller's
+    // variable may give its text or array up to it meanwhile, so that the
+    // change costs what changes, not a copy of the whole: a body that
+    // raises does so before it changes the argument.
+    virtual Variant* varRef(int) { return nullptr; }
 
 protected:
     // The first `count` arguments lie at hand for view: the i-th is

@@ -35,10 +35,22 @@ Variant pos(BuiltinArgs& a) {
     return Variant(static_cast<int>(s.indexOf(sub)) + 1);
 }
 
+// The text of a var argument to change where it lies, or nullptr when it
+// holds no text (then the body converts a copy and sets it).
+QString* textInPlace(BuiltinArgs& a, int index) {
+    Variant* v = a.varRef(index);
+    return v != nullptr && v->varType() == varUString ? &v->stringRef() : nullptr;
+}
+
 Variant deleteText(BuiltinArgs& a) {
-    QString s = a.get(0).toString();
     const int from = a.get(1).toInt32();
     const int count = a.get(2).toInt32();
+    if (QString* s = textInPlace(a, 0)) {
+        if (from >= 1 && from <= s->size() && count > 0)
+            s->remove(from - 1, count);
+        return Variant(0);
+    }
+    QString s = a.get(0).toString();
     if (from >= 1 && from <= s.size() && count > 0) {
         s.remove(from - 1, count);
         a.set(0, Variant(s));
@@ -48,11 +60,18 @@ Variant deleteText(BuiltinArgs& a) {
 
 Variant insert(BuiltinArgs& a) {
     const QString s = a.get(0).toString();
-    QString target = a.get(1).toString();
+    const int pos = a.get(2).toInt32();
+    QString copy;
+    QString* target = textInPlace(a, 1);
+    if (target == nullptr) {
+        copy = a.get(1).toString();
+        target = &copy;
+    }
     // Computed in the wide type: position -2147483648 is before 1 too.
-    const qsizetype at = std::clamp<qsizetype>(qsizetype{a.get(2).toInt32()} - 1, 0, target.size());
-    target.insert(at, s);
-    a.set(1, Variant(target));
+    const qsizetype at = std::clamp<qsizetype>(qsizetype{pos} - 1, 0, target->size());
+    target->insert(at, s);
+    if (target == &copy)
+        a.set(1, Variant(std::move(copy)));
     return Variant(0);
 }
 
@@ -105,24 +124,31 @@ Variant ord(BuiltinArgs& a) {
 }
 
 Variant setLength(BuiltinArgs& a) {
-    Variant v = a.get(0);
     const int length = a.get(1).toInt32();
-    if (v.isString()) {
+    // Where the variable's own text or array can be changed, it is: growing
+    // one by one then costs what is added, not a copy of everything.
+    Variant copy;
+    Variant* v = a.varRef(0);
+    if (v == nullptr) {
+        copy = a.get(0);
+        v = &copy;
+    }
+    if (v->isString()) {
         if (length > kMaxTextLength)
             raiseError(ErrorKind::OutOfMemory);
         const int n = std::max(length, 0);
-        QString s = v.rawString();
+        QString& s = v->stringRef();
         if (n < s.size())
             s.truncate(n);
         else
-            s = s.leftJustified(n, u' ');
-        a.set(0, Variant::fromString(std::move(s), v.varType()));
-        return Variant(0);
+            s.resize(n, u' ');
+    } else {
+        if (!v->isArray())
+            raiseError(ErrorKind::ArrayRequired);
+        v->arrayRedim(std::int64_t{length} - 1);
     }
-    if (!v.isArray())
-        raiseError(ErrorKind::ArrayRequired);
-    v.arrayRedim(std::int64_t{length} - 1);
-    a.set(0, v);
+    if (v == &copy)
+        a.set(0, copy);
     return Variant(0);
 }
 

@@ -85,12 +85,35 @@ public:
         else
             helper_->SetVParam(index, value);
     }
+    Variant* varRef(int index) override {
+        if (index < 0 || index >= n_ || fixed_[index] != nullptr)
+            return nullptr;
+        TfsCustomVariable* holder = holders_ != nullptr ? holders_[index] : nullptr;
+        if (holder != nullptr && index < 32 && (taken_ & (1u << index)) == 0 &&
+            holder->GiveUpValue(values_[index]))
+            taken_ |= 1u << index;
+        return &values_[index];
+    }
+
+    // The variables behind var arguments (nullptr for the others), which
+    // varRef may take values from.
+    void lendVariables(TfsCustomVariable* const* holders) { holders_ = holders; }
+    // After an error in the body: the values taken go back to their
+    // variables, since no write-back follows.
+    void giveBack() {
+        for (int i = 0; i < n_ && i < 32; ++i)
+            if ((taken_ & (1u << i)) != 0)
+                holders_[i]->SetValue(std::move(values_[i]));
+        taken_ = 0;
+    }
 
 private:
     ArgumentBuffer& values_;
     const Variant* const* fixed_;
     int n_;
     TfsMethodHelper* helper_;
+    TfsCustomVariable* const* holders_ = nullptr;
+    std::uint32_t taken_ = 0;
 };
 
 

@@ -462,6 +462,7 @@ bool TfsHostCallDesignator::prepare() {
     const int params = std::min(helper->Count(), step->Count());
     FArgs.clear();
     FFixed.clear();
+    FVarHolders.clear();
     FVarParams = false;
     for (int j = 0; j < params; ++j) {
         TfsParamItem* param = helper->GetParam(j);
@@ -470,6 +471,13 @@ bool TfsHostCallDesignator::prepare() {
         FVarParams = FVarParams || param->IsVarParam();
         TfsCustomVariable* arg = step->Argument(j)->Evaluator();
         FArgs.push_back(arg);
+        TfsCustomVariable* holder = nullptr;
+        if (param->IsVarParam() && typeid(*arg) == typeid(TfsDesignatorNode)) {
+            TfsCustomVariable* v = static_cast<TfsDesignatorNode*>(arg)->Var();
+            if (v->IsVariable() || v->Kind() == EntityKind::Param)
+                holder = v;
+        }
+        FVarHolders.push_back(holder);
         // A literal's value never changes: the call reads it in place.
         const bool literal = !param->IsVarParam() && typeid(*arg) == typeid(TfsOperandNode);
         FFixed.push_back(literal ? arg->DirectValue() : nullptr);
@@ -568,7 +576,13 @@ Variant TfsHostCallDesignator::callMember() {
         BufferArgs args(values, fixed, n, method);
         if (!FVarParams)
             return body(args);
-        result = body(args);
+        args.lendVariables(FVarHolders.data());
+        try {
+            result = body(args);
+        } catch (...) {
+            args.giveBack();
+            throw;
+        }
     } else {
         const bool direct = method != nullptr && method->HasDirectMember();
         if (!direct)
@@ -687,6 +701,31 @@ void TfsArrayDesignator::SetValue(Variant value) {
     if (FRef2->Count() < 1 || FRef2->Count() > 3 || FRef2->Count() > FRef1->Count())
         prepare();
     FRef1->SetValue(std::move(value));
+}
+
+void TfsArrayDesignator::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    checkStackDepth();
+    int indexes[3];
+    if (element(indexes) != nullptr) {
+        Variant& array = FRefItem->PValue();
+        const std::uint16_t kind = array.arrayElementType();
+        // An element that keeps a text as it stands; a character or a
+        // number element converts what it is given.
+        if (kind == varUString || kind == varVariant) {
+            Variant& stored = array.arrayElementRef(indexes, FRef2->Count());
+            if (appendToStored(stored, left, parts, count))
+                return;
+        }
+        for (int i = 0; i < count; ++i)
+            left.appendString(parts[i].rawString());
+        array.setArrayElement(indexes, FRef2->Count(), std::move(left));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        left.appendString(parts[i].rawString());
+    if (FRef2->Count() < 1 || FRef2->Count() > 3 || FRef2->Count() > FRef1->Count())
+        prepare();
+    FRef1->SetValue(std::move(left));
 }
 
 

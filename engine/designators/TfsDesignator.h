@@ -136,6 +136,9 @@ public:
     explicit TfsVariableDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
     Variant GetValue() override { return FRefItem->GetValue(); }
     void SetValue(Variant value) override { FRefItem->SetValue(std::move(value)); }
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override {
+        FRefItem->AssignAppended(std::move(left), parts, count);
+    }
 };
 
 class TfsStringDesignator : public TfsDesignator {
@@ -150,6 +153,8 @@ public:
     explicit TfsArrayDesignator(TfsScript* AProgram) : TfsDesignator(AProgram) {}
     Variant GetValue() override;
     void SetValue(Variant value) override;
+    // The element is found as SetValue finds it, its indexes evaluated once.
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override;
 
 private:
     void prepare();
@@ -238,6 +243,8 @@ private:
     bool FVarParams = false;
     std::vector<TfsCustomVariable*> FArgs;
     std::vector<const Variant*> FFixed;
+    // The variable passed to each var parameter (nullptr for the others).
+    std::vector<TfsCustomVariable*> FVarHolders;
     // A global built-in function without var parameters, whose body is
     // called with the arguments and nothing else.
     TfsMethodHelper* FBodyOnly = nullptr;

@@ -244,6 +244,9 @@ public:
         }
         return varBinary(Operation, left, right);
     }
+    Variant TextPart(const Variant& right) const override {
+        return Operation == VarOp::Add && right.isString() ? right : Variant();
+    }
 
 private:
     [[gnu::noinline]] Variant valueOf() {
@@ -261,6 +264,7 @@ public:
     }
     TfsOperandOrder OperandOrder() const override { return TfsOperandOrder::Both; }
     Variant Apply(Variant&& left, const Variant& right) override { return concat(std::move(left), right); }
+    Variant TextPart(const Variant& right) const override { return Variant(right.toString()); }
 
 private:
     static Variant concat(Variant&& l, const Variant& r) {

@@ -133,6 +133,9 @@ public:
     // Unassigned for LeftOnly). GetValue and Apply give the same results.
     virtual TfsOperandOrder OperandOrder() const { return TfsOperandOrder::LeftOnly; }
     virtual Variant Apply(Variant&& left, const Variant& right);
+    // The text Apply appends to a text on its left for this right operand;
+    // anything but a text when Apply would do something else.
+    virtual Variant TextPart(const Variant&) const { return Variant(); }
 
 protected:
     // The operands as they are read: a designator node stands for what it

@@ -1,6 +1,7 @@
 #include "engine/items/TfsCustomVariable.h"
 
 #include "engine/items/TfsParamItem.h"
+#include "engine/values/TextAppend.h"
 #include "shared/text/TextCase.h"
 
 namespace mb {
@@ -35,6 +36,23 @@ Variant TfsCustomVariable::GetValue() {
 
 bool TfsCustomVariable::GetBool() {
     return GetValue().toBool();
+}
+
+bool TfsCustomVariable::appendToStored(Variant& stored, Variant& left, const Variant* parts, int count) {
+    if (stored.varType() != varUString || !sameText(stored.rawString(), left.rawString()))
+        return false;
+    // The statement's copy goes first, so that the stored text may be alone.
+    left = Variant();
+    for (int i = 0; i < count; ++i)
+        stored.appendString(parts[i].rawString());
+    return true;
+}
+
+void TfsCustomVariable::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    Variant value = std::move(left);
+    for (int i = 0; i < count; ++i)
+        value.appendString(parts[i].rawString());
+    SetValue(std::move(value));
 }
 
 void TfsCustomVariable::SetValue(Variant value) {

@@ -55,6 +55,19 @@ public:
     // Out of line: a condition calls whatever its evaluator has without
     // first testing for this one.
     virtual bool GetBool();
+    // Assigns the text `left` followed by `parts` (texts too). `left` is what
+    // the target held when the statement read it, before the parts were
+    // computed: where the target still holds that very text, the parts are
+    // appended to it in place (copied first only when another value shares
+    // it), so that a text built piece by piece costs its pieces, not the
+    // text so far at every piece. Anywhere else it is SetValue of the whole.
+    virtual void AssignAppended(Variant&& left, const Variant* parts, int count);
+    // Hands the stored value over to `copy`, a copy of it read before, and
+    // keeps nothing until a value is assigned again, so that a built-in
+    // function changes a var argument's text or array in place rather than
+    // a copy of it. False (nothing changed) for an entity that keeps no
+    // value in place or whose value is no longer the copy's text or array.
+    virtual bool GiveUpValue(Variant&) { return false; }
 
     TfsParamItem* GetParam(int index) const;
     int ParamCount() const { return Count(); }
@@ -105,6 +118,10 @@ public:
     }
 
 protected:
+    // The in-place case of AssignAppended for a target that keeps its value
+    // in `stored`; false when stored is not left's text.
+    static bool appendToStored(Variant& stored, Variant& left, const Variant* parts, int count);
+
     EntityKind FKind = EntityKind::Custom;
     bool FIsMacro = false;
     bool FIsProcedure = false;

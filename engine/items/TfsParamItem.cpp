@@ -10,4 +10,17 @@ TfsParamItem::TfsParamItem(const QString& AName, TfsVarType ATyp, const QString&
     FDirect = &FValue;
 }
 
+void TfsParamItem::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    if (!FIsReadOnly && appendToStored(FValue, left, parts, count))
+        return;
+    TfsCustomVariable::AssignAppended(std::move(left), parts, count);
+}
+
+bool TfsParamItem::GiveUpValue(Variant& copy) {
+    if (FIsReadOnly || !FValue.sharesStorageWith(copy))
+        return false;
+    copy.takeFrom(FValue);
+    return true;
+}
+
 } // namespace mb

@@ -16,6 +16,8 @@ public:
     bool IsOptional() const { return FIsOptional; }
     void SetIsOptional(bool v) { FIsOptional = v; }
     bool IsVarParam() const { return FIsVarParam; }
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override;
+    bool GiveUpValue(Variant& copy) override;
 
 private:
     Variant FDefValue;

@@ -1,5 +1,7 @@
 #include "engine/items/TfsVariable.h"
 
+#include "engine/values/TextAppend.h"
+
 namespace mb {
 
 Variant ConvertToCategory(TfsVarType typ, Variant value) {
@@ -42,6 +44,19 @@ Variant TfsVariable::hookedValue(const Variant& stored) const {
     return v;
 }
 
+void TfsVariable::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    if (!FIsReadOnly && appendToStored(FValue, left, parts, count))
+        return;
+    TfsCustomVariable::AssignAppended(std::move(left), parts, count);
+}
+
+bool TfsVariable::GiveUpValue(Variant& copy) {
+    if (FIsReadOnly || FOnGetVarValue || !FValue.sharesStorageWith(copy))
+        return false;
+    copy.takeFrom(FValue);
+    return true;
+}
+
 TfsStringVariable::TfsStringVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)
     : TfsVariable(AName, ATyp, ATypeName) {
     FKind = EntityKind::StringVariable;
@@ -53,6 +68,23 @@ void TfsStringVariable::SetValue(Variant value) {
         FStr = std::move(value.stringRef());
     else
         FStr = value.toString();
+}
+
+void TfsStringVariable::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    if (!sameText(FStr, left.rawString())) {
+        TfsCustomVariable::AssignAppended(std::move(left), parts, count);
+        return;
+    }
+    left = Variant();
+    for (int i = 0; i < count; ++i)
+        appendText(FStr, parts[i].rawString());
+}
+
+bool TfsStringVariable::GiveUpValue(Variant& copy) {
+    if (copy.varType() != varUString || !sameText(FStr, copy.rawString()))
+        return false;
+    copy = Variant(std::exchange(FStr, QString()));
+    return true;
 }
 
 TfsTypeVariable::TfsTypeVariable(const QString& AName, TfsVarType ATyp, const QString& ATypeName)

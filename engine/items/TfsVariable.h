@@ -31,6 +31,8 @@ public:
         else
             FValue = ConvertToCategory(FTyp, std::move(value));
     }
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override;
+    bool GiveUpValue(Variant& copy) override;
 
     // True when a value of the tag needs no conversion for the category.
     static bool storesAsIs(TfsVarType typ, std::uint16_t tag) {
@@ -74,6 +76,8 @@ public:
     }
     // Stores the value as text; does not consult the read-only flag.
     void SetValue(Variant value) override;
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override;
+    bool GiveUpValue(Variant& copy) override;
 
     QString& Str() { return FStr; }
 

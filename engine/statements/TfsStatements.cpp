@@ -6,6 +6,8 @@
 #include "engine/values/ScriptError.h"
 #include "engine/values/VariantOps.h"
 
+#include <QVarLengthArray>
+
 #include <cxxabi.h>
 #include <typeinfo>
 
@@ -73,11 +75,82 @@ void TfsAssignmentStmt::Optimize() {
         FTree = e->TakeTree();
         FExpression.reset();
     }
+    if (auto* top = dynamic_cast<TfsOperatorNode*>(FExpr))
+        findAppend(top);
+}
+
+void TfsAssignmentStmt::findAppend(TfsOperatorNode* top) {
+    // Additions whose left operand is an addition in turn, down to a leaf;
+    // a tree too deep to recurse is evaluated elsewhere and stays as it is.
+    if (top->FHeight > TfsExpression::kRecursionHeight)
+        return;
+    std::vector<TfsOperatorNode*> spine;
+    TfsExpressionNode* node = top;
+    while (auto* op = dynamic_cast<TfsOperatorNode*>(node)) {
+        if (op->Op() != opPlus || op->OperandOrder() != TfsOperandOrder::Both || op->FRight == nullptr)
+            return;
+        spine.push_back(op);
+        node = op->FLeft;
+    }
+    auto* leaf = dynamic_cast<TfsDesignatorNode*>(node);
+    if (leaf == nullptr)
+        return;
+    // The leaf reads the target: the same variable, or an element of the
+    // same array (which element is checked when the text is stored).
+    bool readsTarget = leaf->Var() == FVar;
+    if (!readsTarget && FVar == FDesignator.get() && FDesignator->DesignatorKind() == TfsDesignatorKind::dkArray) {
+        TfsDesignator* d = leaf->Designator();
+        readsTarget = d != nullptr && d->DesignatorKind() == TfsDesignatorKind::dkArray &&
+                      d->RefItem() == FDesignator->RefItem();
+    }
+    if (!readsTarget)
+        return;
+    FAppendSpine.assign(spine.rbegin(), spine.rend());
+    FAppendLeaf = leaf->Var();
+}
+
+void TfsAssignmentStmt::store(Variant&& value) {
+    if (FPlainTarget)
+        plainStore(static_cast<TfsVariable*>(FVar), std::move(value));
+    else
+        FVar->SetValue(std::move(value));
+}
+
+void TfsAssignmentStmt::executeAppend() {
+    // The operands in the order the tree reads them, each addition applied
+    // where the tree applies it; only the joining of texts waits, to be done
+    // in the target's own text.
+    Variant sum = ValueOf(FAppendLeaf);
+    bool texts = sum.varType() == varUString;
+    QVarLengthArray<Variant, 4> parts;
+    for (TfsOperatorNode* node : FAppendSpine) {
+        Variant right = node->FRight->GetValue();
+        if (texts) {
+            Variant part = node->TextPart(right);
+            if (part.isString()) {
+                parts.push_back(std::move(part));
+                continue;
+            }
+            for (const Variant& p : parts)
+                sum.appendString(p.rawString());
+            parts.clear();
+            texts = false;
+        }
+        sum = node->Apply(std::move(sum), right);
+    }
+    if (texts)
+        FVar->AssignAppended(std::move(sum), parts.data(), static_cast<int>(parts.size()));
+    else
+        store(std::move(sum));
 }
 
 void TfsAssignmentStmt::Execute() {
     if (RunLineStops())
         return;
+    if (!FAppendSpine.empty()) [[unlikely]] {
+        executeAppend();
+        return;
+    }
     if (FPlainTarget) [[likely]] {
         auto* target = static_cast<TfsVariable*>(FVar);
         if (const Variant* direct = FExpr->DirectValue()) {
@@ -117,7 +190,19 @@ void TfsAssignPlusStmt::Execute() {
         FVar->SetValue(varAdd(Variant(std::move(before)), r));
         return;
     }
-    combine(VarOp::Add);
+    const Variant* stored = FVar->DirectValue();
+    if (stored != nullptr && stored->varType() != varUString) {
+        // Numbers, mostly.
+        combine(VarOp::Add);
+        return;
+    }
+    Variant current = FPlainTarget ? plainValue(static_cast<TfsVariable*>(FVar)) : FVar->GetValue();
+    Variant r = ValueOf(FExpr);
+    if (current.varType() == varUString && r.isString()) {
+        FVar->AssignAppended(std::move(current), &r, 1);
+        return;
+    }
+    store(varBinary(VarOp::Add, current, r));
 }
 
 void TfsAssignmentStmt::ExecuteCompound(VarOp op) {

@@ -17,6 +17,7 @@
 #include "engine/values/VariantOps.h"
 
 #include <memory>
+#include <vector>
 
 namespace mb {
 
@@ -40,6 +41,12 @@ protected:
     // the source's by the operator and assign the result.
     void ExecuteCompound(VarOp op);
     void combine(VarOp op);
+    // Stores a value the statement computed, as Execute stores the source's.
+    void store(Variant&& value);
+    // A source that adds to the target's own value (s := s + t + u): the
+    // parts are computed as the tree would, and texts are appended in place.
+    void findAppend(TfsOperatorNode* top);
+    void executeAppend();
 
     std::unique_ptr<TfsDesignator> FDesignator;
     std::unique_ptr<TfsCustomExpression> FExpression;
@@ -48,6 +55,10 @@ protected:
     TfsCustomVariable* FVar = nullptr;
     TfsCustomVariable* FExpr = nullptr;
     bool FPlainTarget = false;
+    // The additions from the innermost out, and the target's value at the
+    // far left of them; empty when the source is anything else.
+    std::vector<TfsOperatorNode*> FAppendSpine;
+    TfsCustomVariable* FAppendLeaf = nullptr;
 };
 
 class TfsAssignPlusStmt : public TfsAssignmentStmt {

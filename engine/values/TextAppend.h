@@ -31,4 +31,10 @@ namespace mb {
     out[n] = u'\0';
 }
 
+// The same text: the same code units in the same place, not only equal ones.
+// A value that holds the same text as another shares its memory.
+inline bool sameText(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 } // namespace mb

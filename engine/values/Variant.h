@@ -269,6 +269,12 @@ public:
 
     // Texts appended in place (the value must hold a text).
     void appendString(const QString& s);
+    // Both hold a text or both an array, in the same memory.
+    bool sharesStorageWith(const Variant& other) const noexcept {
+        if (type_ == varUString && other.type_ == varUString)
+            return u_.s.constData() == other.u_.s.constData() && u_.s.size() == other.u_.s.size();
+        return isArray() && other.isArray() && u_.a == other.u_.a;
+    }
     // Access to the text for in-place changes (the value must hold a text).
     QString& stringRef();
 

@@ -90,3 +90,101 @@ TEST(TextBuilding, ABadArgumentInALoopStopsThatTurn) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace scripttest;
+
+struct Program {
+    const char* syntax;
+    const char* text;
+    const char* logged;
+};
+
+void runPrograms(std::initializer_list<Program> programs) {
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.text);
+        ScriptHost host;
+        host.script.SetSyntaxType(QString::fromLatin1(p.syntax));
+        ASSERT_TRUE(host.compile(QString::fromUtf8(p.text))) << compileError(host.script).toStdString();
+        EXPECT_EQ(host.run(), QString());
+        EXPECT_EQ(host.log.join(QLatin1Char('|')), QString::fromUtf8(p.logged));
+    }
+}
+
+// A text appended to where it is kept (a variable, Result, a var parameter,
+// an element, a Variant, a chain of sums that starts with the target, Insert
+// at the end) grows in place; whatever else holds the text before keeps it
+// as it was, and a target the source changes on the way gets the sum of
+// what the statement read.
+TEST(TextBuilding, AppendsToTheTargetLeaveEveryOtherHolderAsItWas) {
+    runPrograms({
+        {"PascalScript",
+         "var S, T, G: string; V, W: Variant; A, B: array of string; I: Integer;\n"
+         "function F: string; begin S := 'changed'; Result := '!'; end;\n"
+         "function H: string; begin V := V + 'h'; Result := '?'; end;\n"
+         "function R(K: Integer): string; var I: Integer;\n"
+         "begin Result := 'r'; for I := 1 to K do Result := Result + Result; Result := Result + '-' + "
+         "IntToStr(K) + 'e'; end;\n"
+         "procedure P(var X: string); begin X := X + 'p'; Log(G + X); X := X + 'q' + 'r'; end;\n"
+         "begin\n"
+         "  S := 'ab'; S := S + F; Log(S);\n"
+         "  S := 'ab'; T := S; S := S + 'x'; Log(S + ' ' + T);\n"
+         "  S := 'ab'; S := S + S + 'y'; Log(S);\n"
+         "  V := 'v'; V := V + H; Log(V);\n"
+         "  V := 'v'; W := V; V := V + 'w' + 'z'; Log(V + ' ' + W);\n"
+         "  SetLength(A, 3); A[1] := 'e'; B := A; A[1] := A[1] + 'x'; Log(A[1] + ' ' + B[1]);\n"
+         "  A[2] := A[1]; A[2] := A[1] + 'y' + 'z'; Log(A[1] + ' ' + A[2]);\n"
+         "  I := 0; A[0] := 'k'; A[1] := 'l'; A[I] := A[I] + 'm'; Log(A[0] + A[1]);\n"
+         "  G := 'g'; P(G); Log(G);\n"
+         "  Log(R(3));\n"
+         "  S := 'abc'; T := S; Insert('X', S, 4); Insert('Y', S, 1); Insert('Z', S, 100); Insert('W', S, -5);\n"
+         "  Log(S + ' ' + T);\n"
+         "  S := ''; for I := 1 to 5 do S := S + IntToStr(I) + ','; Log(S);\n"
+         "end.",
+         "ab!|abx ab|ababy|v?|vwz v|ex e|ex exyz|kml|ggp|gpqr|rrrrrrrr-3e|WYabcXZ abc|1,2,3,4,5,"},
+        {"JScript",
+         "var s = \"a\", t, i;\n"
+         "for (i = 0; i < 3; i++) s = s + IntToStr(i);\n"
+         "t = s; s += \"x\"; s = s + \"y\" + \"z\";\n"
+         "Log(s + \" \" + t);",
+         "a012xyz a012"},
+        {"BasicScript",
+         "dim s, t, i\n"
+         "s = \"b\"\n"
+         "for i = 1 to 3\n"
+         "  s = s & i & \";\"\n"
+         "next\n"
+         "t = s\n"
+         "s = s + \"x\"\n"
+         "Log(s + \" \" + t)",
+         "b1;2;3;x b1;2;3;"},
+        {"C++Script",
+         "{ string s = \"c\", t; Variant v = \"v\"; string a[3]; int i;\n"
+         "for (i = 0; i < 3; i++) { s = s + \"-\" + IntToStr(i); v += \"w\"; a[1] += \"e\"; }\n"
+         "t = s; s += \"!\"; a[2] = a[1]; a[1] = a[1] + \"f\";\n"
+         "Log(s + \" \" + t + \" \" + v + \" \" + a[1] + \" \" + a[2]); }",
+         "c-0-1-2! c-0-1-2 vwww eeef eee"},
+    });
+}
+
+// Built-in functions that change a var argument's text or array where it
+// lies (Insert, Delete, SetLength) leave other holders of it alone, and an
+// error leaves the variable as it was.
+TEST(TextBuilding, VarArgumentsChangedInPlaceKeepOtherHolders) {
+    runPrograms({{"PascalScript",
+                  "var S, T: string; V: Variant; N, M: array of Integer;\n"
+                  "begin\n"
+                  "  S := 'abcdef'; T := S; Delete(S, 2, 2); Delete(S, 100, 1); Delete(S, 0, 3); Log(S + ' ' + T);\n"
+                  "  S := 'abc'; T := S; SetLength(S, 5); Log('[' + S + '] ' + T);\n"
+                  "  SetLength(S, 1); Log(S + ' ' + T);\n"
+                  "  S := 'abc'; try SetLength(S, 2147483647); except Log(ExceptionMessage); end; Log(S);\n"
+                  "  SetLength(N, 2); N[1] := 7; M := N; SetLength(N, 4); N[0] := 1;\n"
+                  "  Log(IntToStr(Length(N)) + IntToStr(N[1]) + IntToStr(N[3]) + ' ' + IntToStr(Length(M)) + "
+                  "IntToStr(M[0]));\n"
+                  "  V := 5; Insert('x', V, 1); Log(VarToStr(V));\n"
+                  "end.",
+                  "adef abcdef|[abc  ] abc|a abc|Out of memory|abc|470 20|x5"}});
+}
+
+} // namespace
