@@ -25,8 +25,10 @@ Rows:
                   S := S + 'x' + 'y', and in JScript (s = s + "x"),
                   BasicScript (s = s & "x") and C++Script (a Variant's
                   v += "x"); an array grown by SetLength one at a time;
-                  Python's s += 'x' in a function beside them (goal: the
-                  time grows with the size).
+                  Python's s += 'x' in a function beside them; a JScript
+                  array filled element by element and a text built in one
+                  of its elements, beside a Python list (goal: the time
+                  grows with the size).
   controls        TButton.Create(F) and B.Parent := F for every button of
                   one form (goal: 10,000 within 1 s); the same goal for
                   Items.Add of a list box with Parent := T of tree items,
@@ -196,6 +198,8 @@ def main():
                         "texts.py")
             cpu_row("array grown by one (cpu)", "texts.qlavpas", small, big, "grows with the size",
                     extra=("array",))
+            cpu_row("JScript array filled (cpu)", "array_fill.qlavjs", small, big, "grows with the size",
+                    "array_fill.py")
 
         if "controls" in rows:
             small, big = 1000 // divide, 10000 // divide

@@ -502,6 +502,21 @@ void TfsArrayHelper::SetValue(Variant value) {
         a->setArrayElement(idx, n, std::move(value));
 }
 
+void TfsArrayHelper::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    Variant fallback;
+    Variant* a = arrayOf(*this, fallback);
+    if (a != nullptr && a != &fallback) {
+        const std::uint16_t kind = a->arrayElementType();
+        int idx[3];
+        int given[3];
+        const int n = Indexes(idx, a->arrayDimCount());
+        if (n != 0 && GivenIndexes(given) <= n && (kind == varUString || kind == varVariant) &&
+            appendToStored(a->arrayElementRef(idx, n), left, parts, count))
+            return;
+    }
+    TfsCustomVariable::AssignAppended(std::move(left), parts, count);
+}
+
 TfsStringHelper::TfsStringHelper()
     : TfsCustomHelper(HelperKind::String, QStringLiteral("__StringHelper"), fvtChar, QString()) {
     Add(std::make_unique<TfsParamItem>(QString(), fvtInt, QString(), false, false));

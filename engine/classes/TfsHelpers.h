@@ -237,6 +237,8 @@ public:
     // The array `container` with the element at the indexes given to the
     // parameters replaced by value (a value that is no array raises).
     Variant WithElement(Variant container, Variant value) const;
+    // In place when the element lies in the array a variable holds.
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override;
 };
 
 // Character access of texts: one index parameter, 1-based.

@@ -111,6 +111,25 @@ void TfsDesignator::SetValue(Variant value) {
     compute(&value);
 }
 
+void TfsDesignator::AssignAppended(Variant&& left, const Variant* parts, int count) {
+    if (FLateBinding)
+        resolveLateBinding();
+    const int n = Count();
+    if (n >= 2) {
+        TfsCustomVariable* last = GetItem(n - 1)->Ref();
+        TfsCustomVariable* previous = GetItem(n - 2)->Ref();
+        if (last->Kind() == EntityKind::Helper &&
+            static_cast<TfsCustomHelper*>(last)->HelperType() == HelperKind::Array &&
+            (previous->IsVariable() || previous->Kind() == EntityKind::Param)) {
+            const TfsAppendedText append{&left, parts, count};
+            const Variant none;
+            compute(&none, &append);
+            return;
+        }
+    }
+    TfsCustomVariable::AssignAppended(std::move(left), parts, count);
+}
+
 
 namespace {
 
@@ -176,7 +195,7 @@ std::vector<Variant> givenArguments(TfsCustomVariable* E, int params) {
 // asked for.
 Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Variant* assign, bool last,
                      bool needResult, TfsCustomVariable* previous, const Variant& running, TfsScript* prog,
-                     std::vector<Variant>* given = nullptr) {
+                     std::vector<Variant>* given = nullptr, const TfsAppendedText* append = nullptr) {
     ReenteredLocals reentered(E);
     Variant value;
     const int params = passArguments(step, E);
@@ -189,7 +208,10 @@ Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Varian
         h->SetProg(prog);
     }
     if (assign != nullptr && last) {
-        E->SetValue(*assign);
+        if (append != nullptr)
+            E->AssignAppended(std::move(*append->left), append->parts, append->count);
+        else
+            E->SetValue(*assign);
         value = running;
     } else {
         E->SetNeedResult(!last || needResult);
@@ -224,7 +246,7 @@ void giveArguments(TfsCustomVariable* E, const std::vector<Variant>& args) {
 
 } // namespace
 
-Variant TfsDesignator::compute(const Variant* assign) {
+Variant TfsDesignator::compute(const Variant* assign, const TfsAppendedText* append) {
     // Arguments hold designators of their own, as deep as the source nests them.
     checkStackDepth();
     const int n = Count();
@@ -248,10 +270,17 @@ Variant TfsDesignator::compute(const Variant* assign) {
     for (int s = 0; s < n; ++s) {
         TfsDesignatorItem* step = GetItem(s);
         TfsCustomVariable* E = step->Ref();
+        // An element assigned in the array a variable holds: the helper
+        // changes it there, and a copy of the array read on the way would
+        // make it copy the whole array for every element.
+        if (assign != nullptr && s == n - 1 && previous != nullptr && isElementHelper(E) &&
+            holdsItsValue(previous) && previous->PValue().isArray())
+            running = Variant::null();
         if (E->Kind() == EntityKind::Designator)
             running = E->GetValue();
         else
-            running = evaluateStep(step, E, assign, s == n - 1, FNeedResult, previous, running, FProgram);
+            running = evaluateStep(step, E, assign, s == n - 1, FNeedResult, previous, running, FProgram, nullptr,
+                                   append);
         previous = E;
     }
     return running;

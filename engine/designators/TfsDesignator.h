@@ -72,6 +72,14 @@ struct TfsStepRecord {
 };
 using TfsPathRecord = std::vector<TfsStepRecord>;
 
+// The texts that the last step of a path appends instead of assigning a
+// value (AssignAppended's arguments).
+struct TfsAppendedText {
+    Variant* left;
+    const Variant* parts;
+    int count;
+};
+
 class TfsDesignator : public TfsCustomVariable {
 public:
     explicit TfsDesignator(TfsScript* AProgram);
@@ -87,6 +95,9 @@ public:
 
     Variant GetValue() override;
     void SetValue(Variant value) override;
+    // An element of the array a variable holds is appended to where it lies;
+    // any other path assigns the whole text.
+    void AssignAppended(Variant&& left, const Variant* parts, int count) override;
 
     TfsDesignatorKind DesignatorKind() const { return FDesignatorKind; }
     TfsScript* Program() const { return FProgram; }
@@ -117,7 +128,7 @@ public:
     void WriteRecorded(TfsPathRecord& record, int last, Variant value);
 
 protected:
-    Variant compute(const Variant* assign);
+    Variant compute(const Variant* assign, const TfsAppendedText* append = nullptr);
     void resolveLateBinding();
     // Reads the first `count` steps into the record; the last one's value.
     Variant readSteps(TfsPathRecord& record, int count);

@@ -95,13 +95,16 @@ void TfsAssignmentStmt::findAppend(TfsOperatorNode* top) {
     auto* leaf = dynamic_cast<TfsDesignatorNode*>(node);
     if (leaf == nullptr)
         return;
-    // The leaf reads the target: the same variable, or an element of the
-    // same array (which element is checked when the text is stored).
+    // The leaf reads the target: the same variable, or a path from the same
+    // variable (an element of its array; which element is checked when the
+    // text is stored).
     bool readsTarget = leaf->Var() == FVar;
-    if (!readsTarget && FVar == FDesignator.get() && FDesignator->DesignatorKind() == TfsDesignatorKind::dkArray) {
-        TfsDesignator* d = leaf->Designator();
-        readsTarget = d != nullptr && d->DesignatorKind() == TfsDesignatorKind::dkArray &&
-                      d->RefItem() == FDesignator->RefItem();
+    TfsDesignator* d = leaf->Designator();
+    // A path that binds late has its steps only once it runs.
+    if (!readsTarget && d != nullptr && FVar == FDesignator.get() && d->Count() >= 1 &&
+        FDesignator->Count() >= 1) {
+        TfsCustomVariable* mine = FDesignator->GetItem(0)->Ref();
+        readsTarget = mine == d->GetItem(0)->Ref() && (mine->IsVariable() || mine->Kind() == EntityKind::Param);
     }
     if (!readsTarget)
         return;

@@ -144,6 +144,20 @@ TEST(TextBuilding, AppendsToTheTargetLeaveEveryOtherHolderAsItWas) {
          "end.",
          "ab!|abx ab|ababy|v?|vwz v|ex e|ex exyz|kml|ggp|gpqr|rrrrrrrr-3e|WYabcXZ abc|1,2,3,4,5,"},
         {"JScript",
+         "var a = VarArrayCreate([0, 2], varVariant), b, i;\n"
+         "a[1] = \"e\"; a[2] = 5;\n"
+         "for (i = 0; i < 3; i++) { b = a; a[1] = a[1] + IntToStr(i); a[0] = i; }\n"
+         "a[2] = a[1] + \"!\"; a[1] += \"?\";\n"
+         "Log(a[1] + \" \" + b[1] + \" \" + a[2] + \" \" + IntToStr(a[0]) + IntToStr(b[0]));",
+         "e012? e01 e012! 21"},
+        {"PascalScript",
+         "var V, W: Variant; I: Integer;\n"
+         "begin V := VarArrayCreate([0, 1, 0, 1], varVariant); V[1, 0] := 'x';\n"
+         "  for I := 1 to 3 do begin W := V; V[1, 0] := V[1, 0] + IntToStr(I) + ';'; V[0, 1] := I; end;\n"
+         "  Log(V[1, 0] + ' ' + W[1, 0] + ' ' + IntToStr(V[0, 1]) + IntToStr(W[0, 1]));\n"
+         "end.",
+         "x1;2;3; x1;2; 32"},
+        {"JScript",
          "var s = \"a\", t, i;\n"
          "for (i = 0; i < 3; i++) s = s + IntToStr(i);\n"
          "t = s; s += \"x\"; s = s + \"y\" + \"z\";\n"
