@@ -1,5 +1,6 @@
 #include "engine/runtime/Interrupt.h"
 
+#include "engine/runtime/HostMoment.h"
 #include "engine/runtime/PendingError.h"
 #include "engine/script/TfsScript.h"
 
@@ -16,7 +17,7 @@ void requestScriptInterrupt() noexcept {
 }
 void clearScriptInterrupt() noexcept {
     detail::gInterruptRequested.store(false, std::memory_order_relaxed);
-    if (!scriptErrorPending())
+    if (!scriptErrorPending() && !detail::hostMomentRequested())
         detail::gScriptInterrupt.store(false, std::memory_order_relaxed);
 }
 bool scriptInterruptRequested() noexcept {
@@ -24,8 +25,9 @@ bool scriptInterruptRequested() noexcept {
 }
 
 bool takeScriptInterrupt(TfsScript* program) {
-    if (!detail::gScriptInterrupt.exchange(false, std::memory_order_relaxed))
+    if (!detail::gScriptInterrupt.exchange(false, std::memory_order_acquire))
         return false;
+    detail::takeHostMoment();
     if (scriptErrorPending()) {
         // A request that came meanwhile still waits for the next statement.
         if (detail::gInterruptRequested.load(std::memory_order_relaxed))

@@ -10,7 +10,8 @@ class TfsScript;
 // (Ctrl+C, SIGTERM in console mode). Setting it is async-signal-safe: two
 // lock-free atomic stores. The statements check one attention flag before
 // each statement and in every loop iteration (one relaxed load); on seeing
-// it the engine first raises an event handler's pending error (PendingError.h),
+// it the engine first gives the host a moment it asked for (HostMoment.h),
+// then raises an event handler's pending error (PendingError.h),
 // then terminates the main script exactly as TfsScript::Terminate would and
 // clears the request.
 void requestScriptInterrupt() noexcept;
@@ -18,8 +19,8 @@ void clearScriptInterrupt() noexcept;
 bool scriptInterruptRequested() noexcept;
 
 namespace detail {
-// Something wants the interpreter's attention: an interrupt request or a
-// pending error.
+// Something wants the interpreter's attention: an interrupt request, a
+// pending error or a moment for the host (HostMoment.h).
 extern std::atomic<bool> gScriptInterrupt;
 extern std::atomic<bool> gInterruptRequested;
 static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt request must be lock-free");

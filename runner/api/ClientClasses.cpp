@@ -1,9 +1,10 @@
 #include "runner/api/ClientClasses.h"
 
 #include "engine/modules/core/CoreClasses.h"
-#include "engine/objects/HostClass.h"
-#include "runner/api/ApiArgs.h"
 #include "engine/modules/core/TStringList.h"
+#include "engine/objects/HostClass.h"
+#include "engine/runtime/HostMoment.h"
+#include "runner/api/ApiArgs.h"
 #include "runner/clients/TransferError.h"
 #include "runner/dirlist/TDirList.h"
 
@@ -193,6 +194,7 @@ const HostMethodTable<FTPSClientObject>& ftpsClientMethods() {
 
 Variant CallSFTPClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
                              Variant& Params) {
+    beforeLongHostCall();
     return sftpClientMethods().dispatch(dynamic_cast<SFTPClientObject*>(Instance), MethodName, Params);
 }
 
@@ -273,15 +275,18 @@ const HostMethodTable<S3ClientObject>& s3ClientMethods() {
 
 Variant CallFTPSClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
                              Variant& Params) {
+    beforeLongHostCall();
     return ftpsClientMethods().dispatch(dynamic_cast<FTPSClientObject*>(Instance), MethodName, Params);
 }
 
 Variant CallWebDAVClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName,
                                Variant& Params) {
+    beforeLongHostCall();
     return webDAVClientMethods().dispatch(dynamic_cast<WebDAVClientObject*>(Instance), MethodName, Params);
 }
 
 Variant CallS3ClientMethod(ScriptObject* Instance, const HostClass*, const QString& MethodName, Variant& Params) {
+    beforeLongHostCall();
     return s3ClientMethods().dispatch(dynamic_cast<S3ClientObject*>(Instance), MethodName, Params);
 }
 

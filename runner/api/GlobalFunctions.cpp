@@ -1,5 +1,6 @@
 #include "runner/api/GlobalFunctions.h"
 
+#include "engine/runtime/HostMoment.h"
 #include "runner/api/ApiArgs.h"
 #include "runner/library/AddToZip.h"
 #include "runner/library/FileNames.h"
@@ -8,6 +9,8 @@
 #include "runner/library/SendMail.h"
 #include "runner/library/TempFiles.h"
 #include "runner/library/TextFiles.h"
+
+#include <QSet>
 
 namespace mb::api {
 
@@ -98,7 +101,33 @@ const HostMethodTable<void>& globalFunctions() {
     return table;
 }
 
+namespace {
+
+// The functions that only log, set a flag or work on their arguments; every
+// other one reaches files or a mail server and may block for long.
+bool neverBlocks(const QString& key) {
+    static const QSet<QString> keys{
+        QStringLiteral("QUIT"),
+        QStringLiteral("SYNCUI"),
+        QStringLiteral("SKIPCOMMENTS"),
+        QStringLiteral("LOGTOFILE"),
+        QStringLiteral("LOG"),
+        QStringLiteral("EXTRACTFILEEXT"),
+        QStringLiteral("EXTRACTFILENAME"),
+        QStringLiteral("EXTRACTFILEPATH"),
+        QStringLiteral("CHANGEFILEEXT"),
+        QStringLiteral("SETEXITCODE"),
+        QStringLiteral("RANDINT"),
+    };
+    return keys.contains(key);
+}
+
+} // namespace
+
 Variant CallGlobalFunction(ScriptObject*, const HostClass*, const QString& MethodName, Variant& Params) {
+    // The log window first shows the lines that wait (HostMoment.h).
+    if (!neverBlocks(MethodName))
+        beforeLongHostCall();
     return globalFunctions().dispatch(nullptr, MethodName, Params);
 }
 

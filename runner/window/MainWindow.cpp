@@ -28,6 +28,9 @@ namespace mb {
 namespace {
 constexpr int kStatusIconSize = 16;
 
+// The window whose lines the interpreter's moments paint.
+MainWindow* gPaintingWindow = nullptr;
+
 // The time between two pictures of the screen, in milliseconds.
 int frameInterval(const QWidget& w) {
     const QScreen* screen = w.screen();
@@ -110,12 +113,20 @@ MainWindow::MainWindow(const QString& version, QWidget* parent) : QMainWindow(pa
     resize(485, 294 + toolbar->sizeHint().height() + statusBar()->sizeHint().height());
     restoreWindowSize(*this);
 
+    pace_ = FramePace(std::chrono::milliseconds(frameInterval(*this)));
     frame_.setSingleShot(true);
-    frame_.setInterval(frameInterval(*this));
-    connect(&frame_, &QTimer::timeout, this, &MainWindow::showPendingLines);
+    connect(&frame_, &QTimer::timeout, this, &MainWindow::frameTimeout);
+    if (gPaintingWindow == nullptr) {
+        gPaintingWindow = this;
+        setHostMomentHook(&MainWindow::hostMoment);
+    }
 }
 
 MainWindow::~MainWindow() {
+    if (gPaintingWindow == this) {
+        setHostMomentHook(nullptr);
+        gPaintingWindow = nullptr;
+    }
     setShowMessageHook({});
     setHostDialogWindow(nullptr);
     if (&trustPrompter() == &trustPrompter_)
@@ -164,16 +175,56 @@ void MainWindow::progress(int percent) {
 
 void MainWindow::linesWaiting() {
     if (!frame_.isActive())
-        frame_.start();
+        startFrameTimer();
+    if (MF().SyncUI)
+        deadline_.arm(pace_.nextFrame());
+}
+
+void MainWindow::frameTimeout() {
+    const FramePace::Clock::time_point now = FramePace::Clock::now();
+    if (!pace_.due(now)) {
+        startFrameTimer();
+        return;
+    }
+    paintPendingLines();
+}
+
+void MainWindow::startFrameTimer() {
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(pace_.nextFrame() - FramePace::Clock::now());
+    frame_.start(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 1000)));
 }
 
 void MainWindow::showPendingLines() {
     frame_.stop();
+    deadline_.disarm();
     if (model_->publish())
         grid_->scrollToBottom();
 }
 
+void MainWindow::paintPendingLines() {
+    const FramePace::Clock::time_point start = FramePace::Clock::now();
+    showPendingLines();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &request);
+    pace_.painted(start, FramePace::Clock::now());
+}
+
+void MainWindow::hostMoment(HostMoment moment) {
+    MainWindow* w = gPaintingWindow;
+    // Without SyncUI the window shows nothing until the run ends.
+    if (w == nullptr || !MF().SyncUI || !w->model_->pending())
+        return;
+    const FramePace::Clock::time_point now = FramePace::Clock::now();
+    if (w->pace_.due(now) || (moment == HostMoment::BeforeLongCall && w->pace_.takeEarlyPaint(now)))
+        w->paintPendingLines();
+    else
+        w->deadline_.arm(w->pace_.nextFrame());
+}
+
 void MainWindow::processEvents() {
+    if (model_->pending() && pace_.due(FramePace::Clock::now()))
+        paintPendingLines();
     QApplication::processEvents();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/runtime/HostMoment.h"
 #include "runner/core/TMF.h"
 #include "runner/trust/GuiTrustPrompter.h"
+#include "runner/window/FrameDeadline.h"
+#include "runner/window/FramePace.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -20,10 +23,13 @@ class LogTableModel;
 // the log view and a status bar with the run's state and the version. It is
 // one front of the run (a LogSink); the run itself lives in TMF.
 //
-// Logged lines reach the view in batches, at most once a frame of the
-// screen: a line costs the view nothing until then, and each batch costs one
-// insertion, one scroll to the newest row and, in the next pass of the event
-// loop, one repaint. Between two lines the run (while SyncUI is on) lets the
+// Logged lines reach the view in batches, in frames (FramePace): a line costs
+// the view nothing until then, and each batch costs one insertion, one scroll
+// to the newest row and one repaint. While SyncUI is on the lines show also
+// when the script runs without pause: a line paints at once when no frame
+// was painted within the last frame time; lines that wait are painted before
+// a host call that may block for long, and, once a frame has passed, before
+// the next statement (HostMoment.h). Between two lines the run lets the
 // window take its pending input, so Abort answers at the next line.
 class MainWindow : public QMainWindow, public LogSink {
     Q_OBJECT
@@ -62,8 +68,10 @@ public:
     void runFinished() override;
     void closeRequested() override { close(); }
 
-    // Shows the lines that wait for the next frame now.
+    // Hands the lines that wait to the view now; the event loop paints them.
     void showPendingLines();
+    // Hands them over and paints the window now, taking no other event.
+    void paintPendingLines();
 
     // Parts of the window, for the program and its tests.
     LogTableModel& model() const { return *model_; }
@@ -85,6 +93,11 @@ private:
     void setButton(const QString& caption, StatusIcon icon);
     // Lines or a progress wait: the next frame shows them.
     void linesWaiting();
+    // The frame timer: paints when a frame is due, else waits for it.
+    void frameTimeout();
+    void startFrameTimer();
+    // What the interpreter's moments do (HostMoment.h).
+    static void hostMoment(HostMoment moment);
 
     LogTableModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
@@ -93,6 +106,9 @@ private:
     QLabel* statusTextLabel_ = nullptr;
     QLabel* versionLabel_ = nullptr;
     QTimer frame_;          // shows the waiting lines when it fires
+    FramePace pace_{std::chrono::milliseconds(16)};
+    // Asks for a moment between statements once waiting lines are a frame old.
+    FrameDeadline deadline_{&requestHostMoment};
     QString scriptCaption_; // the caption of what runs; the window has no place that shows it
     std::function<bool()> abortScript_;
     // While the window is the front, clients ask about server keys through its dialogs.

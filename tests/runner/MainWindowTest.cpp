@@ -1,6 +1,8 @@
 #include "runner/window/MainWindow.h"
 #include "engine/builtins/ShowMessageHook.h"
+#include "engine/runtime/HostMoment.h"
 #include "engine/runtime/ModalLoop.h"
+#include "runner/core/ScriptRun.h"
 #include "runner/core/TMF.h"
 #include "runner/window/LogTableModel.h"
 #include "runner/window/LogViewDelegate.h"
@@ -16,13 +18,16 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSet>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using mb::LogTableModel;
 using mb::MainWindow;
@@ -291,6 +296,122 @@ TEST_F(MainWindowTest, EveryLineShowsInBatchesOfAFrameAndTheViewFollowsTheNewest
         EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(m.index(lines - 1, 1))));
         EXPECT_FALSE(grid->viewport()->rect().intersects(grid->visualRect(m.index(0, 1))));
     }
+}
+
+namespace {
+
+// What the window showed each time it painted: the view's rows, the lines
+// logged by then, and the newest row; the status bar's text.
+class PaintWatch : public QObject {
+public:
+    struct Painted {
+        int rows;
+        int lines;
+        QString newest;
+        int progress;
+    };
+    std::vector<Painted> grid;
+    std::vector<std::pair<QString, int>> status; // text, lines logged by then
+
+    explicit PaintWatch(MainWindow& w) : w_(w) {
+        w.grid()->viewport()->installEventFilter(this);
+        for (QLabel* label : w.statusBar()->findChildren<QLabel*>())
+            label->installEventFilter(this);
+    }
+    // Whether a paint showed the line as the newest one while it was.
+    bool showed(const QString& newest, int progress = 0) const {
+        return std::any_of(grid.begin(), grid.end(), [&](const Painted& p) {
+            return p.rows == p.lines && p.newest == newest && p.progress == progress;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Paint)
+            return false;
+        const LogTableModel& m = w_.model();
+        if (auto* label = qobject_cast<QLabel*>(watched)) {
+            status.emplace_back(label->text(), m.lineCount());
+            return false;
+        }
+        const int last = m.rowCount() - 1;
+        grid.push_back({m.rowCount(), m.lineCount(), last >= 0 ? m.text(last) : QString(),
+                        last >= 0 ? m.progress(last) : 0});
+        return false;
+    }
+
+private:
+    MainWindow& w_;
+};
+
+} // namespace
+
+// A script that logs and then runs a step in which the window takes no
+// events (a long loop, copy or archive) shows its lines during that step,
+// with the status bar, as long as SyncUI is on.
+TEST_F(MainWindowTest, LinesLoggedBeforeAStepThatTakesNoEventsShowDuringIt) {
+    const mbtest::EnvGuard data("MALLOWBRINE_DATA_DIR", QFile::encodeName(tmp_.filePath("data")));
+    const QString source = tmp_.filePath("backup.bin");
+    ASSERT_TRUE(mbtest::writeFile(source, QByteArray(1 << 20, 'b')));
+    struct Case {
+        const char* name;
+        const char* before; // statements before the two lines
+        const char* step;
+        bool shown;
+    } cases[] = {
+        {"a computing loop", "", "for I := 1 to 100000000 do N := N + 1;", true},
+        {"FileCopy", "", "FileCopy(Src, Src + '.copy');", true},
+        {"AddToZip", "", "AddToZip(Src, Src + '.zip');", true},
+        {"FileCopy, SkipComments on", "SkipComments(True);", "FileCopy(Src, Src + '.again');", true},
+        {"a loop, SyncUI off", "SyncUI(False);", "for I := 1 to 100000000 do N := N + 1;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = tmp_.filePath("step.qlavpas");
+        ASSERT_TRUE(mbtest::writeFile(script, QStringLiteral("var I, N: Integer; Src: string;\n"
+                                                             "begin\n"
+                                                             "  Src := '%1';\n"
+                                                             "  %2\n"
+                                                             "  Log('First line');\n"
+                                                             "  Log('Copying the backup...');\n"
+                                                             "  %3\n"
+                                                             "end.\n")
+                                                  .arg(source, QLatin1String(c.before), QLatin1String(c.step))
+                                                  .toUtf8()));
+        MainWindow w("1.0.0.0");
+        w.resize(600, 300);
+        w.show();
+        LoggingInto logging(w);
+        PaintWatch watch(w);
+        mb::MF().FormCreate({script});
+        mb::ScriptRun run(mb::MF());
+        w.runGuarded([&] { run.StartupTimerTimer(); });
+        mb::MF().SkipComments = false;
+        ASSERT_EQ(run.outcome(), mb::RunOutcome::Succeeded);
+        // Loading script, the two lines, what the step logs, Run time.
+        ASSERT_GE(w.model().lineCount(), 4);
+        EXPECT_EQ(w.model().text(2), "Copying the backup...");
+        EXPECT_EQ(watch.showed("Copying the backup..."), c.shown);
+        // The run's state shows from its first line on (SyncUI is on then).
+        EXPECT_TRUE(std::any_of(watch.status.begin(), watch.status.end(), [&](const auto& s) {
+            return s.first == "Running: " + script && s.second <= 3;
+        }));
+    }
+}
+
+// The progress of the newest line, set just before a long call, shows too.
+TEST_F(MainWindowTest, ProgressSetBeforeALongCallShowsDuringIt) {
+    MainWindow w("1.0.0.0");
+    w.resize(600, 300);
+    w.show();
+    LoggingInto logging(w);
+    PaintWatch watch(w);
+    w.runGuarded([&] {
+        mb::MF().Log(mb::TMF::lvUploaded, QStringLiteral("/data/a -> /srv/a"));
+        mb::MF().Prog(40);
+        mb::beforeLongHostCall();
+    });
+    EXPECT_TRUE(watch.showed(QStringLiteral("/data/a -> /srv/a"), 40));
 }
 
 TEST_F(MainWindowTest, AbortAnswersAtTheLineAfterTheClick) {

@@ -1,11 +1,16 @@
 // MallowbrineEx's window on a real X display (an Xvfb of the suite's own),
-// clicked through the X server as a person clicks it (xdotool).
+// clicked through the X server as a person clicks it (xdotool) and looked at
+// as the screen shows it.
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -23,7 +28,7 @@ protected:
         }
     }
 
-    void start(const QString& scriptName, const QByteArray& text) {
+    void start(const QString& scriptName, const QByteArray& text, const QStringList& parameters = {}) {
         ASSERT_TRUE(mbtest::writeFile(tmp_.filePath(scriptName), text));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the suite's display
         env.insert("MALLOWBRINE_DATA_DIR", data());
@@ -31,7 +36,7 @@ protected:
         env.remove("MALLOWBRINE_HEADLESS");
         program_.setProcessEnvironment(env);
         program_.setWorkingDirectory(tmp_.path());
-        program_.start(mbtest::binPath("MallowbrineEx"), {scriptName});
+        program_.start(mbtest::binPath("MallowbrineEx"), QStringList{scriptName} + parameters);
         ASSERT_TRUE(program_.waitForStarted(30000));
     }
 
@@ -60,13 +65,16 @@ protected:
         return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
     }
 
-    // The program's window once it shows, as an X window id.
-    QString window() {
+    // The program's window once it shows, as an X window id: its log
+    // window, or the one whose title is the name given.
+    QString window(const QString& title = QStringLiteral("Mallowbrine Execution Environment")) {
         QString id;
         waitUntil([&] {
             QProcess search;
-            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--pid"), QString::number(program_.processId())});
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(program_.processId()),
+                          QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
             search.waitForFinished(kBusyMachineMs);
             id = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
             return !id.isEmpty();
@@ -84,6 +92,33 @@ protected:
         ASSERT_GT(width, 100);
         xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(width - 45),
              QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // What the screen shows of a window of the program.
+    static QImage grab(const QString& window) {
+        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    }
+
+    // The text rows a picture of the log window shows: bands of dark pixels
+    // in the text column of the log's light background.
+    static int textRowsShown(const QImage& picture) {
+        const QRgb background = qRgb(0xFA, 0xFA, 0xFA);
+        QRect log;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) == background)
+                    log |= QRect(x, y, 1, 1);
+        int rows = 0;
+        bool inRow = false;
+        for (int y = log.top(); y <= log.bottom(); ++y) {
+            bool ink = false;
+            for (int x = log.left() + 26; x < log.right() - 104 && !ink; ++x)
+                ink = qGray(picture.pixel(x, y)) < 128;
+            if (ink && !inRow)
+                ++rows;
+            inRow = ink;
+        }
+        return rows;
     }
 
     QString logText() const {
@@ -137,4 +172,25 @@ TEST_F(MallowbrineExOnDisplay, AbortAnswersAClickWhileTheLogGrows) {
     ASSERT_TRUE(program_.waitForFinished(kBusyMachineMs));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 2);
+}
+
+// Lines logged just before a step that takes no events (here a loop without
+// end) show on the screen while it runs.
+TEST_F(MallowbrineExOnDisplay, LinesLoggedBeforeALongLoopShowWhileItRuns) {
+    start("computing.qlavpas", "var N: Integer;\n"
+                               "begin\n"
+                               "  StringToFile('now', 'computing');\n"
+                               "  Log('First line');\n"
+                               "  Log('Copying the backup...');\n"
+                               "  while True do\n"
+                               "    N := 1 - N;\n"
+                               "end.\n");
+    const QString w = window();
+    ASSERT_FALSE(w.isEmpty()) << "no window showed";
+    ASSERT_TRUE(waitUntil([this] { return QFileInfo::exists(file("computing")); }));
+    // "Loading script", then the two lines.
+    int shown = 0;
+    EXPECT_TRUE(waitUntil([&] { return (shown = textRowsShown(grab(w))) >= 3; }))
+        << "the window shows " << shown << " rows while the script computes";
+    EXPECT_EQ(program_.state(), QProcess::Running);
 }
