@@ -24,8 +24,9 @@ packages=(
   libbenchmark-dev lua5.4 lftp hyperfine
   # zip tool used by tests to read archives back
   unzip zip
-  # an X display of their own for the tests that look at windows, keys through it
-  xvfb xdotool
+  # an X display of their own for the tests that look at windows, keys through it,
+  # a window manager that raises what is clicked, and xprop to read the stacking
+  xvfb xdotool openbox x11-utils
 )
 # npm for the S3 peer, unless a node installation brought its own
 if ! command -v npm >/dev/null 2>&1; then

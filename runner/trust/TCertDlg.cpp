@@ -1,5 +1,6 @@
 #include "runner/trust/TCertDlg.h"
 
+#include "engine/gui/dialogs/DialogOwner.h"
 #include "runner/trust/TrustDialogLayout.h"
 
 #include <QCheckBox>
@@ -62,6 +63,7 @@ void TCertDlg::fill(const CertQuestion& q) {
 int TCertDlg::Execute(const CertQuestion& question, bool& keep) {
     TCertDlg dlg;
     dlg.fill(question);
+    keepAboveScriptWindows(dlg);
     const int result = dlg.exec();
     keep = dlg.cbSave->isChecked();
     return result;

@@ -1,5 +1,6 @@
 #include "runner/trust/TKeyDlg.h"
 
+#include "engine/gui/dialogs/DialogOwner.h"
 #include "runner/trust/TrustDialogLayout.h"
 
 #include <QCheckBox>
@@ -63,6 +64,7 @@ void TKeyDlg::fill(const KeyQuestion& q) {
 int TKeyDlg::Execute(const KeyQuestion& question, bool& keep) {
     TKeyDlg dlg;
     dlg.fill(question);
+    keepAboveScriptWindows(dlg);
     const int result = dlg.exec();
     keep = dlg.cbSave->isChecked();
     return result;

@@ -2,7 +2,6 @@
 // answered Cancel at once under the console policy, and ended by an abort.
 #include "GuiScript.h"
 
-#include "engine/gui/dialogs/DialogOwner.h"
 #include "engine/runtime/ModalLoop.h"
 #include "support/TestSupport.h"
 
@@ -285,12 +284,7 @@ struct Opened {
 // window (the log window), and stays above both with the focus: a click on
 // the log window does not hide it.
 TEST(Dialogs, OpenOnTheActiveFormElseOnTheHostsWindowAboveBoth) {
-    QWidget host;
-    host.setWindowTitle(QStringLiteral("log"));
-    host.setGeometry(20, 20, 480, 320);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    mb::setHostDialogWindow(&host);
+    HostWindow host;
     GuiScript s;
     QPointer<QWidget> form;
     std::vector<Opened> opened;
@@ -341,7 +335,6 @@ TEST(Dialogs, OpenOnTheActiveFormElseOnTheHostsWindowAboveBoth) {
                              "  Fire('ask', nil);\n  InputBox('Back', 'on the log', '');\n"
                              "  F.Free;\nend.\n")),
         QString());
-    mb::setHostDialogWindow(nullptr);
     ASSERT_EQ(opened.size(), 4u);
     const char* owners[] = {"host", "form", "form", "host"};
     for (size_t i = 0; i < opened.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "engine/classes/TfsClassVariable.h"
 #include "engine/events/TfsEventBridges.h"
 #include "engine/gui/GuiModules.h"
+#include "engine/gui/dialogs/DialogOwner.h"
 #include "engine/gui/framework/ScriptWindowsBlocked.h"
 #include "engine/modules/ScriptModules.h"
 #include "engine/modules/core/FrameworkCall.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,18 @@ const HostClass& testFormClass() {
 
 void initGuiEngine() {
     initScriptEngine(&gui::registerGuiModules);
+}
+
+HostWindow::HostWindow() {
+    setWindowTitle(QStringLiteral("log"));
+    setGeometry(20, 20, 480, 320);
+    show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+    mb::setHostDialogWindow(this);
+}
+
+HostWindow::~HostWindow() {
+    mb::setHostDialogWindow(nullptr);
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -79,5 +80,13 @@ public:
 
 // Starts the engine with the GUI modules (once per process).
 void initGuiEngine();
+
+// A window that stands for the program's log window (titled "log"): shown,
+// active, and the window the script's dialogs open on until it goes.
+class HostWindow : public QWidget {
+public:
+    HostWindow();
+    ~HostWindow() override;
+};
 
 } // namespace guitest

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -193,4 +194,132 @@ TEST_F(MallowbrineExOnDisplay, LinesLoggedBeforeALongLoopShowWhileItRuns) {
     EXPECT_TRUE(waitUntil([&] { return (shown = textRowsShown(grab(w))) >= 3; }))
         << "the window shows " << shown << " rows while the script computes";
     EXPECT_EQ(program_.state(), QProcess::Running);
+}
+
+namespace {
+
+// A window manager on the suite's display (openbox): it raises a window
+// that is clicked, as a person's desktop does. Stopped by its PID.
+class WindowManager {
+public:
+    bool start(const QString& configHome) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty()) {
+            error_ = "openbox is not installed (scripts/install-deps.sh installs it)";
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", configHome);
+        if (!server_.start(program, {QStringLiteral("--sm-disable")}, env)) {
+            error_ = "openbox did not start";
+            return false;
+        }
+        // It has taken the display once it names itself on the root window.
+        QElapsedTimer t;
+        t.start();
+        while (!t.hasExpired(60000)) {
+            if (!rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"))
+                QThread::msleep(50);
+            else
+                return true;
+        }
+        error_ = "openbox did not take the display: " + QString::fromLocal8Bit(server_.output());
+        return false;
+    }
+    QString error() const { return error_; }
+
+    // xprop's line for a property of the root window ("" without xprop).
+    static QString rootProperty(const char* name) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QString::fromLatin1(name)});
+        if (!xprop.waitForStarted() || !xprop.waitForFinished(60000))
+            return {};
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    }
+
+    // The program windows from the bottom to the top.
+    static QList<quint64> stacking() {
+        QList<quint64> ids;
+        const QString line = rootProperty("_NET_CLIENT_LIST_STACKING");
+        for (const QString& id : line.mid(line.indexOf('#') + 1).split(',', Qt::SkipEmptyParts))
+            ids << id.trimmed().toULongLong(nullptr, 16);
+        return ids;
+    }
+
+private:
+    mbtest::ServerProcess server_;
+    QString error_;
+};
+
+} // namespace
+
+// A click on the log window raises it, but every modal window of the script
+// stays above it (and above the forms it belongs to), the innermost on top:
+// the script's question can always be seen.
+TEST_F(MallowbrineExOnDisplay, AClickOnTheLogWindowLeavesTheScriptsModalWindowsOnTop) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        FAIL() << "xprop is not installed (scripts/install-deps.sh installs it)";
+    WindowManager wm;
+    ASSERT_TRUE(wm.start(file("wm"))) << wm.error().toStdString();
+    // Forms overlap the right half of the log window, which the test moves
+    // to 100,100; the click goes to its left half.
+    const QByteArray forms = "var F1, F2: TForm; T: TTimer;\n"
+                             "procedure Tick(Sender: TObject);\n"
+                             "begin\n"
+                             "  T.Enabled := False;\n"
+                             "  if Parameters[0] = 'nested form' then F2.ShowModal\n"
+                             "  else MessageDlg('From the modal form', mtWarning, mbOk, 0);\n"
+                             "end;\n"
+                             "begin\n"
+                             "  F1 := TForm.CreateNew(nil); F1.Caption := 'Outer';\n"
+                             "  F1.SetBounds(400, 150, 500, 400);\n"
+                             "  F2 := TForm.CreateNew(F1); F2.Caption := 'Inner';\n"
+                             "  F2.SetBounds(450, 200, 300, 200);\n"
+                             "  if Parameters[0] = 'modal form' then F1.ShowModal\n"
+                             "  else if Parameters[0] = 'over a shown form' then begin\n"
+                             "    F1.Show; F2.ShowModal;\n"
+                             "  end else begin\n"
+                             "    T := TTimer.Create(nil); T.Interval := 200; T.OnTimer := @Tick;\n"
+                             "    T.Enabled := True; F1.ShowModal;\n"
+                             "  end;\n"
+                             "end.\n";
+    struct Case {
+        const char* name;
+        QStringList modal;  // from the outermost to the innermost
+        QStringList others; // windows of the script that are not modal
+    } cases[] = {
+        {"modal form", {"Outer"}, {}},
+        {"over a shown form", {"Inner"}, {"Outer"}},
+        {"nested form", {"Outer", "Inner"}, {}},
+        {"message box", {"Outer", "Warning"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("forms.qlavpas", forms, {c.name});
+        const QString log = window();
+        ASSERT_FALSE(log.isEmpty()) << "no window showed";
+        QList<quint64> modal;
+        for (const QString& title : c.modal) {
+            modal << window(title).toULongLong();
+            ASSERT_NE(modal.last(), 0u) << title.toStdString() << " did not show";
+        }
+        for (const QString& title : c.others)
+            ASSERT_FALSE(window(title).isEmpty()) << title.toStdString() << " did not show";
+        xdo({QStringLiteral("windowmove"), log, QStringLiteral("100"), QStringLiteral("100")});
+        xdo({QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("250"),
+             QStringLiteral("click"), QStringLiteral("1")});
+        // Time for the window manager to raise it.
+        QThread::msleep(1000);
+        const QList<quint64> order = WindowManager::stacking();
+        qsizetype below = order.indexOf(log.toULongLong());
+        ASSERT_GE(below, 0);
+        for (qsizetype i = 0; i < modal.size(); ++i) {
+            const qsizetype at = order.indexOf(modal[i]);
+            EXPECT_GT(at, below) << c.modal[i].toStdString() << " is below "
+                                 << (i == 0 ? "the log window" : c.modal[i - 1].toStdString());
+            below = at;
+        }
+        ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
+        program_.waitForFinished(kBusyMachineMs);
+    }
 }

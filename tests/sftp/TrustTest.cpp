@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -415,6 +416,7 @@ TEST(TrustDialogs, TheWindowFrontAsksThroughTheDialogs) {
     } cases[] = {{true, true}, {false, false}};
     {
         MainWindow window(QStringLiteral("1.2.3.4"));
+        window.show();
         for (const auto& k : cases) {
             // A local timer: if no dialog came, nothing fires after the window is gone.
             QTimer answer;
@@ -425,6 +427,9 @@ TEST(TrustDialogs, TheWindowFrontAsksThroughTheDialogs) {
                 ASSERT_TRUE(dlg);
                 ++shown;
                 EXPECT_EQ(dlg->lbAddress->text(), sampleKey().srvIP);
+                // Above the log window, and above a script's modal window too.
+                EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                EXPECT_EQ(dlg->windowHandle()->transientParent(), window.windowHandle());
                 dlg->cbSave->setChecked(k.tick);
                 (k.accept ? dlg->Button1 : dlg->Button2)->click();
             });

@@ -40,14 +40,14 @@ void setHostDialogWindow(QWidget* window) {
     watchFocus();
 }
 
-QWidget* scriptDialogOwner() {
+QWidget* scriptDialogOwner(const QWidget* besides) {
     watchFocus();
-    if (QWidget* active = QApplication::activeWindow(); isScriptWindow(active))
+    if (QWidget* active = QApplication::activeWindow(); active != besides && isScriptWindow(active))
         return active;
     QWidget* shown = nullptr;
     for (FmxQtObject* o : FmxQtObject::all()) {
         QWidget* w = o->widget();
-        if (!isScriptWindow(w))
+        if (w == besides || !isScriptWindow(w))
             continue;
         if (gLastFocus != nullptr && w->windowHandle() == gLastFocus)
             return w;
@@ -76,12 +76,29 @@ void centreOn(QDialog& dialog, const QWidget* owner) {
 
 } // namespace
 
-QWidget* placeScriptDialog(QDialog& dialog) {
+QWidget* keepAboveScriptWindows(QDialog& dialog) {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QWidget* owner = scriptDialogOwner();
+    keepAbove(dialog, owner);
+    return owner;
+}
+
+QWidget* placeScriptDialog(QDialog& dialog) {
+    QWidget* owner = keepAboveScriptWindows(dialog);
     dialog.adjustSize();
     centreOn(dialog, owner);
     return owner;
+}
+
+void keepAbove(QWidget& window, const QWidget* owner) {
+    // Kept on top it is above the log window and the script's forms already;
+    // above the other windows kept on top (the modal window it came from)
+    // only being transient for it keeps it.
+    QWindow* above = owner != nullptr ? owner->windowHandle() : nullptr;
+    if (above == nullptr && window.windowHandle() == nullptr)
+        return;
+    window.winId();
+    window.windowHandle()->setTransientParent(above);
 }
 
 void focusScriptDialog(QDialog& dialog, const QWidget* owner) {

@@ -1,6 +1,7 @@
 #include "engine/gui/forms/TForm.h"
 
 #include "engine/events/TfsEventArgs.h"
+#include "engine/gui/dialogs/DialogOwner.h"
 #include "engine/gui/forms/TCustomButton.h"
 #include "engine/gui/framework/ScriptWindowsBlocked.h"
 #include "engine/gui/graphics/TBrush.h"
@@ -243,6 +244,8 @@ void TCommonCustomForm::applyFlags() {
     Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint;
     if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin)
         f = Qt::Tool | Qt::CustomizeWindowHint;
+    else if (showingModal_)
+        f = Qt::Dialog | Qt::CustomizeWindowHint;
     if (borderStyle_ == bsNone) {
         f |= Qt::FramelessWindowHint;
     } else {
@@ -256,13 +259,18 @@ void TCommonCustomForm::applyFlags() {
         if ((borderIcons_ & biHelp) != 0)
             f |= Qt::WindowContextHelpButtonHint;
     }
-    if (formStyle_ == 3)
+    if (formStyle_ == 3 || showingModal_)
         f |= Qt::WindowStaysOnTopHint;
-    if (w->windowFlags() == f)
+    const QWidget* above = showingModal_ ? modalOwner_.data() : nullptr;
+    if (w->windowFlags() == f) {
+        keepAbove(*w, above);
         return;
+    }
     const bool shown = w->isVisible();
     w->setWindowFlags(f);
     SetFormBounds(Left(), Top(), FormWidth(), FormHeight());
+    // Before it shows: the window system reads it then.
+    keepAbove(*w, above);
     if (shown)
         w->show();
 }
@@ -414,6 +422,19 @@ int TCommonCustomForm::ShowModal() {
         modalResult_ = mrCancel;
         return mrCancel;
     }
+    modalOwner_ = scriptDialogOwner(widget());
+    showingModal_ = true;
+    applyFlags();
+    // However the modal run ends, the form is a window of its own again.
+    struct OwnWindowAgain {
+        TCommonCustomForm& form;
+        ~OwnWindowAgain() {
+            form.showingModal_ = false;
+            form.modalOwner_ = nullptr;
+            if (!form.IsFreed())
+                form.applyFlags();
+        }
+    } again{*this};
     const ScriptWindowsBlocked blocked(widget());
     Show();
     for (;;) {

@@ -24,6 +24,12 @@ class TBrush;
 // once, and ShowModal returns mrCancel unless a result was set. Closing asks
 // OnCloseQuery (CanClose), then OnClose with caHide: caNone keeps the form
 // open, caFree frees it after the handler, caMinimize minimises it.
+//
+// While ShowModal runs, the form stays above the program's windows, as the
+// script's dialogs do (DialogOwner): a click on the log window, or on
+// another form of the script, does not hide it. It is a dialog then, kept on
+// top and transient for the script's active form or the log window;
+// afterwards it is a window of its own again.
 class TCommonCustomForm : public TControl {
 public:
     enum BorderStyle { bsNone, bsSingle, bsSizeable, bsToolWindow, bsSizeToolWin };
@@ -121,6 +127,8 @@ private:
     int formStyle_ = 0;
     int modalResult_ = 0;
     ModalLoop* modal_ = nullptr;
+    bool showingModal_ = false;
+    QPointer<QWidget> modalOwner_; // the window it stays above while modal
     bool placed_ = false;
     bool closedAsWindow_ = false;
     bool destroyAnnounced_ = false;
