@@ -4,8 +4,9 @@ in proportion to the size, and the bigger size must meet its goal.
 
     bulk.py MallowbrineEx [runs]
 
-ROWS picks rows ("dataset texts controls log", the default: all); DIVIDE divides
-every size (DIVIDE=10 for a build whose bigger sizes would run for hours).
+ROWS picks rows ("dataset texts controls log long", the default: all);
+DIVIDE divides every size (DIVIDE=10 for a build whose bigger sizes would run
+for hours).
 
 Rows:
   data set fill   Append, two field writes and Post per record, against
@@ -42,6 +43,11 @@ Rows:
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
+  long lines      4,000 lines of 1,000 and of 10,000 characters, and one
+                  line of 520,000 and of 5,200,000, in the window against
+                  the console (goal: what the window costs more than the
+                  console does not grow with the length: a row lays out
+                  only what its cell shows).
 
 Times are the best of RUNS runs (default 3). Data sets and controls count
 the program's processor time (user and system, so a loaded machine does not
@@ -160,7 +166,7 @@ def main():
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    rows = os.environ.get("ROWS", "dataset texts controls log").split()
+    rows = os.environ.get("ROWS", "dataset texts controls log long").split()
     divide = int(os.environ.get("DIVIDE", "1"))
     folder = tempfile.mkdtemp()
     try:
@@ -217,23 +223,37 @@ def main():
                                   ("controls taken off (cpu)", "taken_off.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
 
-        if "log" not in rows:
+        if "log" not in rows and "long" not in rows:
             return
-        small, big = 10000 // divide, 100000 // divide
         with OwnDisplay() as display:
             if display is None:
                 print("log window: no display and no Xvfb; skipped")
                 return
-            console_empty = best(runs, lambda: engine.wall("log_lines.qlavpas", 0, None))
-            console = [best(runs, lambda n=n: engine.wall("log_lines.qlavpas", n, None)) - console_empty
-                       for n in (small, big)]
-            for mode, extra in (("on", ()), ("off", ("nosync",))):
-                empty = best(runs, lambda: engine.wall("log_lines.qlavpas", 0, display, *extra))
-                window = [best(runs, lambda n=n: engine.wall("log_lines.qlavpas", n, display, *extra)) - empty
-                          for n in (small, big)]
-                extra_s = [w - c for w, c in zip(window, console)]
-                row("log window, SyncUI %s" % mode, True, small, big, window[0], window[1], console[0], console[1],
-                    "extra over console: %.3f s / %.3f s (big at most 1 s)" % (extra_s[0], extra_s[1]))
+            if "log" in rows:
+                small, big = 10000 // divide, 100000 // divide
+                console_empty = best(runs, lambda: engine.wall("log_lines.qlavpas", 0, None))
+                console = [best(runs, lambda n=n: engine.wall("log_lines.qlavpas", n, None)) - console_empty
+                           for n in (small, big)]
+                for mode, extra in (("on", ()), ("off", ("nosync",))):
+                    empty = best(runs, lambda: engine.wall("log_lines.qlavpas", 0, display, *extra))
+                    window = [best(runs, lambda n=n: engine.wall("log_lines.qlavpas", n, display, *extra)) - empty
+                              for n in (small, big)]
+                    extra_s = [w - c for w, c in zip(window, console)]
+                    row("log window, SyncUI %s" % mode, True, small, big, window[0], window[1], console[0],
+                        console[1], "extra over console: %.3f s / %.3f s (big at most 1 s)" % (extra_s[0], extra_s[1]))
+            if "long" in rows:
+                # Lines N of the lengths given: the window against the console,
+                # both less a run of no lines (which builds the text all the same).
+                for label, lines, lengths in (("log window, long lines", 4000 // divide, (1000, 10000)),
+                                              ("log window, one line", 1, (520000 // divide, 5200000 // divide))):
+                    def timed(length, shown):
+                        empty = best(runs, lambda: engine.wall("long_lines.qlavpas", 0, shown, str(length)))
+                        return best(runs, lambda: engine.wall("long_lines.qlavpas", lines, shown, str(length))) - empty
+                    console = [timed(length, None) for length in lengths]
+                    window = [timed(length, display) for length in lengths]
+                    extra_s = [w - c for w, c in zip(window, console)]
+                    row(label, True, lengths[0], lengths[1], window[0], window[1], console[0], console[1],
+                        "extra over console: %.3f s / %.3f s (does not grow with the length)" % tuple(extra_s))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -11,18 +11,21 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QSet>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -412,6 +415,107 @@ TEST_F(MainWindowTest, ProgressSetBeforeALongCallShowsDuringIt) {
         mb::beforeLongHostCall();
     });
     EXPECT_TRUE(watch.showed(QStringLiteral("/data/a -> /srv/a"), 40));
+}
+
+namespace {
+
+// The texts the style lays out for the view's cells, to draw or to measure.
+class LayoutWatch : public QProxyStyle {
+public:
+    QStringList drawn;
+    qsizetype longestMeasured = 0;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            item != nullptr && element == CE_ItemViewItem && !item->text.isEmpty())
+            const_cast<LayoutWatch*>(this)->drawn << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option); item != nullptr)
+            const_cast<LayoutWatch*>(this)->longestMeasured = std::max(longestMeasured, item->text.size());
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+};
+
+QString repeated(const QString& piece, qsizetype length) {
+    QString text;
+    while (text.size() < length)
+        text += piece;
+    return text.left(length);
+}
+
+} // namespace
+
+// A row lays out only what its cell can show, however long its text: what is
+// drawn is the start of the text and "…"; the row keeps its height, the
+// model and a copy keep every character, and the hint shows a bounded start.
+TEST_F(MainWindowTest, ALongLineCostsWhatItsCellShows) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case {
+        const char* name;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"5.2 million characters", repeated(QStringLiteral("start "), 5'200'000), true},
+        {"wide characters", repeated(QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"), 10'000), true},
+        {"tabs", repeated(QStringLiteral("col\t"), 10'000), true},
+        {"escapes and a line break",
+         QStringLiteral("a\nb ") + repeated(QStringLiteral("\x1b[31mred "), 10'000), true},
+        {"pairs of UTF-16", repeated(emoji, 10'001), true},
+        {"a short line", QStringLiteral("short line"), false},
+    };
+    LayoutWatch style;
+    MainWindow w("1.0.0.0");
+    w.resize(600, 300);
+    w.show();
+    QTableView* grid = w.grid();
+    grid->setStyle(&style);
+    for (const Case& c : cases)
+        w.logLine(8, c.text);
+    w.showPendingLines();
+    grid->scrollToTop();
+    grid->viewport()->grab();
+    const int cellWidth = grid->columnWidth(LogTableModel::colText);
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(w.model().text(row), c.text);
+        EXPECT_EQ(grid->rowHeight(row), rowHeight);
+        QString shown = c.text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        const auto drawn = std::find_if(style.drawn.begin(), style.drawn.end(), [&](const QString& d) {
+            return shown.startsWith(c.cut ? d.chopped(1) : d);
+        });
+        ASSERT_NE(drawn, style.drawn.end());
+        if (!c.cut) {
+            EXPECT_EQ(*drawn, c.text);
+            continue;
+        }
+        // No more than a character a pixel, cut between whole characters.
+        EXPECT_LE(drawn->size(), cellWidth + 9);
+        EXPECT_TRUE(drawn->endsWith(QChar(0x2026)));
+        EXPECT_FALSE(drawn->at(drawn->size() - 2).isHighSurrogate());
+
+        // The hint: the start of the text, bounded.
+        const QRect cell = grid->visualRect(w.model().index(row, LogTableModel::colText));
+        QHelpEvent hint(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &hint);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_LE(QToolTip::text().size(), 8 * mb::LogViewDelegate::kHintChars);
+        EXPECT_GE(QToolTip::text().size(), 100);
+        QToolTip::hideText();
+
+        // A copy of the row has every character.
+        grid->setCurrentIndex(w.model().index(row, LogTableModel::colText));
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().size(), c.text.size());
+    }
+    EXPECT_LE(style.longestMeasured, mb::LogViewDelegate::kShownChars + 1);
+    grid->setStyle(nullptr);
 }
 
 TEST_F(MainWindowTest, AbortAnswersAtTheLineAfterTheClick) {
