@@ -16,36 +16,11 @@ ex="$build/bin/MallowbrineEx"
 [ -x "$ex" ] || { echo "build MallowbrineEx first (make)" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/mb-listing-bench.XXXXXX)
-server_pid=""
-stop_server() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  server_pid=""
-}
+. "$root/bench/measure.sh"
 cleanup() { stop_server; rm -rf "$work"; }
 trap cleanup EXIT
 mkdir -p "$work/root" "$work/data"
-
-start() { # program args... -> sets port
-  "$@" >"$work/server.log" 2>&1 &
-  server_pid=$!
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^ready \([0-9]*\)$/\1/p' "$work/server.log")
-    [ -n "$port" ] && return
-    sleep 0.05
-  done
-  echo "the server did not start:" >&2; cat "$work/server.log" >&2; exit 1
-}
-
-measure() { # label script -> a table line
-  local t0 t1 rss
-  t0=$(date +%s.%N)
-  MALLOWBRINE_HEADLESS=1 MALLOWBRINE_DATA_DIR="$work/data" /usr/bin/time -f '%M' -o "$work/rss" \
-    "$ex" "$2" >"$work/out.log" 2>&1 || true
-  t1=$(date +%s.%N)
-  rss=$(tail -1 "$work/rss")
-  printf '%-28s %8.2f s %8d MiB   %s\n' "$1" "$(echo "$t1 - $t0" | bc)" $((rss / 1024)) \
-    "$(grep -E '^listed |refused' "$work/out.log" | tr '\n' ' ' | cut -c1-90)"
-}
+listed='^listed |refused'
 
 script() { # FILE CLASS SETUP -> a script that opens, lists "/" and logs the count
   cat >"$1" <<PAS
@@ -64,22 +39,22 @@ PAS
 
 printf '%-28s %10s %12s   %s\n' "listing" "time" "peak RSS" "result"
 for n in "$small" $((small * 10)) "$oversized"; do
-  start /usr/bin/python3 "$root/tests/peers/ftp_peer.py" --root "$work/root" --no-mlst --many-entries "$n"
+  start ready /usr/bin/python3 "$root/tests/peers/ftp_peer.py" --root "$work/root" --no-mlst --many-entries "$n"
   script "$work/ftp.qlavpas" TFTPSClient \
     "c.ServerPort := $port; c.Username := 'tester'; c.Password := 'secret'; c.PassiveMode := True;"
-  measure "FTP LIST, $n" "$work/ftp.qlavpas"
+  measure "FTP LIST, $n" "$work/ftp.qlavpas" "$listed"
   stop_server
 done
 for n in "$small" $((small * 10)) "$oversized"; do
-  start /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n" --props
+  start ready /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n" --props
   script "$work/dav.qlavpas" TWebDAVClient "c.ServerURL := 'http://127.0.0.1:$port/dav';"
-  measure "WebDAV PROPFIND, $n" "$work/dav.qlavpas"
+  measure "WebDAV PROPFIND, $n" "$work/dav.qlavpas" "$listed"
   stop_server
 done
 # The size query an upload makes (feaSkip): only the first resource of the
 # answer counts, so its peak must not grow with what the server lists.
 for n in "$small" $((small * 10)) "$oversized"; do
-  start /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n"
+  start ready /usr/bin/python3 "$root/tests/peers/dav_listing_peer.py" --entries "$n"
   echo x >"$work/one.txt"
   cat >"$work/size.qlavpas" <<PAS
 var c: TWebDAVClient;
@@ -89,6 +64,6 @@ begin
   c.Free;
 end.
 PAS
-  measure "WebDAV size query, $n" "$work/size.qlavpas"
+  measure "WebDAV size query, $n" "$work/size.qlavpas" "$listed"
   stop_server
 done

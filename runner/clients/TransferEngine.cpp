@@ -156,27 +156,14 @@ void TransferEngine::uploadFiles(const QString& localFolder, const QString& mask
 void TransferEngine::uploadFolder(const QString& localFolder, const QString& mask,
                                   const QString& remoteFolder, RemoteFolder known, TransferMode mode,
                                   bool caseSensitive, bool recursive) {
-    const std::vector<LocalEntry> entries = listLocalFolder(localFolder);
-
-    // One listing of the target instead of a look-up per file. The folder the
-    // script named is taken as it is (a link there is the user's choice);
-    // folders below it were checked in their parent's listing.
-    std::map<QString, RemoteEntry> existing;
-    if (known == RemoteFolder::Unknown) {
-        const std::optional<RemoteEntry> target = remote_.stat(listable(remoteFolder));
-        if (target && !isFolder(*target))
-            throw TransferError(teRemoteFailure, remoteFolder + QStringLiteral(": not a folder"));
-        known = target ? RemoteFolder::Present : RemoteFolder::Missing;
-        if (!target)
-            makePath(remoteFolder);
-    } else if (known == RemoteFolder::Missing) {
-        remote_.makeDirectory(remoteFolder.endsWith(u'/') ? remoteFolder.chopped(1) : remoteFolder);
-    }
-    if (known == RemoteFolder::Present)
-        for (RemoteEntry& e : remote_.list(listable(remoteFolder)))
-            if (isSafeEntryName(e.name))
-                existing.emplace(e.name, std::move(e));
-
+    // A subfolder to enter once the files are sent, with what the target's
+    // listing said of it.
+    struct Sub {
+        LocalEntry entry;
+        RemoteFolder known = RemoteFolder::Missing;
+        bool blocked = false; // something other than a folder stands there
+    };
+    std::vector<Sub> subs;
     // A name that is not UTF-8 has no text that could name it on the server
     // or in the script: it is skipped, and the transfer counts it as failed.
     const auto unnamed = [&](const LocalEntry& e) {
@@ -184,47 +171,73 @@ void TransferEngine::uploadFolder(const QString& localFolder, const QString& mas
                             .arg(join(localFolder, escapedLocalName(e.raw))));
         remember(TransferError(teLocalRead, join(localFolder, escapedLocalName(e.raw))));
     };
+    {
+        // Both listings end here: below this folder the walk holds neither.
+        std::vector<LocalEntry> entries = listLocalFolder(localFolder);
 
-    for (const LocalEntry& e : entries) {
-        if (e.kind != LocalEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
-            continue;
-        ++matched_;
-        if (!e.validName) {
-            unnamed(e);
-            continue;
+        // One listing of the target instead of a look-up per file. The folder
+        // the script named is taken as it is (a link there is the user's
+        // choice); folders below it were checked in their parent's listing.
+        std::map<QString, RemoteEntry> existing;
+        if (known == RemoteFolder::Unknown) {
+            const std::optional<RemoteEntry> target = remote_.stat(listable(remoteFolder));
+            if (target && !isFolder(*target))
+                throw TransferError(teRemoteFailure, remoteFolder + QStringLiteral(": not a folder"));
+            known = target ? RemoteFolder::Present : RemoteFolder::Missing;
+            if (!target)
+                makePath(remoteFolder);
+        } else if (known == RemoteFolder::Missing) {
+            remote_.makeDirectory(remoteFolder.endsWith(u'/') ? remoteFolder.chopped(1) : remoteFolder);
         }
-        const QString remotePath = join(remoteFolder, e.name);
-        std::optional<qint64> remoteSize;
-        const auto there = existing.find(e.name);
-        item([&] {
-            if (there != existing.end()) {
-                // Never written through: a link, a folder or anything else stays as it is.
-                if (there->second.kind != RemoteEntry::Kind::File)
-                    throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": not a plain file"));
-                remoteSize = there->second.size;
+        if (known == RemoteFolder::Present)
+            for (RemoteEntry& e : remote_.list(listable(remoteFolder)))
+                if (isSafeEntryName(e.name))
+                    existing.emplace(e.name, std::move(e));
+
+        for (const LocalEntry& e : entries) {
+            if (e.kind != LocalEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
+                continue;
+            ++matched_;
+            if (!e.validName) {
+                unnamed(e);
+                continue;
             }
-            uploadOne(join(localFolder, e.name), remotePath, remoteSize, mode);
-        });
+            const QString remotePath = join(remoteFolder, e.name);
+            std::optional<qint64> remoteSize;
+            const auto there = existing.find(e.name);
+            item([&] {
+                if (there != existing.end()) {
+                    // Never written through: a link, a folder or anything else stays as it is.
+                    if (there->second.kind != RemoteEntry::Kind::File)
+                        throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": not a plain file"));
+                    remoteSize = there->second.size;
+                }
+                uploadOne(join(localFolder, e.name), remotePath, remoteSize, mode);
+            });
+        }
+        if (!recursive)
+            return;
+        for (LocalEntry& e : entries) {
+            if (e.kind != LocalEntry::Kind::Folder)
+                continue;
+            Sub sub{std::move(e)};
+            if (const auto there = existing.find(sub.entry.name); sub.entry.validName && there != existing.end()) {
+                sub.blocked = !isFolder(there->second);
+                sub.known = RemoteFolder::Present;
+            }
+            subs.push_back(std::move(sub));
+        }
     }
-    if (!recursive)
-        return;
-    for (const LocalEntry& e : entries) {
-        if (e.kind != LocalEntry::Kind::Folder)
-            continue;
-        if (!e.validName) {
-            unnamed(e);
+    for (const Sub& sub : subs) {
+        if (!sub.entry.validName) {
+            unnamed(sub.entry);
             continue;
         }
-        const QString remoteSub = join(remoteFolder, e.name) + u'/';
-        const auto there = existing.find(e.name);
+        const QString remoteSub = join(remoteFolder, sub.entry.name) + u'/';
         item([&] {
-            RemoteFolder sub = RemoteFolder::Missing;
-            if (there != existing.end()) {
-                if (!isFolder(there->second))
-                    throw TransferError(teRemoteFailure, remoteSub + QStringLiteral(": not a plain folder"));
-                sub = RemoteFolder::Present;
-            }
-            uploadFolder(join(localFolder, e.name) + u'/', mask, remoteSub, sub, mode, caseSensitive,
+            if (sub.blocked)
+                throw TransferError(teRemoteFailure, remoteSub + QStringLiteral(": not a plain folder"));
+            uploadFolder(join(localFolder, sub.entry.name) + u'/', mask, remoteSub, sub.known, mode, caseSensitive,
                          recursive);
         });
     }
@@ -251,19 +264,20 @@ void TransferEngine::uploadOne(const QString& localPath, const QString& remotePa
 // ---- download
 
 std::vector<RemoteEntry> TransferEngine::safeEntries(const QString& folder) {
-    std::vector<RemoteEntry> safe;
-    for (RemoteEntry& e : remote_.list(listable(folder))) {
+    std::vector<RemoteEntry> entries = remote_.list(listable(folder));
+    // In place: a large listing is never held twice.
+    const auto end = std::remove_if(entries.begin(), entries.end(), [&](const RemoteEntry& e) {
         if (e.name == u"." || e.name == u"..")
-            continue;
-        if (!isSafeEntryName(e.name)) {
-            events_.warning(QStringLiteral("Skipped unsafe name \"%1\" listed in %2").arg(e.name, folder));
-            continue;
-        }
-        safe.push_back(std::move(e));
-    }
-    std::sort(safe.begin(), safe.end(),
+            return true;
+        if (isSafeEntryName(e.name))
+            return false;
+        events_.warning(QStringLiteral("Skipped unsafe name \"%1\" listed in %2").arg(e.name, folder));
+        return true;
+    });
+    entries.erase(end, entries.end());
+    std::sort(entries.begin(), entries.end(),
               [](const RemoteEntry& a, const RemoteEntry& b) { return a.name < b.name; });
-    return safe;
+    return entries;
 }
 
 void TransferEngine::downloadFiles(const QString& remoteFolder, const QString& mask,
@@ -289,29 +303,32 @@ void TransferEngine::downloadFolder(const QString& remoteFolder, const QString& 
                                     const QString& localFolder, TransferMode mode, bool caseSensitive,
                                     bool recursive, int level) {
     enter(remoteFolder, level);
-    std::vector<RemoteEntry> entries = safeEntries(remoteFolder);
+    // Of the listing only the names of the subfolders to enter outlive the
+    // files: the walk below holds no listing of the folders above it.
     std::vector<QString> folders;
-    for (RemoteEntry& e : entries) {
-        const QString remotePath = join(remoteFolder, e.name);
-        if (e.kind == RemoteEntry::Kind::Link) {
-            // A linked file is fetched; a linked folder is not entered (it may loop).
-            std::optional<RemoteEntry> target = remote_.stat(remotePath);
-            if (!target || target->kind != RemoteEntry::Kind::File)
+    {
+        std::vector<RemoteEntry> entries = safeEntries(remoteFolder);
+        for (RemoteEntry& e : entries) {
+            const QString remotePath = join(remoteFolder, e.name);
+            if (e.kind == RemoteEntry::Kind::Link) {
+                // A linked file is fetched; a linked folder is not entered (it may loop).
+                std::optional<RemoteEntry> target = remote_.stat(remotePath);
+                if (!target || target->kind != RemoteEntry::Kind::File)
+                    continue;
+                target->name = e.name;
+                e = std::move(*target);
+            }
+            if (isFolder(e)) {
+                if (recursive)
+                    folders.push_back(e.name);
                 continue;
-            target->name = e.name;
-            e = std::move(*target);
+            }
+            if (e.kind != RemoteEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
+                continue;
+            ++matched_;
+            item([&] { downloadOne(remotePath, e, join(localFolder, e.name), mode); });
         }
-        if (isFolder(e)) {
-            folders.push_back(e.name);
-            continue;
-        }
-        if (e.kind != RemoteEntry::Kind::File || !matchesFileMask(e.name, mask, caseSensitive))
-            continue;
-        ++matched_;
-        item([&] { downloadOne(remotePath, e, join(localFolder, e.name), mode); });
     }
-    if (!recursive)
-        return;
     // A local folder is made only when a file goes into it (LocalTree).
     for (const QString& name : folders)
         item([&] {
@@ -355,27 +372,37 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
 
 void TransferEngine::removeFiles(const QString& remoteFolder, const QString& mask, bool caseSensitive,
                                  bool recursive) {
-    firstError_.reset();
-    matched_ = 0;
-    removeMatching(remoteFolder, mask, caseSensitive, recursive, 0);
-    throwRemembered();
+    removeFiles(
+        remoteFolder, [&](const QString& name) { return matchesFileMask(name, mask, caseSensitive); }, recursive);
     if (matched_ == 0 && namesOneFile(mask))
         throw TransferError(teRemoteNotFound, join(remoteFolder, mask) + QStringLiteral(": no such file"));
 }
 
-void TransferEngine::removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive,
+void TransferEngine::removeFiles(const QString& remoteFolder, const std::function<bool(const QString&)>& take,
+                                 bool recursive) {
+    firstError_.reset();
+    matched_ = 0;
+    removeMatching(remoteFolder, take, recursive, 0);
+    throwRemembered();
+}
+
+void TransferEngine::removeMatching(const QString& remoteFolder, const std::function<bool(const QString&)>& take,
                                     bool recursive, int level) {
     enter(remoteFolder, level);
+    // A folder's files go before its subfolders are entered, so that of its
+    // listing only the subfolders' names are held meanwhile.
+    std::vector<QString> folders;
     for (const RemoteEntry& e : safeEntries(remoteFolder)) {
-        const QString path = join(remoteFolder, e.name);
         if (isFolder(e)) {
             if (recursive)
-                item([&] { removeMatching(path, mask, caseSensitive, recursive, level + 1); });
-        } else if (matchesFileMask(e.name, mask, caseSensitive)) {
+                folders.push_back(e.name);
+        } else if (take(e.name)) {
             ++matched_;
-            item([&] { remote_.removeFile(path); });
+            item([&] { remote_.removeFile(join(remoteFolder, e.name)); });
         }
     }
+    for (const QString& name : folders)
+        item([&] { removeMatching(join(remoteFolder, name), take, recursive, level + 1); });
 }
 
 void TransferEngine::removeDirectory(const QString& path, bool recursive) {
@@ -388,17 +415,20 @@ void TransferEngine::removeDirectory(const QString& path, bool recursive) {
 
 void TransferEngine::removeContents(const QString& path, int level) {
     enter(path, level);
+    // Files first, as in removeMatching; then each subfolder, emptied and removed.
+    std::vector<QString> folders;
     for (const RemoteEntry& e : safeEntries(path)) {
-        const QString sub = join(path, e.name);
-        item([&] {
-            if (isFolder(e)) {
-                removeContents(sub, level + 1);
-                remote_.removeDirectory(sub);
-            } else {
-                remote_.removeFile(sub);
-            }
-        });
+        if (isFolder(e))
+            folders.push_back(e.name);
+        else
+            item([&] { remote_.removeFile(join(path, e.name)); });
     }
+    for (const QString& name : folders)
+        item([&] {
+            const QString sub = join(path, name);
+            removeContents(sub, level + 1);
+            remote_.removeDirectory(sub);
+        });
 }
 
 void TransferEngine::makePath(const QString& path) {

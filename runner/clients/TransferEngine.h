@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <optional>
 
 namespace mb {
@@ -25,6 +26,11 @@ class TransferEvents;
 // has arrived (LocalTarget). On the side being read, links are the user's own
 // choice: a linked file is sent or fetched as the file it points to, a linked
 // folder is not entered.
+//
+// Walks hold one listing at a time: a folder's files are done before its
+// subfolders are entered, and of its listing only the names of the
+// subfolders still to enter are kept meanwhile, so memory does not grow with
+// depth times listing.
 //
 // Errors: a failure that leaves the connection usable (one file cannot be read
 // or written) is reported through TransferEvents::failure and remembered, and
@@ -51,6 +57,10 @@ public:
     // Removes the files matching mask (and in subfolders when recursive);
     // folders stay. A mask that names one file fails as uploadFiles says.
     void removeFiles(const QString& remoteFolder, const QString& mask, bool caseSensitive, bool recursive);
+    // The same for the files whose names take accepts; whether a name that
+    // was asked for is missing is the caller's to tell.
+    void removeFiles(const QString& remoteFolder, const std::function<bool(const QString& name)>& take,
+                     bool recursive);
     // Removes a folder; with recursive also everything in it.
     void removeDirectory(const QString& path, bool recursive);
     // Creates path and its missing parents, walking from the first component.
@@ -85,8 +95,8 @@ private:
                         TransferMode mode, bool caseSensitive, bool recursive, int level);
     void downloadOne(const QString& remotePath, const RemoteEntry& entry, const QString& localPath,
                      TransferMode mode);
-    void removeMatching(const QString& remoteFolder, const QString& mask, bool caseSensitive, bool recursive,
-                        int level);
+    void removeMatching(const QString& remoteFolder, const std::function<bool(const QString&)>& take,
+                        bool recursive, int level);
     void removeContents(const QString& path, int level);
     // Throws FolderTooDeep, reported, when folder at level is too deep to enter.
     void enter(const QString& folder, int level);

@@ -244,15 +244,15 @@ TEST(FtpHostile, EndlesslyNestedFoldersEndTheWalkAndLeaveTheConnectionUsable) {
         job(c, statements({"c.Download('/d/*', " + pas(t) + ", True)", "c.DeleteFiles('/d', '*', True)",
                            "c.DeleteDir('/d', True)", "c.MakeDir('/later')"})));
     ASSERT_TRUE(r.ended);
-    // The first folder not entered, 257 levels below /d.
-    const QString tooDeep =
-        exact(QStringLiteral("/d/") + QStringLiteral("d/").repeated(257) +
-              QStringLiteral(": folders nested more than 256 levels deep; the walk stops here"));
+    // The first folder not entered, 257 levels below /d, as the transfers and the removals name it.
+    const QString stops = QStringLiteral(": folders nested more than 256 levels deep; the walk stops here");
+    const QString tooDeep = exact(QStringLiteral("/d/") + QStringLiteral("d/").repeated(257) + stops);
+    const QString removalTooDeep = exact(QStringLiteral("/d") + QStringLiteral("/d").repeated(257) + stops);
     EXPECT_TRUE(linesMatch(
         r.lines(),
         whole(c, {exact("Downloading /d/* to " + t), tooDeep, exact("Error 6"),
-                  exact("Deleting remote file(s) /d/*..."), tooDeep, exact("Failed to delete file(s) /d/*"),
-                  exact("Deleting remote directory /d..."), tooDeep, exact("Failed to delete directory /d"),
+                  exact("Deleting remote file(s) /d/*..."), removalTooDeep, exact("Failed to delete file(s) /d/*"),
+                  exact("Deleting remote directory /d..."), removalTooDeep, exact("Failed to delete directory /d"),
                   exact("Creating remote directory /later..."), exact("Remote directory /later created")})))
         << r.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(t)) << "no folder is made where no file went";

@@ -8,7 +8,7 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --tls10            TLS 1.0 only (an old server)
   --listing FILE     every LIST and MLSD answer is FILE's lines as they stand
   --many-entries N   every LIST and MLSD answer lists N files (f0000000 ...),
-                     made as they are sent
+                     made as they are sent (MLST is answered as usual)
   --drop-after N     the server drops the control and data connections of a
                      download once N bytes have been sent
   --stall-after N    the server stops answering anything, as a machine that
@@ -16,6 +16,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
                      upload have come (a signal still ends it)
   --endless-dir NAME /NAME holds a folder NAME, which holds another, without
                      end (nothing of it is on disk)
+  --endless-depth N  with --endless-dir, the folders end N levels below /NAME
+                     (with --many-entries, each of them lists its files too)
   --short-by N       a download's opening reply gives the file's length, but
                      N bytes fewer are sent, and the transfer is reported done
   --unannounced      with --short-by, the opening reply gives no length (the
@@ -55,6 +57,7 @@ def main():
     p.add_argument("--drop-after", type=int, default=0)
     p.add_argument("--stall-after", type=int, default=0)
     p.add_argument("--endless-dir")
+    p.add_argument("--endless-depth", type=int, default=-1)
     p.add_argument("--short-by", type=int, default=0)
     p.add_argument("--unannounced", action="store_true")
     p.add_argument("--extra-line")
@@ -90,7 +93,10 @@ def main():
             return self._endless(path) or super().isdir(path)
 
         def listdir(self, path):
-            return [a.endless_dir] if self._endless(path) else super().listdir(path)
+            if not self._endless(path):
+                return super().listdir(path)
+            depth = len(os.path.relpath(path, self.root).split(os.sep)) - 1
+            return [] if 0 <= a.endless_depth <= depth else [a.endless_dir]
 
         def stat(self, path):
             return os.stat(self.root) if self._endless(path) else super().stat(path)
@@ -105,6 +111,8 @@ def main():
         def format_list(self, basedir, listing, ignore_err=True):
             if a.many_entries:
                 yield from self.many(b"-rw-r--r-- 1 o g 0 Jan  1 00:00 f%07d\r\n")
+                if self._endless(basedir):
+                    yield from super().format_list(basedir, listing, ignore_err)
                 return
             if a.listing:
                 with open(a.listing, "rb") as f:
@@ -121,8 +129,11 @@ def main():
                 yield ("%s %s %s\r\n" % (stamp, size, name)).encode("utf8")
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
-            if a.many_entries:
+            # MLST of one entry (ignore_err False) is answered as it stands.
+            if a.many_entries and ignore_err:
                 yield from self.many(b"type=file;size=0; f%07d\r\n")
+                if self._endless(basedir):
+                    yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
                 return
             if a.listing:
                 with open(a.listing, "rb") as f:

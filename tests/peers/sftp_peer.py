@@ -35,6 +35,9 @@ def parse_args():
     p.add_argument("--endless-dir", default=None,
                    help="name of a folder in / that holds a folder of the same name, "
                         "which holds another, without end (nothing of it is on disk)")
+    p.add_argument("--endless-depth", type=int, default=-1,
+                   help="with --endless-dir, the folders end this many levels below /NAME "
+                        "(with --many-entries, each of them lists its files too)")
     p.add_argument("--drop-after", type=int, default=0,
                    help="close the connection once this many bytes were read or written")
     p.add_argument("--deny", action="append", default=[],
@@ -114,8 +117,9 @@ class SFTPServer(asyncssh.SFTPServer):
 
     def listdir(self, path):
         if self._endless(path):
-            return [asyncssh.SFTPName(n, attrs=self._folder_attrs())
-                    for n in (b".", b"..", ARGS.endless_dir.encode())]
+            depth = len([p for p in path.split(b"/") if p not in (b"", b".")]) - 1
+            inner = [] if 0 <= ARGS.endless_depth <= depth else [ARGS.endless_dir.encode()]
+            return [asyncssh.SFTPName(n, attrs=self._folder_attrs()) for n in [b".", b".."] + inner]
         names = super().listdir(path)
         if ARGS.hostile_dir is not None and path.rstrip(b"/") == ARGS.hostile_dir.encode().rstrip(b"/"):
             attrs = asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_REGULAR, size=5,
@@ -156,7 +160,8 @@ class SFTPServer(asyncssh.SFTPServer):
 
 def list_many_entries(count):
     """Answers every READDIR with a page of the same thousand files until
-    count entries have gone (the end of the listing after that)."""
+    count entries have gone, then (with --endless-dir) with what the folder
+    holds, and the end of the listing after that."""
     import asyncssh.sftp as sftp
 
     attrs = asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_REGULAR, size=0, permissions=0o100644,
@@ -166,9 +171,15 @@ def list_many_entries(count):
     sent = {}
 
     async def readdir(handler, packet):
-        listing = (id(handler), packet.get_string())
+        handle = packet.get_string()
+        listing = (id(handler), handle)
         done = sent.get(listing, 0)
         if done >= count:
+            held = handler._dir_handles.get(handle) if ARGS.endless_dir is not None else None
+            if held:
+                names = list(held)
+                held.clear()
+                return names, False
             raise asyncssh.SFTPEOFError
         sent[listing] = done + len(page)
         return page[:count - done], False

@@ -59,6 +59,12 @@ QStringList RemotePattern::missingNames(const QStringList& found) const {
     return missing;
 }
 
+bool RemotePattern::named(const QString& name) const {
+    return std::any_of(masks_.begin(), masks_.end(), [&](const QString& mask) {
+        return namesOneFile(mask) && matchesFileMask(name, mask, caseSensitive_);
+    });
+}
+
 bool RemotePattern::matches(const QString& name) const {
     if (expression_)
         return pcre2_match(expression_->code, reinterpret_cast<PCRE2_SPTR>(name.utf16()), PCRE2_SIZE(name.size()),

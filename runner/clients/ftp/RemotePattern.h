@@ -22,8 +22,9 @@ public:
     RemotePattern& operator=(const RemotePattern&) = delete;
 
     bool matches(const QString& name) const;
-    // The masks without "*" or "?" (they name one file each) that match none
-    // of the names found.
+    // Whether a mask without "*" or "?" (one that names one file) matches name.
+    bool named(const QString& name) const;
+    // The masks without "*" or "?" that match none of the names found.
     QStringList missingNames(const QStringList& found) const;
 
 private:

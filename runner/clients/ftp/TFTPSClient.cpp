@@ -1,6 +1,5 @@
 #include "runner/clients/ftp/TFTPSClient.h"
 
-#include "runner/clients/FolderDepth.h"
 #include "runner/clients/TransferEngine.h"
 #include "runner/clients/TransferError.h"
 #include "runner/clients/ftp/RemotePattern.h"
@@ -19,32 +18,6 @@ namespace {
 
 constexpr const char* kFolderName = "FTPSSrvCerts";
 constexpr std::array<const char*, 7> kExtensions{"MLST", "MDTM", "SIZE", "REST", "XCRC", "XMD5", "XSHA1"};
-
-// level: how far below the folder the script named path is.
-void collect(RemoteFileSystem& remote, FileTransferClient& client, const QString& path,
-             const RemotePattern& pattern, bool recursive, QStringList& files, QStringList& dirs, int level) {
-    QString dir = path;
-    if (!dir.isEmpty() && !dir.endsWith(u'/'))
-        dir += u'/';
-    checkFolderLevel(level, dir, [&](const QString& text) { client.Log(TMF::lvError, text); });
-    const std::vector<RemoteEntry> entries = remote.list(dir);
-    if (!dir.isEmpty())
-        dirs << dir.chopped(1);
-    for (const RemoteEntry& e : entries) {
-        if (e.name == u"." || e.name == u"..")
-            continue;
-        if (!TransferEngine::isSafeEntryName(e.name)) {
-            client.Log(TMF::lvWarning, QStringLiteral("Skipped unsafe name \"%1\" listed in %2").arg(e.name, dir));
-            continue;
-        }
-        if (e.kind == RemoteEntry::Kind::Directory) {
-            if (recursive)
-                collect(remote, client, dir + e.name, pattern, recursive, files, dirs, level + 1);
-        } else if (pattern.matches(e.name)) {
-            files << dir + e.name;
-        }
-    }
-}
 
 } // namespace
 
@@ -176,45 +149,27 @@ void TFTPSClient::ClientSSLError(int ErrorCode, bool, bool) {
         QStringLiteral("SSL/TLS error code %1: %2").arg(ErrorCode).arg(tlsAlertText(ErrorCode)));
 }
 
-void TFTPSClient::CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive,
-                                     bool Recursive, QStringList& Files, QStringList& Dirs) {
-    const RemotePattern pattern(Pattern, CaseSensitive);
-    collect(remote(), *this, Path, pattern, Recursive, Files, Dirs, 0);
-}
-
 void TFTPSClient::deleteMatching(const QString& path, const QString& pattern, bool recursive) {
-    QStringList files, dirs;
-    CollectRemoteFiles(path, pattern, fCaseSens, recursive, files, dirs);
-    QStringList names;
-    for (const QString& file : files)
-        names << file.mid(file.lastIndexOf(u'/') + 1);
-    // A name that matches nothing is a file that is not there (masks may
-    // match nothing): what is there goes all the same.
-    const QStringList missing = RemotePattern(pattern, fCaseSens).missingNames(names);
-    deleteEach(files, false);
+    const RemotePattern names(pattern, fCaseSens);
+    // Of the names deleted only those a mask without wildcards could name are
+    // kept: a name that matches nothing is a file that is not there (masks
+    // may match nothing), and what is there goes all the same.
+    QStringList named;
+    TransferEngine(remote(), *this)
+        .removeFiles(
+            path,
+            [&](const QString& name) {
+                if (!names.matches(name))
+                    return false;
+                if (names.named(name) && !named.contains(name))
+                    named << name;
+                return true;
+            },
+            recursive);
+    const QStringList missing = names.missingNames(named);
     if (!missing.isEmpty())
         throw TransferError(teRemoteNotFound,
                             path + QStringLiteral(": no file named ") + missing.join(QStringLiteral(", ")));
-}
-
-void TFTPSClient::deleteEach(const QStringList& paths, bool folders) {
-    std::optional<TransferError> first;
-    for (const QString& path : paths) {
-        try {
-            if (folders)
-                remote().removeDirectory(path);
-            else
-                remote().removeFile(path);
-        } catch (const TransferError& e) {
-            if (e.fatal())
-                throw;
-            Log(TMF::lvError, QString::fromStdString(e.what()));
-            if (!first)
-                first = e;
-        }
-    }
-    if (first)
-        throw *first;
 }
 
 bool TFTPSClient::Delete(const QString& RemotePath, bool Recursive) {
@@ -262,17 +217,7 @@ bool TFTPSClient::DeleteDir(const QString& RemDir, bool ForceDelete) {
     }
     return remoteOperation(
         QStringLiteral("Deleting remote directory %1...").arg(RemDir), {RemDir},
-        [&] {
-            if (!ForceDelete) {
-                remote().removeDirectory(RemDir);
-                return;
-            }
-            QStringList files, dirs;
-            CollectRemoteFiles(RemDir, QStringLiteral("*"), fCaseSens, true, files, dirs);
-            deleteEach(files, false);
-            std::reverse(dirs.begin(), dirs.end());
-            deleteEach(dirs, true);
-        },
+        [&] { TransferEngine(remote(), *this).removeDirectory(RemDir, ForceDelete); },
         QStringLiteral("Remote directory %1 deleted").arg(RemDir), failed);
 }
 

@@ -41,12 +41,6 @@ public:
     // raises (TransferError) instead of logging the failure line.
     bool DeleteDir(const QString& RemDir, bool ForceDelete = false);
 
-    // Fills Files with the paths below Path whose names match Pattern, and
-    // Dirs with every folder visited, each parent before its children (depth
-    // first; into subfolders only when Recursive).
-    void CollectRemoteFiles(const QString& Path, const QString& Pattern, bool CaseSensitive, bool Recursive,
-                            QStringList& Files, QStringList& Dirs);
-
     // "SSL/TLS error code %d: " and what the code means, at level 4.
     void ClientSSLError(int ErrorCode, bool Fatal, bool Remote);
 
@@ -66,11 +60,10 @@ protected:
 private:
     void DataModuleCreate();
     QString target(const QString& scheme) const;
-    // Delete and DeleteFiles: the files below path that pattern takes; a
-    // pattern of names that finds none fails (teRemoteNotFound).
+    // Delete and DeleteFiles: the files below path that pattern takes, folder
+    // by folder (TransferEngine::removeFiles); a name of the pattern that
+    // finds no file fails (teRemoteNotFound) once the others are deleted.
     void deleteMatching(const QString& path, const QString& pattern, bool recursive);
-    // Deletes paths one by one; goes on after a file that fails and throws the first error at the end.
-    void deleteEach(const QStringList& paths, bool folders);
 
     CertificateTrust trust_;
     FtpConnection Client;
