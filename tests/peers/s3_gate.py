@@ -9,8 +9,9 @@ refuses.
 
     s3_gate.py --port PORT --upstream PORT [--cert PEM --key PEM] [--break-pages]
                [--fail-delete KEY]... [--watch-folders] [--cut-listings]
-               [--bucket-region BUCKET=REGION]... [--endless-listing BUCKET [--page-keys N]]
-               [--huge-listing BUCKET]
+               [--bucket-region BUCKET=REGION]... [--huge-listing BUCKET]
+               [--endless-listing BUCKET [--page-keys N] [--key-every K] [--empty-first N]
+                                         [--token-cycle N] [--last-page N]]
 
 With --break-pages every listing request that carries a continuation token
 is answered 500 InternalError (a listing that fails after its first page).
@@ -20,7 +21,11 @@ is answered 301 with "x-amz-bucket-region: REGION", as Amazon answers a
 request sent to the wrong region, and prints "redirected METHOD PATH signed
 for SCOPE-REGION". With --endless-listing every listing of BUCKET is answered
 with a page of ten thousand keys (N with --page-keys; none with 0) and a new
-token for the next page, without end; it prints "page TOKEN" for each.
+token for the next page, without end; it prints "page NUMBER" for each (the
+token names the next page's number). Variants: keys only on every Kth page
+(--key-every), none on the first N pages (--empty-first), tokens that start
+again at page 0 after N pages (--token-cycle), and a listing that ends with
+page N (--last-page).
 With --huge-listing every listing of BUCKET is answered with one page of 16 MB
 (a key and empty elements), and "huge page sent" is printed.
 With --watch-folders a DELETE of a folder object (a key ending in "/") while
@@ -69,6 +74,10 @@ class Gate(http.server.BaseHTTPRequestHandler):
     bucket_regions = {}
     endless = None
     page_keys = 10000
+    key_every = 0
+    empty_first = 0
+    token_cycle = 0
+    last_page = 0
     huge = None
     local = threading.local()
     deletions = threading.Lock()
@@ -136,14 +145,22 @@ class Gate(http.server.BaseHTTPRequestHandler):
 
     def endless_page(self):
         query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
-        start = int(query.get("continuation-token", ["0"])[0])
-        print("page %d" % start, flush=True)
-        keys = "".join("<Contents><Key>k%09d</Key><Size>1</Size></Contents>" % i
-                       for i in range(start, start + self.page_keys))
+        page = int(query.get("continuation-token", ["0"])[0])
+        print("page %d" % page, flush=True)
+        count = self.page_keys
+        if page < self.empty_first or (self.key_every and page % self.key_every != 0):
+            count = 0
+        keys = "".join("<Contents><Key>k%09d-%06d</Key><Size>1</Size></Contents>" % (page, i)
+                       for i in range(count))
+        following = page + 1
+        if self.token_cycle:
+            following %= self.token_cycle
+        last = self.last_page and page + 1 >= self.last_page
         body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult><Name>%s</Name>"
-                "<KeyCount>%d</KeyCount><IsTruncated>true</IsTruncated>"
-                "<NextContinuationToken>%d</NextContinuationToken>%s</ListBucketResult>"
-                % (self.endless, self.page_keys, start + max(self.page_keys, 1), keys)).encode()
+                "<KeyCount>%d</KeyCount><IsTruncated>%s</IsTruncated>%s%s</ListBucketResult>"
+                % (self.endless, count, "false" if last else "true",
+                   "" if last else "<NextContinuationToken>%d</NextContinuationToken>" % following,
+                   keys)).encode()
         self.send_response(200)
         self.send_header("Content-Type", "application/xml")
         self.send_header("Content-Length", str(len(body)))
@@ -242,10 +259,18 @@ def main():
     p.add_argument("--bucket-region", action="append", default=[])
     p.add_argument("--endless-listing")
     p.add_argument("--page-keys", type=int, default=10000)
+    p.add_argument("--key-every", type=int, default=0)
+    p.add_argument("--empty-first", type=int, default=0)
+    p.add_argument("--token-cycle", type=int, default=0)
+    p.add_argument("--last-page", type=int, default=0)
     p.add_argument("--huge-listing")
     a = p.parse_args()
     Gate.endless = a.endless_listing
     Gate.page_keys = a.page_keys
+    Gate.key_every = a.key_every
+    Gate.empty_first = a.empty_first
+    Gate.token_cycle = a.token_cycle
+    Gate.last_page = a.last_page
     Gate.huge = a.huge_listing
     Gate.bucket_regions = dict(item.split("=", 1) for item in a.bucket_region)
     Gate.upstream = a.upstream

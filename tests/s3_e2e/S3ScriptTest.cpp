@@ -190,22 +190,43 @@ TEST(S3, ARegionTheServerNamesIsUsedOnlyWhenItIsOne) {
 
 // The pages of a bucket's listing are one listing: a server that pages on
 // without end fails OpenBucket, once the pages hold more than a listing may,
-// or once they go on without a key for longer than a service ever does.
+// once they go on without a key for longer than a service ever does, once
+// they name a token given before, or once they bring far fewer keys than a
+// service's pages hold. A listing that pages on with keys, or that starts
+// with empty pages, is read whole.
 TEST(S3, AListingThatPagesOnWithoutEndIsRefused) {
+    const QString notAdvancing = QStringLiteral("The server's listing of endless does not advance: it is refused");
+    const QStringList opened{"Bucket endless opened successfully", "open: -1"};
     const struct {
-        const char* keysAPage;
-        const char* why;
+        QStringList options;
+        QStringList lines;
         int mostPages;
     } cases[] = {
-        {"10000", "The listing of endless holds more than 2000000 entries, more than one listing may hold: it is refused",
+        {{"--page-keys", "10000"},
+         {"The listing of endless holds more than 2000000 entries, more than one listing may hold: it is refused",
+          "Could not open/create bucket endless", "open: 0"},
          201},
-        {"0", "The server's listing of endless does not advance: it is refused", 102},
+        {{"--page-keys", "0"}, {notAdvancing, "Could not open/create bucket endless", "open: 0"}, 102},
+        // One new key and a new token a page, or a key now and then: the
+        // listing would end (past the point where it must be refused).
+        {{"--page-keys", "1", "--last-page", "5000"},
+         {notAdvancing, "Could not open/create bucket endless", "open: 0"},
+         102},
+        {{"--page-keys", "1", "--key-every", "100", "--last-page", "5000"},
+         {notAdvancing, "Could not open/create bucket endless", "open: 0"},
+         102},
+        // A token seen before, though not the last one.
+        {{"--page-keys", "1000", "--token-cycle", "3", "--last-page", "5000"},
+         {notAdvancing, "Could not open/create bucket endless", "open: 0"},
+         4},
+        {{"--page-keys", "100", "--last-page", "150"}, opened, 150},
+        {{"--page-keys", "1000", "--empty-first", "100", "--last-page", "110"}, opened, 110},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.keysAPage);
+        SCOPED_TRACE(k.options.join(u' ').toStdString());
         S3Peer server;
-        ASSERT_TRUE(server.start(false, {QStringLiteral("--endless-listing"), QStringLiteral("endless"),
-                                         QStringLiteral("--page-keys"), QString::fromLatin1(k.keysAPage)}));
+        ASSERT_TRUE(server.start(false, QStringList{QStringLiteral("--endless-listing"), QStringLiteral("endless")} +
+                                            k.options));
         mbtest::EnvGuard endpoint("MALLOWBRINE_S3_ENDPOINT", server.endpoint().toUtf8());
         ASSERT_TRUE(server.fill(QStringLiteral("endless"), {"f/"}));
         ScriptRunner ex;
@@ -213,9 +234,8 @@ TEST(S3, AListingThatPagesOnWithoutEndIsRefused) {
                                        "    Log('open: ' + BoolToStr(c.OpenBucket('endless')));\n"
                                        "    c.Close;\n  end;\n"));
         ASSERT_TRUE(r.ended);
-        EXPECT_TRUE(linesMatch(r.lines(), exactly(kOpened + QStringList{"Opening bucket endless", k.why,
-                                                                        "Could not open/create bucket endless",
-                                                                        "open: 0", "Disconnected from S3 web service"})))
+        EXPECT_TRUE(linesMatch(r.lines(), exactly(kOpened + QStringList{"Opening bucket endless"} + k.lines +
+                                                  QStringList{"Disconnected from S3 web service"})))
             << r.out.constData();
         EXPECT_LE(server.gateOutput().count("page "), k.mostPages);
     }

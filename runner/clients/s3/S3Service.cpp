@@ -3,7 +3,9 @@
 #include "runner/clients/ListingLimit.h"
 #include "runner/clients/TransferError.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QSet>
 #include <QUrl>
 
 #include <exception>
@@ -28,6 +30,11 @@ constexpr qsizetype kMaxAnswer = 8 * 1024 * 1024;
 // Pages in a row that a listing takes without a key before it gives up: a
 // service may now and then answer a page with none, but not without end.
 constexpr int kMaxEmptyPages = 100;
+// Past its first pages, a listing must bring this many keys a page on
+// average (a service's full page holds 1000): one that gains a key now and
+// then, with a new token each time, would page on for millions of requests.
+constexpr qint64 kFreePages = 100;
+constexpr qint64 kFewestKeysAPage = 100;
 
 QByteArray withPort(const QByteArray& host, int port, const QByteArray& scheme) {
     QByteArray h = host.contains(':') ? '[' + host + ']' : host;
@@ -240,6 +247,13 @@ std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QStrin
     ListingLimit limit(what);
     QByteArray token;
     int emptyPages = 0;
+    qint64 pages = 0;
+    // The tokens given so far, by digest: a token seen before would go round
+    // in a circle, however long.
+    QSet<QByteArray> tokens;
+    const auto refused = [&] {
+        return RefusedAnswer(QStringLiteral("The server's listing of %1 does not advance: it is refused").arg(what));
+    };
     for (;;) {
         S3Call call;
         call.bucket = bucket;
@@ -256,6 +270,7 @@ std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QStrin
         } catch (const std::runtime_error& e) {
             throw TransferError(teRemoteFailure, bucket + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
+        ++pages;
         emptyPages = page.objects.empty() ? emptyPages + 1 : 0;
         for (S3Object& o : page.objects) {
             limit.add(o.key.size());
@@ -263,9 +278,11 @@ std::vector<S3Object> S3Service::listObjects(const QString& bucket, const QStrin
         }
         if (!page.truncated)
             return all;
-        if (page.nextToken == token || emptyPages > kMaxEmptyPages)
-            throw RefusedAnswer(
-                QStringLiteral("The server's listing of %1 does not advance: it is refused").arg(what));
+        if (emptyPages > kMaxEmptyPages || qint64(all.size()) < (pages - kFreePages) * kFewestKeysAPage)
+            throw refused();
+        tokens.insert(QCryptographicHash::hash(token, QCryptographicHash::Sha256));
+        if (tokens.contains(QCryptographicHash::hash(page.nextToken, QCryptographicHash::Sha256)))
+            throw refused();
         token = page.nextToken;
     }
 }
