@@ -23,6 +23,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --unannounced      with --short-by, the opening reply gives no length (the
                      listing and SIZE still give the whole file's)
   --extra-line TEXT  the reply to MKD is followed by one more line, TEXT
+  --final CMD=REPLY  the reply that ends the data transfer of CMD (STOR, APPE,
+                     RETR) is REPLY instead of "226 Transfer complete."
 
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
 prints "ready PORT" when it listens; logs every command to standard output.
@@ -61,7 +63,9 @@ def main():
     p.add_argument("--short-by", type=int, default=0)
     p.add_argument("--unannounced", action="store_true")
     p.add_argument("--extra-line")
+    p.add_argument("--final", action="append", default=[])
     a = p.parse_args()
+    finals = dict(item.split("=", 1) for item in a.final)
 
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
@@ -161,6 +165,11 @@ def main():
         def handle_read(self):
             super().handle_read()
             self.stall(self.tot_bytes_received)
+
+        def close(self):
+            if self._resp and self._resp[0].startswith("226 ") and self.cmd in finals:
+                self._resp = (finals[self.cmd], self._resp[1])
+            super().close()
 
         if not tls:
             # DTPHandler reads by an alias of its own handle_read (TLS

@@ -211,6 +211,8 @@ void FtpConnection::failed(CURLcode code, const QString& what) {
         open_ = false;
         throw TransferError(teConnectionLost, what + QStringLiteral(": the connection was lost"));
     }
+    // The codes that leave the control connection as it was: libcurl keeps
+    // it, and so does the session.
     switch (code) {
     case CURLE_REMOTE_FILE_NOT_FOUND:
         throw TransferError(teRemoteNotFound, detail);
@@ -223,6 +225,9 @@ void FtpConnection::failed(CURLcode code, const QString& what) {
     case CURLE_BAD_DOWNLOAD_RESUME:
     case CURLE_REMOTE_DISK_FULL:
     case CURLE_REMOTE_FILE_EXISTS:
+    // A final reply that is no success ("451 local error" after STOR, "426"
+    // after RETR, a 4xx or 5xx after a listing) ends only the transfer.
+    case CURLE_PARTIAL_FILE:
         throw TransferError(teRemoteFailure, detail);
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_FTP_ACCEPT_TIMEOUT:

@@ -23,7 +23,8 @@ class CertificateTrust;
 // CR, LF and NUL in a path are refused before any command is sent
 // (teBadPath). Once open, the connection is never made again behind the
 // caller's back: when the server drops it, the next operation fails with
-// teConnectionLost.
+// teConnectionLost. A transfer that the server ends with a final reply of
+// failure fails alone (teRemoteFailure); the session goes on.
 class FtpConnection : public RemoteFileSystem {
 public:
     struct Settings {
