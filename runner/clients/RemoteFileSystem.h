@@ -56,6 +56,7 @@ public:
     virtual void rename(const QString& from, const QString& to) = 0;
     // Sends the rest of source to path from remote offset on; truncate empties
     // the file first. A file that the call creates gets the permission bits.
+    // Throws when the server is seen to have taken less than was sent.
     virtual void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
                         unsigned permissions, const BlockMoved& moved) = 0;
     // Fetches path (size as listed) from remote offset on into target: opens

@@ -34,6 +34,11 @@ private:
     int code_;
 };
 
+// An upload that the server called done before it had taken the whole file.
+inline TransferError takenInPart(int code, const QString& path, qint64 taken, qint64 total) {
+    return TransferError(code, path + QStringLiteral(": the server took %1 of %2 bytes").arg(taken).arg(total));
+}
+
 // An answer of the server that the client will not act on (a listing larger
 // than one may hold, a region that is no region): the operation fails with
 // error 6, and the text, which says why, is logged before its failure line.

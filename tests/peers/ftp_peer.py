@@ -25,6 +25,9 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --extra-line TEXT  the reply to MKD is followed by one more line, TEXT
   --final CMD=REPLY  the reply that ends the data transfer of CMD (STOR, APPE,
                      RETR) is REPLY instead of "226 Transfer complete."
+  --stop-reading N   an upload's data connection stops being read once N
+                     bytes have come; a moment later (the rest has come by
+                     then, unread) it is closed and the transfer reported done
 
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
 prints "ready PORT" when it listens; logs every command to standard output.
@@ -64,6 +67,7 @@ def main():
     p.add_argument("--unannounced", action="store_true")
     p.add_argument("--extra-line")
     p.add_argument("--final", action="append", default=[])
+    p.add_argument("--stop-reading", type=int, default=0)
     a = p.parse_args()
     finals = dict(item.split("=", 1) for item in a.final)
 
@@ -165,6 +169,11 @@ def main():
         def handle_read(self):
             super().handle_read()
             self.stall(self.tot_bytes_received)
+            if a.stop_reading and self.receive and self.tot_bytes_received >= a.stop_reading:
+                time.sleep(0.3)
+                self.transfer_finished = True
+                self._resp = ("226 Transfer complete.", logging.debug)
+                self.close()
 
         def close(self):
             if self._resp and self._resp[0].startswith("226 ") and self.cmd in finals:

@@ -540,7 +540,7 @@ size_t writeTarget(char* data, size_t size, size_t count, void* state) {
 
 } // namespace
 
-void FtpConnection::upload(LocalReader& source, const QString& path, qint64, bool truncate, unsigned,
+void FtpConnection::upload(LocalReader& source, const QString& path, qint64 offset, bool truncate, unsigned,
                            const BlockMoved& moved) {
     requireSendable(path);
     const QString abs = absolute(path);
@@ -564,7 +564,20 @@ void FtpConnection::upload(LocalReader& source, const QString& path, qint64, boo
     curl_easy_setopt(easy_, CURLOPT_READDATA, &state);
     if (!truncate)
         curl_easy_setopt(easy_, CURLOPT_APPEND, 1L);
+    // A server that stops reading, closes the data connection and reports
+    // the transfer done leaves what was sent last in the system's buffers,
+    // unread: only the length it stored tells. SIZE asks for it in the same
+    // exchange ("*": a refusal does not fail the upload).
+    const bool verify = hasFeature(QStringLiteral("SIZE"));
+    if (verify) {
+        r.quote.reset(curl_slist_append(nullptr, ("*SIZE " + abs.toUtf8()).constData()));
+        curl_easy_setopt(easy_, CURLOPT_POSTQUOTE, r.quote.get());
+    }
     perform(r, abs);
+    const qint64 before = truncate ? 0 : offset;
+    if (verify)
+        if (const auto stored = ftpSizeReply(ftpFinalReplies(r.lines, 1)); stored && *stored < before + left)
+            throw takenInPart(teRemoteFailure, abs, std::max<qint64>(0, *stored - before), left);
 }
 
 void FtpConnection::download(const QString& path, qint64 offset, qint64, DownloadSink& target,

@@ -24,7 +24,8 @@ class CertificateTrust;
 // (teBadPath). Once open, the connection is never made again behind the
 // caller's back: when the server drops it, the next operation fails with
 // teConnectionLost. A transfer that the server ends with a final reply of
-// failure fails alone (teRemoteFailure); the session goes on.
+// failure fails alone (teRemoteFailure); the session goes on. Where the
+// server offers SIZE, an upload is checked against the length it stored.
 class FtpConnection : public RemoteFileSystem {
 public:
     struct Settings {

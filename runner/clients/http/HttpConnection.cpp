@@ -330,7 +330,7 @@ void HttpConnection::prepare(CURL* easy, Exchange& x) {
     }
 }
 
-HttpResponse HttpConnection::outcome(Exchange& x, CURLcode code) {
+HttpResponse HttpConnection::outcome(CURL* easy, Exchange& x, CURLcode code) {
     if (x.error)
         std::rethrow_exception(x.error);
     const QString url = QString::fromUtf8(x.request->url);
@@ -343,6 +343,16 @@ HttpResponse HttpConnection::outcome(Exchange& x, CURLcode code) {
         throw TransferError(code == CURLE_OPERATION_TIMEDOUT ? teTimeout : teConnectionLost,
                             url + QStringLiteral(": ") + reason);
     }
+    // A server that answers success before it has the whole body, and
+    // closes, makes libcurl stop sending and call the request done: the body
+    // was cut off as by a dropped connection. (An error answer is the
+    // server's refusal, whatever it read.)
+    if (x.total > 0 && x.response.ok()) {
+        curl_off_t sent = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (sent < x.total)
+            throw takenInPart(teConnectionLost, url, qint64(sent), x.total);
+    }
     return std::move(x.response);
 }
 
@@ -354,7 +364,7 @@ HttpResponse HttpConnection::perform(const HttpRequest& request, const Progress&
     x.progress = &progress;
     prepare(easy_.front(), x);
     // A stopped request closes its connection; the handle stays usable.
-    HttpResponse answer = outcome(x, loop_->run(easy_.front(), hooks_));
+    HttpResponse answer = outcome(easy_.front(), x, loop_->run(easy_.front(), hooks_));
     if (x.total > 0 && progress)
         progress(x.total, x.sent);
     return answer;
@@ -398,7 +408,7 @@ void HttpConnection::performMany(int width, const NextRequest& next, const Answe
         std::optional<HttpResponse> response;
         std::exception_ptr error;
         try {
-            response = outcome(*p.x, code);
+            response = outcome(easy, *p.x, code);
         } catch (...) {
             error = std::current_exception();
         }

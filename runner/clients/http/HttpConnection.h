@@ -92,7 +92,8 @@ public:
 
     // Sends the request and gives the server's answer, whatever its status.
     // Throws TransferError when there is no answer: teAborted, teTimeout,
-    // teConnectionLost (the reason from libcurl), teLocalRead from the source.
+    // teConnectionLost (the reason from libcurl; also for a success answered
+    // before the whole body was sent), teLocalRead from the source.
     HttpResponse perform(const HttpRequest& request, const Progress& progress = {});
 
     // Several requests at once, each on a kept connection of its own, at
@@ -119,8 +120,8 @@ private:
     void ensureHandles(int width);
     // Sets easy up for the exchange's request.
     void prepare(CURL* easy, Exchange& x);
-    // The answer of a finished exchange, or the TransferError it ended with.
-    static HttpResponse outcome(Exchange& x, CURLcode code);
+    // The answer of a finished exchange on easy, or the TransferError it ended with.
+    static HttpResponse outcome(CURL* easy, Exchange& x, CURLcode code);
 
     CertificateTrust& trust_;
     std::unique_ptr<CurlMultiLoop> loop_;
