@@ -17,6 +17,7 @@ struct RemoteEntry {
     QString name;
     Kind kind = Kind::File;
     qint64 size = 0;
+    bool hasSize = false; // whether the server gave the size (else size is 0)
     QDateTime modified; // invalid when the server gives none
     QString owner;
     QString group;
@@ -59,8 +60,11 @@ public:
     // Throws when the server is seen to have taken less than was sent.
     virtual void upload(LocalReader& source, const QString& path, qint64 offset, bool truncate,
                         unsigned permissions, const BlockMoved& moved) = 0;
-    // Fetches path (size as listed) from remote offset on into target: opens
-    // the remote file, then tells target, then writes to it.
+    // Fetches path from remote offset on into target: opens the remote file,
+    // then tells target, then writes to it. size is the file's length as
+    // listed, or -1 when the listing gave none: the protocol then checks what
+    // arrived against a length the server states some other way, if any, and
+    // throws when the file ended early.
     virtual void download(const QString& path, qint64 offset, qint64 size, DownloadSink& target,
                           const BlockMoved& moved) = 0;
 };

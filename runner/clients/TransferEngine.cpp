@@ -18,6 +18,8 @@ namespace mb {
 namespace {
 
 constexpr int kThrottleSliceMs = 50;
+// A target that is there, of a length the server does not give.
+constexpr qint64 kUnknownLength = -2;
 
 bool isFolder(const RemoteEntry& e) {
     return e.kind == RemoteEntry::Kind::Directory;
@@ -51,6 +53,12 @@ QString TransferEngine::join(const QString& folder, const QString& name) {
 
 TransferEngine::Plan TransferEngine::plan(TransferMode mode, qint64 sourceSize, qint64 targetSize) {
     Plan p;
+    // Of a target of unknown length no size can be compared, nor a piece
+    // told: it is replaced (appending is refused before).
+    if (targetSize == kUnknownLength) {
+        p.skip = mode == TransferMode::Skip;
+        return p;
+    }
     if (targetSize < 0)
         return p;
     switch (mode) {
@@ -211,6 +219,11 @@ void TransferEngine::uploadFolder(const QString& localFolder, const QString& mas
                     if (there->second.kind != RemoteEntry::Kind::File)
                         throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": not a plain file"));
                     remoteSize = there->second.size;
+                    // The listing gave no length: the file's own entry may.
+                    if (!there->second.hasSize) {
+                        const std::optional<RemoteEntry> own = remote_.stat(remotePath);
+                        remoteSize = own && own->hasSize ? own->size : kUnknownLength;
+                    }
                 }
                 uploadOne(join(localFolder, e.name), remotePath, remoteSize, mode);
             });
@@ -246,6 +259,8 @@ void TransferEngine::uploadFolder(const QString& localFolder, const QString& mas
 void TransferEngine::uploadOne(const QString& localPath, const QString& remotePath,
                                std::optional<qint64> remoteSize, TransferMode mode) {
     const qint64 sourceSize = QFileInfo(localPath).size();
+    if (remoteSize == kUnknownLength && mode == TransferMode::AppendToEnd)
+        throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": the server gives no length to append to"));
     const Plan p = plan(mode, sourceSize, remoteSize.value_or(-1));
     if (p.skip || !announce(remotePath, localPath))
         return;
@@ -344,7 +359,9 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
     const qint64 localSize = tree_->fileSize(localPath);
     if (localSize == -2)
         throw TransferError(teLocalWrite, localPath + QStringLiteral(": not a regular file"));
-    const Plan p = plan(mode, entry.size, localSize);
+    // -1: the listing gave no length; the protocol looks for one of its own.
+    const qint64 listed = entry.hasSize ? entry.size : -1;
+    const Plan p = plan(mode, listed, localSize);
     if (p.skip || !announce(remotePath, localPath))
         return;
     const LocalTarget::Placement placement = p.truncate                          ? LocalTarget::Placement::Replace
@@ -353,17 +370,16 @@ void TransferEngine::downloadOne(const QString& remotePath, const RemoteEntry& e
     LocalTarget target(*tree_, localPath, placement, p.sourceOffset, p.targetOffset,
                        entry.hasPermissions ? int(entry.permissions) : -1);
     qint64 current = p.sourceOffset;
-    remote_.download(remotePath, p.sourceOffset, entry.size, target,
-                     [&](qint64 bytes) { blockMoved(entry.size, current, bytes, downLimit_); });
+    remote_.download(remotePath, p.sourceOffset, listed, target,
+                     [&](qint64 bytes) { blockMoved(listed, current, bytes, downLimit_); });
     // A server that ends the file early calls it done all the same; the
     // listing said how long it is.
-    if (current < entry.size)
-        throw TransferError(teRemoteFailure, remotePath + QStringLiteral(": the server sent %1 of %2 bytes")
-                                                              .arg(current - p.sourceOffset)
-                                                              .arg(entry.size - p.sourceOffset));
+    if (current < listed)
+        throw endedEarly(remotePath, current - p.sourceOffset, listed - p.sourceOffset);
     target.commit();
+    const qint64 total = std::max(listed, current);
     bool cancel = false;
-    events_.progress(entry.size, std::max(entry.size, current), cancel);
+    events_.progress(total, total, cancel);
     if (cancel)
         throw TransferError(teAborted, QStringLiteral("transfer cancelled"));
 }

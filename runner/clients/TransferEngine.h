@@ -82,12 +82,14 @@ private:
         qint64 targetOffset = 0;
         bool truncate = true;
     };
+    // targetSize: -1 when there is no target, kUnknownLength when its length is not known.
     static Plan plan(TransferMode mode, qint64 sourceSize, qint64 targetSize);
 
     // What the walk knows of a remote folder before it enters it.
     enum class RemoteFolder { Unknown, Missing, Present };
     void uploadFolder(const QString& localFolder, const QString& mask, const QString& remoteFolder,
                       RemoteFolder known, TransferMode mode, bool caseSensitive, bool recursive);
+    // remoteSize: nothing when no file is there (see plan for its values).
     void uploadOne(const QString& localPath, const QString& remotePath, std::optional<qint64> remoteSize,
                    TransferMode mode);
     // level: how far below the folder the script named remoteFolder is.

@@ -34,6 +34,14 @@ private:
     int code_;
 };
 
+// A download that ended before the length the server gave for the file
+// (its listing, its opening reply, or an answer asked for): sent of expected
+// bytes arrived.
+inline TransferError endedEarly(const QString& path, qint64 sent, qint64 expected) {
+    return TransferError(teRemoteFailure,
+                         path + QStringLiteral(": the server sent %1 of %2 bytes").arg(sent).arg(expected));
+}
+
 // An upload that the server called done before it had taken the whole file.
 inline TransferError takenInPart(int code, const QString& path, qint64 taken, qint64 total) {
     return TransferError(code, path + QStringLiteral(": the server took %1 of %2 bytes").arg(taken).arg(total));

@@ -28,6 +28,8 @@ first byte, the greeting after the handshake). Variants a test may ask for:
   --stop-reading N   an upload's data connection stops being read once N
                      bytes have come; a moment later (the rest has come by
                      then, unread) it is closed and the transfer reported done
+  --no-size-fact     MLSD and MLST lines give no size
+  --no-size          SIZE is not understood (500)
 
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
 prints "ready PORT" when it listens; logs every command to standard output.
@@ -68,6 +70,8 @@ def main():
     p.add_argument("--extra-line")
     p.add_argument("--final", action="append", default=[])
     p.add_argument("--stop-reading", type=int, default=0)
+    p.add_argument("--no-size-fact", action="store_true")
+    p.add_argument("--no-size", action="store_true")
     a = p.parse_args()
     finals = dict(item.split("=", 1) for item in a.final)
 
@@ -147,6 +151,8 @@ def main():
                 with open(a.listing, "rb") as f:
                     yield from f.readlines()
                 return
+            if a.no_size_fact:
+                facts = [f for f in facts if f != "size"]
             yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
 
     tls = a.tls != "none"
@@ -202,6 +208,8 @@ def main():
         dtp_handler = Data
         abstracted_fs = FS
         proto_cmds = dict(base.proto_cmds)
+        if a.no_size:
+            proto_cmds.pop("SIZE", None)
         if a.no_mlst:
             proto_cmds.pop("MLST", None)
             proto_cmds.pop("MLSD", None)

@@ -2,12 +2,14 @@
 """An HTTP server on 127.0.0.1 that breaks off what it is doing, for the
 client tests (plain http, any user and password):
 
-    http_cut_peer.py [--port PORT] (--cut-answers | --drop-uploads N | --early-answer N |
-                                    --padded METHOD=N ...)
+    http_cut_peer.py [--port PORT] (--cut-answers [--unsized | --chunked] | --drop-uploads N |
+                                    --early-answer N | --padded METHOD=N ...)
 
 OPTIONS and HEAD are answered 200 without a body. With --cut-answers every
 other request is answered 207 with a multistatus body and its whole length,
-of which only the first half is sent before the connection is closed. With
+of which only the first half is sent before the connection is closed; with
+--unsized the answer gives no length (it ends where the connection does), and
+with --chunked it comes in chunks, the last of which never comes. With
 --drop-uploads a PUT's connection is closed, without an answer, once N bytes
 of its body have come; other requests get an empty 207 multistatus. With
 --early-answer a PUT is answered 201 Created ("Connection: close") once N
@@ -37,6 +39,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     cut = False
     drop_after = 0
     early = None
+    form = "length"
     padded = {}
 
     def log_message(self, fmt, *args):
@@ -46,10 +49,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("DAV", "1")
-        self.send_header("Content-Length", str(len(body)))
+        form = self.form if sent is not None else "length"
+        if form == "length":
+            self.send_header("Content-Length", str(len(body)))
+        elif form == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Connection", "close")
         self.end_headers()
+        part = body if sent is None else body[:sent]
+        if form == "chunked":
+            part = b"%x\r\n%s\r\n" % (len(part), part)
         try:
-            self.wfile.write(body if sent is None else body[:sent])
+            self.wfile.write(part)
             self.wfile.flush()
         except OSError:
             self.close_connection = True
@@ -99,12 +111,15 @@ def main():
     p.add_argument("--cut-answers", action="store_true")
     p.add_argument("--drop-uploads", type=int, default=0)
     p.add_argument("--early-answer", type=int)
+    p.add_argument("--unsized", action="store_true")
+    p.add_argument("--chunked", action="store_true")
     p.add_argument("--padded", action="append", default=[])
     a = p.parse_args()
     Handler.padded = {m: int(n) for m, n in (item.split("=", 1) for item in a.padded)}
     Handler.cut = a.cut_answers
     Handler.drop_after = a.drop_uploads
     Handler.early = a.early_answer
+    Handler.form = "chunked" if a.chunked else "close" if a.unsized else "length"
     server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.daemon_threads = True
     print("ready %d" % server.server_address[1], flush=True)

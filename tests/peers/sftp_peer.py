@@ -4,7 +4,7 @@
 Serves the folder given by --root (as "/") and can offer password and
 keyboard-interactive login, send a banner, add hostile names to the listing of
 one folder, list any number of files in every folder, present a folder nested in itself without end, drop the connection after a number of bytes have moved, end
-files early while listing them whole, refuse
+files early while listing them whole, list files without their sizes, refuse
 access to files of a given name, fail writes from an offset on, and never
 answer a login.
 Listens on --port, or with 0 (the default) on a free port of its own choosing;
@@ -48,6 +48,8 @@ def parse_args():
                    help="never answer a password")
     p.add_argument("--short-by", type=int, default=0,
                    help="reads end this many bytes before the end of a file, which is listed whole")
+    p.add_argument("--unsized-listing", action="store_true",
+                   help="listings give no file sizes (stat and fstat still do)")
     p.add_argument("--many-entries", type=int, default=0,
                    help="every listing holds this many files (pages of one thousand, made as they "
                         "are sent, nothing of them on disk)")
@@ -121,11 +123,18 @@ class SFTPServer(asyncssh.SFTPServer):
             inner = [] if 0 <= ARGS.endless_depth <= depth else [ARGS.endless_dir.encode()]
             return [asyncssh.SFTPName(n, attrs=self._folder_attrs()) for n in [b".", b".."] + inner]
         names = super().listdir(path)
+        if ARGS.unsized_listing:
+            names = [self._unsized(path, n) for n in names]
         if ARGS.hostile_dir is not None and path.rstrip(b"/") == ARGS.hostile_dir.encode().rstrip(b"/"):
             attrs = asyncssh.SFTPAttrs(type=asyncssh.FILEXFER_TYPE_REGULAR, size=5,
                                        permissions=0o100644, uid=0, gid=0, atime=0, mtime=0)
             names = list(names) + [asyncssh.SFTPName(n, attrs=attrs) for n in HOSTILE]
         return names
+
+    def _unsized(self, path, name):
+        attrs = asyncssh.SFTPAttrs.from_local(super().lstat(os.path.join(path, name)))
+        attrs.size = None
+        return asyncssh.SFTPName(name, attrs=attrs)
 
     @staticmethod
     def _denied(path):

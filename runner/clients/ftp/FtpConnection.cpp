@@ -368,17 +368,23 @@ std::vector<RemoteEntry> FtpConnection::list(const QString& folder) {
     return reader.finish();
 }
 
-std::optional<RemoteEntry> FtpConnection::resolveLink(const QString& absolutePath, RemoteEntry entry) {
-    // A link is what SIZE finds behind it: a file, or something else.
-    entry.kind = RemoteEntry::Kind::Other;
+std::optional<qint64> FtpConnection::sizeOf(const QString& absolutePath) {
     try {
-        if (const auto size = ftpSizeReply(command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath))) {
-            entry.kind = RemoteEntry::Kind::File;
-            entry.size = *size;
-        }
+        return ftpSizeReply(command({"TYPE I", "SIZE " + absolutePath.toUtf8()}, absolutePath));
     } catch (const TransferError& e) {
         if (e.fatal())
             throw;
+    }
+    return std::nullopt;
+}
+
+std::optional<RemoteEntry> FtpConnection::resolveLink(const QString& absolutePath, RemoteEntry entry) {
+    // A link is what SIZE finds behind it: a file, or something else.
+    entry.kind = RemoteEntry::Kind::Other;
+    if (const auto size = sizeOf(absolutePath)) {
+        entry.kind = RemoteEntry::Kind::File;
+        entry.size = *size;
+        entry.hasSize = true;
     }
     return entry;
 }
@@ -428,6 +434,12 @@ std::optional<RemoteEntry> FtpConnection::stat(const QString& path) {
     found->name = lastComponent(abs);
     if (found->kind == RemoteEntry::Kind::Link)
         return resolveLink(abs, std::move(*found));
+    // Facts without a size: SIZE may tell it.
+    if (found->kind == RemoteEntry::Kind::File && !found->hasSize)
+        if (const auto size = sizeOf(abs)) {
+            found->size = *size;
+            found->hasSize = true;
+        }
     return found;
 }
 
@@ -580,7 +592,7 @@ void FtpConnection::upload(LocalReader& source, const QString& path, qint64 offs
             throw takenInPart(teRemoteFailure, abs, std::max<qint64>(0, *stored - before), left);
 }
 
-void FtpConnection::download(const QString& path, qint64 offset, qint64, DownloadSink& target,
+void FtpConnection::download(const QString& path, qint64 offset, qint64 size, DownloadSink& target,
                              const BlockMoved& moved) {
     requireSendable(path);
     const QString abs = absolute(path);
@@ -599,19 +611,26 @@ void FtpConnection::download(const QString& path, qint64 offset, qint64, Downloa
         r.quote.reset(curl_slist_append(nullptr, ("REST " + QByteArray::number(offset)).constData()));
         curl_easy_setopt(easy_, CURLOPT_PREQUOTE, r.quote.get());
     }
+    // Without a listed length, SIZE is asked once the file has come, in the
+    // same exchange ("*": a refusal does not fail the download).
+    std::unique_ptr<curl_slist, SlistFree> after;
+    if (size < 0) {
+        after.reset(curl_slist_append(nullptr, ("*SIZE " + abs.toUtf8()).constData()));
+        curl_easy_setopt(easy_, CURLOPT_POSTQUOTE, after.get());
+    }
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &writeTarget);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &state);
     perform(r, abs);
-    if (offset == 0) {
-        // Without SIZE, the length many servers give in their opening reply
-        // ("150 ... (N bytes)") is what tells a file cut short by the server.
-        const std::optional<qint64> announced = ftpAnnouncedSize(r.lines);
-        const qint64 received = state.position + qint64(state.pending.size());
-        if (announced && received != *announced)
-            throw TransferError(teRemoteFailure, abs + QStringLiteral(": the server sent %1 of %2 bytes")
-                                                       .arg(received)
-                                                       .arg(*announced));
-    }
+    const qint64 received = state.position + qint64(state.pending.size()) - offset;
+    // Without SIZE, the length many servers give in their opening reply
+    // ("150 ... (N bytes)") is what tells a file cut short by the server.
+    const std::optional<qint64> announced = offset == 0 ? ftpAnnouncedSize(r.lines) : std::nullopt;
+    if (announced && received != *announced)
+        throw endedEarly(abs, received, *announced);
+    // Nobody else said how long the file is: the answer to SIZE does.
+    if (!announced && size < 0)
+        if (const auto whole = ftpSizeReply(ftpFinalReplies(r.lines, 1)); whole && offset + received < *whole)
+            throw endedEarly(abs, received, *whole - offset);
     // An empty file sends no bytes; it is open all the same.
     state.open();
     state.flush();

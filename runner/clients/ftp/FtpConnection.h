@@ -25,7 +25,9 @@ class CertificateTrust;
 // caller's back: when the server drops it, the next operation fails with
 // teConnectionLost. A transfer that the server ends with a final reply of
 // failure fails alone (teRemoteFailure); the session goes on. Where the
-// server offers SIZE, an upload is checked against the length it stored.
+// server offers SIZE, an upload is checked against the length it stored; a
+// download the listing gives no length for is checked against the length of
+// the opening reply, or else of SIZE.
 class FtpConnection : public RemoteFileSystem {
 public:
     struct Settings {
@@ -86,6 +88,8 @@ private:
     QList<QByteArray> command(const QList<QByteArray>& commands, const QString& what);
     QString absolute(const QString& path) const;
     std::optional<RemoteEntry> resolveLink(const QString& absolutePath, RemoteEntry entry);
+    // The file's length by SIZE; nothing when the server gives none.
+    std::optional<qint64> sizeOf(const QString& absolutePath);
     bool missingReply() const;
 
     static size_t headerLine(char* data, size_t size, size_t count, void* request);

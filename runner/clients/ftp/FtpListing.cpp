@@ -154,6 +154,7 @@ std::optional<RemoteEntry> unixLine(const QByteArray& line, const QDateTime& now
         if (!usableName(rawName, e.name))
             return std::nullopt;
         e.size = !device && allDigits(sizeText) ? sizeText.toLongLong() : 0;
+        e.hasSize = !device;
         e.permissions = permissionBits(mode.mid(1, 9));
         e.hasPermissions = true;
         if (m >= 3)
@@ -226,6 +227,7 @@ std::optional<RemoteEntry> dosLine(const QByteArray& line) {
     } else if (allDigits(third)) {
         e.kind = RemoteEntry::Kind::File;
         e.size = third.toLongLong();
+        e.hasSize = true;
     } else {
         return std::nullopt;
     }
@@ -285,6 +287,7 @@ std::optional<RemoteEntry> parseMlsxLine(const QByteArray& line) {
                 e.kind = RemoteEntry::Kind::Other;
         } else if (key == "size" && allDigits(value)) {
             e.size = value.toLongLong();
+            e.hasSize = true;
         } else if (key == "modify") {
             e.modified = factTime(value);
         } else if (key == "unix.mode" && !value.isEmpty() && value.size() <= 6) {

@@ -21,8 +21,10 @@ RemoteEntry remoteEntryFrom(const sftp_attributes_struct& a) {
     default:
         e.kind = RemoteEntry::Kind::Other;
     }
-    if (a.flags & SSH_FILEXFER_ATTR_SIZE)
+    if (a.flags & SSH_FILEXFER_ATTR_SIZE) {
         e.size = qint64(a.size);
+        e.hasSize = true;
+    }
     if (a.flags & SSH_FILEXFER_ATTR_ACMODTIME)
         e.modified = QDateTime::fromSecsSinceEpoch(qint64(a.mtime));
     else if (a.flags & SSH_FILEXFER_ATTR_MODIFYTIME)

@@ -494,6 +494,15 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Do
     if (!file)
         fail(path);
     sftp_file f = file.get();
+    // Without a listed length, the open file's is what tells a file the
+    // server ends early.
+    const bool asked = size < 0;
+    if (asked) {
+        if (Attributes a{sftp_fstat(f)}; a && (a->flags & SSH_FILEXFER_ATTR_SIZE))
+            size = qint64(a->size);
+        else if (!ssh_is_connected(session_))
+            fail(path);
+    }
     struct Request {
         int id;
         qint64 at;
@@ -518,6 +527,7 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Do
         }
     };
     qint64 next = offset;
+    qint64 received = 0;
     bool eof = false;
     try {
         {
@@ -545,6 +555,7 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Do
                 eof = true;
                 continue;
             }
+            received += n;
             {
                 // The local disk and the transfer's own work are no network wait.
                 const NetworkWatch::Pause ours(watch_);
@@ -559,6 +570,8 @@ void SshConnection::download(const QString& path, qint64 offset, qint64 size, Do
         drain();
         throw;
     }
+    if (asked && size >= 0 && offset + received < size)
+        throw endedEarly(path, received, size - offset);
 }
 
 } // namespace mb
