@@ -15,6 +15,9 @@ namespace {
 constexpr unsigned kIndexBits = 21;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr std::uint32_t kMaxGeneration = (1u << (31 - kIndexBits)) - 1;
+// What an object keeps in place of a handle once it is gone for scripts: no
+// handle has bit 31.
+constexpr std::uint32_t kGone = 1u << 31;
 
 // A slot holds its object and its generation in one word, so that a reader
 // sees the two of one moment without the lock: the object in the low 48 bits
@@ -91,13 +94,14 @@ std::uint32_t nextGeneration(std::uint32_t generation) {
 std::uint32_t ObjectHandles::handleOf(ScriptObject* object) {
     if (object == nullptr)
         return 0;
-    // An object that has crossed before keeps its handle until it goes.
+    // An object that has crossed before keeps its handle until it goes; one
+    // that has gone for scripts (it is on its way out) crosses as nil.
     if (const std::uint32_t handle = object->handle_.load(std::memory_order_acquire); handle != 0)
-        return handle;
+        return handle == kGone ? 0 : handle;
     Table& t = table();
     std::lock_guard lock(t.mutex);
     if (object->handle_ != 0)
-        return object->handle_;
+        return object->handle_ == kGone ? 0 : object->handle_.load();
     std::uint32_t index;
     if (!t.freeSlots.empty()) {
         index = t.freeSlots.front();
@@ -140,7 +144,7 @@ void ObjectHandles::release(ScriptObject* object) {
         t.freeSlots.push_back(object->handle_ & kIndexMask);
         --t.live;
     }
-    object->handle_ = 0;
+    object->handle_ = kGone;
 }
 
 std::uint32_t ObjectHandles::adopt(ScriptObject* raw, ScriptObject* constructed) {

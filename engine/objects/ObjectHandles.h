@@ -23,7 +23,9 @@ public:
     static std::uint32_t handleOf(ScriptObject* object);
     // The live object of a handle, or nullptr for 0, a stale or a forged handle.
     static ScriptObject* resolve(std::uint32_t handle);
-    // Called by ~ScriptObject: the handle goes stale.
+    // The handle goes stale (~ScriptObject, or an object that leaves the
+    // scripts' reach before it is destroyed); the object never crosses into a
+    // script again, a later handleOf gives 0.
     static void release(ScriptObject* object);
     // Two-step construction: `constructed` takes over the handle of the raw
     // instance `raw`, which is then destroyed. Returns the handle.

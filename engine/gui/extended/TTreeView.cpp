@@ -82,6 +82,10 @@ TTreeView::~TTreeView() {
     // The rows go while the view still knows it is going.
     quiet_ = true;
     DestroyChildren();
+    // Rows of freed items that wait to be destroyed stay theirs.
+    if (QTreeWidget* v = view())
+        while (v->topLevelItemCount() > 0)
+            v->takeTopLevelItem(v->topLevelItemCount() - 1);
 }
 
 QTreeWidget* TTreeView::view() const {
@@ -163,8 +167,11 @@ void TTreeView::SetSelected(TTreeViewItem* item) {
 }
 
 void TTreeView::Clear() {
-    for (TTreeViewItem* item : Items())
-        item->destroyByScript();
+    // From the last, reading the children afresh: the handlers that a row's
+    // removal lets run may free other items meanwhile.
+    for (int i = ChildrenCount() - 1; i >= 0; i = std::min(i, ChildrenCount()) - 1)
+        if (auto* item = dynamic_cast<TTreeViewItem*>(Child(i)))
+            item->destroyByScript();
 }
 
 void TTreeView::CollapseAll() {

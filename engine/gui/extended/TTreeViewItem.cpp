@@ -20,9 +20,12 @@ private:
 TTreeViewItem::TTreeViewItem() : node_(new TreeNode(*this)) {}
 
 TTreeViewItem::~TTreeViewItem() {
-    // The rows of the children go with the children.
+    // The rows of the children go with the children; those of freed ones
+    // that wait to be destroyed stay theirs.
     DestroyChildren();
     detach();
+    while (node_->childCount() > 0)
+        node_->takeChild(node_->childCount() - 1);
     delete node_;
 }
 
@@ -158,6 +161,10 @@ void TTreeViewItem::detach() {
 }
 
 void TTreeViewItem::ParentChanged() {
+    // A freed item leaves its row where it is until it is destroyed: the
+    // view may be in the middle of a change of its rows or its selection.
+    if (IsFreed())
+        return;
     detach();
     // Rows show the item; its own widget stays out of sight.
     if (dynamic_cast<TTreeViewItem*>(Parent()) != nullptr || dynamic_cast<TTreeView*>(Parent()) != nullptr)

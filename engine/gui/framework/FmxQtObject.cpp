@@ -84,6 +84,11 @@ void FmxQtObject::DisconnectEvents() {
         slot->Set(nullptr);
 }
 
+void FmxQtObject::FreedWhileBusy() {
+    if (QWidget* w = widget(); w != nullptr && !w->isHidden())
+        w->hide();
+}
+
 void FmxQtObject::setVisibleWish(bool visible) {
     visible_ = visible;
     placeWidget();

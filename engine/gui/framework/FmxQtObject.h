@@ -51,6 +51,8 @@ public:
     bool fire(const QString& name, TfsEventArgs& args);
     bool hasHandler(const QString& name) const;
     void DisconnectEvents() override;
+    // A freed object's widget hides until the object is destroyed.
+    void FreedWhileBusy() override;
 
     // The object that owns a Qt object, or nullptr.
     static FmxQtObject* forNative(const QObject* native);

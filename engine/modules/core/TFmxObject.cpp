@@ -30,6 +30,9 @@ std::vector<TFmxObject*>& freedObjects() {
 }
 
 bool destroyQueued = false;
+// Framework event handlers and calls under way, all together.
+int gEvents = 0;
+int gCalls = 0;
 
 // Children mostly go from the end (the newest first, or all of them from a
 // parent that goes), so the search starts there.
@@ -79,7 +82,8 @@ TFmxObject::~TFmxObject() {
     if (parent_ != nullptr)
         parent_->takeChild(this);
     liveObjects().erase(this);
-    std::erase(freedObjects(), this);
+    if (freed_)
+        std::erase(freedObjects(), this);
 }
 
 void TFmxObject::DestroyChildren() {
@@ -208,8 +212,10 @@ void TFmxObject::Exchange(TFmxObject* a, TFmxObject* b) {
 }
 
 void TFmxObject::DeleteChildren() {
-    while (!children_.empty())
-        children_.back()->destroyByScript();
+    // From the last, reading the children afresh: the handlers that a
+    // teardown lets run may free others meanwhile.
+    for (int i = ChildrenCount() - 1; i >= 0; i = std::min(i, ChildrenCount()) - 1)
+        children_[static_cast<std::size_t>(i)]->destroyByScript();
 }
 
 void TFmxObject::BringToFront() {
@@ -270,64 +276,96 @@ bool TFmxObject::SubtreeBusy() const {
     return busy;
 }
 
-void TFmxObject::releaseSubtree() {
+bool TFmxObject::EventUnderWay() {
+    return gEvents > 0;
+}
+
+bool TFmxObject::mayBeDestroyed() const {
+    return !EventUnderWay() && !SubtreeBusy();
+}
+
+void TFmxObject::letGoOfScripts(std::vector<TFmxObject*>& gone) {
+    released_ = true;
+    gone.push_back(this);
     ObjectHandles::release(this);
     DisconnectEvents();
-    FreedWhileBusy();
     animations_.reset();
+    // A control may be a child and a component too: each goes once.
     for (TFmxObject* c : children_)
-        c->releaseSubtree();
-    forEachComponent(*this, [](TComponent& c) {
-        if (auto* f = dynamic_cast<TFmxObject*>(&c))
-            f->releaseSubtree();
-        else
+        if (!c->released_)
+            c->letGoOfScripts(gone);
+    forEachComponent(*this, [&gone](TComponent& c) {
+        if (auto* f = dynamic_cast<TFmxObject*>(&c)) {
+            if (!f->released_)
+                f->letGoOfScripts(gone);
+        } else {
             ObjectHandles::release(&c);
+        }
     });
 }
 
 void TFmxObject::destroyByScript() {
-    if (freed_)
+    if (released_)
         return;
-    if (!SubtreeBusy()) {
+    std::vector<TFmxObject*> gone;
+    // Whatever the teardown lets run sees the object gone.
+    letGoOfScripts(gone);
+    if (mayBeDestroyed()) {
         delete this;
         return;
     }
-    // Gone for the script at once; destroyed when its event has returned.
+    // Gone for the script at once; destroyed later. It leaves its parent and
+    // owner, and what shows of it hides.
     freed_ = true;
-    releaseSubtree();
     SetParent(nullptr);
     SetOwner(nullptr);
+    for (TFmxObject* f : gone)
+        f->FreedWhileBusy();
     freedObjects().push_back(this);
+    queueDestroy();
 }
 
 void TFmxObject::DestroyFreedObjects() {
-    // Destroying one may destroy others of the list (its children).
-    for (bool again = true; again;) {
-        again = false;
-        for (TFmxObject* f : freedObjects()) {
-            if (!f->SubtreeBusy()) {
-                delete f;
-                again = true;
-                break;
+    static bool running = false;
+    if (EventUnderWay() || running)
+        return;
+    running = true;
+    // Destroying one may free others (handlers its teardown lets run): they
+    // come in the next round.
+    std::vector<TFmxObject*> waiting;
+    while (!freedObjects().empty()) {
+        std::vector<TFmxObject*> batch;
+        batch.swap(freedObjects());
+        for (TFmxObject* f : batch) {
+            if (EventUnderWay() || f->SubtreeBusy()) {
+                waiting.push_back(f);
+                continue;
             }
+            f->freed_ = false;
+            delete f;
         }
     }
+    freedObjects() = std::move(waiting);
+    running = false;
 }
 
 TFmxObject::Busy::Busy(TFmxObject* object, Kind kind) : object_(object), kind_(kind) {
     if (object_ != nullptr)
         ++object_->busy_;
+    ++(kind_ == Event ? gEvents : gCalls);
 }
 
 TFmxObject::Busy::~Busy() {
-    if (object_ == nullptr)
-        return;
-    --object_->busy_;
+    if (object_ != nullptr)
+        --object_->busy_;
+    --(kind_ == Event ? gEvents : gCalls);
     if (freedObjects().empty())
         return;
-    if (kind_ == Call)
+    // A call of the script ends: what its events freed goes, unless it was
+    // made from a handler or inside an operation that may still use it.
+    if (kind_ == Call && gCalls == 0)
         DestroyFreedObjects();
-    else
+    else if (kind_ == Event)
         queueDestroy();
 }
 

@@ -22,10 +22,15 @@ class FmxAnimations;
 // The framework (engine/gui) derives the classes that own a Qt object and
 // follows the tree through ParentChanged and ChildrenChanged.
 //
-// An object freed while one of its events or calls is under way (it, one of
-// its children or one of its components is busy) is not destroyed at once:
-// its handles go stale, it leaves its parent and owner, its events are
-// disconnected, and it is destroyed as soon as nothing of it is busy.
+// Freeing: the object and everything on it (children, components) go out of
+// the scripts' reach first (handles stale, events disconnected), so nothing
+// that its teardown lets run can reach it. It is destroyed at once unless a
+// framework event is under way, or something of it is busy in a call: an
+// event runs inside the toolkit, which may still be working on the object,
+// on a view it shows in, on a window it is activating, or on an object the
+// call uses. It then leaves its parent and owner, hides, and is destroyed
+// once no event is under way and nothing of it is busy: at the end of the
+// script's call that let the event run, or from the event loop.
 class TFmxObject : public TComponent {
 public:
     TFmxObject();
@@ -87,16 +92,18 @@ public:
     // Events of the object (the framework's event bridges): emptied when it
     // is freed or its run ends.
     virtual void DisconnectEvents() {}
-    // Freed while something of it is busy: gone for the script at once,
-    // destroyed later. What the user sees of it goes now (a window hides, a
-    // modal loop showing it ends).
+    // Freed while it may not be destroyed yet (called on it and on all it
+    // holds, once it has left its parent and owner): gone for the script at
+    // once, destroyed later. What the user sees of it goes now (a widget or
+    // window hides, a modal loop showing it ends).
     virtual void FreedWhileBusy() {}
 
-    // Marks the object busy while an event handler of it (called from the
-    // toolkit) or a call of it (from the script) runs. Objects freed meanwhile
-    // are destroyed once nothing of them is busy: at the end of a call, or,
-    // after an event, when control is back in the event loop, since the
-    // toolkit still works on the object that raised the event.
+    // Marks an event handler under way (called from the toolkit, the object
+    // its sender) or a call of the object (from the script, or an operation
+    // that uses it). Objects freed meanwhile wait; they are destroyed at the
+    // end of the outermost call when no event is under way, or, after an
+    // event, when control is back in the event loop. The object may be
+    // nullptr: the event or call still counts.
     class Busy {
     public:
         enum Kind { Call, Event };
@@ -111,15 +118,18 @@ public:
     };
     // Whether this object, a child or a component of it is busy.
     bool SubtreeBusy() const;
-    // Destroys the freed objects that are no longer busy.
+    // Whether a framework event handler is running (anywhere).
+    static bool EventUnderWay();
+    // Destroys the freed objects that may go now.
     static void DestroyFreedObjects();
     // The end of a run: every animation stops; then the objects the script
     // made and did not free are freed (those that hang on nothing else the
     // script made, and with them the rest).
     static void StopAllAnimations();
     static void FreeScriptObjects();
-    // Whether the object is a freed one waiting until it is no longer busy.
-    bool IsFreed() const { return freed_; }
+    // Whether the script freed the object, or what it hangs on: it is out of
+    // the scripts' reach and waits to be destroyed, or is being destroyed.
+    bool IsFreed() const { return released_; }
 
 protected:
     // The framework's side of the tree: called on the object after its
@@ -168,12 +178,16 @@ private:
     void insertChild(int index, TFmxObject* child);
     void takeChild(TFmxObject* child);
     void checkChild(const TFmxObject* child) const;
-    void releaseSubtree();
+    // Takes the object, its children and components out of the scripts'
+    // reach (handles, events, animations); appends them to gone.
+    void letGoOfScripts(std::vector<TFmxObject*>& gone);
+    bool mayBeDestroyed() const;
 
     TFmxObject* parent_ = nullptr;
     std::vector<TFmxObject*> children_; // owned
     int busy_ = 0;
-    bool freed_ = false;      // freed by the script, waiting until nothing of it is busy
+    bool released_ = false;   // out of the scripts' reach (freed, or what it hangs on)
+    bool freed_ = false;      // freed by the script, waiting in the list of freed objects
     bool destroying_ = false; // in its destructor: children leave without telling it
     std::unique_ptr<FmxAnimations> animations_;
 };
