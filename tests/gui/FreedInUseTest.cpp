@@ -1,6 +1,6 @@
 // Objects that a handler frees while the toolkit or an operation of the
-// script still uses them: rows of a view that is changing, a window that is
-// being activated.
+// script still uses them: rows of a view that is changing, a form that is
+// being shown, a window that is being activated.
 // The script sees them gone at once ("Invalid object reference"); they go
 // for good once nothing uses them, and nothing is left behind.
 #include "GuiScript.h"
@@ -175,6 +175,51 @@ TEST(FreedInUse, WhatAViewsHandlerFreesWaitsUntilTheViewHasChanged) {
          std::string(combo) +
              "  CB.ItemIndex := 1;\n  try Log(IntToStr(CB.Count)) except Log(ExceptionMessage) end;",
          {"freed", "Invalid object reference"}},
+    };
+    runCases(decls, cases);
+}
+
+// A form freed by an event that showing it fires at once (its own or a
+// control's OnResize as the window takes its size, OnActivate, OnPaint, a
+// control's OnEnter) or by its close query: the window goes, and ShowModal
+// returns mrCancel, or the result set before.
+TEST(FreedInUse, AFormFreedWhileItIsBeingShownGoesAndShowModalReturns) {
+    const char* decls =
+        "var F, O: TForm; P: TPanel; E: TEdit; T: TTimer;\n"
+        "procedure Tick(Sender: TObject); begin T.Enabled := False; F.ModalResult := 1 end;\n";
+    const std::string show =
+        "  Log(IntToStr(F.ShowModal));\n  try F.Tag := 1; Log('there') except Log(ExceptionMessage) end;";
+    const QStringList freed = {"freed", "2", "Invalid object reference"};
+    const std::vector<Case> cases = {
+        {"its OnResize frees it", "Kill(F);",
+         "  F := TForm.CreateNew(nil); F.OnResize := 'Changed';\n" + show, freed},
+        {"an alClient panel's OnResize frees it", "Kill(F);",
+         "  F := TForm.CreateNew(nil); P := TPanel.Create(F); P.Parent := F; P.Align := alClient;\n"
+         "  P.OnResize := 'Changed';\n" +
+             show,
+         freed},
+        {"its OnResize releases it", "F.Release; Log('freed');",
+         "  F := TForm.CreateNew(nil); F.OnResize := 'Changed';\n" + show, freed},
+        {"its OnResize frees its owner", "Kill(O);",
+         "  O := TForm.CreateNew(nil); F := TForm.CreateNew(O); F.OnResize := 'Changed';\n" + show, freed},
+        {"its OnActivate frees it", "Kill(F);",
+         "  F := TForm.CreateNew(nil); F.OnActivate := 'Changed';\n" + show, freed},
+        {"its OnPaint frees it", "Kill(F);", "  F := TForm.CreateNew(nil); F.OnPaint := 'Changed';\n" + show,
+         freed},
+        {"an edit's OnEnter frees it", "Kill(F);",
+         "  F := TForm.CreateNew(nil); E := TEdit.Create(F); E.Parent := F; E.OnEnter := 'Changed';\n" + show,
+         freed},
+        {"its OnCloseQuery frees it and refuses",
+         "Kill(F);",
+         "  F := TForm.CreateNew(nil); F.OnCloseQuery := 'Closing';\n"
+         "  T := TTimer.Create(nil); T.Interval := 20; T.OnTimer := 'Tick';\n" +
+             show + "\n  T.Free;",
+         {"freed", "1", "Invalid object reference"}},
+        {"Show, its OnResize frees it",
+         "Kill(F);",
+         "  F := TForm.CreateNew(nil); F.OnResize := 'Changed';\n  F.Show; Log('shown'); Pump;\n"
+         "  try F.Tag := 1; Log('there') except Log(ExceptionMessage) end;",
+         {"freed", "shown", "Invalid object reference"}},
     };
     runCases(decls, cases);
 }

@@ -325,12 +325,23 @@ RectF TCommonCustomForm::ClientRect() const {
 // ---- showing and closing ---------------------------------------------------------------
 
 void TCommonCustomForm::Show() {
+    // Each step may run handlers that free the form (OnResize of the form
+    // and its controls as they take their sizes, OnActivate ...): a freed
+    // form stays out of sight.
     settlePlacements();
+    if (IsFreed())
+        return;
     placeOnScreen();
     widget()->show();
+    if (IsFreed()) {
+        widget()->hide();
+        return;
+    }
     widget()->raise();
     widget()->activateWindow();
     Realign();
+    if (IsFreed())
+        widget()->hide();
 }
 
 void TCommonCustomForm::Hide() {
@@ -438,6 +449,11 @@ int TCommonCustomForm::ShowModal() {
     const ScriptWindowsBlocked blocked(widget());
     Show();
     for (;;) {
+        // Freed meanwhile (while it was being shown, by a handler of the loop,
+        // a timer, with its owner, or while it was asked to close): gone as
+        // far as the script goes, and hidden.
+        if (IsFreed())
+            return modalResult_ != mrNone ? modalResult_ : static_cast<int>(mrCancel);
         ModalLoop loop;
         modal_ = &loop;
         closedAsWindow_ = false;
@@ -445,17 +461,16 @@ int TCommonCustomForm::ShowModal() {
             loop.finish();
         const ModalLoop::Result r = loop.exec();
         modal_ = nullptr;
-        if (IsFreed()) {
-            // Freed meanwhile: gone as far as the script goes, and hidden.
-            return modalResult_ != mrNone ? modalResult_ : static_cast<int>(mrCancel);
-        }
+        if (IsFreed())
+            continue;
         if (r == ModalLoop::Result::Cancelled) {
             modalResult_ = mrCancel;
             break;
         }
         if (closedAsWindow_ || closeForResult())
             break;
-        modalResult_ = mrNone;
+        if (!IsFreed())
+            modalResult_ = mrNone;
     }
     const int result = modalResult_;
     if (widget()->isVisible())
