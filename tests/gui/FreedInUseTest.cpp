@@ -1,6 +1,6 @@
 // Objects that a handler frees while the toolkit or an operation of the
-// script still uses them: rows of a view that is changing, a form that is
-// being shown, a window that is being activated.
+// script still uses them: rows of a view that is changing, the target of
+// PaintTo, a form that is being shown, a window that is being activated.
 // The script sees them gone at once ("Invalid object reference"); they go
 // for good once nothing uses them, and nothing is left behind.
 #include "GuiScript.h"
@@ -175,6 +175,54 @@ TEST(FreedInUse, WhatAViewsHandlerFreesWaitsUntilTheViewHasChanged) {
          std::string(combo) +
              "  CB.ItemIndex := 1;\n  try Log(IntToStr(CB.Count)) except Log(ExceptionMessage) end;",
          {"freed", "Invalid object reference"}},
+    };
+    runCases(decls, cases);
+}
+
+// PaintTo runs the paint handlers of the control and its children while it
+// holds the canvas it draws onto: a handler that frees the bitmap, the
+// control the canvas belongs to, the painted control or its form leaves the
+// call drawing nothing into freed memory.
+TEST(FreedInUse, WhatPaintToDrawsOntoWaitsUntilItIsDone) {
+    const char* decls = "var F: TForm; PB, Q: TPaintBox; P: TPanel; I: TImage; B: TBitmap; R: TfsRectF;\n"
+                        "  Cv: TCanvas;\n";
+    const std::string box =
+        "  F := TForm.CreateNew(nil);\n"
+        "  PB := TPaintBox.Create(F); PB.Parent := F; PB.SetBounds(0, 0, 40, 40);\n"
+        "  PB.OnPaint := 'Painted';\n"
+        "  B := TBitmap.Create(40, 40); R := TfsRectF.Create; R.Right := 40; R.Bottom := 40;\n";
+    const std::string gone = "  try Log(IntToStr(B.Width)) except Log(ExceptionMessage) end;\n  R.Free;";
+    const QStringList freed = {"paint", "freed", "Invalid object reference"};
+    const std::vector<Case> cases = {
+        {"onto a bitmap that OnPaint frees", "Kill(B);", box + "  PB.PaintTo(B.Canvas, R, nil);\n" + gone,
+         freed},
+        {"onto a bitmap in a scene that OnPaint frees", "Kill(B);",
+         box + "  Cv := B.Canvas; Cv.BeginScene;\n  PB.PaintTo(Cv, R, nil);\n"
+               "  try Cv.EndScene except Log(ExceptionMessage) end;\n  R.Free;",
+         freed},
+        {"onto a bitmap that a child's OnPaint frees", "Kill(B);",
+         box +
+             "  P := TPanel.Create(F); P.Parent := F; P.SetBounds(0, 0, 40, 40); PB.Parent := P;\n"
+             "  P.PaintTo(B.Canvas, R, nil);\n" +
+             gone,
+         freed},
+        {"onto another control's canvas, the control freed", "Kill(Q);",
+         box + "  Q := TPaintBox.Create(F); Q.Parent := F;\n  PB.PaintTo(Q.Canvas, R, nil);\n"
+               "  try Q.Repaint except Log(ExceptionMessage) end;\n  B.Free; R.Free;",
+         freed},
+        {"onto an image's bitmap, the image freed", "Kill(I);",
+         box + "  I := TImage.Create(F); I.Parent := F; I.Bitmap.SetSize(40, 40);\n"
+               "  PB.PaintTo(I.Bitmap.Canvas, R, nil);\n"
+               "  try I.Repaint except Log(ExceptionMessage) end;\n  B.Free; R.Free;",
+         freed},
+        {"the painted control freed", "Kill(PB);",
+         box + "  PB.PaintTo(B.Canvas, R, nil);\n"
+               "  try PB.Repaint except Log(ExceptionMessage) end;\n  B.Free; R.Free;",
+         freed},
+        {"the painted control's form freed", "Kill(F);",
+         box + "  PB.PaintTo(B.Canvas, R, nil);\n"
+               "  try PB.Repaint except Log(ExceptionMessage) end;\n  B.Free; R.Free;",
+         freed},
     };
     runCases(decls, cases);
 }

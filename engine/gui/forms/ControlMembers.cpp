@@ -3,12 +3,15 @@
 #include "engine/gui/forms/FormsMembers.h"
 #include "engine/gui/framework/TControl.h"
 #include "engine/gui/graphics/GraphicsArgs.h"
+#include "engine/gui/graphics/TBitmap.h"
 #include "engine/gui/graphics/TCanvas.h"
 #include "engine/modules/core/TfsVector.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+
+#include <optional>
 
 namespace mb {
 
@@ -60,15 +63,25 @@ QRectF childrenRect(const TControl& c) {
 }
 
 // Paints the control into a picture and draws that onto the canvas; the
-// control's own paint handlers run meanwhile.
+// control's own paint handlers run meanwhile. What the canvas draws on (a
+// bitmap, or a control) is in use until then; freed by a handler, it is not
+// drawn on.
 void paintTo(TControl& c, TCanvas* canvas, const QRectF& target) {
     settlePlacements();
     QWidget* w = c.widget();
     if (canvas == nullptr || w == nullptr || w->width() <= 0 || w->height() <= 0)
         return;
+    TBitmap* bitmap = canvas->bitmap();
+    std::optional<DeferredDestroy::InUse> bitmapUse;
+    if (bitmap != nullptr)
+        bitmapUse.emplace(*bitmap);
+    TFmxObject* owner = FmxQtObject::forNative(canvas->widget());
+    const TFmxObject::Busy ownerUse(owner);
     QImage picture(w->size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     w->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    if ((bitmap != nullptr && bitmap->freed()) || (owner != nullptr && owner->IsFreed()))
+        return;
     canvas->drawPicture(picture, target);
 }
 

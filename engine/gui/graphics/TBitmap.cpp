@@ -2,6 +2,7 @@
 
 #include "engine/gui/graphics/TCanvas.h"
 #include "engine/modules/core/TStream.h"
+#include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
 #include "shared/text/NameInMessage.h"
 
@@ -43,6 +44,12 @@ TBitmap::TBitmap(int width, int height) {
 }
 
 TBitmap::~TBitmap() = default;
+
+void TBitmap::letGo() {
+    ObjectHandles::release(this);
+    if (canvas_)
+        ObjectHandles::release(canvas_.get());
+}
 
 void TBitmap::checkSize(qint64 width, qint64 height) {
     if (width < 0 || height < 0 || width * height > kMaxPixels)

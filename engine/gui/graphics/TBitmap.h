@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/modules/core/TPersistent.h"
+#include "engine/objects/DeferredDestroy.h"
 
 #include <QImage>
 #include <QString>
@@ -17,12 +18,15 @@ class TStream;
 // pixel reads back exactly as it was written. Sizes are checked: a negative
 // side, or more than 2^28 pixels, raises. Files are read and written by their
 // extension (PNG, JPEG, BMP ...); streams hold PNG. Whoever shows the bitmap
-// is told of every change.
-class TBitmap : public TPersistent {
+// is told of every change. An operation that draws into the bitmap while
+// handlers run (PaintTo) holds it in use: freed meanwhile, it waits.
+class TBitmap : public TPersistent, public DeferredDestroy {
 public:
     TBitmap();
     TBitmap(int width, int height);
     ~TBitmap() override;
+
+    void destroyByScript() override { destroyWhenUnused(); }
 
     // Raises unless a bitmap of this size may be made.
     static void checkSize(qint64 width, qint64 height);
@@ -61,6 +65,10 @@ public:
     void Assign(TPersistent* source) override;
 
     std::function<void()> onChange;
+
+protected:
+    void letGo() override;
+    void destroyNow() override { delete this; }
 
 private:
     void changed();

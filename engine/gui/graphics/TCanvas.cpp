@@ -214,6 +214,10 @@ void TCanvas::targetChanged() {
 
 void (*TCanvas::beforeMeasuringWidget)() = nullptr;
 
+QWidget* TCanvas::widget() const {
+    return widget_.data();
+}
+
 int TCanvas::Width() const {
     if (bitmap_ != nullptr)
         return bitmap_->Width();

@@ -79,6 +79,10 @@ public:
     void targetChanging();
     void targetChanged();
 
+    // What the canvas draws on: a bitmap, or a control's widget.
+    TBitmap* bitmap() const { return bitmap_; }
+    QWidget* widget() const;
+
     int Width() const;
     int Height() const;
     // Runs before a control's canvas measures its widget, whose size may
