@@ -39,7 +39,9 @@ Rows:
                   hidden anchored buttons shown after a resize, docked
                   labels given another height, shown and sent to the
                   bottom, docked labels inserted in the middle and
-                  exchanged, and a TabOrder for each edit.
+                  exchanged, and a TabOrder for each edit; and every
+                  button and tree item freed by a timer's handler, so
+                  that each waits until the handler has returned.
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
@@ -220,7 +222,8 @@ def main():
                                   ("docked hidden (cpu)", "docked_hidden.qlavpas"),
                                   ("docked inserted (cpu)", "inserted.qlavpas"),
                                   ("tab order (cpu)", "tab_order.qlavpas"),
-                                  ("controls taken off (cpu)", "taken_off.qlavpas")):
+                                  ("controls taken off (cpu)", "taken_off.qlavpas"),
+                                  ("freed in a handler (cpu)", "freed_in_handler.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
 
         if "log" not in rows and "long" not in rows:
