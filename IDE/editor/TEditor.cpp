@@ -63,10 +63,7 @@ void TEditor::StartNewScript(HighlighterKind language) {
 QPoint TEditor::GetCaretPoint() const {
     if (!fForm)
         return {-1, -1};
-    int line = 0;
-    int index = 0;
-    fForm->SynEditor->getCursorPosition(&line, &index);
-    return {index + 1, line + 1};
+    return fForm->caretPoint();
 }
 
 QString TEditor::GetEditModeText() const {

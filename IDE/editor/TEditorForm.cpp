@@ -8,6 +8,7 @@
 #include "IDE/core/InstalledData.h"
 #include "IDE/core/RunnerCommand.h"
 #include "IDE/core/ScriptFile.h"
+#include "IDE/editor/CaretColumn.h"
 #include "IDE/editor/ControlBytes.h"
 #include "IDE/editor/EditorAccessibility.h"
 #include "IDE/editor/EditorReferences.h"
@@ -79,6 +80,7 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     // The horizontal scroll bar follows the longest line rather than a fixed width.
     SynEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
     SynEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
+    fCaretColumn = new CaretColumn(*SynEditor);
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Backspace).toCombined());
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Return).toCombined());
     removeKey(SynEditor, Qt::Key_F1);
@@ -325,6 +327,10 @@ QString TEditorForm::tabTitle() {
     if (!SynEditor->isReadOnly())
         return title;
     return title + QStringLiteral(" (") + readOnlyModeText() + u')';
+}
+
+QPoint TEditorForm::caretPoint() const {
+    return fCaretColumn->caretPoint();
 }
 
 void TEditorForm::ensureCaption() {

@@ -13,6 +13,7 @@ class QMenu;
 
 namespace mb {
 
+class CaretColumn;
 class PageCompletion;
 class TEditor;
 class TScanKeywordThread;
@@ -54,6 +55,8 @@ public:
     TEditorKind kind() const { return fKind; }
     PageCompletion* completion() const { return fCompletion; }
     TScanKeywordThread* scanner() const { return fScanThread.get(); }
+    // The caret's column and line, both from 1.
+    QPoint caretPoint() const;
 
     QsciScintilla* SynEditor;
     std::shared_ptr<TEditor> fEditor;
@@ -84,6 +87,7 @@ private:
 
     TEditorKind fKind;
     PageCompletion* fCompletion;
+    CaretColumn* fCaretColumn;
     std::unique_ptr<TScanKeywordThread> fScanThread;
     // Whether the page's next search starts at the caret.
     bool fSearchFromCaret = false;
