@@ -80,6 +80,9 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     // The horizontal scroll bar follows the longest line rather than a fixed width.
     SynEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
     SynEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
+    // Lines on screen keep their layout until they change: a caret blink or a
+    // repaint does not measure their text again.
+    SynEditor->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
     fCaretColumn = new CaretColumn(*SynEditor);
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Backspace).toCombined());
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Return).toCombined());

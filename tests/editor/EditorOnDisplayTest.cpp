@@ -23,11 +23,39 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
 using namespace mb;
 using Answer = mb::Prompter::Answer;
+
+namespace {
+
+// How many characters the pages' text control has measured. The control's Qt
+// layer lays text out by asking the position after each character of it, so
+// every character it lays out is one call of QTextLine::cursorToX, which this
+// program defines over Qt's own and hands on: a count of layout work without
+// a clock.
+std::atomic<long> measuredCharacters{0};
+
+} // namespace
+
+qreal QTextLine::cursorToX(int* cursorPos, Edge edge) const {
+    using Qt = qreal (*)(const QTextLine*, int*, Edge);
+    static const auto qt = reinterpret_cast<Qt>(dlsym(RTLD_NEXT, "_ZNK9QTextLine9cursorToXEPiNS_4EdgeE"));
+    if (!qt) {
+        std::fprintf(stderr, "Qt's QTextLine::cursorToX is not found\n");
+        std::abort();
+    }
+    ++measuredCharacters;
+    return qt(this, cursorPos, edge);
+}
 
 namespace {
 
@@ -200,4 +228,19 @@ TEST_F(EditorOnDisplay, TheLockKeysShowInTheStatusBar) {
         xdo({QStringLiteral("key"), QString::fromLatin1(k.key)});
         EXPECT_TRUE(shows(before)) << k.key;
     }
+}
+
+TEST_F(EditorOnDisplay, APageAtRestMeasuresNoTextAgain) {
+    // A line of 9,000 characters between short ones.
+    const QByteArray line = "  Key := '" + QByteArray(8988, 'k') + "';";
+    measuredCharacters = 0;
+    start({write("rest.qlavpas", "begin\n" + line + "\n  Log(Key);\nend.\n")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return measuredCharacters > 0; }, kBusyMachineMs))
+        << "the text control no longer measures text through QTextLine::cursorToX: the counts below say nothing";
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("Down"), QStringLiteral("End")});
+    QTest::qWait(300);
+    // The caret blinks, the status bar is kept up to date; the text is laid out already.
+    const long resting = measuredCharacters;
+    QTest::qWait(2000);
+    EXPECT_EQ(measuredCharacters - resting, 0);
 }
