@@ -3,6 +3,7 @@
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/EditorTexts.h"
 #include "IDE/editor/GatheredChanges.h"
+#include "IDE/editor/LongLines.h"
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/platform/RegularFile.h"
 #include "IDE/search/SearchState.h"
@@ -223,17 +224,22 @@ void TEditor::CopyText() {
 }
 
 void TEditor::CutText() {
-    if (fForm)
+    if (fForm) {
+        fForm->longLines()->uncutSelection();
         fForm->SynEditor->cut();
+    }
 }
 
 void TEditor::DeleteText() {
-    if (fForm)
+    if (fForm) {
+        fForm->longLines()->uncutSelection();
         fForm->SynEditor->removeSelectedText();
+    }
 }
 
 void TEditor::PasteText() {
     if (fForm) {
+        fForm->longLines()->uncutSelection();
         GatheredChanges changes(*fForm->SynEditor);
         fForm->SynEditor->paste();
     }

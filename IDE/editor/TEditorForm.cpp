@@ -14,6 +14,7 @@
 #include "IDE/editor/EditorReferences.h"
 #include "IDE/editor/GatheredChanges.h"
 #include "IDE/editor/Lexers.h"
+#include "IDE/editor/LongLines.h"
 #include "IDE/editor/PageStyle.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/editor/TEditorTabSheet.h"
@@ -83,6 +84,7 @@ TEditorForm::TEditorForm(TEditorKind kind, QWidget* parent) : QWidget(parent), f
     // Lines on screen keep their layout until they change: a caret blink or a
     // repaint does not measure their text again.
     SynEditor->SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, QsciScintillaBase::SC_CACHE_PAGE);
+    fLongLines = new LongLines(*SynEditor);
     fCaretColumn = new CaretColumn(*SynEditor);
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Backspace).toCombined());
     removeKey(SynEditor, (Qt::SHIFT | Qt::Key_Return).toCombined());
@@ -399,6 +401,7 @@ void TEditorForm::UseHighlighter(const HighlighterInfo* highlighter) {
     fHighlighter = highlighter;
     SynEditor->setLexer(fHighlighter ? createLexer(fHighlighter->kind, this) : nullptr);
     applyPageStyle(*SynEditor);
+    fLongLines->refresh();
     delete old;
 }
 

@@ -14,6 +14,7 @@ class QMenu;
 namespace mb {
 
 class CaretColumn;
+class LongLines;
 class PageCompletion;
 class TEditor;
 class TScanKeywordThread;
@@ -55,6 +56,7 @@ public:
     TEditorKind kind() const { return fKind; }
     PageCompletion* completion() const { return fCompletion; }
     TScanKeywordThread* scanner() const { return fScanThread.get(); }
+    LongLines* longLines() const { return fLongLines; }
     // The caret's column and line, both from 1.
     QPoint caretPoint() const;
 
@@ -87,6 +89,7 @@ private:
 
     TEditorKind fKind;
     PageCompletion* fCompletion;
+    LongLines* fLongLines;
     CaretColumn* fCaretColumn;
     std::unique_ptr<TScanKeywordThread> fScanThread;
     // Whether the page's next search starts at the caret.

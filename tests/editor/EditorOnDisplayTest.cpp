@@ -7,6 +7,7 @@
 #include "IDE/commands/TCommandsDataModule.h"
 #include "IDE/core/WindowPlacement.h"
 #include "IDE/editor/EditorReferences.h"
+#include "IDE/editor/LongLines.h"
 #include "IDE/editor/TEditor.h"
 #include "IDE/editor/TEditorForm.h"
 #include "IDE/window/TWorkbookMainForm.h"
@@ -243,4 +244,73 @@ TEST_F(EditorOnDisplay, APageAtRestMeasuresNoTextAgain) {
     const long resting = measuredCharacters;
     QTest::qWait(2000);
     EXPECT_EQ(measuredCharacters - resting, 0);
+}
+
+TEST_F(EditorOnDisplay, TypingAtTheEndOfAMillionCharacterLineEchoesAndTheLineRests) {
+    constexpr int kLength = 1000000;
+    const QByteArray line = "// " + QByteArray(kLength - 3, 'x');
+    measuredCharacters = 0;
+    start({write("long.qlavpas", "begin\n" + line + "\nend.\n")});
+    QsciScintilla* control = controlOf(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return measuredCharacters > 0; }, kBusyMachineMs))
+        << "the text control no longer measures text through QTextLine::cursorToX: the counts below say nothing";
+
+    // The caret to the end of the line and five letters, as a person types them.
+    xdo({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("Down"), QStringLiteral("End")});
+    const long beforeTyping = measuredCharacters;
+    type(QStringLiteral("abcde"));
+    const QString expected = QString::fromLatin1(line) + QStringLiteral("abcde");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->text(1).startsWith(expected); }, kBusyMachineMs));
+    // Laid out whole, the line would be measured once a key at least.
+    EXPECT_LT(measuredCharacters - beforeTyping, kLength / 10);
+    const int caretX = int(control->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0ul,
+                                                  control->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    EXPECT_GE(caretX, 0);
+    EXPECT_LT(caretX, control->viewport()->width());
+
+    // At rest with the caret there the caret blinks, and nothing is measured again.
+    QTest::qWait(300);
+    const long resting = measuredCharacters;
+    QTest::qWait(2000);
+    EXPECT_EQ(measuredCharacters - resting, 0);
+    EXPECT_EQ(control->text(1).size(), kLength + 5 + 1);
+}
+
+TEST_F(EditorOnDisplay, DraggingASelectionOverACutLineMovesAllOfIt) {
+    const QByteArray line = "// " + QByteArray(40000, 'x') + QByteArray(40000, 'y');
+    start({write("drag.qlavpas", "begin\n" + line + "\nend.\n")});
+    QsciScintilla* control = controlOf(0);
+    using Sci = QsciScintillaBase;
+    const long start = control->SendScintilla(Sci::SCI_POSITIONFROMLINE, 1ul);
+    // From the line's start, over what is left out, to the stretch around the caret.
+    control->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(start + 5), start + 70000);
+    QTest::qWait(300);
+    control->SendScintilla(Sci::SCI_SETXOFFSET, 0ul);
+    auto screenAt = [&](long position) {
+        return control->viewport()->mapToGlobal(
+            QPoint(int(control->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0ul, position)) + 3,
+                   int(control->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0ul, position)) + 5));
+    };
+    QTest::qWait(300);
+    const QPoint from = screenAt(start + 8);
+    const long endOfText = control->SendScintilla(Sci::SCI_GETLENGTH) - 1;
+    const QPoint to = screenAt(endOfText);
+    // One xdotool for the whole drag: the drag runs its own event loop from
+    // the first move on, until the button comes up.
+    QStringList drag{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint p = from + (to - from) * step / 4;
+        drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousemove")
+             << QString::number(p.x()) << QString::number(p.y());
+    }
+    drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), drag);
+    ASSERT_TRUE(xdotool.waitForStarted());
+    const QString expected = QString::fromLatin1("begin\n" + line.left(5) + line.mid(70000) + "\nend." +
+                                                 line.mid(5, 70000 - 5) + "\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->text() == expected; }, kBusyMachineMs))
+        << control->text().size() << " characters, not " << expected.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, kBusyMachineMs));
 }
