@@ -41,7 +41,9 @@ Rows:
                   bottom, docked labels inserted in the middle and
                   exchanged, and a TabOrder for each edit; and every
                   button and tree item freed by a timer's handler, so
-                  that each waits until the handler has returned.
+                  that each waits until the handler has returned; the
+                  items of a tree view read by index, asked their global
+                  index and freed from the first.
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
@@ -223,6 +225,7 @@ def main():
                                   ("docked inserted (cpu)", "inserted.qlavpas"),
                                   ("tab order (cpu)", "tab_order.qlavpas"),
                                   ("controls taken off (cpu)", "taken_off.qlavpas"),
+                                  ("tree items by index, freed (cpu)", "tree_items.qlavpas"),
                                   ("freed in a handler (cpu)", "freed_in_handler.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
 

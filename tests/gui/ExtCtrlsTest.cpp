@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace guitest;
@@ -266,6 +269,115 @@ TEST(ExtCtrls, TreeRowsFollowTheItems) {
     tree.Clear();
     EXPECT_EQ(view.topLevelItemCount(), 0);
     EXPECT_EQ(tree.GlobalCount(), 0);
+}
+
+// The items by index, the counts and the global places are kept between
+// changes instead of being worked out at every read: after any mix of adds,
+// inserts, moves, exchanges, re-parenting and frees they must be what the
+// children say, read right after each change and only now and then.
+TEST(ExtCtrls, TreeItemsByIndexFollowEveryChange) {
+    mb::TTreeView tree;
+    std::vector<mb::TTreeViewItem*> live;
+    std::mt19937 random(11);
+    auto pick = [&]() -> mb::TTreeViewItem* {
+        return live.empty() ? nullptr : live[std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random)];
+    };
+    // What the children say, worked out afresh.
+    auto itemsOf = [](const mb::TFmxObject& parent) {
+        std::vector<mb::TTreeViewItem*> out;
+        for (mb::TFmxObject* c : parent.Children())
+            if (auto* item = dynamic_cast<mb::TTreeViewItem*>(c))
+                out.push_back(item);
+        return out;
+    };
+    std::vector<mb::TTreeViewItem*> all;
+    auto collectAll = [&](auto& self, const mb::TFmxObject& parent) -> void {
+        for (mb::TTreeViewItem* item : itemsOf(parent)) {
+            all.push_back(item);
+            self(self, *item);
+        }
+    };
+    auto check = [&](int step) {
+        const auto top = itemsOf(tree);
+        ASSERT_EQ(tree.Count(), static_cast<int>(top.size())) << step;
+        for (int i = 0; i < tree.Count(); ++i)
+            ASSERT_EQ(&tree.Item(i), top[static_cast<std::size_t>(i)]) << step;
+        all.clear();
+        collectAll(collectAll, tree);
+        ASSERT_EQ(tree.GlobalCount(), static_cast<int>(all.size())) << step;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ASSERT_EQ(tree.ItemByGlobalIndex(static_cast<int>(i)), all[i]) << step;
+            ASSERT_EQ(all[i]->GlobalIndex(), static_cast<int>(i)) << step;
+            const auto children = itemsOf(*all[i]);
+            ASSERT_EQ(all[i]->Count(), static_cast<int>(children.size())) << step;
+            for (std::size_t j = 0; j < children.size(); ++j)
+                ASSERT_EQ(all[i]->ItemByIndex(static_cast<int>(j)), children[j]) << step;
+        }
+    };
+    for (int step = 0; step < 1500; ++step) {
+        mb::TTreeViewItem* a = pick();
+        mb::TTreeViewItem* b = pick();
+        // The counts and lists are read now and then, so that several
+        // changes come between two reads too.
+        if (step % 3 == 0)
+            tree.Count();
+        switch (std::uniform_int_distribution<int>(0, 8)(random)) {
+        case 0:
+        case 1:
+            live.push_back(addItem(tree, "t"));
+            break;
+        case 2:
+            if (a != nullptr)
+                live.push_back(addItem(*a, "c"));
+            break;
+        case 3:
+            if (a != nullptr && a->Parent() != nullptr)
+                a->SetIndex(std::uniform_int_distribution<int>(0, a->Parent()->ChildrenCount())(random));
+            break;
+        case 4:
+            if (a != nullptr && b != nullptr && a != b && a->Parent() != nullptr && a->Parent() == b->Parent())
+                a->Parent()->Exchange(a, b);
+            break;
+        case 5:
+            if (a != nullptr && b != nullptr && a != b) {
+                bool inBranch = false;
+                for (const mb::TTreeViewItem* up = b; up != nullptr; up = up->ParentItem())
+                    inBranch = inBranch || up == a;
+                if (!inBranch)
+                    a->SetParent(b);
+            }
+            break;
+        case 6:
+            if (a != nullptr)
+                a->SetParent(&tree);
+            break;
+        case 7:
+            if (a != nullptr) {
+                // Its branch goes with it.
+                std::vector<mb::TTreeViewItem*> gone{a};
+                for (std::size_t k = 0; k < gone.size(); ++k)
+                    for (mb::TTreeViewItem* c : itemsOf(*gone[k]))
+                        gone.push_back(c);
+                a->destroyByScript();
+                std::erase_if(live, [&](mb::TTreeViewItem* x) { return std::find(gone.begin(), gone.end(), x) != gone.end(); });
+            }
+            break;
+        default:
+            if (a != nullptr) {
+                mb::TFmxObject* parent = a->Parent() != nullptr ? a->Parent() : static_cast<mb::TFmxObject*>(&tree);
+                auto* item = new mb::TTreeViewItem;
+                parent->InsertObject(0, item);
+                live.push_back(item);
+            }
+            break;
+        }
+        if (step % 7 == 0 || step > 1400)
+            check(step);
+        if (HasFatalFailure())
+            return;
+    }
+    tree.Clear();
+    check(-1);
 }
 
 } // namespace

@@ -92,14 +92,6 @@ QTreeWidget* TTreeView::view() const {
     return qobject_cast<QTreeWidget*>(widget());
 }
 
-std::vector<TTreeViewItem*> TTreeView::Items() const {
-    std::vector<TTreeViewItem*> out;
-    for (TFmxObject* c : Children())
-        if (auto* item = dynamic_cast<TTreeViewItem*>(c))
-            out.push_back(item);
-    return out;
-}
-
 TTreeViewItem& TTreeView::Item(int index) const {
     TTreeViewItem* item = ItemByIndex(index);
     if (item == nullptr)
@@ -108,19 +100,34 @@ TTreeViewItem& TTreeView::Item(int index) const {
 }
 
 TTreeViewItem* TTreeView::ItemByIndex(int index) const {
-    const std::vector<TTreeViewItem*> items = Items();
+    const std::vector<TTreeViewItem*>& items = items_.of(*this);
     return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
                                                                  : nullptr;
 }
 
-std::vector<TTreeViewItem*> TTreeView::AllItems() const {
-    std::vector<TTreeViewItem*> out;
-    collect(Items(), out);
-    return out;
+const std::vector<TTreeViewItem*>& TTreeView::allItems() const {
+    if (!allValid_ || allVersion_ != treesVersion()) {
+        all_.clear();
+        collect(Items(), all_);
+        allIndex_.clear();
+        allVersion_ = treesVersion();
+        allValid_ = true;
+    }
+    return all_;
+}
+
+int TTreeView::GlobalIndexOf(const TTreeViewItem* item) const {
+    const std::vector<TTreeViewItem*>& all = allItems();
+    // The places are looked up once per state of the trees.
+    if (allIndex_.empty() && !all.empty())
+        for (std::size_t i = 0; i < all.size(); ++i)
+            allIndex_.emplace(all[i], static_cast<int>(i));
+    const auto it = allIndex_.find(item);
+    return it != allIndex_.end() ? it->second : -1;
 }
 
 TTreeViewItem* TTreeView::ItemByGlobalIndex(int index) const {
-    const std::vector<TTreeViewItem*> all = AllItems();
+    const std::vector<TTreeViewItem*>& all = allItems();
     return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(index)] : nullptr;
 }
 
@@ -249,7 +256,13 @@ void TTreeView::ChildrenChanged() {
     TStyledControl::ChildrenChanged();
 }
 
+void TTreeView::ChildRemoved(TFmxObject& child) {
+    items_.removed(*this, child);
+    TStyledControl::ChildRemoved(child);
+}
+
 void TTreeView::ChildAppended(TFmxObject& child) {
+    items_.appended(*this, child);
     auto* item = dynamic_cast<TTreeViewItem*>(&child);
     QTreeWidget* v = view();
     if (item == nullptr || v == nullptr) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/gui/framework/TControl.h"
+#include "engine/modules/core/ChildrenOf.h"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class QTreeWidget;
@@ -21,14 +24,16 @@ public:
     TTreeView();
     ~TTreeView() override;
 
-    std::vector<TTreeViewItem*> Items() const;
-    int Count() const { return static_cast<int>(Items().size()); }
+    std::vector<TTreeViewItem*> Items() const { return items_.of(*this); }
+    int Count() const { return static_cast<int>(items_.of(*this).size()); }
     // Raises the list's index error out of range.
     TTreeViewItem& Item(int index) const;
     TTreeViewItem* ItemByIndex(int index) const;
     // Every item, depth first.
-    std::vector<TTreeViewItem*> AllItems() const;
-    int GlobalCount() const { return static_cast<int>(AllItems().size()); }
+    std::vector<TTreeViewItem*> AllItems() const { return allItems(); }
+    int GlobalCount() const { return static_cast<int>(allItems().size()); }
+    // The item's place among AllItems, or -1.
+    int GlobalIndexOf(const TTreeViewItem* item) const;
     TTreeViewItem* ItemByGlobalIndex(int index) const;
     // The items whose IsExpanded is set.
     int CountExpanded() const;
@@ -60,11 +65,19 @@ protected:
     // children put every row in place again.
     void ChildrenChanged() override;
     void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
     void placeChild(FmxQtObject& child) override;
 
 private:
     QTreeWidget* view() const;
+    // Every item, depth first, worked out again after any tree changed.
+    const std::vector<TTreeViewItem*>& allItems() const;
 
+    ChildrenOf<TTreeViewItem> items_;
+    mutable std::vector<TTreeViewItem*> all_;
+    mutable std::unordered_map<const TTreeViewItem*, int> allIndex_;
+    mutable std::uint64_t allVersion_ = 0;
+    mutable bool allValid_ = false;
     bool showCheckboxes_ = false;
     bool quiet_ = false;
 };

@@ -76,14 +76,6 @@ void TTreeViewItem::SetIsSelected(bool selected) {
     node_->setSelected(selected);
 }
 
-std::vector<TTreeViewItem*> TTreeViewItem::Items() const {
-    std::vector<TTreeViewItem*> out;
-    for (TFmxObject* c : Children())
-        if (auto* item = dynamic_cast<TTreeViewItem*>(c))
-            out.push_back(item);
-    return out;
-}
-
 TTreeViewItem& TTreeViewItem::Item(int index) const {
     TTreeViewItem* item = ItemByIndex(index);
     if (item == nullptr)
@@ -92,7 +84,7 @@ TTreeViewItem& TTreeViewItem::Item(int index) const {
 }
 
 TTreeViewItem* TTreeViewItem::ItemByIndex(int index) const {
-    const std::vector<TTreeViewItem*> items = Items();
+    const std::vector<TTreeViewItem*>& items = items_.of(*this);
     return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
                                                                  : nullptr;
 }
@@ -136,9 +128,7 @@ int TTreeViewItem::GlobalIndex() const {
     TTreeView* tree = TreeView();
     if (tree == nullptr)
         return -1;
-    const std::vector<TTreeViewItem*> all = tree->AllItems();
-    const auto it = std::find(all.begin(), all.end(), this);
-    return it != all.end() ? static_cast<int>(it - all.begin()) : -1;
+    return tree->GlobalIndexOf(this);
 }
 
 void TTreeViewItem::applyState() {
@@ -153,10 +143,18 @@ void TTreeViewItem::applyState() {
 }
 
 void TTreeViewItem::detach() {
+    // The last row is taken without a search: items freed from the last
+    // (Clear) cost the same whatever their number.
     if (QTreeWidgetItem* up = node_->parent()) {
-        up->removeChild(node_);
+        const int last = up->childCount() - 1;
+        if (last >= 0 && up->child(last) == node_)
+            up->takeChild(last);
+        else
+            up->removeChild(node_);
     } else if (QTreeWidget* view = node_->treeWidget()) {
-        view->takeTopLevelItem(view->indexOfTopLevelItem(node_));
+        const int last = view->topLevelItemCount() - 1;
+        view->takeTopLevelItem(last >= 0 && view->topLevelItem(last) == node_ ? last
+                                                                                : view->indexOfTopLevelItem(node_));
     }
 }
 
@@ -175,7 +173,13 @@ void TTreeViewItem::ChildrenChanged() {
     syncRows(*node_, Items());
 }
 
+void TTreeViewItem::ChildRemoved(TFmxObject& child) {
+    items_.removed(*this, child);
+    TTextControl::ChildRemoved(child);
+}
+
 void TTreeViewItem::ChildAppended(TFmxObject& child) {
+    items_.appended(*this, child);
     if (auto* item = dynamic_cast<TTreeViewItem*>(&child))
         appendRow(*node_, *item);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/gui/framework/TControl.h"
+#include "engine/modules/core/ChildrenOf.h"
 
 #include <vector>
 
@@ -30,8 +31,8 @@ public:
 
     // The child items in order; Item raises the list's index error out of
     // range, ItemByIndex gives nullptr.
-    std::vector<TTreeViewItem*> Items() const;
-    int Count() const { return static_cast<int>(Items().size()); }
+    std::vector<TTreeViewItem*> Items() const { return items_.of(*this); }
+    int Count() const { return static_cast<int>(items_.of(*this).size()); }
     TTreeViewItem& Item(int index) const;
     TTreeViewItem* ItemByIndex(int index) const;
     // The item of this branch (this one or below) at a point given from
@@ -58,11 +59,13 @@ protected:
     // children put every row in place again.
     void ChildrenChanged() override;
     void ChildAppended(TFmxObject& child) override;
+    void ChildRemoved(TFmxObject& child) override;
     void placeChild(FmxQtObject& child) override;
 
 private:
     void detach();
 
+    ChildrenOf<TTreeViewItem> items_;
     TreeNode* node_;
     bool expanded_ = false;
     bool checked_ = false;

@@ -86,16 +86,37 @@ TFmxObject::~TFmxObject() {
         std::erase(freedObjects(), this);
 }
 
+namespace {
+
+std::uint64_t gTreesVersion = 0;
+
+// Every widget put into a parent waits for a polish request that only the
+// event loop delivers, and a Qt object destroyed with events waiting looks
+// through all that wait: they are delivered first, or freeing many objects
+// one after another (or a tree's children) would cost the square of their
+// number.
+void deliverPolishRequests() {
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+}
+
+} // namespace
+
+std::uint64_t TFmxObject::treesVersion() {
+    return gTreesVersion;
+}
+
+void TFmxObject::childrenChanging() {
+    ++childrenVersion_;
+    ++gTreesVersion;
+}
+
 void TFmxObject::DestroyChildren() {
+    childrenChanging();
     std::vector<TFmxObject*> children = std::move(children_);
     children_.clear();
-    // Every widget put into a parent waits for a polish request that only
-    // the event loop delivers, and a Qt object destroyed with events waiting
-    // looks through all that wait: they are delivered first, once for the
-    // whole tree, or freeing many children would cost the square of their
-    // number.
-    if (!children.empty() && QCoreApplication::instance() != nullptr)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    if (!children.empty())
+        deliverPolishRequests();
     for (TFmxObject* c : children) {
         c->parent_ = nullptr;
         delete c;
@@ -134,8 +155,11 @@ void TFmxObject::insertChild(int index, TFmxObject* child) {
             old->ChildLeaving(*child);
         ChildComing(*child);
     }
-    if (old != nullptr)
+    if (old != nullptr) {
+        old->childrenChanging();
         eraseChild(old->children_, child);
+    }
+    childrenChanging();
     index = std::clamp(index, 0, ChildrenCount());
     const bool appended = index == ChildrenCount() && old != this;
     children_.insert(children_.begin() + index, child);
@@ -153,6 +177,7 @@ void TFmxObject::insertChild(int index, TFmxObject* child) {
 void TFmxObject::takeChild(TFmxObject* child) {
     if (!destroying_)
         ChildLeaving(*child);
+    childrenChanging();
     eraseChild(children_, child);
     child->parent_ = nullptr;
     if (!destroying_)
@@ -179,6 +204,7 @@ void TFmxObject::SetIndex(int index) {
     if (parent_ == nullptr)
         return;
     auto& siblings = parent_->children_;
+    parent_->childrenChanging();
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
@@ -207,6 +233,7 @@ void TFmxObject::Exchange(TFmxObject* a, TFmxObject* b) {
     auto ib = std::find(children_.begin(), children_.end(), b);
     if (ia == children_.end() || ib == children_.end() || ia == ib)
         return;
+    childrenChanging();
     std::iter_swap(ia, ib);
     ChildrenExchanged(*a, *b);
 }
@@ -311,6 +338,7 @@ void TFmxObject::destroyByScript() {
     // Whatever the teardown lets run sees the object gone.
     letGoOfScripts(gone);
     if (mayBeDestroyed()) {
+        deliverPolishRequests();
         delete this;
         return;
     }
@@ -336,6 +364,7 @@ void TFmxObject::DestroyFreedObjects() {
     while (!freedObjects().empty()) {
         std::vector<TFmxObject*> batch;
         batch.swap(freedObjects());
+        deliverPolishRequests();
         for (TFmxObject* f : batch) {
             if (EventUnderWay() || f->SubtreeBusy()) {
                 waiting.push_back(f);

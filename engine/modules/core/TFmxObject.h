@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 namespace mb {
@@ -48,6 +49,11 @@ public:
     int ChildrenCount() const { return static_cast<int>(children_.size()); }
     TFmxObject* Child(int index) const;
     const std::vector<TFmxObject*>& Children() const { return children_; }
+    // Changes whenever the children or their order change, so that what is
+    // worked out from them can be kept until then.
+    std::uint64_t childrenVersion() const { return childrenVersion_; }
+    // Changes whenever any object's children or their order change.
+    static std::uint64_t treesVersion();
 
     void AddObject(TFmxObject* child);
     void InsertObject(int index, TFmxObject* child);
@@ -185,6 +191,8 @@ private:
 
     TFmxObject* parent_ = nullptr;
     std::vector<TFmxObject*> children_; // owned
+    std::uint64_t childrenVersion_ = 0;
+    void childrenChanging();
     int busy_ = 0;
     bool released_ = false;   // out of the scripts' reach (freed, or what it hangs on)
     bool freed_ = false;      // freed by the script, waiting in the list of freed objects
