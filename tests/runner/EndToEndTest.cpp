@@ -1,4 +1,6 @@
-#include "support/TestSupport.h"
+// MallowbrineEx itself, started as a user or a scheduler would start it.
+
+#include "ProgramFixture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,61 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
-// MallowbrineEx itself, in console mode, with its data folder in a temporary folder.
-namespace {
-
-class MallowbrineEx : public ::testing::Test {
-protected:
-    mbtest::ProcessResult run(const QStringList& args) {
-        return mbtest::runProcess(mbtest::binPath("MallowbrineEx"), args, consoleEnv(), 60000, {},
-                                  tmp_.path());
-    }
-    // A console run with the test's data folder.
-    QProcessEnvironment consoleEnv() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MALLOWBRINE_DATA_DIR", data());
-        env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
-        env.insert("MALLOWBRINE_HEADLESS", "1");
-        return env;
-    }
-    QStringList lines(const mbtest::ProcessResult& r) {
-        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
-    }
-    // Writes a script into the test's folder and returns its name there.
-    QString script(const QString& name, const QByteArray& text) {
-        mbtest::writeFile(tmp_.filePath(name), text);
-        return name;
-    }
-    // The run time's digits vary; everything else must match.
-    QStringList stable(QStringList ls) {
-        for (QString& l : ls)
-            l.replace(QRegularExpression("^(Run|Build) time: \\d+\\.\\d\\d\\d seconds$"),
-                      "\\1 time: #.### seconds");
-        return ls;
-    }
-    QString logText() const {
-        const QStringList files = logFiles();
-        return files.size() == 1 ? QString::fromUtf8(mbtest::readFile(data() + "/Logs/" + files[0]))
-                                 : QString();
-    }
-    // In a window (offscreen): the lines go to the window, not to standard output.
-    QProcessEnvironment windowEnv() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MALLOWBRINE_DATA_DIR", data());
-        env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
-        env.remove("MALLOWBRINE_HEADLESS");
-        env.insert("DISPLAY", ":0");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        return env;
-    }
-    QString data() const { return tmp_.filePath("data"); }
-    QString file(const QString& name) const { return tmp_.filePath(name); }
-    QStringList logFiles() const { return QDir(data() + "/Logs").entryList(QDir::Files); }
-
-    mbtest::TempDir tmp_;
-};
-
-} // namespace
+using runnere2e::MallowbrineEx;
+using runnere2e::recordTexts;
 
 TEST_F(MallowbrineEx, RunsThatEndBeforeTheScript) {
     struct Case {
@@ -526,184 +475,6 @@ TEST_F(MallowbrineEx, StandardErrorStaysEmptyWithoutASessionRuntimeFolder) {
     }
 }
 
-namespace {
-
-// A script that says when it loops (a line and a file "looping"), asking for
-// its log file first.
-QByteArray loopingScript(const QByteArray& first = {}) {
-    return "var i: Integer;\nbegin\n  LogToFile(True);\n" + first +
-           "  Log('looping');\n  StringToFile('now', 'ready');\n  FileRename('ready', 'looping');\n  i := "
-           "0;\n  while True do\n    i := i + "
-           "1;\nend.\n";
-}
-
-// Whether the process has a handler for the signal (it has come far enough
-// to abort its run rather than end at once).
-bool catches(qint64 pid, int sig) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
-    return false;
-}
-
-// MallowbrineEx started in the background, to be sent signals.
-class Started {
-public:
-    Started(const QProcessEnvironment& env, const QString& dir, const QStringList& args) {
-        p_.setProcessEnvironment(env);
-        p_.setWorkingDirectory(dir);
-        p_.start(mbtest::binPath("MallowbrineEx"), args);
-        p_.waitForStarted(30000);
-    }
-    ~Started() {
-        if (p_.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
-            p_.waitForFinished(5000);
-        }
-    }
-    // Waits until the condition holds while the program runs.
-    bool waitUntil(const std::function<bool()>& condition) {
-        QElapsedTimer t;
-        t.start();
-        while (p_.state() == QProcess::Running && !t.hasExpired(30000)) {
-            if (condition())
-                return true;
-            QThread::msleep(5);
-        }
-        return condition();
-    }
-    // Waits until the signal would abort the run.
-    bool waitUntilItCatches(int sig) {
-        return waitUntil([this, sig] { return catches(p_.processId(), sig); });
-    }
-    bool waitFor(const QString& file) {
-        return waitUntil([&file] { return QFileInfo::exists(file); });
-    }
-    void send(int sig) { ASSERT_EQ(::kill(static_cast<pid_t>(p_.processId()), sig), 0); }
-    // The exit code once it ended by itself; -1 when it did not, or was killed.
-    int finish() {
-        if (!p_.waitForFinished(30000))
-            return -1;
-        out_ = p_.readAllStandardOutput();
-        return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
-    }
-    QByteArray out() const { return out_; }
-
-private:
-    QProcess p_;
-    QByteArray out_;
-};
-
-} // namespace
-
-TEST_F(MallowbrineEx, SignalsAbortTheRun) {
-    struct Case {
-        int sig;
-        QByteArray first;
-        int exitCode;
-    } cases[] = {
-        {SIGINT, "", 2},
-        {SIGTERM, "", 2},
-        {SIGHUP, "", 2},
-        {SIGTERM, "  SetExitCode(5);\n", 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sig);
-        QFile::remove(file("looping"));
-        for (const QString& f : logFiles())
-            QFile::remove(data() + "/Logs/" + f);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MALLOWBRINE_DATA_DIR", data());
-        env.insert("MALLOWBRINE_HEADLESS", "1");
-        Started p(env, tmp_.path(), {script("loop.qlavpas", loopingScript(c.first))});
-        ASSERT_TRUE(p.waitFor(file("looping")));
-        p.send(c.sig);
-        EXPECT_EQ(p.finish(), c.exitCode);
-        const QStringList ls = stable(QString::fromUtf8(p.out()).split('\n', Qt::SkipEmptyParts));
-        EXPECT_EQ(ls.mid(ls.size() - 2),
-                  (QStringList{"Run time: #.### seconds", "Script execution aborted"}));
-        // The lines reach the log file as in any run that ends.
-        EXPECT_TRUE(logText().contains("Information>Script execution aborted>\r\n"))
-            << logText().toStdString();
-    }
-}
-
-// In a window, nobody may be there to close it (a logout, "systemctl stop"):
-// a signal aborts the run as the Abort button does, then the program ends.
-TEST_F(MallowbrineEx, InAWindowSignalsAbortTheRunAndEndTheProgram) {
-    struct Case {
-        const char* name;
-        int sig;
-        QByteArray first;
-        int exitCode;
-    } cases[] = {
-        {"term.qlavpas", SIGTERM, "", 2},
-        {"int.qlavpas", SIGINT, "", 2},
-        {"hup.qlavpas", SIGHUP, "", 2},
-        {"coded.qlavpas", SIGTERM, "  SetExitCode(5);\n", 5},
-        // A question of the script waits for an answer: it ends with Cancel.
-        {"asks.qlavpas", SIGTERM,
-         "  StringToFile('now', 'ready');\n  FileRename('ready', 'looping');\n"
-         "  MessageDlg('Go on?', mtConfirmation, mbYes + mbNo, 0);\n",
-         2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(file("looping"));
-        for (const QString& f : logFiles())
-            QFile::remove(data() + "/Logs/" + f);
-        Started p(windowEnv(), tmp_.path(), {script(c.name, loopingScript(c.first))});
-        ASSERT_TRUE(p.waitFor(file("looping")));
-        p.send(c.sig);
-        EXPECT_EQ(p.finish(), c.exitCode);
-        const QStringList records = logText().split("\r\n", Qt::SkipEmptyParts);
-        ASSERT_GE(records.size(), 2) << logText().toStdString();
-        EXPECT_TRUE(records[records.size() - 2].contains("]Information>Run time: "));
-        EXPECT_TRUE(records.last().endsWith("]Information>Script execution aborted>"));
-    }
-}
-
-// A signal that comes when the run is over, or before it begins, does not
-// change what the run was: the window closes with the run's own status.
-TEST_F(MallowbrineEx, ASignalClosesTheWindowWithTheRunsStatus) {
-    struct Case {
-        const char* name; // nullptr: no script at all
-        QByteArray text;
-        int exitCode;
-        bool waitForLog; // the signal comes once the run has written its log
-    } cases[] = {
-        {"done.qlavpas", "begin\n  LogToFile(True);\n  Log('done');\nend.\n", 0, true},
-        {"failed.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n  i := 0;\n  i := 1 div i;\nend.\n",
-         1, true},
-        {"set.qlavpas", "begin\n  LogToFile(True);\n  SetExitCode(1000);\nend.\n", 255, true},
-        // These fail before anything runs, whenever the signal comes.
-        {nullptr, "", 1, false},
-        {"missing.qlavpas", "", 1, false},
-        {"broken.qlavpas", "begin\n  Log(1 +);\nend.\n", 1, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name ? c.name : "no script");
-        for (const QString& f : logFiles())
-            QFile::remove(data() + "/Logs/" + f);
-        QStringList args;
-        if (c.name != nullptr)
-            args << (c.text.isEmpty() ? QString(c.name) : script(c.name, c.text));
-        Started p(windowEnv(), tmp_.path(), args);
-        if (c.waitForLog) {
-            ASSERT_TRUE(p.waitUntil([this] {
-                const QString text = logText();
-                return text.contains(">Run time: ") || text.contains(">Runtime error: ");
-            }));
-        }
-        ASSERT_TRUE(p.waitUntilItCatches(SIGTERM));
-        p.send(SIGTERM);
-        EXPECT_EQ(p.finish(), c.exitCode);
-    }
-}
-
 // Without a signal the window stays until it is closed; a script that quits
 // closes it with the status its run earned.
 TEST_F(MallowbrineEx, QuitClosesTheWindowWithTheRunsStatus) {
@@ -785,21 +556,6 @@ TEST_F(MallowbrineEx, LongScriptNamesGetTheirLogFile) {
             1);
     }
 }
-
-namespace {
-
-// The texts of the records of a log file, in order.
-QStringList recordTexts(const QByteArray& bytes) {
-    QStringList texts;
-    static const QRegularExpression record("^\\[[^\\]]+\\]Information>(.*)>$");
-    for (const QString& line : QString::fromUtf8(bytes).split("\r\n", Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = record.match(line);
-        texts << (m.hasMatch() ? m.captured(1).replace(">>", ">") : "not a record: " + line);
-    }
-    return texts;
-}
-
-} // namespace
 
 // Runs of one script started together with one data folder (jobs of a
 // scheduler that share it) name one log file when they start in the same

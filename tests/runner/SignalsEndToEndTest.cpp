@@ -1,0 +1,114 @@
+// The program and the signals that end its run: Ctrl+C, SIGTERM and SIGHUP
+// abort it as the Abort button does, on the console and in a window.
+
+#include "ProgramFixture.h"
+
+using runnere2e::catches;
+using runnere2e::loopingScript;
+using runnere2e::MallowbrineEx;
+using runnere2e::Started;
+
+TEST_F(MallowbrineEx, SignalsAbortTheRun) {
+    struct Case {
+        int sig;
+        QByteArray first;
+        int exitCode;
+    } cases[] = {
+        {SIGINT, "", 2},
+        {SIGTERM, "", 2},
+        {SIGHUP, "", 2},
+        {SIGTERM, "  SetExitCode(5);\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        QFile::remove(file("looping"));
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MALLOWBRINE_DATA_DIR", data());
+        env.insert("MALLOWBRINE_HEADLESS", "1");
+        Started p(env, tmp_.path(), {script("loop.qlavpas", loopingScript(c.first))});
+        ASSERT_TRUE(p.waitFor(file("looping")));
+        p.send(c.sig);
+        EXPECT_EQ(p.finish(), c.exitCode);
+        const QStringList ls = stable(QString::fromUtf8(p.out()).split('\n', Qt::SkipEmptyParts));
+        EXPECT_EQ(ls.mid(ls.size() - 2),
+                  (QStringList{"Run time: #.### seconds", "Script execution aborted"}));
+        // The lines reach the log file as in any run that ends.
+        EXPECT_TRUE(logText().contains("Information>Script execution aborted>\r\n"))
+            << logText().toStdString();
+    }
+}
+
+// In a window, nobody may be there to close it (a logout, "systemctl stop"):
+// a signal aborts the run as the Abort button does, then the program ends.
+TEST_F(MallowbrineEx, InAWindowSignalsAbortTheRunAndEndTheProgram) {
+    struct Case {
+        const char* name;
+        int sig;
+        QByteArray first;
+        int exitCode;
+    } cases[] = {
+        {"term.qlavpas", SIGTERM, "", 2},
+        {"int.qlavpas", SIGINT, "", 2},
+        {"hup.qlavpas", SIGHUP, "", 2},
+        {"coded.qlavpas", SIGTERM, "  SetExitCode(5);\n", 5},
+        // A question of the script waits for an answer: it ends with Cancel.
+        {"asks.qlavpas", SIGTERM,
+         "  StringToFile('now', 'ready');\n  FileRename('ready', 'looping');\n"
+         "  MessageDlg('Go on?', mtConfirmation, mbYes + mbNo, 0);\n",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file("looping"));
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        Started p(windowEnv(), tmp_.path(), {script(c.name, loopingScript(c.first))});
+        ASSERT_TRUE(p.waitFor(file("looping")));
+        p.send(c.sig);
+        EXPECT_EQ(p.finish(), c.exitCode);
+        const QStringList records = logText().split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(records.size(), 2) << logText().toStdString();
+        EXPECT_TRUE(records[records.size() - 2].contains("]Information>Run time: "));
+        EXPECT_TRUE(records.last().endsWith("]Information>Script execution aborted>"));
+    }
+}
+
+// A signal that comes when the run is over, or before it begins, does not
+// change what the run was: the window closes with the run's own status.
+TEST_F(MallowbrineEx, ASignalClosesTheWindowWithTheRunsStatus) {
+    struct Case {
+        const char* name; // nullptr: no script at all
+        QByteArray text;
+        int exitCode;
+        bool waitForLog; // the signal comes once the run has written its log
+    } cases[] = {
+        {"done.qlavpas", "begin\n  LogToFile(True);\n  Log('done');\nend.\n", 0, true},
+        {"failed.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n  i := 0;\n  i := 1 div i;\nend.\n",
+         1, true},
+        {"set.qlavpas", "begin\n  LogToFile(True);\n  SetExitCode(1000);\nend.\n", 255, true},
+        // These fail before anything runs, whenever the signal comes.
+        {nullptr, "", 1, false},
+        {"missing.qlavpas", "", 1, false},
+        {"broken.qlavpas", "begin\n  Log(1 +);\nend.\n", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "no script");
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        QStringList args;
+        if (c.name != nullptr)
+            args << (c.text.isEmpty() ? QString(c.name) : script(c.name, c.text));
+        Started p(windowEnv(), tmp_.path(), args);
+        if (c.waitForLog) {
+            ASSERT_TRUE(p.waitUntil([this] {
+                const QString text = logText();
+                return text.contains(">Run time: ") || text.contains(">Runtime error: ");
+            }));
+        }
+        ASSERT_TRUE(p.waitUntilItCatches(SIGTERM));
+        p.send(SIGTERM);
+        EXPECT_EQ(p.finish(), c.exitCode);
+    }
+}
