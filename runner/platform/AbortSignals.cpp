@@ -14,11 +14,24 @@ constexpr int kAbortSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<AbortHandler> g_handler{nullptr};
 std::atomic<int> g_received{0};
+// The signals that have our handler; the others kept what the caller gave.
+std::atomic<unsigned> g_handled{0};
 // The pipe's ends; the handler writes one byte to the second.
 std::atomic<int> g_readEnd{-1};
 std::atomic<int> g_writeEnd{-1};
 static_assert(std::atomic<AbortHandler>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
+
+unsigned bitOf(int sig) {
+    return 1u << sig;
+}
+
+// Whether the process was started with the signal ignored (nohup, a
+// background job of a shell that has no job control).
+bool ignoredByCaller(int sig) {
+    struct sigaction old {};
+    return ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
 
 bool setAction(int sig, void (*fn)(int)) {
     struct sigaction sa {};
@@ -68,14 +81,24 @@ bool installAbortSignals(AbortHandler onSignal) {
         g_writeEnd.store(ends[1]);
     }
     bool ok = g_writeEnd.load() >= 0;
-    for (int sig : kAbortSignals)
-        ok = setAction(sig, onAbortSignal) && ok;
+    for (int sig : kAbortSignals) {
+        // What the caller set to be ignored stays ignored, as in any program
+        // that nohup or a shell starts: the hangup nohup exists for must not
+        // abort the run.
+        if (!(g_handled.load() & bitOf(sig)) && ignoredByCaller(sig))
+            continue;
+        if (setAction(sig, onAbortSignal))
+            g_handled.fetch_or(bitOf(sig));
+        else
+            ok = false;
+    }
     return ok;
 }
 
 void removeAbortSignals() {
     for (int sig : kAbortSignals)
-        setAction(sig, SIG_DFL);
+        if (g_handled.fetch_and(~bitOf(sig)) & bitOf(sig))
+            setAction(sig, SIG_DFL);
     g_handler.store(nullptr);
     closePipe();
 }

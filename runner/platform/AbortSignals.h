@@ -7,10 +7,13 @@ namespace mb::platform {
 // stop the way the Abort button stops it, and make abortSignalFd() readable,
 // so that an event loop learns of it. A second one of them ends the process at
 // once, as it would without a handler: the way out of a run that does not
-// stop. False when a handler could not be installed.
+// stop. A signal that the process was started with ignored (nohup, a
+// background job of a shell) gets no handler and stays ignored. False when a
+// handler could not be installed.
 using AbortHandler = void (*)();
 bool installAbortSignals(AbortHandler onSignal);
-// Puts the default actions back.
+// Puts the default actions back where a handler was installed; an ignored
+// signal stays ignored.
 void removeAbortSignals();
 // A descriptor that becomes readable when one of the signals came; -1 when
 // there is none (before installAbortSignals, or when no pipe could be made).

@@ -75,6 +75,25 @@ TEST(Platform, AbortSignalsCallTheHandlerAndWakeAnEventLoop) {
     }
 }
 
+// A signal that the process was started with ignored (nohup, a background
+// job of a shell) stays ignored: it neither aborts the run nor ends the
+// process, while the others abort as before.
+TEST(Platform, SignalsTheCallerIgnoredStayIgnored) {
+    for (int ignored : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(ignored);
+        g_signals = 0;
+        ASSERT_NE(std::signal(ignored, SIG_IGN), SIG_ERR);
+        ASSERT_TRUE(mb::platform::installAbortSignals(&countSignal));
+        ASSERT_EQ(::raise(ignored), 0);
+        EXPECT_EQ(g_signals.load(), 0);
+        const int other = ignored == SIGTERM ? SIGHUP : SIGTERM;
+        ASSERT_EQ(::raise(other), 0);
+        EXPECT_EQ(g_signals.load(), 1);
+        mb::platform::removeAbortSignals();
+        EXPECT_EQ(std::signal(ignored, SIG_DFL), SIG_IGN); // still ignored afterwards
+    }
+}
+
 // A run that does not stop is ended by the second signal, as the signal
 // would have ended it without a handler.
 TEST(PlatformDeathTest, ASecondAbortSignalEndsTheProcessAtOnce) {

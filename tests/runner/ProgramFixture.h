@@ -94,12 +94,25 @@ inline bool catches(qint64 pid, int sig) {
 // MallowbrineEx started in the background, to be sent signals.
 class Started {
 public:
-    Started(const QProcessEnvironment& env, const QString& dir, const QStringList& args) {
+    Started(const QProcessEnvironment& env, const QString& dir, const QStringList& args,
+            const QString& ignoredSignal = {}) {
         p_.setProcessEnvironment(env);
         p_.setWorkingDirectory(dir);
-        p_.start(mbtest::binPath("MallowbrineEx"), args);
+        if (ignoredSignal.isEmpty()) {
+            p_.start(mbtest::binPath("MallowbrineEx"), args);
+        } else {
+            // As nohup, or a shell for a background job, starts it: with the
+            // signal ignored (the shell's exec keeps the process).
+            p_.start(QStringLiteral("/bin/sh"),
+                     QStringList{"-c", "trap '' " + ignoredSignal + "; exec \"$0\" \"$@\"",
+                                 mbtest::binPath("MallowbrineEx")} +
+                         args);
+        }
         p_.waitForStarted(30000);
     }
+    qint64 pid() const { return p_.processId(); }
+    // Whether it ended within the time.
+    bool endsWithin(int ms) { return p_.waitForFinished(ms); }
     ~Started() {
         if (p_.state() != QProcess::NotRunning) {
             ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
@@ -124,7 +137,12 @@ public:
     bool waitFor(const QString& file) {
         return waitUntil([&file] { return QFileInfo::exists(file); });
     }
-    void send(int sig) { ASSERT_EQ(::kill(static_cast<pid_t>(p_.processId()), sig), 0); }
+    // Never to a process that has ended: 0 would name the test's own group.
+    void send(int sig) {
+        const pid_t pid = static_cast<pid_t>(p_.processId());
+        ASSERT_GT(pid, 0) << "the program has ended";
+        ASSERT_EQ(::kill(pid, sig), 0);
+    }
     // The exit code once it ended by itself; -1 when it did not, or was killed.
     int finish() {
         if (!p_.waitForFinished(30000))

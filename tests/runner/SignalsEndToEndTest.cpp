@@ -112,3 +112,37 @@ TEST_F(MallowbrineEx, ASignalClosesTheWindowWithTheRunsStatus) {
         EXPECT_EQ(p.finish(), c.exitCode);
     }
 }
+
+// A signal that the caller set to be ignored stays ignored (nohup, a
+// background job of a shell without job control): the run goes on, and the
+// signals that are not ignored still abort it, on the console and in a window.
+TEST_F(MallowbrineEx, SignalsTheCallerIgnoredStayIgnored) {
+    struct Case {
+        const char* ignored;
+        int sent;  // ignored: the run goes on
+        int abort; // then this one aborts it
+    } cases[] = {
+        {"HUP", SIGHUP, SIGTERM},
+        {"INT", SIGINT, SIGTERM},
+        {"TERM", SIGTERM, SIGINT},
+    };
+    for (const bool window : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.ignored) + (window ? " in a window" : " on the console"));
+            QFile::remove(file("looping"));
+            for (const QString& f : logFiles())
+                QFile::remove(data() + "/Logs/" + f);
+            Started p(window ? windowEnv() : consoleEnv(), tmp_.path(),
+                      {script("nohup.qlavpas", loopingScript())}, c.ignored);
+            ASSERT_TRUE(p.waitFor(file("looping")));
+            p.send(c.sent);
+            ASSERT_FALSE(p.endsWithin(500)) << "the ignored signal ended the run";
+            p.send(c.abort);
+            EXPECT_EQ(p.finish(), 2);
+            const QStringList records = logText().split("\r\n", Qt::SkipEmptyParts);
+            ASSERT_GE(records.size(), 2) << logText().toStdString();
+            EXPECT_TRUE(records[records.size() - 2].contains("]Information>Run time: "));
+            EXPECT_TRUE(records.last().endsWith("]Information>Script execution aborted>"));
+        }
+    }
+}
