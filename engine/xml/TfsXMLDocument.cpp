@@ -5,6 +5,7 @@
 
 #include "engine/values/ScriptError.h"
 #include "shared/platform/NativeFile.h"
+#include "shared/platform/ReplacementFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -59,15 +60,11 @@ void TfsXMLDocument::LoadFromFile(const QString& fileName) {
 }
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const {
-    // A refused tree leaves the file as it was.
+    // A refused tree, or a write that fails, leaves the file as it was.
     TfsXMLWriter::CheckRootItem(*root_);
-    QFile file;
     QString why;
-    if (openNativeFile(file, fileName, QIODevice::WriteOnly | QIODevice::Truncate, &why) != 0)
+    if (!replaceFileContent(fileName, saveToBytes(), &why))
         raiseError(ErrorKind::FileCreate, fileName, why);
-    SaveToStream(file);
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        throw ScriptError(QStringLiteral("EWriteError"), QStringLiteral("Stream write error"));
 }
 
 void TfsXMLDocument::loadFromBytes(const QByteArray& bytes) {

@@ -2,10 +2,10 @@
 
 #include "runner/clients/LocalSource.h"
 #include "runner/clients/TransferError.h"
+#include "shared/platform/ReplacementFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -17,10 +17,6 @@
 namespace mb {
 
 namespace {
-
-constexpr int kTemporaryTries = 16;
-// Longer names get a temporary name of their own, within the 255 bytes a name may have.
-constexpr qsizetype kLongestNameInTemporary = 200;
 
 QString because(const QString& path) {
     return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
@@ -189,19 +185,9 @@ void LocalTarget::opened() {
             failed("not a regular file");
         return;
     }
-    const QByteArray stem = name_.size() <= kLongestNameInTemporary ? name_ : QByteArray("download");
-    for (int i = 0; i < kTemporaryTries && fd_ < 0; ++i) {
-        const QByteArray candidate =
-            '.' + stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
-        fd_ = ::openat(folderFd_, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
-        if (fd_ >= 0)
-            temporary_ = candidate;
-        else if (errno != EEXIST)
-            failed();
-    }
+    fd_ = createTemporaryBeside(folderFd_, name_, QByteArrayLiteral("download"), 0600, temporary_);
     if (fd_ < 0)
-        failed("no temporary name was free");
+        failed(errno == EEXIST ? "no temporary name was free" : nullptr);
 }
 
 void LocalTarget::write(qint64 pos, const char* data, qint64 len) {

@@ -2,6 +2,7 @@
 
 #include "engine/values/ScriptError.h"
 #include "runner/platform/FileHandle.h"
+#include "shared/platform/ReplacementFile.h"
 #include "shared/text/NameInMessage.h"
 
 namespace mb {
@@ -10,10 +11,9 @@ using platform::FileHandle;
 
 namespace {
 
-[[noreturn]] void raiseWrite(const QString& fileName, const FileHandle& f) {
-    throw ScriptError(
-        QStringLiteral("EWriteError"),
-        QStringLiteral("Cannot write file \"%1\". %2").arg(nameInMessage(fileName), f.errorText()));
+[[noreturn]] void raiseWrite(const QString& fileName, const QString& why) {
+    throw ScriptError(QStringLiteral("EWriteError"),
+                      QStringLiteral("Cannot write file \"%1\". %2").arg(nameInMessage(fileName), why));
 }
 
 } // namespace
@@ -25,14 +25,18 @@ std::mutex& FileTextLock() {
 
 void WriteAnsiToFile(const QByteArray& bytes, const QString& fileName, const std::atomic<bool>* abort) {
     std::lock_guard guard(FileTextLock());
-    FileHandle f;
-    f.watchAbort(abort);
-    // Emptied only once the lock is held, so a file that another program is
-    // writing keeps its content.
-    if (!f.open(fileName, FileHandle::Access::WriteOrCreate) || !f.tryLockForWriting() || !f.truncate(0))
-        raiseError(ErrorKind::FileCreate, fileName, f.errorText());
-    if (!f.writeAll(bytes) || !f.close())
-        raiseWrite(fileName, f);
+    // A file that another program has open for writing (it holds the lock)
+    // keeps its content; the lock is held until the new content is in place.
+    FileHandle current;
+    if (current.open(fileName, FileHandle::Access::Write) && !current.tryLockForWriting())
+        raiseError(ErrorKind::FileCreate, fileName, current.errorText());
+    // Written beside the file and put in its place when whole: a failed or
+    // aborted write leaves the file as it was.
+    ReplacementFile f;
+    if (!f.open(fileName))
+        raiseError(ErrorKind::FileCreate, fileName, FileHandle::errorText(f.error()));
+    if (!f.writeAll(bytes, abort) || !f.commit())
+        raiseWrite(fileName, FileHandle::errorText(f.error()));
 }
 
 bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName, const std::atomic<bool>* abort) {
@@ -41,8 +45,15 @@ bool AppendAnsiToFile(const QByteArray& bytes, const QString& fileName, const st
     f.watchAbort(abort);
     if (!f.open(fileName, FileHandle::Access::AppendOrCreate) || !f.tryLockForWriting())
         return false;
-    if (!f.writeAll(bytes) || !f.close())
-        raiseWrite(fileName, f);
+    const std::int64_t size = f.status().size;
+    if (!f.writeAll(bytes)) {
+        // An append is whole or not there: a failed or aborted one is cut off again.
+        const QString why = f.errorText();
+        f.truncate(size);
+        raiseWrite(fileName, why);
+    }
+    if (!f.close())
+        raiseWrite(fileName, f.errorText());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "runner/platform/FileSystem.h"
 #include "shared/paths/FilePaths.h"
 #include "shared/platform/NativePath.h"
+#include "shared/platform/ReplacementFile.h"
 #include "shared/text/LosslessUtf8.h"
 #include "shared/text/NameInMessage.h"
 
@@ -41,8 +42,13 @@ bool addFiles(const QString& fileMask, const QString& zipFile) {
     if (matches.isEmpty() && !archive.exists)
         return false;
 
+    // The archive is rewritten beside itself and renamed into place: an
+    // archive behind a link is the one the link points to, and the link stays.
+    const QByteArray archiveName = followFinalLinks(nativePath(zipFile));
+    if (archiveName.isEmpty())
+        return false;
     int error = 0;
-    zip_t* za = zip_open(nativePath(zipFile).constData(), ZIP_CREATE, &error);
+    zip_t* za = zip_open(archiveName.constData(), ZIP_CREATE, &error);
     if (!za)
         return false;
     zip_register_cancel_callback_with_state(za, &cancelWhenAborted, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include "runner/platform/FileHandle.h"
 #include "runner/platform/FileSystem.h"
 #include "runner/platform/Trash.h"
+#include "shared/platform/ReplacementFile.h"
 #include "shared/text/NameInMessage.h"
 
 #include <algorithm>
@@ -64,19 +65,18 @@ bool FileCopy(const QString& src, const QString& dst) {
     const FileStatus from = in.status();
     if (from.isDir)
         raiseError(ErrorKind::FileOpen, src, platform::systemErrorText(EISDIR));
-    FileHandle out;
-    out.watchAbort(&MF().Aborted);
-    if (!out.open(dst, FileHandle::Access::WriteOrCreate))
-        raiseError(ErrorKind::FileCreate, dst, out.errorText());
-    // Emptying the target first would destroy the source when both are one file.
-    if (out.status().sameFileAs(from))
+    // The copy goes beside the target and takes its place when whole: an
+    // abort or an error leaves the file that was there as it was.
+    ReplacementFile out;
+    if (!out.open(dst))
+        raiseError(ErrorKind::FileCreate, dst, FileHandle::errorText(out.error()));
+    if (out.targetExists() && out.targetDevice() == from.device && out.targetInode() == from.inode)
         raiseError(ErrorKind::FileCreate, dst, QStringLiteral("Source and target are the same file"));
-    if (!out.truncate(0))
-        raiseError(ErrorKind::FileCreate, dst, out.errorText());
-    if (!out.copyFrom(in) || !out.close())
-        throw ScriptError(
-            QStringLiteral("EWriteError"),
-            QStringLiteral("Cannot copy file \"%1\" to \"%2\". %3").arg(src, dst, out.errorText()));
+    const bool copied = in.copyTo(out.fd());
+    if (!copied || !out.commit())
+        throw ScriptError(QStringLiteral("EWriteError"),
+                          QStringLiteral("Cannot copy file \"%1\" to \"%2\". %3")
+                              .arg(src, dst, copied ? FileHandle::errorText(out.error()) : in.errorText()));
     return true;
 }
 

@@ -22,8 +22,10 @@ bool DirectoryExists(const QString& fileName);
 // An empty path raises "Unable to create directory".
 bool ForceDirectories(const QString& path);
 bool FileDelete(const QString& fileName);
-// Copies the content of src into dst (created or emptied). Raises ScriptError on
-// any failure, also when both name the same file.
+// Copies the content of src into dst: into a file beside it that takes its
+// place when whole (shared/platform/ReplacementFile.h), so that a copy that
+// fails or is aborted leaves dst as it was. Raises ScriptError on any
+// failure, also when both name the same file.
 bool FileCopy(const QString& src, const QString& dst);
 // Times of the first matching entry in local time; -1 when nothing matches.
 TDateTime FileCreationDT(const QString& fileName);

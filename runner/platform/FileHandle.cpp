@@ -1,5 +1,6 @@
 #include "runner/platform/FileHandle.h"
 
+#include "shared/platform/CopyData.h"
 #include "shared/platform/NativePath.h"
 
 #include <algorithm>
@@ -9,15 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace mb::platform {
 
 namespace {
 constexpr std::int64_t kChunk = 1 << 20;
-// Per call of the kernel's copy: large, so that big files take few calls, and
-// small enough that an abort is seen soon on slow media too.
-constexpr size_t kKernelChunk = size_t(16) << 20;
 
 // A write lock on the whole file, held by the open file (not the process).
 int writeLock(int fd, int command) {
@@ -132,12 +129,12 @@ bool FileHandle::open(const QString& path, Access access, unsigned createMode) {
     return true;
 }
 
-QString FileHandle::errorText() const {
-    if (error_ == kNotARegularFile)
+QString FileHandle::errorText(int error) {
+    if (error == kNotARegularFile)
         return QStringLiteral("Not a regular file");
-    if (error_ == kAborted)
+    if (error == kAborted || error == ECANCELED)
         return QStringLiteral("The run was aborted");
-    return systemErrorText(error_);
+    return systemErrorText(error);
 }
 
 bool FileHandle::aborted() {
@@ -245,40 +242,18 @@ bool FileHandle::sync() {
 }
 
 bool FileHandle::copyFrom(FileHandle& source) {
-    // The kernel copies without a round trip through user space where it can.
-    for (;;) {
-        if (aborted())
-            return false;
-        const ssize_t n = ::copy_file_range(source.fd_, nullptr, fd_, nullptr, kKernelChunk, 0);
-        if (n == 0)
-            return true;
-        if (n > 0)
-            continue;
-        if (errno == EINTR)
-            continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM)
-            break;
-        if (errno == EBADF)
-            break;
-        return fail();
-    }
-    std::vector<char> buf(static_cast<size_t>(kChunk));
-    for (;;) {
-        if (aborted())
-            return false;
-        const ssize_t n = ::read(source.fd_, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error_ = errno;
-            source.error_ = errno;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!writeAll(buf.data(), n))
-            return false;
-    }
+    if (copyFileData(source.fd_, fd_, abort_) >= 0)
+        return true;
+    error_ = errno == ECANCELED ? kAborted : errno;
+    source.error_ = error_;
+    return false;
+}
+
+bool FileHandle::copyTo(int targetFd) {
+    if (copyFileData(fd_, targetFd, abort_) >= 0)
+        return true;
+    error_ = errno == ECANCELED ? kAborted : errno;
+    return false;
 }
 
 bool FileHandle::close() {

@@ -37,7 +37,10 @@ public:
     bool open(const QString& path, Access access, unsigned createMode = 0666);
     bool isOpen() const { return fd_ >= 0; }
     int error() const { return error_; }
-    QString errorText() const;
+    QString errorText() const { return errorText(error_); }
+    // The text of an error number of these handles or the system's; an
+    // ECANCELED from a write that an abort stopped reads as kAborted.
+    static QString errorText(int error);
 
     // Reads, writes and copies check this flag between blocks and fail once
     // it is set (the run was aborted), so a long copy on slow media ends soon.
@@ -67,6 +70,9 @@ public:
     bool sync();
     // Copies the rest of source (from its position) to this file's position.
     bool copyFrom(FileHandle& source);
+    // Copies the rest of this file (from its position) to the descriptor's
+    // position; the errors, reading or writing, are this handle's.
+    bool copyTo(int targetFd);
     // Closes the descriptor; false when the system reports a late write error.
     bool close();
 

@@ -1,5 +1,6 @@
 #include "DateValues.h"
 #include "engine/values/ScriptError.h"
+#include "runner/core/TMF.h"
 #include "runner/library/AddToZip.h"
 #include "runner/library/FileOperations.h"
 #include "runner/library/TempFiles.h"
@@ -15,7 +16,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +239,85 @@ TEST_F(FileFunctions, FileCopyFailuresRaise) {
         EXPECT_EQ(readFile(p("src")), QByteArray("content"));
     }
     EXPECT_FALSE(QFileInfo::exists(p("out")));
+}
+
+// A write that an abort (Ctrl+C, SIGTERM, the Abort button) or the file
+// system (a full disk) stops half-way raises, and leaves the file that was
+// there as it was, with nothing partial beside it.
+TEST_F(FileFunctions, AWriteStoppedHalfWayLeavesTheFileAsItWas) {
+    const QByteArray big(512 * 1024, 'n');
+    file("src.bin", big);
+    struct rlimit unlimited {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto previousXfsz = std::signal(SIGXFSZ, SIG_IGN);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writers[] = {
+        {"FileCopy", [&] { FileCopy(p("src.bin"), p("kept.txt")); }},
+        {"StringToFile", [&] { StringToFile(QString::fromLatin1(big), p("kept.txt")); }},
+        {"AppendStringToFile", [&] { AppendStringToFile(QString::fromLatin1(big), p("kept.txt")); }},
+    };
+    const struct {
+        const char* what;
+        std::function<void(bool)> stop; // true before the write, false after it
+        QString message;
+    } stops[] = {
+        {"aborted", [](bool on) { MF().Aborted = on; }, "The run was aborted"},
+        {"the file system refuses the rest",
+         [&](bool on) {
+             struct rlimit small = unlimited;
+             small.rlim_cur = on ? 64 * 1024 : unlimited.rlim_cur;
+             ::setrlimit(RLIMIT_FSIZE, &small);
+         },
+         "File too large"},
+    };
+    for (const auto& w : writers) {
+        for (const auto& s : stops) {
+            SCOPED_TRACE(std::string(w.what) + ", " + s.what);
+            file("kept.txt", "old content");
+            ASSERT_EQ(::chmod(QFile::encodeName(p("kept.txt")).constData(), 0640), 0);
+            s.stop(true);
+            QString message;
+            try {
+                w.write();
+            } catch (const ScriptError& e) {
+                message = e.message();
+            }
+            s.stop(false);
+            EXPECT_TRUE(message.endsWith(s.message)) << message.toStdString();
+            EXPECT_EQ(readFile(p("kept.txt")), QByteArray("old content"));
+            EXPECT_EQ(mbtest::fileMode(p("kept.txt")), 0640u);
+            EXPECT_EQ(mbtest::filesUnder(tmp.path()), (QStringList{"kept.txt", "src.bin"}));
+        }
+    }
+    std::signal(SIGXFSZ, previousXfsz);
+}
+
+// The new content takes the file's place with the file's mode; a link at the
+// name stays, and the file it points to gets the content.
+TEST_F(FileFunctions, WritesKeepTheModeAndFollowALink) {
+    file("src.bin", "copied");
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> write;
+        QByteArray content;
+    } writers[] = {
+        {"FileCopy", [&](const QString& to) { FileCopy(p("src.bin"), to); }, "copied"},
+        {"StringToFile", [&](const QString& to) { StringToFile(QStringLiteral("text"), to); }, "text"},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        QFile::remove(p("link"));
+        file("real.txt", "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(p("real.txt")).constData(), 0604), 0);
+        link("real.txt", "link");
+        w.write(p("link"));
+        EXPECT_EQ(readFile(p("real.txt")), w.content);
+        EXPECT_EQ(QFileInfo(p("link")).symLinkTarget(), p("real.txt"));
+        EXPECT_EQ(mbtest::fileMode(p("real.txt")), 0604u);
+        EXPECT_EQ(mbtest::filesUnder(tmp.path()), (QStringList{"link", "real.txt", "src.bin"}));
+    }
 }
 
 TEST_F(FileFunctions, FileTimes) {

@@ -80,10 +80,22 @@ void LibraryScript::start(QProcess& p, const QByteArray& script) {
 }
 
 ScriptResult LibraryScript::run(const QByteArray& script, const QStringList& params) {
+    EXPECT_TRUE(mbtest::writeFile(work(QStringLiteral("job.qlavpas")), script));
+    return runProgram(mbtest::binPath("MallowbrineEx"), QStringList{QStringLiteral("job.qlavpas")} + params);
+}
+
+ScriptResult LibraryScript::runWithFileSizeLimit(const QByteArray& script, qint64 maxFileBytes) {
+    EXPECT_TRUE(mbtest::writeFile(work(QStringLiteral("job.qlavpas")), script));
+    return runProgram(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("trap '' XFSZ; exec prlimit --fsize=%1 -- \"$0\" job.qlavpas").arg(maxFileBytes),
+         mbtest::binPath("MallowbrineEx")});
+}
+
+ScriptResult LibraryScript::runProgram(const QString& program, const QStringList& args) {
     const QString name = QStringLiteral("job.qlavpas");
-    EXPECT_TRUE(mbtest::writeFile(work(name), script));
-    const mbtest::ProcessResult p = mbtest::runProcess(
-        mbtest::binPath("MallowbrineEx"), QStringList{name} + params, environment(), 120000, {}, work());
+    const mbtest::ProcessResult p = mbtest::runProcess(program, args, environment(), 120000, {}, work());
     ScriptResult r;
     r.exitCode = p.exitCode;
     r.crashed = p.crashed;

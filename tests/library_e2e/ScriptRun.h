@@ -34,6 +34,9 @@ protected:
 
     // Writes the script into the working folder and runs it there.
     ScriptResult run(const QByteArray& script, const QStringList& params = {});
+    // run() with every file the program writes limited to maxFileBytes: a
+    // write beyond fails, as on a full disk (the limit's signal is ignored).
+    ScriptResult runWithFileSizeLimit(const QByteArray& script, qint64 maxFileBytes);
     // Writes the script and starts the run without waiting for it (the test
     // stops it by its PID).
     void start(QProcess& p, const QByteArray& script);
@@ -58,6 +61,7 @@ protected:
 
 private:
     QProcessEnvironment environment() const;
+    ScriptResult runProgram(const QString& program, const QStringList& args);
 };
 
 // A PascalScript string expression of s (quotes doubled, CR LF as CRLF).

@@ -320,3 +320,55 @@ TEST_F(LibraryScript, FileFunctionsOnANamedPipe) {
     EXPECT_FALSE(QFileInfo::exists(work("p/copy.txt")));
     EXPECT_EQ(mbtest::readFile(work("p/a.txt")), "source");
 }
+
+// Every function and class of a script that writes a file it names: a write
+// that the file system stops half-way (a full disk; here a limit on the size
+// of files) raises and leaves the file that was there as it was, with nothing
+// partial beside it.
+TEST_F(LibraryScript, AWriteThatFailsHalfWayLeavesTheFileAsItWas) {
+    const QByteArray big = mbtest::pattern(200 * 1024);
+    put("big.bin", big);
+    put("small.txt", "small");
+    const QStringList kept{"append.txt", "copy.bin", "doc.xml",    "blob.bin", "list.txt",
+                           "memory.bin", "pic.bmp",  "string.txt", "conf.ini"};
+    for (const QString& name : kept)
+        put("w/" + name, "old");
+    auto attempt = [](const QByteArray& what, const QByteArray& statement) {
+        return "  try\n    " + statement + ";\n    Log('" + what + ": written');\n  except\n    Log('" +
+               what + ": ' + ExceptionMessage);\n  end;\n";
+    };
+    const QByteArray body =
+        "  S := FileToString('big.bin');\n" + attempt("StringToFile", "StringToFile(S, 'w/string.txt')") +
+        attempt("AppendStringToFile", "AppendStringToFile(S, 'w/append.txt')") +
+        attempt("FileCopy", "FileCopy('big.bin', 'w/copy.bin')") +
+        "  L := TStringList.Create;\n  L.Text := S;\n" +
+        attempt("TStringList", "L.SaveToFile('w/list.txt')") +
+        "  M := TMemoryStream.Create;\n  M.LoadFromFile('big.bin');\n" +
+        attempt("TMemoryStream", "M.SaveToFile('w/memory.bin')") +
+        "  T := 'xxxxxxxxxx';\n  for N := 1 to 14 do\n    T := T + T;\n"
+        "  X := TfsXMLDocument.Create;\n  X.Root.Name := 'r';\n  X.Root.Prop['a'] := T;\n" +
+        attempt("TfsXMLDocument", "X.SaveToFile('w/doc.xml')") + "  P := TBitmap.Create(300, 300);\n" +
+        attempt("TBitmap", "P.SaveToFile('w/pic.bmp')") +
+        "  D := TDataSet.Create(nil);\n  D.FieldDefs.Add('B', ftBlob, 0, False);\n  D.Open;\n  D.Append;\n"
+        "  D.Fields[0].AsString := S;\n  D.Post;\n" +
+        attempt("TBlobField", "TBlobField(D.Fields[0]).SaveToFile('w/blob.bin')") +
+        "  I := TIniFile.Create('w/conf.ini');\n" + attempt("TIniFile", "I.WriteString('s', 'k', S)") +
+        "  I.Free;\n  Log(B(AddToZip('small.txt', 'w/arch.zip')) + B(AddToZip('big.bin', 'w/arch.zip')));\n";
+    const ScriptResult r = runWithFileSizeLimit(
+        withHelpers(
+            "var S, T: string; N: Integer; L: TStringList; M: TMemoryStream; X: TfsXMLDocument; P: TBitmap; "
+            "D: TDataSet; I: TIniFile;\n",
+            body),
+        64 * 1024);
+    EXPECT_TRUE(r.completed) << r.out.constData() << r.err.constData();
+    for (const QString& line : r.lines)
+        EXPECT_FALSE(line.endsWith(": written")) << line.toStdString();
+    for (const QString& name : kept)
+        EXPECT_EQ(mbtest::readFile(work("w/" + name)), "old") << name.toStdString();
+    // The archive keeps what the first call put in it.
+    EXPECT_TRUE(r.lines.contains("TF")) << r.out.constData();
+    QStringList all = kept;
+    all << "arch.zip";
+    all.sort();
+    EXPECT_EQ(mbtest::filesUnder(work("w")), all);
+}

@@ -1,6 +1,7 @@
 #include "engine/gui/graphics/TBitmap.h"
 
 #include "engine/gui/graphics/TCanvas.h"
+#include "engine/modules/core/FileShareLock.h"
 #include "engine/modules/core/TStream.h"
 #include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
@@ -159,11 +160,16 @@ void TBitmap::SaveToFile(const QString& fileName) const {
         throw ScriptError(QStringLiteral("EInvalidGraphic"),
                           QStringLiteral("Cannot save the picture %1: unknown picture format")
                               .arg(nameInMessage(fileName)));
-    QImageWriter writer(fileName, format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     // An empty bitmap is written as one transparent pixel: no format holds nothing.
     const QImage out = image_.isNull() ? blank(1, 1) : image_;
     if (!writer.write(out))
         raiseError(ErrorKind::FileCreate, fileName, writer.errorString());
+    buffer.close();
+    saveWholeFile(fileName, bytes);
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {

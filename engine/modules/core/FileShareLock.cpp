@@ -1,6 +1,9 @@
 #include "engine/modules/core/FileShareLock.h"
 
+#include "engine/values/ScriptError.h"
+#include "shared/platform/NativeFile.h"
 #include "shared/platform/NativePath.h"
+#include "shared/platform/ReplacementFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +18,10 @@ namespace {
 
 QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString inUseByAnotherStream() {
+    return QStringLiteral("The file is in use by another stream.");
 }
 
 } // namespace
@@ -61,8 +68,7 @@ OpenedFile openSharedFile(const QString& path, FileAccess access, ShareLock lock
         if (rc < 0) {
             const int err = errno;
             ::close(fd);
-            result.error =
-                err == EWOULDBLOCK ? QStringLiteral("The file is in use by another stream.") : errnoText(err);
+            result.error = err == EWOULDBLOCK ? inUseByAnotherStream() : errnoText(err);
             return result;
         }
     }
@@ -79,6 +85,20 @@ OpenedFile openSharedFile(const QString& path, FileAccess access, ShareLock lock
 void closeSharedFile(int fd) {
     if (fd >= 0)
         ::close(fd); // nothing was written through it, so there is nothing to report
+}
+
+void saveWholeFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = nativePath(path);
+    const int held = isNativeFile(path) ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (held >= 0) {
+        const bool free = ::flock(held, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        ::close(held);
+        if (!free)
+            raiseError(ErrorKind::FileCreate, path, inUseByAnotherStream());
+    }
+    QString why;
+    if (!replaceFileContent(path, bytes, &why))
+        raiseError(ErrorKind::FileCreate, path, why);
 }
 
 } // namespace mb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace mb {
@@ -20,5 +21,13 @@ struct OpenedFile {
 OpenedFile openSharedFile(const QString& path, FileAccess access, ShareLock lock);
 // Closes a descriptor that nothing took over.
 void closeSharedFile(int fd);
+
+// Replaces the whole content of the file at path with bytes, as the
+// SaveToFile of every script class does: written beside the file and put in
+// its place when whole (shared/platform/ReplacementFile.h), so that a failed
+// write leaves it as it was. A file that a stream holds exclusively is
+// refused, as creating a stream on it would be. Raises "Cannot create file"
+// on failure.
+void saveWholeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace mb

@@ -1,5 +1,6 @@
 #include "engine/modules/core/TMemoryStream.h"
 
+#include "engine/modules/core/FileShareLock.h"
 #include "engine/modules/core/TFileStream.h"
 #include "engine/values/ScriptError.h"
 
@@ -53,9 +54,7 @@ void TMemoryStream::SaveToStream(TStream& target) const {
 }
 
 void TMemoryStream::SaveToFile(const QString& fileName) const {
-    TFileStream file;
-    file.Open(fileName, TFileStream::fmCreate);
-    SaveToStream(file);
+    saveWholeFile(fileName, data_);
 }
 
 } // namespace mb

@@ -1,6 +1,7 @@
 #include "engine/modules/core/TStrings.h"
 
 #include "engine/builtins/LocaleText.h"
+#include "engine/modules/core/FileShareLock.h"
 #include "engine/modules/core/TFileStream.h"
 #include "engine/objects/ObjectHandles.h"
 #include "engine/values/ScriptError.h"
@@ -110,16 +111,14 @@ void TStrings::LoadFromStream(TStream& stream) {
 }
 
 void TStrings::SaveToFile(const QString& fileName) const {
-    // Refused before the file is opened, which would empty it.
+    // Refused before anything is written.
     QByteArray bytes;
     try {
         bytes = encodeTextFile(Text(), format_);
     } catch (const TextFileError& e) {
         raiseError(ErrorKind::FileCreate, fileName, QString::fromUtf8(e.what()));
     }
-    TFileStream file;
-    file.Open(fileName, TFileStream::fmCreate);
-    file.WriteBytes(bytes);
+    saveWholeFile(fileName, bytes);
 }
 
 void TStrings::SaveToStream(TStream& stream) const {

@@ -2,6 +2,7 @@
 
 #include "engine/events/TfsEventBridges.h"
 #include "engine/modules/ClassTable.h"
+#include "engine/modules/core/FileShareLock.h"
 #include "engine/modules/core/TStream.h"
 #include "engine/modules/core/TStrings.h"
 #include "engine/modules/data/DataClasses.h"
@@ -100,15 +101,6 @@ QByteArray readFile(const QString& name) {
     return f.readAll();
 }
 
-void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile f;
-    QString why;
-    if (openNativeFile(f, name, QIODevice::WriteOnly | QIODevice::Truncate, &why) != 0)
-        raiseError(ErrorKind::FileCreate, name, why);
-    if (f.write(bytes) != bytes.size())
-        raiseError(ErrorKind::FileCreate, name, f.errorString());
-}
-
 const ClassMember kBlobField[] = {
     method("procedure LoadFromFile(const FileName: String)",
            [](ScriptObject* o, BuiltinArgs& a) {
@@ -120,7 +112,7 @@ const ClassMember kBlobField[] = {
            }),
     method("procedure SaveToFile(const FileName: String)",
            [](ScriptObject* o, BuiltinArgs& a) {
-               return done([&] { writeFile(argText(a, 0), field(o).blobBytes()); });
+               return done([&] { saveWholeFile(argText(a, 0), field(o).blobBytes()); });
            }),
     method("procedure SaveToStream(Stream: TStream)",
            [](ScriptObject* o, BuiltinArgs& a) {

@@ -1,7 +1,8 @@
 #include "engine/modules/ini/TIniFile.h"
 
 #include "engine/values/ScriptError.h"
-#include "shared/platform/ReplaceFile.h"
+#include "shared/platform/NativePath.h"
+#include "shared/platform/ReplacementFile.h"
 #include "shared/text/TextFile.h"
 
 namespace mb {
@@ -25,7 +26,10 @@ void TIniFile::save() {
     } catch (const TextFileError& e) {
         throw failed(QStringLiteral(". ") + QString::fromUtf8(e.what()));
     }
-    if (path().isEmpty() || !replaceFile(path(), bytes))
+    // Written as every file a script names: beside it, and put in its place
+    // when whole. A name holding a byte that is not UTF-8 stays refused, as
+    // ini files always refused it.
+    if (path().isEmpty() || !pathIsPlainUtf8(path()) || !replaceFileContent(path(), bytes))
         throw failed(QString());
 }
 
