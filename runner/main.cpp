@@ -138,10 +138,11 @@ int main(int argc, char** argv) {
     {
         mb::ScriptRun run(mf);
         code = console ? runOnConsole(mf, run, notice) : runInWindow(app, mf, run);
+        // The console run ends here; what follows only gives memory back (the
+        // objects of a large script take a second).
+        if (console)
+            mb::platform::quickExit(code);
     }
-    // The console run ends here; what follows only gives memory back.
-    if (console)
-        mb::platform::quickExit(code);
     mb::finalizeScriptEngine();
     return code;
 }

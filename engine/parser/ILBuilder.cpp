@@ -3,6 +3,7 @@
 
 #include "engine/parser/ILBuilder.h"
 
+#include "engine/runtime/Interrupt.h"
 #include "engine/runtime/StackGuard.h"
 #include "engine/script/TfsScript.h"
 #include "engine/statements/TfsStatements.h"
@@ -132,6 +133,7 @@ ILBuilder::StatementBuilder ILBuilder::statementBuilder(const QString& name) {
 void ILBuilder::BuildStatement(ILRef e, TfsScript* script, TfsStatement* list) {
     // Statements nest as deep as the source does.
     checkStackDepth();
+    pollCompileAbort();
     // Anything else (empty statements, names, types, parameters) builds nothing.
     if (const StatementBuilder builder = statementBuilder(e.foldedName()))
         (this->*builder)(e, script, list);

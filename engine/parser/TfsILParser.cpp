@@ -2,6 +2,7 @@
 
 #include "engine/language/EngineMessages.h"
 #include "engine/parser/ILBuilder.h"
+#include "engine/runtime/Interrupt.h"
 #include "engine/runtime/StackGuard.h"
 #include "engine/values/ScriptError.h"
 #include "engine/xml/XmlText.h"
@@ -213,6 +214,7 @@ int TfsILParser::skippedFrom(int position) {
 }
 
 bool TfsILParser::walkElement(const GrammarElement& e) {
+    pollCompileAbort();
     const int pos0 = parser_.Position();
     size_t count0 = state_.out.size();
     const ILTree::Mark mark = tree_->mark();

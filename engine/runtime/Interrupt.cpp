@@ -9,6 +9,10 @@ namespace mb {
 namespace detail {
 std::atomic<bool> gScriptInterrupt{false};
 std::atomic<bool> gInterruptRequested{false};
+
+void compileAborted() {
+    throw AbortedBeforeRun{};
+}
 } // namespace detail
 
 void requestScriptInterrupt() noexcept {

@@ -26,6 +26,20 @@ extern std::atomic<bool> gInterruptRequested;
 static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt request must be lock-free");
 } // namespace detail
 
+// Compiling looks at the request too: a large script takes seconds to walk and
+// build, and an abort asked for meanwhile (a signal while the program starts)
+// ends the compilation there. Compile then raises AbortedBeforeRun, which the
+// compiler's own error handling lets pass; nothing of the script has run. The
+// host raises it too where loading or building a script stops for an abort.
+struct AbortedBeforeRun {};
+namespace detail {
+[[noreturn, gnu::cold, gnu::noinline]] void compileAborted();
+}
+inline void pollCompileAbort() {
+    if (detail::gInterruptRequested.load(std::memory_order_relaxed)) [[unlikely]]
+        detail::compileAborted();
+}
+
 // The check itself: raises a pending error; true when a request was pending
 // and has now been turned into a Terminate of the script's main program.
 bool takeScriptInterrupt(TfsScript* program);

@@ -18,7 +18,6 @@
 #include "shared/locale/FormatSettings.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <exception>
@@ -39,6 +38,12 @@ QString placeIn(const QString& unit, const QString& position) {
     if (unit.isEmpty() || position.isEmpty())
         return position;
     return unit + QLatin1Char(':') + position;
+}
+
+// The seconds since the timer started, with three decimals; 0 when it has not.
+QString elapsedSeconds(const QElapsedTimer& timer) {
+    const double seconds = timer.isValid() ? static_cast<double>(timer.nsecsElapsed()) / 1e9 : 0.0;
+    return formatFixed(seconds, 3, false);
 }
 
 } // namespace
@@ -83,14 +88,15 @@ void ScriptRun::StartupTimerTimer() {
 void ScriptRun::run() {
     LogSink* front = mf_.sink();
     const CommandLine cl = parseCommandLine(mf_.arguments());
-    const bool build = cl.build;
+    build_ = cl.build;
+    timer_.invalidate();
     mf_.ScriptName = cl.scriptName;
     mf_.ParamsForScript = cl.params;
     const QString& name = mf_.ScriptName;
     const QString built = builtScriptFileName(name);
 
     if (front) {
-        if (build) {
+        if (build_) {
             front->scriptCaption(QStringLiteral("Building: %1").arg(fileNamePart(built)));
             front->status(QStringLiteral("Building: %1").arg(built), siBuilding);
         } else {
@@ -100,9 +106,11 @@ void ScriptRun::run() {
     }
     mf_.logFile().setFileName(logFileNameFor(mf_.logsDir(), name, QDateTime::currentDateTime()));
 
-    auto aborted = [&] {
-        if (front)
-            front->status(QStringLiteral("Aborted: %1").arg(name), siAborted);
+    // Loading and compiling a large script take seconds: an abort that came
+    // meanwhile (or while the program started) ends the run there.
+    auto stopIfAborted = [this] {
+        if (mf_.Aborted)
+            throw AbortedBeforeRun{};
     };
 
     try {
@@ -118,8 +126,9 @@ void ScriptRun::run() {
                 front->runFinished();
             return;
         }
+        stopIfAborted();
         if (cl.builtScript()) {
-            fsScript_->SetLines(loadBuiltScriptFile(name));
+            fsScript_->SetLines(loadBuiltScriptFile(name, &mf_.Aborted));
         } else {
             const ScriptFileText script = loadScriptFile(name);
             if (script.firstLineNotUtf8 > 0)
@@ -139,55 +148,82 @@ void ScriptRun::run() {
         for (const QString& p : mf_.ParamsForScript)
             parameters_->Add(p);
         api::RegisterScriptApi(*fsScript_, name, parameters_.get());
-        if (build)
+        if (build_)
             mf_.Log(TMF::lvStart, QStringLiteral("Building compiled executable script..."));
+        stopIfAborted();
 
         if (fsScript_->Compile()) {
-            QElapsedTimer timer;
-            timer.start();
-            if (build) {
-                // The built file is as open as its source, never more: it
-                // holds the whole script, passwords included.
-                const platform::FileStatus source = platform::fileStatus(name);
-                saveBuiltScript(built, joinScriptLines(fsScript_->Lines()),
-                                source.exists ? source.mode & 0777 : 0600);
+            stopIfAborted();
+            timer_.start();
+            if (build_) {
+                build(built);
             } else {
                 execute();
-            }
-            const QString seconds = formatFixed(static_cast<double>(timer.nsecsElapsed()) / 1e9, 3, false);
-            // Decided once, as the lines report it: a signal after them ends
-            // the program but does not change what the run was.
-            const bool wasAborted = mf_.Aborted;
-            outcome_ = wasAborted ? RunOutcome::Aborted : RunOutcome::Succeeded;
-            if (build) {
-                mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(seconds));
-                mf_.Log(TMF::lvInfo, QStringLiteral("Built: %1").arg(built));
-                if (front)
-                    front->status(QStringLiteral("Built: %1").arg(built), siBuilt);
-            } else {
-                mf_.Log(TMF::lvRunTime, QStringLiteral("Run time: %1 seconds").arg(seconds));
-                if (front)
-                    front->status(QStringLiteral("Finished running: %1").arg(name), siFinished);
-            }
-            if (wasAborted) {
-                mf_.Log(TMF::lvAborted, QStringLiteral("Script execution aborted"));
-                aborted();
+                // Decided once, as the lines report it: a signal after them ends
+                // the program but does not change what the run was.
+                const bool wasAborted = mf_.Aborted;
+                outcome_ = wasAborted ? RunOutcome::Aborted : RunOutcome::Succeeded;
+                reportEnd(wasAborted);
             }
         } else {
             mf_.Log(TMF::lvError,
                     QStringLiteral("Runtime error: %1 [%2]")
                         .arg(fsScript_->ErrorMsg(), placeIn(fsScript_->ErrorUnit(), fsScript_->ErrorPos())));
-            aborted();
+            statusAborted();
         }
+    } catch (const AbortedBeforeRun&) {
+        outcome_ = RunOutcome::Aborted;
+        reportEnd(true);
     } catch (...) {
         // Errors of any kind read as the script would see them; one that the
-        // abort caused (a transfer it cut) is the abort's.
+        // abort caused (a copy or a transfer it cut) is the abort's, and the
+        // run ends as every aborted run does.
         const ScriptError e = currentScriptError();
-        outcome_ = mf_.Aborted ? RunOutcome::Aborted : RunOutcome::Failed;
+        const bool wasAborted = mf_.Aborted;
+        outcome_ = wasAborted ? RunOutcome::Aborted : RunOutcome::Failed;
         mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), failedAt_)));
-        aborted();
+        if (wasAborted)
+            reportEnd(true);
+        else
+            statusAborted();
     }
     finish();
+}
+
+void ScriptRun::build(const QString& builtName) {
+    // The built file is as open as its source, never more: it holds the
+    // whole script, passwords included. An abort while it is enciphered
+    // leaves no file.
+    const platform::FileStatus source = platform::fileStatus(mf_.ScriptName);
+    if (!saveBuiltScript(builtName, joinScriptLines(fsScript_->Lines()),
+                         source.exists ? source.mode & 0777 : 0600, &mf_.Aborted))
+        throw AbortedBeforeRun{};
+    outcome_ = RunOutcome::Succeeded;
+    mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(elapsedSeconds(timer_)));
+    mf_.Log(TMF::lvInfo, QStringLiteral("Built: %1").arg(builtName));
+    if (LogSink* front = mf_.sink())
+        front->status(QStringLiteral("Built: %1").arg(builtName), siBuilt);
+}
+
+void ScriptRun::reportEnd(bool aborted) {
+    const QString seconds = elapsedSeconds(timer_);
+    LogSink* front = mf_.sink();
+    if (build_) {
+        mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(seconds));
+    } else {
+        mf_.Log(TMF::lvRunTime, QStringLiteral("Run time: %1 seconds").arg(seconds));
+        if (front && !aborted)
+            front->status(QStringLiteral("Finished running: %1").arg(mf_.ScriptName), siFinished);
+    }
+    if (aborted) {
+        mf_.Log(TMF::lvAborted, QStringLiteral("Script execution aborted"));
+        statusAborted();
+    }
+}
+
+void ScriptRun::statusAborted() {
+    if (LogSink* front = mf_.sink())
+        front->status(QStringLiteral("Aborted: %1").arg(mf_.ScriptName), siAborted);
 }
 
 void ScriptRun::execute() {

@@ -2,6 +2,7 @@
 
 #include "runner/core/ExitStatus.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -43,6 +44,14 @@ public:
 private:
     void run();
     void execute();
+    // The build's own steps once the script compiled: the built file, unless
+    // the run is aborted first.
+    void build(const QString& builtName);
+    // The lines that end a run whose script executed, or was to execute or be
+    // built when an abort stopped it: the time taken (0 when nothing had
+    // started), then "Script execution aborted" when it was aborted.
+    void reportEnd(bool aborted);
+    void statusAborted();
     void finish();
 
     TMF& mf_;
@@ -50,6 +59,8 @@ private:
     std::unique_ptr<TStringList> parameters_;
     std::unique_ptr<TfsScript> fsScript_;
     bool logFileFailed_ = false;
+    bool build_ = false;
+    QElapsedTimer timer_; // from the start of the execution or the build
     RunOutcome outcome_ = RunOutcome::NotRun;
     QString failedAt_; // where the statement that raised stands ("line:col", after its unit's name)
 };

@@ -1,5 +1,6 @@
 #include "runner/core/ScriptText.h"
 
+#include "engine/runtime/Interrupt.h"
 #include "engine/values/ScriptError.h"
 #include "shared/crypto/BuiltScript.h"
 #include "shared/platform/NativeFile.h"
@@ -57,15 +58,17 @@ ScriptFileText loadScriptFile(const QString& fileName) {
     return script;
 }
 
-QStringList loadBuiltScriptFile(const QString& fileName) {
+QStringList loadBuiltScriptFile(const QString& fileName, const std::atomic<bool>* abort) {
     std::optional<QString> text;
     try {
-        text = loadBuiltScript(fileName);
+        text = loadBuiltScript(fileName, abort);
     } catch (const ScriptError&) {
         throw;
     } catch (const std::exception& e) {
         throw ScriptError(QString::fromUtf8(e.what()));
     }
+    if (abort && abort->load())
+        throw AbortedBeforeRun{};
     if (!text)
         throw ScriptError(QStringLiteral("Invalid data"));
     return splitScriptLines(*text);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace mb {
 
 // A script's text as a list of lines, the way a string list holds text: lines
@@ -27,6 +29,8 @@ ScriptFileText loadScriptFile(const QString& fileName);
 
 // Reads and deciphers a built script. A text that does not decipher raises
 // the ScriptError "Invalid data", so such a file is neither run nor rebuilt.
-QStringList loadBuiltScriptFile(const QString& fileName);
+// Deciphering a large one takes seconds: it stops once *abort is set, with
+// AbortedBeforeRun (engine/runtime/Interrupt.h).
+QStringList loadBuiltScriptFile(const QString& fileName, const std::atomic<bool>* abort = nullptr);
 
 } // namespace mb

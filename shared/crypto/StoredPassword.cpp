@@ -7,6 +7,7 @@
 #include "shared/crypto/TCipher_Rijndael.h"
 #include "shared/crypto/THash_Whirlpool.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -68,6 +69,23 @@ bool equalInConstantTime(const quint8* a, const quint8* b, int size) {
     return difference == 0;
 }
 
+// Blocks of a megabyte (whole cipher blocks, so that the chain runs on as in
+// one call) with a look at the stop flag before each; false once it is set.
+bool codeInBlocks(TDECCipher& cipher, bool encode, const quint8* source, quint8* dest, int size,
+                  StopFlag stop) {
+    static_assert(kStopCheckBlock % 16 == 0);
+    for (int done = 0; done < size; done += kStopCheckBlock) {
+        if (stopRequested(stop))
+            return false;
+        const int length = std::min(kStopCheckBlock, size - done);
+        if (encode)
+            cipher.Encode(source + done, dest + done, length);
+        else
+            cipher.Decode(source + done, dest + done, length);
+    }
+    return !stopRequested(stop);
+}
+
 // Wipes the bytes when the scope ends, also through an exception.
 struct WipeOnExit {
     QByteArray& bytes;
@@ -76,7 +94,8 @@ struct WipeOnExit {
 
 } // namespace
 
-QString EncryptStringWithSeed(const QString& plain, const QString& passPhrase, const QByteArray& seed) {
+QString EncryptStringWithSeed(const QString& plain, const QString& passPhrase, const QByteArray& seed,
+                              StopFlag stop) {
     if (seed.size() != kSeedSize)
         throw std::invalid_argument("EncryptStringWithSeed needs a 16-byte seed");
     QByteArray plainBytes = utf16le(plain);
@@ -87,46 +106,52 @@ QString EncryptStringWithSeed(const QString& plain, const QString& passPhrase, c
     std::memcpy(message.data(), seed.constData(), kSeedSize);
 
     auto cipher = keyedCipher(passPhrase, message.constData());
-    cipher->Encode(plainBytes.constData(), message.data() + kSeedSize, length);
+    if (!codeInBlocks(*cipher, true, reinterpret_cast<const quint8*>(plainBytes.constData()),
+                      reinterpret_cast<quint8*>(message.data()) + kSeedSize, length, stop))
+        return {};
     const QByteArray mac = cipher->CalcMAC();
     std::memcpy(message.data() + kSeedSize + length, mac.constData(), kMacSize);
-    return base64Encode(message);
+    return base64Encode(message, stop);
 }
 
-QString EncryptString(const QString& plain, const QString& passPhrase) {
+QString EncryptString(const QString& plain, const QString& passPhrase, StopFlag stop) {
     QByteArray seed = randomBytes(kSeedSize);
     WipeOnExit wipeSeed{seed};
-    return EncryptStringWithSeed(plain, passPhrase, seed);
+    return EncryptStringWithSeed(plain, passPhrase, seed, stop);
 }
 
-QString DecryptString(const QString& text, const QString& passPhrase) {
-    QByteArray message = base64Decode(text);
+QString DecryptString(const QString& text, const QString& passPhrase, StopFlag stop) {
+    QByteArray message = base64Decode(text, stop);
     WipeOnExit wipeMessage{message};
-    if (message.size() < kSeedSize + kMacSize)
+    if (message.size() < kSeedSize + kMacSize || stopRequested(stop))
         throw EDECException(QStringLiteral("Invalid data"));
     const int length = static_cast<int>(message.size()) - kSeedSize - kMacSize;
     auto cipher = keyedCipher(passPhrase, message.constData());
     quint8* body = reinterpret_cast<quint8*>(message.data()) + kSeedSize;
-    cipher->Decode(body, body, length);
+    if (!codeInBlocks(*cipher, false, body, body, length, stop))
+        throw EDECException(QStringLiteral("Invalid data"));
     const QByteArray mac = cipher->CalcMAC();
     if (!equalInConstantTime(reinterpret_cast<const quint8*>(mac.constData()), body + length, kMacSize))
         throw EDECException(QStringLiteral("Invalid data"));
     return fromUtf16le(body, length);
 }
 
-QString Encrypt3(const QString& plain) {
+QString Encrypt3(const QString& plain, StopFlag stop) {
     QString text = plain;
-    for (const QString& phrase : passPhrases())
-        text = EncryptString(text, phrase);
+    for (const QString& phrase : passPhrases()) {
+        text = EncryptString(text, phrase, stop);
+        if (text.isEmpty())
+            return {};
+    }
     return text;
 }
 
-std::optional<QString> TryDecrypt3(const QString& text) noexcept {
+std::optional<QString> TryDecrypt3(const QString& text, StopFlag stop) noexcept {
     try {
         QString plain = text;
         const auto& phrases = passPhrases();
         for (auto it = phrases.rbegin(); it != phrases.rend(); ++it)
-            plain = DecryptString(plain, *it);
+            plain = DecryptString(plain, *it, stop);
         return plain;
     } catch (...) {
         return std::nullopt;

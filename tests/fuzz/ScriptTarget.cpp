@@ -203,6 +203,9 @@ void runScriptText(const char* syntax, const std::uint8_t* data, std::size_t siz
         compiled = script.Compile();
     } catch (const std::exception&) {
         // A compile error that leaves Compile as an exception is still an error, not a crash.
+    } catch (const mb::AbortedBeforeRun&) {
+        // The watchdog of the input before fired late: this one is not compiled.
+        mb::clearScriptInterrupt();
     }
     if (verbose())
         std::fprintf(stderr, "  %s %s\n",

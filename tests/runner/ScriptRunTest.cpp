@@ -3,9 +3,11 @@
 #include "engine/runtime/Interrupt.h"
 
 #include "runner/core/TMF.h"
+#include "shared/crypto/BuiltScript.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -211,4 +213,106 @@ TEST(ScriptRun, AStopAskedBeforeTheRunBeganAbortsIt) {
                            "status 3 Aborted: " + data.path("early.qlavpas"), "finished"}));
     EXPECT_EQ(o.outcome, mb::RunOutcome::Aborted);
     mb::MF().Aborted = false;
+}
+
+namespace {
+
+// A front on which the run is aborted (the Abort button, a signal) once a line
+// with this text has shown.
+struct AbortingFront : Front {
+    QString at;
+    void logLine(int level, const QString& text) override {
+        Front::logLine(level, text);
+        if (text == at)
+            mb::MF().Aborted = true;
+    }
+};
+
+QStringList withoutDigits(QStringList events) {
+    for (QString& e : events)
+        e.replace(QRegularExpression("(Run|Build) time: \\d+\\.\\d\\d\\d "), "\\1 time: #.### ");
+    return events;
+}
+
+} // namespace
+
+// An error that the abort caused (a copy it cut short) is logged, and the run
+// then ends as every aborted run does: the time, "Script execution aborted",
+// the aborted state. The file that was there stays as it was.
+TEST(ScriptRun, AnErrorTheAbortCausedEndsAsAnAbort) {
+    DataFolder data;
+    mbtest::writeFile(data.path("src.bin"), QByteArray(64 * 1024, 's'));
+    mbtest::writeFile(data.path("dst.bin"), "the copy that was there");
+    const QString script = data.path("copy.qlavpas");
+    mbtest::writeFile(script, QStringLiteral("begin\n  Log('copying');\n  FileCopy('%1', '%2');\nend.\n")
+                                  .arg(data.path("src.bin"), data.path("dst.bin"))
+                                  .toUtf8());
+    mb::TMF& mf = mb::MF();
+    AbortingFront front;
+    front.at = "copying";
+    mf.setSink(&front);
+    mf.FormCreate({script});
+    mb::ScriptRun run(mf);
+    run.StartupTimerTimer();
+    mf.setSink(nullptr);
+    mf.Aborted = false;
+    ASSERT_GE(front.events.size(), 5);
+    EXPECT_EQ(
+        withoutDigits(front.events.mid(front.events.size() - 5)),
+        (QStringList{QStringLiteral("log 4 Runtime error: Cannot copy file \"%1\" to \"%2\". The run was "
+                                    "aborted [3:3]")
+                         .arg(data.path("src.bin"), data.path("dst.bin")),
+                     "log 10 Run time: #.### seconds", "log 6 Script execution aborted",
+                     "status 3 Aborted: " + script, "finished"}));
+    EXPECT_EQ(run.outcome(), mb::RunOutcome::Aborted);
+    EXPECT_EQ(mbtest::readFile(data.path("dst.bin")), "the copy that was there");
+}
+
+// An abort asked for before the script began (a signal while the program
+// started, or while a large script loads or compiles) stops loading,
+// compiling and building: nothing is compiled, so nothing reports a compile
+// error, and no built file is written.
+TEST(ScriptRun, AnAbortStopsLoadingCompilingAndBuilding) {
+    DataFolder data;
+    mbtest::writeFile(data.path("broken.qlavpas"), "begin\n  Log(1 +);\nend.\n");
+    mbtest::writeFile(data.path("job.qlavpas"), "begin\n  Log('never');\nend.\n");
+    mb::saveBuiltScript(data.path("built.qlavpasx"), "begin\r\n  Log('never');\r\nend.\r\n");
+    struct Case {
+        QStringList args;
+        QStringList tail;
+        QString notWritten;
+    } cases[] = {
+        {{data.path("broken.qlavpas")},
+         {"log 1 Loading script: " + data.path("broken.qlavpas"), "log 10 Run time: 0.000 seconds",
+          "log 6 Script execution aborted"},
+         {}},
+        {{data.path("built.qlavpasx")},
+         {"log 1 Loading script: " + data.path("built.qlavpasx"), "log 10 Run time: 0.000 seconds",
+          "log 6 Script execution aborted"},
+         {}},
+        {{"-c", data.path("job.qlavpas")},
+         {"log 1 Loading script: " + data.path("job.qlavpas"), "log 1 Build time: 0.000 seconds",
+          "log 6 Script execution aborted"},
+         data.path("job.qlavpasx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        mb::requestScriptInterrupt();
+        mb::TMF& mf = mb::MF();
+        Front front;
+        mf.setSink(&front);
+        mf.FormCreate(c.args);
+        mb::ScriptRun run(mf);
+        run.StartupTimerTimer();
+        mf.setSink(nullptr);
+        mf.Aborted = false;
+        mb::clearScriptInterrupt();
+        ASSERT_GE(front.events.size(), 5);
+        EXPECT_EQ(front.events.mid(front.events.size() - 5, 3), c.tail);
+        EXPECT_TRUE(front.events.last().startsWith("finished"));
+        EXPECT_EQ(run.outcome(), mb::RunOutcome::Aborted);
+        if (!c.notWritten.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.notWritten));
+        }
+    }
 }

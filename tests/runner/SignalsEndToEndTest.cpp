@@ -91,7 +91,9 @@ TEST_F(MallowbrineEx, ASignalClosesTheWindowWithTheRunsStatus) {
         // These fail before anything runs, whenever the signal comes.
         {nullptr, "", 1, false},
         {"missing.qlavpas", "", 1, false},
-        {"broken.qlavpas", "begin\n  Log(1 +);\nend.\n", 1, false},
+        // A signal before the compile (here while the program starts) stops
+        // it: nothing was compiled, the run was aborted.
+        {"broken.qlavpas", "begin\n  Log(1 +);\nend.\n", 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "no script");
@@ -144,5 +146,51 @@ TEST_F(MallowbrineEx, SignalsTheCallerIgnoredStayIgnored) {
             EXPECT_TRUE(records[records.size() - 2].contains("]Information>Run time: "));
             EXPECT_TRUE(records.last().endsWith("]Information>Script execution aborted>"));
         }
+    }
+}
+
+// SIGTERM in the middle of a long copy: the copy stops, the file that was
+// there stays as it was with nothing partial beside it, and the run ends as
+// every aborted run does: the error the abort caused, "Run time", "Script
+// execution aborted", status 2, on the console and in a window.
+TEST_F(MallowbrineEx, AnAbortedCopyKeepsTheFileThatWasThere) {
+    // A large file with nothing in it: quick to make, long to copy.
+    {
+        QFile huge(file("huge.bin"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(8) << 30));
+    }
+    const QString name =
+        script("copy.qlavpas", "begin\n  LogToFile(True);\n  Log('copying');\n"
+                               "  FileCopy('huge.bin', 'out/target.bin');\n  Log('copied');\nend.\n");
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "in a window" : "on the console");
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        QDir(file("out")).removeRecursively();
+        QDir().mkpath(file("out"));
+        ASSERT_TRUE(mbtest::writeFile(file("out/target.bin"), "the copy that was there"));
+        Started p(window ? windowEnv() : consoleEnv(), tmp_.path(), {name});
+        // The copy is under way once its bytes land anywhere in the folder.
+        ASSERT_TRUE(p.waitUntil([&] {
+            qint64 bytes = 0;
+            for (const QFileInfo& f : QDir(file("out")).entryInfoList(QDir::Files | QDir::Hidden))
+                bytes += f.size();
+            return bytes > 4096;
+        }));
+        p.send(SIGTERM);
+        EXPECT_EQ(p.finish(), 2);
+        EXPECT_EQ(mbtest::readFile(file("out/target.bin")), "the copy that was there");
+        EXPECT_EQ(mbtest::filesUnder(file("out")), QStringList{"target.bin"});
+        const QStringList texts =
+            runnere2e::recordTexts(mbtest::readFile(data() + "/Logs/" + logFiles().value(0)));
+        ASSERT_GE(texts.size(), 4) << texts.join('|').toStdString();
+        EXPECT_EQ(
+            texts.mid(texts.size() - 4, 2),
+            (QStringList{"copying",
+                         "Runtime error: Cannot copy file \"huge.bin\" to \"out/target.bin\". The run was "
+                         "aborted [4:3]"}));
+        EXPECT_TRUE(texts[texts.size() - 2].startsWith("Run time: "));
+        EXPECT_EQ(texts.last(), "Script execution aborted");
     }
 }

@@ -3,6 +3,7 @@
 
 #include "ScriptHost.h"
 
+#include "engine/runtime/Interrupt.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,47 @@ TEST(CompileErrorInUnit, ErrorAfterTheUnitBelongsToTheMainText) {
     host.units.insert(QStringLiteral("good.pas"), QStringLiteral("var G: Integer;\nbegin\nend."));
     EXPECT_FALSE(host.compile(QStringLiteral("uses 'good.pas';\nbegin\n  G := 1;\n  H := 2\nend.")));
     EXPECT_EQ(compileError(host.script), QStringLiteral("Undeclared identifier: 'H' @ 4:4"));
+}
+
+// An abort asked for (a signal while the program starts) stops a compilation
+// that is under way, in each syntax, also in the middle of the text (while a
+// used unit is read); nothing is reported as a compile error. Once the request
+// is gone the same text compiles.
+TEST(CompileAbort, AnAbortAskedForStopsTheCompilation) {
+    struct Syntax {
+        const char* name;
+        const char* program; // uses the unit "u", then calls Hello
+        const char* unit;
+    } syntaxes[] = {
+        {"PascalScript", "uses 'u';\nbegin\n  Hello;\nend.",
+         "procedure Hello;\nbegin\n  Log('hi');\nend;\nbegin end."},
+        {"C++Script", "#include \"u\"\n{\n  Hello();\n}", "void Hello() { Log(\"hi\"); }\n{ }"},
+        {"JScript", "import \"u\"\nHello();", "function Hello() { Log(\"hi\"); }"},
+        {"BasicScript", "Imports \"u\"\nHello", "Sub Hello()\nLog(\"hi\")\nEnd Sub"},
+    };
+    for (const Syntax& s : syntaxes) {
+        for (const bool inUnit : {false, true}) {
+            SCOPED_TRACE(std::string(s.name) + (inUnit ? " while the unit is read" : " before"));
+            ScriptHost host;
+            host.script.SetSyntaxType(QString::fromLatin1(s.name));
+            host.script.SetLines(QString::fromUtf8(s.program).split(QLatin1Char('\n')));
+            const QString unit = QString::fromUtf8(s.unit);
+            host.script.OnGetUnit = [&](mb::TfsScript*, const QString&, QString& text) {
+                if (inUnit)
+                    mb::requestScriptInterrupt();
+                text = unit;
+            };
+            if (!inUnit)
+                mb::requestScriptInterrupt();
+            EXPECT_THROW(host.script.Compile(), mb::AbortedBeforeRun);
+            EXPECT_TRUE(mb::scriptInterruptRequested()); // still there for the run to see
+            mb::clearScriptInterrupt();
+            host.script.OnGetUnit = [&](mb::TfsScript*, const QString&, QString& text) { text = unit; };
+            ASSERT_TRUE(host.script.Compile()) << compileError(host.script).toStdString();
+            EXPECT_EQ(host.run(), QString());
+            EXPECT_EQ(host.log, QStringList{QStringLiteral("hi")});
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "shared/crypto/StoredPassword.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -71,4 +72,19 @@ TEST(BuiltScript, ReadingHonoursByteOrderMarksAndReportsFailures) {
     EXPECT_THROW(loadBuiltScript(tmp.filePath(QStringLiteral("missing.qlavpasx"))), std::runtime_error);
     EXPECT_THROW(saveBuiltScript(tmp.filePath(QStringLiteral("no/dir/x.qlavpasx")), script),
                  std::runtime_error);
+}
+
+// A build that is aborted while the script is enciphered writes no file: a
+// built file that was there stays as it was.
+TEST(BuiltScript, AStoppedBuildWritesNothing) {
+    mbtest::TempDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("job.qlavpasx"));
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(saveBuiltScript(path, QStringLiteral("x := 1;\r\n"), 0600, &stop));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    ASSERT_TRUE(saveBuiltScript(path, QStringLiteral("old")));
+    const QByteArray old = mbtest::readFile(path);
+    EXPECT_FALSE(saveBuiltScript(path, QStringLiteral("new"), 0600, &stop));
+    EXPECT_EQ(mbtest::readFile(path), old);
+    EXPECT_EQ(mbtest::filesUnder(tmp.path()), QStringList{QStringLiteral("job.qlavpasx")});
 }

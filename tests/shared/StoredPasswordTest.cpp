@@ -60,8 +60,9 @@ TEST(StoredPassword, CrossCheckVector) {
 
 TEST(StoredPassword, OnePassLayoutMatchesOpenSSL) {
     // Seed, AES-256 CBC over whole blocks and CFB-8 over the tail, then the MAC of the final register.
+    // The last: more than one block of a megabyte, ciphered block by block.
     for (const QString& plain : {QStringLiteral("a"), QStringLiteral("12345678"), QString(45, QChar(u'q')),
-                                 QStringLiteral("Grüße – ünïcödé ✓")}) {
+                                 QStringLiteral("Grüße – ünïcödé ✓"), QString(700001, QChar(u'r'))}) {
         const QString phrase = QStringLiteral("some pass phrase");
         const QByteArray bytes = base64Decode(EncryptString(plain, phrase));
         const QByteArray p = utf16le(plain);
@@ -227,4 +228,32 @@ TEST(Base64, DecoderIsLenient) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(base64Decode(c.text), c.bytes) << c.text.toStdString();
+}
+
+// A large text is coded in blocks: the text is what Qt gives in one piece,
+// whatever falls on a block's edge.
+TEST(Base64, LargeTextsAreWhatOnePieceGives) {
+    for (const qsizetype size :
+         {qsizetype(0), qsizetype(1048575), qsizetype(1048576), qsizetype(3 * 1048576 + 2)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 7919) >> 5);
+        const QString text = base64Encode(bytes);
+        EXPECT_EQ(text, QString::fromLatin1(bytes.toBase64()));
+        EXPECT_EQ(base64Decode(text), bytes);
+    }
+}
+
+// Ciphering a whole built script takes seconds: a stop flag set meanwhile
+// (an abort) ends it with no result.
+TEST(StoredPassword, AStopFlagEndsTheWork) {
+    const QString plain(300000, QChar(u's'));
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(Encrypt3(plain, &stop), QString());
+    EXPECT_EQ(base64Encode(QByteArray(10, 'x'), &stop), QString());
+    const QString stored = Encrypt3(plain);
+    EXPECT_FALSE(TryDecrypt3(stored, &stop).has_value());
+    stop = false;
+    EXPECT_EQ(TryDecrypt3(stored, &stop).value_or(QString()), plain);
 }
