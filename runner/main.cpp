@@ -94,6 +94,14 @@ int runInWindow(QApplication& app, mb::TMF& mf, mb::ScriptRun& run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all a signal does what the Abort button does: one that comes
+    // while the program starts up (opening the display takes a while) stops
+    // the run before its first statement instead of ending the program
+    // without a line. (The run state is made first: the handler only stores
+    // into it.)
+    mb::MF();
+    mb::platform::installAbortSignals(&abortFromSignal);
+
     // Every argument is the script's: copy them before Qt reads options such
     // as -style or -platform out of argv.
     const QStringList args = mb::platform::programArguments(argc, argv);
@@ -111,12 +119,6 @@ int main(int argc, char** argv) {
         notice = QStringLiteral("The display cannot be opened (%1): running in console mode")
                      .arg(mb::platform::displayVariables());
     }
-
-    // From here on a signal does what the Abort button does; one that comes
-    // while the program starts up stops the run before its first statement.
-    // (The run state is made first: the handler only stores into it.)
-    mb::MF();
-    mb::platform::installAbortSignals(&abortFromSignal);
 
     std::vector<char*> qtArgv{argv[0]};
     char platformOption[] = "-platform";

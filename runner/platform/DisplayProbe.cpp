@@ -1,5 +1,7 @@
 #include "runner/platform/DisplayProbe.h"
 
+#include "runner/platform/AbortSignals.h"
+
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -17,6 +19,9 @@ namespace mb::platform {
 namespace {
 
 [[noreturn]] void probeInChild(const char* programName) {
+    // A signal ends the probe as it would without the run's handlers (and
+    // says nothing through the run's pipe).
+    removeAbortSignals();
     // The toolkit gives up on a display by aborting: no core file for that,
     // and nothing of its complaints on our terminal.
     ::prctl(PR_SET_DUMPABLE, 0);

@@ -149,6 +149,47 @@ TEST_F(MallowbrineEx, SignalsTheCallerIgnoredStayIgnored) {
     }
 }
 
+namespace {
+
+// The processes that pid started and that still run.
+QStringList childrenOf(qint64 pid) {
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A signal in the program's first moments ends the run before its first
+// statement, as the Abort button would, instead of killing the program: on
+// the console as soon as it can take one, in a window while it finds out
+// whether the display can be opened (a child process tries it).
+TEST_F(MallowbrineEx, ASignalWhileTheProgramStartsEndsTheRun) {
+    // Long enough to compile that the signal surely comes before the first statement.
+    QByteArray text = "begin\n  StringToFile('ran', 'ran');\n";
+    for (int i = 0; i < 50000; ++i)
+        text += "  Log('a line that only makes the script long');\n";
+    const QString name = script("early.qlavpas", text + "end.\n");
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "in a window" : "on the console");
+        Started p(window ? windowEnv() : consoleEnv(), tmp_.path(), {name});
+        if (window) {
+            ASSERT_TRUE(p.waitUntil([&] { return !childrenOf(p.pid()).isEmpty(); }));
+        } else {
+            ASSERT_TRUE(p.waitUntilItCatches(SIGTERM));
+        }
+        p.send(SIGTERM);
+        EXPECT_EQ(p.finish(), 2);
+        EXPECT_FALSE(QFileInfo::exists(file("ran")));
+        if (!window) {
+            EXPECT_EQ(QString::fromUtf8(p.out()).split('\n', Qt::SkipEmptyParts),
+                      (QStringList{"Loading script: early.qlavpas", "Run time: 0.000 seconds",
+                                   "Script execution aborted"}));
+        }
+    }
+}
+
 // SIGTERM in the middle of a long copy: the copy stops, the file that was
 // there stays as it was with nothing partial beside it, and the run ends as
 // every aborted run does: the error the abort caused, "Run time", "Script
