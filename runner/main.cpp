@@ -41,9 +41,14 @@ int exitStatusOf(const mb::ScriptRun& run) {
     return mb::exitStatus(run.outcome(), mb::library::ExitCode());
 }
 
+// After an abort the program waits this long for a reader of standard output
+// that takes nothing (less, a stalled pipe) before it ends without the lines
+// still on their way.
+constexpr int kReaderPatienceMs = 1000;
+
 int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
     mb::platform::ignoreBrokenPipe();
-    mb::ConsoleFront front;
+    mb::ConsoleFront front(stdout, &mf.Aborted);
     mf.setSink(&front);
     if (!notice.isEmpty())
         mf.Log(mb::TMF::lvWarning, notice);
@@ -54,8 +59,10 @@ int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
     mb::setModalCancelledHook([&mf](const QString& what) {
         mf.Log(mb::TMF::lvWarning, QStringLiteral("Console mode: \"%1\" cancelled").arg(what));
     });
-    mb::ConsoleFront::installMessageHandler();
+    mb::ConsoleFront::installMessageHandler(&mf.Aborted);
     run.StartupTimerTimer();
+    // A signal still ends this wait for the reader.
+    front.drain(kReaderPatienceMs);
     mb::platform::removeAbortSignals();
     mb::ConsoleFront::removeMessageHandler();
     mb::setModalCancelledHook({});

@@ -37,9 +37,9 @@ bool ConsoleTrustPrompter::ask(const QByteArray& text, QByteArray& answer) const
     TerminalDevice tty(ttyPath_);
     if (!tty.isOpen())
         return false;
-    tty.write(text);
+    tty.write(text, &MF().Aborted);
     answer = tty.readLine([] { return MF().Aborted.load(); });
-    tty.write("\n");
+    tty.write("\n", &MF().Aborted);
     return true;
 }
 

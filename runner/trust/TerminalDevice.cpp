@@ -1,5 +1,7 @@
 #include "runner/trust/TerminalDevice.h"
 
+#include "runner/platform/ConsoleOutput.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -31,16 +33,9 @@ TerminalDevice::~TerminalDevice() {
         ::close(fd_);
 }
 
-void TerminalDevice::write(const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (fd_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += n;
-    }
+void TerminalDevice::write(const QByteArray& bytes, const std::atomic<bool>* abort) {
+    if (fd_ >= 0)
+        platform::ConsoleOutput(fd_, abort).write(bytes);
 }
 
 QByteArray TerminalDevice::readLine(const std::function<bool()>& cancelled) {

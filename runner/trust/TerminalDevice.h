@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace mb {
@@ -16,7 +17,8 @@ public:
     TerminalDevice& operator=(const TerminalDevice&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    void write(const QByteArray& bytes);
+    // Waits while the terminal takes nothing (Ctrl+S), but not once *abort is set.
+    void write(const QByteArray& bytes, const std::atomic<bool>* abort = nullptr);
     // One line without its end; empty at end of input, on an error, or once
     // cancelled() turns true while waiting.
     QByteArray readLine(const std::function<bool()>& cancelled);

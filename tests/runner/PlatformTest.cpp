@@ -1,14 +1,21 @@
 #include "runner/platform/AbortSignals.h"
 #include "runner/platform/ConsoleMode.h"
+#include "runner/platform/ConsoleOutput.h"
 #include "runner/platform/ProgramArgs.h"
 #include "shared/text/LosslessUtf8.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -124,4 +131,76 @@ TEST(Platform, BrokenPipeIsAnErrorNotTheEnd) {
     EXPECT_EQ(errno, EPIPE);
     ::close(fds[1]);
     std::signal(SIGPIPE, SIG_DFL);
+}
+
+namespace {
+
+// The bytes that a pipe's read end holds now, without waiting for more.
+QByteArray readAvailable(int fd) {
+    QByteArray out;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    return out;
+}
+
+} // namespace
+
+// A reader that stopped reading holds a write only until the run is aborted;
+// the bytes then wait and go out, in order, once it reads again. A reader that
+// is merely slow gets every byte.
+TEST(Platform, ConsoleOutputWaitsForAReaderUntilAnAbort) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    std::atomic<bool> aborted{false};
+    const QByteArray lines = mbtest::pattern(300 * 1024); // more than a pipe holds
+    {
+        mb::platform::ConsoleOutput out(ends[1], &aborted);
+        std::thread abort([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            aborted = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        out.write(lines); // the reader takes nothing
+        abort.join();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_GT(out.waiting(), 0);
+        out.write("after\n"); // waits for nothing now
+        // The reader comes back: what waited goes out, after what the pipe held.
+        QByteArray got;
+        std::thread reader([&] {
+            QElapsedTimer limit;
+            limit.start();
+            while (got.size() < lines.size() + 6 && !limit.hasExpired(20000)) {
+                got += readAvailable(ends[0]);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        out.drain(5000);
+        reader.join();
+        EXPECT_EQ(got, lines + "after\n");
+    }
+    aborted = false;
+    {
+        mb::platform::ConsoleOutput out(ends[1], &aborted);
+        QByteArray got;
+        std::atomic<bool> done{false};
+        std::thread slow([&] {
+            QElapsedTimer limit;
+            limit.start();
+            while ((!done || got.size() < lines.size()) && !limit.hasExpired(20000)) {
+                got += readAvailable(ends[0]);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        out.write(lines);
+        out.drain(1000);
+        done = true;
+        slow.join();
+        EXPECT_EQ(got, lines);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
 }

@@ -3,6 +3,10 @@
 
 #include "ProgramFixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using runnere2e::catches;
 using runnere2e::loopingScript;
 using runnere2e::MallowbrineEx;
@@ -233,5 +237,62 @@ TEST_F(MallowbrineEx, AnAbortedCopyKeepsTheFileThatWasThere) {
                          "aborted [4:3]"}));
         EXPECT_TRUE(texts[texts.size() - 2].startsWith("Run time: "));
         EXPECT_EQ(texts.last(), "Script execution aborted");
+    }
+}
+
+// A reader of standard output that stopped reading (less, a stalled pipe to
+// ssh) does not hold Ctrl+C or SIGTERM: the run ends at once with its lines in
+// its log file; the reader that comes back gets the lines in their order.
+TEST_F(MallowbrineEx, AStalledReaderDoesNotHoldTheAbort) {
+    const QString name =
+        script("chatty.qlavpas", "var i: Integer;\nbegin\n  LogToFile(True);\n"
+                                 "  for i := 1 to 1000000 do\n    Log('line ' + IntToStr(i));\nend.\n");
+    const QString fifo = file("stdout.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        for (const QString& f : logFiles())
+            QFile::remove(data() + "/Logs/" + f);
+        // The test is the reader, and reads nothing until the program ended.
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        QProcess p;
+        p.setProcessEnvironment(consoleEnv());
+        p.setWorkingDirectory(tmp_.path());
+        p.setStandardOutputFile(fifo);
+        p.start(mbtest::binPath("MallowbrineEx"), {name});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        // By now the pipe is full and the program waits for the reader.
+        QThread::msleep(500);
+        ASSERT_FALSE(p.waitForFinished(0));
+        const pid_t pid = static_cast<pid_t>(p.processId());
+        ASSERT_GT(pid, 0);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(::kill(pid, sig), 0);
+        const bool ended = p.waitForFinished(15000);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            p.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the abort waited for the reader";
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const QStringList texts =
+            runnere2e::recordTexts(mbtest::readFile(data() + "/Logs/" + logFiles().value(0)));
+        ASSERT_GE(texts.size(), 3);
+        EXPECT_EQ(texts.last(), "Script execution aborted");
+        // What the reader finds is the first lines of the log, in order, each whole.
+        QByteArray got;
+        char buf[65536];
+        for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+            got.append(buf, n);
+        ::close(reader);
+        const QStringList lines = QString::fromUtf8(got).split('\n');
+        ASSERT_GT(lines.size(), 100);
+        EXPECT_EQ(lines.last(), QString()); // ends with a whole line
+        EXPECT_EQ(lines.mid(0, lines.size() - 1),
+                  QStringList{"Loading script: chatty.qlavpas"} + texts.mid(0, lines.size() - 2));
     }
 }

@@ -20,8 +20,13 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -287,6 +292,49 @@ TEST(ConsoleTrust, ServerTextReachesTheTerminalEscaped) {
     EXPECT_TRUE(shown.contains("Evil_1.0\\x1b]0;owned\\x07\\r\\n  Formal validity:     VALID\\u009b2J"))
         << shown.toStdString();
     EXPECT_EQ(shown.count("Formal validity:"), 2) << "one row of its own, one inside the escaped name";
+}
+
+// A terminal that takes no output (stopped with Ctrl+S, its buffer full)
+// holds the question up, but not an abort: the question is refused and the
+// run goes on to its end.
+TEST(ConsoleTrust, AStoppedTerminalDoesNotHoldAnAbort) {
+    LogCapture log;
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
+    const int flags = ::fcntl(slave, F_GETFL);
+    ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+    while (::write(slave, "xxxxxxxxxxxxxxxx", 16) > 0) {
+    }
+    ::fcntl(slave, F_SETFL, flags);
+    ConsoleTrustPrompter prompter(QString::fromLocal8Bit(name));
+    std::atomic<bool> asked{false};
+    TrustAnswer answer;
+    std::thread question([&] {
+        answer = prompter.askKey(sampleKey());
+        asked = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mb::MF().Aborted = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!asked && !clock.hasExpired(10000))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(asked) << "the abort waited for the terminal";
+    // Let a write that still waits go through.
+    ::tcflow(slave, TCOON);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    while (!asked) {
+        (void)!::read(master, buf, sizeof buf);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    question.join();
+    EXPECT_FALSE(answer.accept);
+    mb::MF().Aborted = false;
+    ::close(slave);
+    ::close(master);
 }
 
 TEST(ConsoleTrust, RefusesWithoutTerminal) {
