@@ -6,9 +6,11 @@
 #include "runner/platform/ProcessId.h"
 #include "shared/locale/DateTimeText.h"
 #include "shared/platform/NativeFile.h"
+#include "shared/text/LosslessUtf8.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace mb {
@@ -63,33 +65,38 @@ constexpr qsizetype kStartTimeTail = 20;
 // container sharing the data folder) are left alone: the next name is tried.
 constexpr int kJournalNameTries = 100;
 
+// A name of the script's name and what follows it (the start time, ".log",
+// a journal's process id) that a folder can hold: a script name too long for
+// it is shortened at its end, never inside a character; what follows stays.
+QString fittedName(QString scriptPart, const QString& rest) {
+    const qsizetype room = kNameMax - encodeUtf8(rest).size();
+    while (!scriptPart.isEmpty() && encodeUtf8(scriptPart).size() > room) {
+        const qsizetype last = scriptPart.size() - 1;
+        const bool pair =
+            last > 0 && scriptPart[last].isLowSurrogate() && scriptPart[last - 1].isHighSurrogate();
+        scriptPart.chop(pair ? 2 : 1);
+    }
+    return scriptPart + rest;
+}
+
 // The journal of a run: the log's name, the process id (with a count after a
-// clash) and ".part". A script name too long for that is shortened at its
-// end; the start time and ".log" stay.
+// clash) and ".part".
 QString journalNameFor(const QString& logName, long pid, int clash) {
     const qsizetype slash = logName.lastIndexOf(QLatin1Char('/'));
-    const QString folder = logName.left(slash + 1);
-    QString base = logName.mid(slash + 1);
+    const QString base = logName.mid(slash + 1);
     const QString suffix =
         clash == 0 ? QStringLiteral(".%1.part").arg(pid) : QStringLiteral(".%1-%2.part").arg(pid).arg(clash);
-    const qsizetype room = kNameMax - suffix.toUtf8().size();
-    while (base.size() > kStartTimeTail && base.toUtf8().size() > room) {
-        qsizetype at = base.size() - kStartTimeTail - 1;
-        qsizetype count = 1;
-        if (at > 0 && base[at].isLowSurrogate() && base[at - 1].isHighSurrogate()) {
-            --at;
-            count = 2;
-        }
-        base.remove(at, count);
-    }
-    return folder + base + suffix;
+    const qsizetype scriptPart = std::max<qsizetype>(base.size() - kStartTimeTail, 0);
+    return logName.left(slash + 1) + fittedName(base.left(scriptPart), base.mid(scriptPart) + suffix);
 }
 
 } // namespace
 
 QString logFileNameFor(const QString& logsDir, const QString& scriptName, const QDateTime& start) {
-    return logsDir + QLatin1Char('/') + fileNamePart(scriptName) + QLatin1Char('.') +
-           start.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".log");
+    return logsDir + QLatin1Char('/') +
+           fittedName(fileNamePart(scriptName), QLatin1Char('.') +
+                                                    start.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                                                    QStringLiteral(".log"));
 }
 
 QString LogFile::timeText(const QDateTime& when) {

@@ -99,7 +99,8 @@ private:
 };
 
 // The log file's name for a run of `scriptName` started at `start`:
-// <logsDir>/<script file name>.<yyyymmdd-hhnnss>.log
+// <logsDir>/<script file name>.<yyyymmdd-hhnnss>.log, with the script's name
+// shortened at its end where the whole would be longer than a folder can hold.
 QString logFileNameFor(const QString& logsDir, const QString& scriptName, const QDateTime& start);
 
 } // namespace mb

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -532,10 +533,11 @@ TEST_F(MallowbrineEx, AStaleDisplayRunsTheScriptOnTheConsole) {
     }
 }
 
-// The log file's name is the script's name and 20 characters more: it is
-// written up to the longest name a folder can hold.
+// The log file's name is the script's name and 20 characters more; a script
+// name too long for that (236 to 255 bytes) is shortened at its end, and every
+// run gets its log file.
 TEST_F(MallowbrineEx, LongScriptNamesGetTheirLogFile) {
-    for (int length : {228, 230, 235}) {
+    for (int length : {228, 235, 236, 250, 255}) {
         SCOPED_TRACE(length);
         for (const QString& f : logFiles())
             QFile::remove(data() + "/Logs/" + f);
@@ -547,8 +549,8 @@ TEST_F(MallowbrineEx, LongScriptNamesGetTheirLogFile) {
         EXPECT_EQ(stable(lines(r)),
                   (QStringList{"Loading script: " + name, "kept", "Run time: #.### seconds"}));
         ASSERT_EQ(logFiles().size(), 1) << r.out.toStdString();
-        EXPECT_EQ(logFiles()[0].size(), length + 20);
-        EXPECT_TRUE(logFiles()[0].startsWith(name + '.'));
+        EXPECT_EQ(logFiles()[0].size(), std::min(length + 20, 255));
+        EXPECT_TRUE(logFiles()[0].startsWith(name.left(235) + '.'));
         EXPECT_TRUE(logText().contains("Information>kept>\r\n"));
         // Nothing of the write is left behind.
         EXPECT_EQ(

@@ -112,19 +112,30 @@ TEST(LogFile, ParseRoundTripsSeveralRecordsAndSkipsStrangeLines) {
               (std::vector<LogRecord>{rec("t", "x"), rec("u", "y")}));
 }
 
+// The name is the script's file name, the start time and ".log"; a script
+// name too long for a folder to hold all that (255 bytes) is shortened at its
+// end, by whole characters.
 TEST(LogFile, NameFollowsScriptAndStartTime) {
     const QDateTime start(QDate(2014, 3, 3), QTime(14, 5, 9));
+    const QString tail = ".20140303-140509.log";
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     struct Case {
-        const char* script;
-        const char* name;
+        QString script;
+        QString name;
     } cases[] = {
-        {"job.qlavpas", "/d/Logs/job.qlavpas.20140303-140509.log"},
-        {"/srv/jobs/job.qlavpasx", "/d/Logs/job.qlavpasx.20140303-140509.log"},
-        {"", "/d/Logs/.20140303-140509.log"},
+        {"job.qlavpas", "/d/Logs/job.qlavpas" + tail},
+        {"/srv/jobs/job.qlavpasx", "/d/Logs/job.qlavpasx" + tail},
+        {"", "/d/Logs/" + tail},
+        {QString(227, u'j') + ".qlavpas", "/d/Logs/" + QString(227, u'j') + ".qlavpas" + tail},
+        {QString(228, u'j') + ".qlavpas", "/d/Logs/" + QString(228, u'j') + ".qlavpa" + tail},
+        {"/srv/" + QString(247, u'j') + ".qlavpas", "/d/Logs/" + QString(235, u'j') + tail},
+        {QString(123, u'\u00fc') + ".qlavpas", "/d/Logs/" + QString(117, u'\u00fc') + tail}, // two bytes each
+        {emoji.repeated(61) + ".qlavpas", "/d/Logs/" + emoji.repeated(58) + tail},           // a pair each
+        // Bytes that are not UTF-8 are one byte each in the name.
+        {QString(247, QChar(0xDCE9)) + ".qlavpas", "/d/Logs/" + QString(235, QChar(0xDCE9)) + tail},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(mb::logFileNameFor("/d/Logs", QString::fromUtf8(c.script), start),
-                  QString::fromUtf8(c.name));
+        EXPECT_EQ(mb::logFileNameFor("/d/Logs", c.script, start), c.name) << c.script.size();
 }
 
 TEST(LogFile, TimeTextUsesShortDateAndLongTime) {
