@@ -16,6 +16,7 @@
 #include "runner/platform/DisplayProbe.h"
 #include "runner/platform/ProgramArgs.h"
 #include "runner/platform/QuickExit.h"
+#include "runner/platform/ToolkitExit.h"
 #include "runner/window/MainWindow.h"
 #include "shared/platform/DataPaths.h"
 
@@ -72,6 +73,14 @@ int runOnConsole(mb::TMF& mf, mb::ScriptRun& run, const QString& notice) {
 }
 
 int runInWindow(QApplication& app, mb::TMF& mf, mb::ScriptRun& run) {
+    // A lost display (a logout, a dropped ssh -X) is an abort, as SIGHUP is:
+    // the run's lines are logged and its log file written, and the program
+    // ends with the status of an aborted run, or the one the run earned.
+    mb::platform::setToolkitExitHandler([&run] {
+        run.endAtOnce(QStringLiteral("The display is gone (%1): the run is aborted")
+                          .arg(mb::platform::displayVariables()));
+        return exitStatusOf(run);
+    });
     mb::MainWindow window(mf.VerNum);
     mf.setSink(&window);
     window.setAbortHandler([&run] { return run.btnAbortClick(); });
@@ -95,7 +104,9 @@ int runInWindow(QApplication& app, mb::TMF& mf, mb::ScriptRun& run) {
     signalled.reset();
     mb::platform::removeAbortSignals();
     mf.setSink(nullptr);
-    return exitStatusOf(run);
+    const int status = exitStatusOf(run);
+    mb::platform::setToolkitExitHandler([status] { return status; });
+    return status;
 }
 
 } // namespace
@@ -137,7 +148,7 @@ int main(int argc, char** argv) {
     }
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
-    QApplication app(qtArgc, qtArgv.data());
+    auto app = std::make_unique<QApplication>(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Mallowbrine"));
 
     mb::initRunnerScriptEngine();
@@ -146,12 +157,16 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         mb::ScriptRun run(mf);
-        code = console ? runOnConsole(mf, run, notice) : runInWindow(app, mf, run);
+        code = console ? runOnConsole(mf, run, notice) : runInWindow(*app, mf, run);
         // The console run ends here; what follows only gives memory back (the
         // objects of a large script take a second).
         if (console)
             mb::platform::quickExit(code);
     }
     mb::finalizeScriptEngine();
+    // The toolkit goes (its display may be gone by now too), then exit is the
+    // C library's again.
+    app.reset();
+    mb::platform::setToolkitExitHandler({});
     return code;
 }

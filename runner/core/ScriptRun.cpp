@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
 
 namespace mb {
 
@@ -86,6 +87,7 @@ void ScriptRun::StartupTimerTimer() {
 }
 
 void ScriptRun::run() {
+    stage_ = Stage::Running;
     LogSink* front = mf_.sink();
     const CommandLine cl = parseCommandLine(mf_.arguments());
     build_ = cl.build;
@@ -122,6 +124,7 @@ void ScriptRun::run() {
         mf_.Log(TMF::lvInfo, QStringLiteral("Loading script: %1").arg(name));
         if (name.isEmpty() || !platform::fileStatus(name).isFile) {
             mf_.Log(TMF::lvError, QStringLiteral("Script file [%1] not found").arg(name));
+            stage_ = Stage::Over;
             if (front)
                 front->runFinished();
             return;
@@ -166,6 +169,7 @@ void ScriptRun::run() {
                 reportEnd(wasAborted);
             }
         } else {
+            stage_ = Stage::Reporting;
             mf_.Log(TMF::lvError,
                     QStringLiteral("Runtime error: %1 [%2]")
                         .arg(fsScript_->ErrorMsg(), placeIn(fsScript_->ErrorUnit(), fsScript_->ErrorPos())));
@@ -181,6 +185,7 @@ void ScriptRun::run() {
         const ScriptError e = currentScriptError();
         const bool wasAborted = mf_.Aborted;
         outcome_ = wasAborted ? RunOutcome::Aborted : RunOutcome::Failed;
+        stage_ = Stage::Reporting;
         mf_.Log(TMF::lvError, QStringLiteral("Runtime error: %1").arg(failureText(e.message(), failedAt_)));
         if (wasAborted)
             reportEnd(true);
@@ -199,6 +204,7 @@ void ScriptRun::build(const QString& builtName) {
                          source.exists ? source.mode & 0777 : 0600, &mf_.Aborted))
         throw AbortedBeforeRun{};
     outcome_ = RunOutcome::Succeeded;
+    stage_ = Stage::Reporting;
     mf_.Log(TMF::lvInfo, QStringLiteral("Build time: %1 seconds").arg(elapsedSeconds(timer_)));
     mf_.Log(TMF::lvInfo, QStringLiteral("Built: %1").arg(builtName));
     if (LogSink* front = mf_.sink())
@@ -206,6 +212,7 @@ void ScriptRun::build(const QString& builtName) {
 }
 
 void ScriptRun::reportEnd(bool aborted) {
+    stage_ = Stage::Reporting;
     const QString seconds = elapsedSeconds(timer_);
     LogSink* front = mf_.sink();
     if (build_) {
@@ -243,6 +250,14 @@ void ScriptRun::execute() {
 void ScriptRun::finish() {
     if (LogSink* front = mf_.sink())
         front->runFinished();
+    saveLogFile();
+    stage_ = Stage::Over;
+    if (mf_.CloseAfter && !logFileFailed_)
+        if (LogSink* front = mf_.sink())
+            front->closeRequested();
+}
+
+void ScriptRun::saveLogFile() {
     if (mf_.LogToFile) {
         QString error;
         if (!mf_.logFile().save(&error)) {
@@ -255,9 +270,20 @@ void ScriptRun::finish() {
     } else {
         mf_.logFile().discard();
     }
-    if (mf_.CloseAfter && !logFileFailed_)
-        if (LogSink* front = mf_.sink())
-            front->closeRequested();
+}
+
+void ScriptRun::endAtOnce(const QString& why) {
+    mf_.setSink(nullptr);
+    mf_.SyncUI = false;
+    const Stage stage = std::exchange(stage_, Stage::Over);
+    if (stage == Stage::Running) {
+        mf_.Aborted = true;
+        mf_.Log(TMF::lvWarning, why);
+        outcome_ = RunOutcome::Aborted;
+        reportEnd(true);
+    }
+    if (stage == Stage::Running || stage == Stage::Reporting)
+        saveLogFile();
 }
 
 } // namespace mb

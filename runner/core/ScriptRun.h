@@ -39,6 +39,13 @@ public:
     // How the run ended; NotRun until StartupTimerTimer has run.
     RunOutcome outcome() const { return outcome_; }
 
+    // The program must end at once, wherever the run stands: its display is
+    // gone, and with it every window (platform/ToolkitExit.h). A run under way
+    // ends as aborted, with `why` and the lines of an aborted run, and writes
+    // its log file when the script asked for one; a run that is over stays
+    // what it was. Nothing of the front is touched again.
+    void endAtOnce(const QString& why);
+
     TfsScript& script() { return *fsScript_; }
 
 private:
@@ -53,6 +60,7 @@ private:
     void reportEnd(bool aborted);
     void statusAborted();
     void finish();
+    void saveLogFile();
 
     TMF& mf_;
     // The script's "Parameters"; it outlives the script that refers to it.
@@ -61,6 +69,10 @@ private:
     bool logFileFailed_ = false;
     bool build_ = false;
     QElapsedTimer timer_; // from the start of the execution or the build
+    // Where the run stands, for endAtOnce: before, under way, logging how it
+    // ended (the outcome is decided), or over.
+    enum class Stage { Before, Running, Reporting, Over };
+    Stage stage_ = Stage::Before;
     RunOutcome outcome_ = RunOutcome::NotRun;
     QString failedAt_; // where the statement that raised stands ("line:col", after its unit's name)
 };

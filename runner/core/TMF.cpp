@@ -13,13 +13,15 @@ void TMF::Log(int t, const QString& s) {
     ++lines_;
     if (sink_)
         sink_->logLine(t, s);
-    ProcessMessages();
+    // Into the journal before the window's events: the program may end in
+    // them (a lost display) without coming back here.
     if (LogToFile) {
         logFile_.add(QDateTime::currentDateTime(), s);
         // Said once: the journal cannot take the lines (a full disk).
         if (const QString warning = logFile_.takeWarning(); !warning.isEmpty())
             Log(lvWarning, warning);
     }
+    ProcessMessages();
 }
 
 void TMF::Prog(int p) {

@@ -2,6 +2,7 @@
 // clicked through the X server as a person clicks it (xdotool) and looked at
 // as the screen shows it.
 #include "support/TestSupport.h"
+#include "support/XvfbDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,9 +30,13 @@ protected:
         }
     }
 
-    void start(const QString& scriptName, const QByteArray& text, const QStringList& parameters = {}) {
+    // On the suite's display, or on the one named.
+    void start(const QString& scriptName, const QByteArray& text, const QStringList& parameters = {},
+               const QString& display = {}) {
         ASSERT_TRUE(mbtest::writeFile(tmp_.filePath(scriptName), text));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment(); // the suite's display
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         env.insert("MALLOWBRINE_DATA_DIR", data());
         env.insert("XDG_CONFIG_HOME", tmp_.filePath("config"));
         env.remove("MALLOWBRINE_HEADLESS");
@@ -321,5 +326,57 @@ TEST_F(MallowbrineExOnDisplay, AClickOnTheLogWindowLeavesTheScriptsModalWindowsO
         }
         ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
         program_.waitForFinished(kBusyMachineMs);
+    }
+}
+
+// The display goes away (a logout, a dropped ssh -X, the end of an Xvfb or
+// VNC session) while the window shows: that is an abort, as SIGHUP is. A run
+// under way logs why and the lines of an aborted run, writes its log file and
+// ends with 2 (or the code the script set); a run that is over ends with the
+// status it earned.
+TEST_F(MallowbrineExOnDisplay, ALostDisplayIsAnAbort) {
+    const QByteArray ready = "  StringToFile('now', 'ready');\n  FileRename('ready', 'marked');\n";
+    const QByteArray loop = "  while True do\n    Log('waiting');\n";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool underWay; // the display goes while the script runs, else once its log is written
+        int exitCode;
+        QString lastRecord;
+    } cases[] = {
+        {"logging", ready + loop, true, 2, "Script execution aborted"},
+        {"coded", "  SetExitCode(7);\n" + ready + loop, true, 7, "Script execution aborted"},
+        {"asking", ready + "  ShowMessage('Go on?');\n" + loop, true, 2, "Script execution aborted"},
+        {"done", "  Log('done');\n", false, 0, "Run time: "},
+        {"doneCoded", "  SetExitCode(7);\n  Log('done');\n", false, 7, "Run time: "},
+        {"failed", "  Log(IntToStr(StrToInt('x')));\n", false, 1, "Runtime error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data() + "/Logs").removeRecursively();
+        QFile::remove(file("marked"));
+        mbtest::XvfbDisplay display;
+        ASSERT_TRUE(display.start(QSize(800, 600))) << display.error().toStdString();
+        start(QString(c.name) + ".qlavpas", "begin\n  LogToFile(True);\n" + c.body + "end.\n", {},
+              display.name());
+        // The run begins once the window shows.
+        ASSERT_TRUE(
+            waitUntil([&] { return c.underWay ? QFileInfo::exists(file("marked")) : !logText().isEmpty(); }));
+        display.stop();
+        ASSERT_TRUE(program_.waitForFinished(kBusyMachineMs));
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), c.exitCode);
+        const QStringList records = logText().split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(records.size(), c.underWay ? 3 : 1) << logText().toStdString();
+        EXPECT_TRUE(records.last().contains("]Information>" + c.lastRecord)) << records.last().toStdString();
+        if (c.underWay) {
+            EXPECT_TRUE(records[records.size() - 3].contains(
+                QStringLiteral("]Information>The display is gone (DISPLAY=%1): the run is aborted>")
+                    .arg(display.name())))
+                << logText().toStdString();
+            EXPECT_TRUE(records[records.size() - 2].contains("]Information>Run time: "));
+        } else {
+            EXPECT_FALSE(logText().contains("The display is gone"));
+        }
     }
 }

@@ -14,6 +14,8 @@ public:
     // Starts Xvfb with one screen of the size at 24-bit depth and waits until
     // it takes connections; false (with the reason in error()) when it cannot.
     bool start(const QSize& screen);
+    // Ends the server (by its PID), as a logout or a dropped connection ends a display.
+    void stop() { server_.stop(); }
     // ":N" once started.
     QString name() const { return name_; }
     QString error() const { return error_; }
