@@ -402,12 +402,17 @@ QRect pixelsOf(const RectF& r) {
 // coming, going and moving to the other parent, and the form resizes. Read
 // only now and then, every control (hidden ones too) is where reading after
 // every change puts it, and its widget with it, stacked in child order; the
-// changes between the reads did wait to be placed.
+// changes between the reads did wait to be placed. On a form on screen, the
+// same again.
 TEST(Forms, PlacementsThatWaitReadAsIfEachChangeWerePlacedAtOnce) {
-    auto run = [](unsigned seed, bool readEveryStep, int& waited) {
+    auto run = [](unsigned seed, bool readEveryStep, bool shown, int& waited) {
         std::vector<std::string> seen;
         mb::TForm form;
         form.SetFormBounds(0, 0, 400, 600);
+        if (shown) {
+            form.Show();
+            QApplication::processEvents();
+        }
         auto* panel = new mb::TPanel; // the form frees its children
         panel->SetParent(&form);
         panel->SetBounds(0, 0, 10, 250);
@@ -499,13 +504,18 @@ TEST(Forms, PlacementsThatWaitReadAsIfEachChangeWerePlacedAtOnce) {
     };
     for (const unsigned seed : {17u, 11u, 3u}) {
         SCOPED_TRACE(seed);
-        int waitedOnce = 0, waitedEveryStep = 0;
-        const std::vector<std::string> atOnce = run(seed, true, waitedEveryStep);
-        const std::vector<std::string> later = run(seed, false, waitedOnce);
+        int waitedOnce = 0, waitedEveryStep = 0, waitedShown = 0;
+        const std::vector<std::string> atOnce = run(seed, true, false, waitedEveryStep);
+        const std::vector<std::string> later = run(seed, false, false, waitedOnce);
+        const std::vector<std::string> shownLater = run(seed, false, true, waitedShown);
         ASSERT_EQ(later.size(), atOnce.size());
-        for (std::size_t i = 0; i < later.size(); ++i)
+        ASSERT_EQ(shownLater.size(), atOnce.size());
+        for (std::size_t i = 0; i < later.size(); ++i) {
             EXPECT_EQ(later[i], atOnce[i]) << "read " << i;
+            EXPECT_EQ(shownLater[i], atOnce[i]) << "read " << i << " on screen";
+        }
         EXPECT_GT(waitedOnce, 200) << "hardly a placement waited";
+        EXPECT_GT(waitedShown, 200) << "hardly a placement waited on screen";
     }
 }
 

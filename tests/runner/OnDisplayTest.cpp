@@ -380,3 +380,61 @@ TEST_F(MallowbrineExOnDisplay, ALostDisplayIsAnAbort) {
         }
     }
 }
+
+// Controls put on a form that is on screen, under the mouse pointer, land
+// where they would on a form that is not: strips docked one under another
+// keep the height they were given, a button anchored to the corner follows
+// it; the button that comes under the pointer hears the pointer enter, the
+// one beside it does not.
+TEST_F(MallowbrineExOnDisplay, AFormOnScreenGetsItsControlsWhereTheyBelong) {
+    xdo({QStringLiteral("mousemove"), QStringLiteral("800"), QStringLiteral("500")});
+    start("shown.qlavpas",
+          "var F: TForm; L: array of TLabel; B, Under, Away: TButton; P, Q: TfsPointF; I: Integer;\n"
+          "  Painted: Boolean; Started: Double; S: string;\n"
+          "procedure FormPaint(Sender: TObject; Canvas: TCanvas; const ARect: TfsRectF);\n"
+          "begin Painted := True end;\n"
+          "procedure Entered(Sender: TObject); begin Log('entered ' + TButton(Sender).Text) end;\n"
+          "procedure Pump(Seconds: Double); var T: Double;\n"
+          "begin T := Now; while Now - T < Seconds / 86400 do Application.ProcessMessages end;\n"
+          "begin\n"
+          "  LogToFile(True);\n"
+          "  F := TForm.CreateNew(nil); F.SetBounds(400, 200, 800, 600); F.OnPaint := 'FormPaint';\n"
+          "  F.Show; Started := Now;\n"
+          "  while not Painted and (Now - Started < 60 / 86400) do Application.ProcessMessages;\n"
+          "  Pump(0.3);\n"
+          "  SetLength(L, 5);\n"
+          "  for I := 0 to 4 do begin\n"
+          "    L[I] := TLabel.Create(F); L[I].Height := 7; L[I].Align := alTop; L[I].Parent := F;\n"
+          "  end;\n"
+          "  B := TButton.Create(F); B.SetBounds(10, 100, 80, 30); B.Parent := F;\n"
+          "  B.Anchors := [akRight, akBottom];\n"
+          "  P := TfsPointF.Create; P.pX := 800; P.pY := 500; Q := F.ScreenToClient(P);\n"
+          "  Under := TButton.Create(F); Under.Text := 'under'; Under.OnMouseEnter := 'Entered';\n"
+          "  Under.SetBounds(Q.pX - 20, Q.pY - 10, 40, 20); Under.Parent := F;\n"
+          "  Away := TButton.Create(F); Away.Text := 'away'; Away.OnMouseEnter := 'Entered';\n"
+          "  Away.SetBounds(Q.pX + 60, Q.pY - 10, 40, 20); Away.Parent := F;\n"
+          "  F.SetBounds(400, 200, 820, 620);\n"
+          "  Pump(0.5);\n"
+          "  S := 'strips';\n"
+          "  for I := 0 to 4 do\n"
+          "    S := S + ' ' + FloatToStr(L[I].BoundsRect.Top) + '/' + FloatToStr(L[I].Height);\n"
+          "  Log(S);\n"
+          "  Log('corner ' + FloatToStr(B.BoundsRect.Left) + ',' + FloatToStr(B.BoundsRect.Top) + ' ' +\n"
+          "    FloatToStr(B.Width) + 'x' + FloatToStr(B.Height));\n"
+          "  Log('under ' + FloatToStr(Under.Width) + 'x' + FloatToStr(Under.Height));\n"
+          "  P.Free; Q.Free; F.Free;\n"
+          "  Quit;\n"
+          "end.\n");
+    ASSERT_TRUE(program_.waitForFinished(kBusyMachineMs));
+    EXPECT_EQ(program_.exitCode(), 0);
+    QStringList lines;
+    for (const QString& record : logText().split("\r\n", Qt::SkipEmptyParts))
+        lines << record.section('>', 1, 1);
+    lines.removeAll(QString());
+    ASSERT_FALSE(lines.isEmpty()) << logText().toStdString();
+    EXPECT_TRUE(lines.contains("strips 0/7 7/7 14/7 21/7 28/7")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("corner 30,120 80x30")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("under 40x20")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.count("entered under"), 1) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("entered away")) << lines.join('\n').toStdString();
+}

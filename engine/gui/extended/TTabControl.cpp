@@ -96,11 +96,8 @@ void TTabControl::captionChanged(const TTabItem& item) {
 void TTabControl::placeChild(FmxQtObject& child) {
     if (dynamic_cast<TTabItem*>(&child) == nullptr) {
         // Anything else lies over the tab widget.
-        if (QWidget* w = child.widget(); w != nullptr && tabs() != nullptr) {
-            if (w->parentWidget() != tabs())
-                w->setParent(tabs());
-            w->setVisible(child.visibleWish());
-        }
+        if (tabs() != nullptr)
+            putChildWidget(child, tabs(), child.visibleWish());
         return;
     }
     // A page shows when its tab is the active one; an invisible item hides

@@ -115,13 +115,19 @@ void FmxQtObject::placeWidget() {
 }
 
 void FmxQtObject::placeChild(FmxQtObject& child) {
+    QWidget* container = childContainer();
+    putChildWidget(child, container, container != nullptr && childVisible(child));
+}
+
+void FmxQtObject::putChildWidget(FmxQtObject& child, QWidget* container, bool visible) {
     QWidget* w = child.widget();
     if (w == nullptr)
         return;
-    QWidget* container = childContainer();
-    if (w->parentWidget() != container)
+    if (w->parentWidget() != container) {
         w->setParent(container);
-    w->setVisible(container != nullptr && childVisible(child));
+        child.widgetArrived();
+    }
+    w->setVisible(visible);
 }
 
 void FmxQtObject::ParentChanged() {

@@ -82,6 +82,12 @@ protected:
     // shown as childVisible() says. A control whose children live in a view
     // of its own (tab pages, tree rows) places them its way.
     virtual void placeChild(FmxQtObject& child);
+    // Puts a child's widget into the container (nullptr: none) and shows or
+    // hides it there.
+    static void putChildWidget(FmxQtObject& child, QWidget* container, bool visible);
+    // The object's widget has come into its parent's container and shows
+    // next: what it must have before it shows (its place) is given here.
+    virtual void widgetArrived() {}
     // For an object that shows its children in a view of its own (a menu,
     // a list, tabs) and builds that view again from ChildrenChanged: a child
     // that comes or goes runs it too.

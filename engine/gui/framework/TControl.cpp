@@ -473,6 +473,11 @@ void TControl::ParentChanged() {
         parent->childKeepsItsBounds(*this);
 }
 
+void TControl::widgetArrived() {
+    if (QWidget* w = widget(); w != nullptr && !w->isWindow())
+        w->setGeometry(pixels(bounds_));
+}
+
 void TControl::childKeepsItsBounds(const TControl& child) {
     // A child that keeps its own bounds and comes last changes nothing the
     // docked ones left.

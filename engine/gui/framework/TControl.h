@@ -130,6 +130,9 @@ protected:
     void eventAssigning(const QString& name) override;
     void eventAssigned(const QString& name) override;
     void ParentChanged() override;
+    // A widget that shows in a parent on screen takes its bounds first, so
+    // that it never shows, nor tells its size, as it was made.
+    void widgetArrived() override;
     void ChildrenChanged() override;
     // A child that comes has placed itself (and made room among the docked
     // ones when it docks); one that goes makes room for the others when it
