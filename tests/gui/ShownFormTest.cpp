@@ -1,5 +1,6 @@
 // Controls put on, shown on and taken off a form that is on screen, with
-// the mouse pointer over it.
+// the mouse pointer over it: where they are, what hears the pointer enter,
+// and handlers that run meanwhile.
 #include "GuiScript.h"
 
 #include "engine/gui/extended/TTabControl.h"
@@ -28,6 +29,26 @@ using mb::RectF;
 RectF rect(float x, float y, float w, float h) {
     return RectF{x, y, x + w, y + h};
 }
+
+// Counts the events of one type that reach the widgets it watches.
+class CountEvents : public QObject {
+public:
+    explicit CountEvents(QEvent::Type type) : type_(type) {}
+    int count = 0;
+    std::map<const QObject*, int> of;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == type_) {
+            ++count;
+            ++of[o];
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
 
 // A form on screen, painted once, with the pointer over its client area at
 // (150, 100).
@@ -89,6 +110,88 @@ TEST(ShownForm, AControlKeepsTheBoundsItWasGivenBeforeItCame) {
             EXPECT_EQ(p->BoundsRect(), rect(30, 40, 17, 5));
         }
     }
+}
+
+// A control that comes, or shows, under the pointer hears the pointer enter
+// as it shows; one that comes or shows anywhere else hears nothing, on the
+// form and on a panel; and no widget holds the mouse afterwards.
+TEST(ShownForm, OnlyAControlThatComesUnderThePointerHearsItEnter) {
+    ShownForm shown;
+    mb::TForm& form = shown.form;
+    ASSERT_TRUE(form.childContainer()->underMouse()) << "the pointer is not over the form";
+    auto* panel = new mb::TPanel; // the form frees its children
+    panel->SetBounds(100, 50, 150, 100);
+    panel->SetParent(&form);
+    QApplication::processEvents();
+    struct {
+        const char* name;
+        bool onPanel;
+        RectF bounds;
+        bool hiddenFirst;
+        bool hears;
+    } cases[] = {
+        {"under the pointer", false, rect(140, 90, 20, 20), false, true},
+        {"under it, shown later", false, rect(145, 95, 10, 10), true, true},
+        {"beside it", false, rect(160, 90, 20, 20), false, false},
+        {"beside it, shown later", false, rect(10, 10, 20, 20), true, false},
+        {"under it on the panel", true, rect(40, 40, 20, 20), false, true},
+        {"elsewhere on the panel", true, rect(0, 0, 20, 20), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* p = new mb::TPanel;
+        p->SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Right - c.bounds.Left, c.bounds.Bottom - c.bounds.Top);
+        CountEvents entered(QEvent::Enter);
+        p->widget()->installEventFilter(&entered);
+        if (c.hiddenFirst) {
+            p->SetVisible(false);
+            p->SetParent(c.onPanel ? static_cast<mb::TControl*>(panel) : &form);
+            p->SetVisible(true);
+        } else {
+            p->SetParent(c.onPanel ? static_cast<mb::TControl*>(panel) : &form);
+        }
+        EXPECT_EQ(entered.count > 0, c.hears);
+        EXPECT_EQ(p->widget()->underMouse(), c.hears);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        p->widget()->removeEventFilter(&entered);
+        // The next one comes in front of this one.
+        p->SetVisible(false);
+    }
+}
+
+// A handler that runs while a control shows (its OnResize, for the size it
+// was given while it waited hidden) finds the mouse held by nobody, so the
+// events it lets the event loop hand on reach their widgets.
+TEST(ShownForm, AHandlerThatRunsWhileAControlShowsFindsTheMouseFree) {
+    GuiScript s;
+    std::vector<QWidget*> grabbers;
+    int resized = 0;
+    s.onFire = [&](const QString& what, mb::FmxQtObject* target) {
+        if (what == QLatin1String("shown")) {
+            QApplication::processEvents();
+            QTest::mouseMove(static_cast<mb::TForm*>(target)->childContainer(), QPoint(150, 100));
+            QApplication::processEvents();
+        } else {
+            ++resized;
+            grabbers.push_back(QWidget::mouseGrabber());
+        }
+    };
+    const QString source = QStringLiteral(
+        "var F: TForm; P: TPanel; I: Integer;\n"
+        "procedure Resized(Sender: TObject); begin Fire('resized', Sender) end;\n"
+        "begin\n"
+        "  F := TForm.CreateNew(nil); F.SetBounds(100, 100, 300, 200); F.Show; Fire('shown', F);\n"
+        "  for I := 0 to 3 do begin\n"
+        "    P := TPanel.Create(F); P.SetBounds(I * 10, 0, 8, 8); P.OnResize := 'Resized';\n"
+        "    if I mod 2 = 1 then begin P.Visible := False; P.Parent := F; P.Height := 9; P.Visible := True end\n"
+        "    else P.Parent := F;\n"
+        "  end;\n"
+        "  F.Free;\n"
+        "end.\n");
+    EXPECT_EQ(s.run(source), QString());
+    EXPECT_GE(resized, 4);
+    for (QWidget* g : grabbers)
+        EXPECT_EQ(g, nullptr);
 }
 
 } // namespace

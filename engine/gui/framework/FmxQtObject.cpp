@@ -4,6 +4,7 @@
 #include "engine/events/TfsEventArgs.h"
 #include "engine/events/TfsEventSlot.h"
 #include "engine/gui/framework/WidgetParking.h"
+#include "engine/gui/framework/WidgetShowing.h"
 #include "engine/gui/framework/WidgetStacking.h"
 #include "engine/objects/HostClass.h"
 
@@ -76,6 +77,7 @@ bool FmxQtObject::fire(const QString& name, TfsEventArgs& args) {
     if (it == events_.end() || it->second->Bridge() == nullptr)
         return false;
     args.Sender = this;
+    handlerRuns();
     return fireEvent(*it->second, args);
 }
 
@@ -127,7 +129,7 @@ void FmxQtObject::putChildWidget(FmxQtObject& child, QWidget* container, bool vi
         w->setParent(container);
         child.widgetArrived();
     }
-    w->setVisible(visible);
+    setWidgetVisible(*w, visible);
 }
 
 void FmxQtObject::ParentChanged() {
