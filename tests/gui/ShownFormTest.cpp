@@ -1,6 +1,6 @@
 // Controls put on, shown on and taken off a form that is on screen, with
 // the mouse pointer over it: where they are, what hears the pointer enter,
-// and handlers that run meanwhile.
+// what gets painted, and handlers that run meanwhile.
 #include "GuiScript.h"
 
 #include "engine/gui/extended/TTabControl.h"
@@ -28,6 +28,11 @@ using mb::RectF;
 
 RectF rect(float x, float y, float w, float h) {
     return RectF{x, y, x + w, y + h};
+}
+
+QRect pixels(const RectF& r) {
+    return QRect(static_cast<int>(r.Left), static_cast<int>(r.Top), static_cast<int>(r.Right - r.Left),
+                 static_cast<int>(r.Bottom - r.Top));
 }
 
 // Counts the events of one type that reach the widgets it watches.
@@ -192,6 +197,56 @@ TEST(ShownForm, AHandlerThatRunsWhileAControlShowsFindsTheMouseFree) {
     EXPECT_GE(resized, 4);
     for (QWidget* g : grabbers)
         EXPECT_EQ(g, nullptr);
+}
+
+// Many controls come, change and go on a form on screen before the event
+// loop runs: every one that is there then is painted and polished, as is
+// every control that was made in the meantime; those that went are not.
+TEST(ShownForm, ControlsThatComeInBulkArePaintedOnce) {
+    ShownForm shown;
+    mb::TForm& form = shown.form;
+    form.SetFormBounds(100, 100, 700, 500);
+    QApplication::processEvents();
+    CountEvents painted(QEvent::Paint);
+    std::vector<QPointer<QWidget>> widgets;
+    std::vector<mb::TPanel*> panels;
+    for (int i = 0; i < 300; ++i) {
+        auto* p = new mb::TPanel; // the form frees its children
+        p->SetBounds(static_cast<float>((i % 30) * 22), static_cast<float>((i / 30) * 22), 20, 20);
+        p->widget()->installEventFilter(&painted);
+        p->SetParent(&form);
+        widgets.emplace_back(p->widget());
+        panels.push_back(p);
+    }
+    // Some go again, some hide, some move; some are made and wait aside.
+    for (int i = 0; i < 300; i += 7)
+        delete panels[static_cast<std::size_t>(i)];
+    for (int i = 3; i < 300; i += 11)
+        if (i % 7 != 0)
+            panels[static_cast<std::size_t>(i)]->SetVisible(false);
+    panels[1]->SetBounds(660, 440, 20, 20);
+    std::vector<std::unique_ptr<mb::TPanel>> aside;
+    for (int i = 0; i < 50; ++i)
+        aside.push_back(std::make_unique<mb::TPanel>());
+    QApplication::processEvents();
+    int shownCount = 0;
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i % 7 == 0) {
+            EXPECT_TRUE(widgets[i].isNull());
+            continue;
+        }
+        ASSERT_FALSE(widgets[i].isNull());
+        EXPECT_TRUE(widgets[i]->testAttribute(Qt::WA_WState_Polished));
+        if (widgets[i]->isVisible())
+            ++shownCount;
+        EXPECT_EQ(painted.of[widgets[i].data()], widgets[i]->isVisible() ? 1 : 0)
+            << widgets[i]->geometry().x() << "," << widgets[i]->geometry().y();
+    }
+    EXPECT_EQ(painted.count, shownCount) << "a panel was painted twice or not at all";
+    for (const auto& p : aside)
+        EXPECT_TRUE(p->widget()->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_EQ(pixels(panels[1]->BoundsRect()), QRect(660, 440, 20, 20));
 }
 
 } // namespace

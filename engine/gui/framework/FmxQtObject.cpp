@@ -5,6 +5,7 @@
 #include "engine/events/TfsEventSlot.h"
 #include "engine/gui/framework/WidgetParking.h"
 #include "engine/gui/framework/WidgetShowing.h"
+#include "engine/gui/framework/WaitingWidgetEvents.h"
 #include "engine/gui/framework/WidgetStacking.h"
 #include "engine/objects/HostClass.h"
 
@@ -40,6 +41,8 @@ FmxQtObject::~FmxQtObject() {
     attachMenuBar(nullptr);
     if (native_ != nullptr) {
         owners().remove(native_.data());
+        if (QWidget* w = widget())
+            WaitingWidgetEvents::goes(*w);
         delete native_.data();
     }
 }

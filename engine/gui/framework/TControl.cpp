@@ -2,6 +2,7 @@
 
 #include "engine/gui/events/WidgetEvents.h"
 #include "engine/gui/framework/ControlPlacement.h"
+#include "engine/gui/framework/WaitingWidgetEvents.h"
 #include "engine/gui/graphics/TCanvas.h"
 #include "engine/gui/graphics/TFont.h"
 #include "engine/modules/core/CoreClasses.h"
@@ -23,15 +24,19 @@ namespace mb {
 
 namespace {
 
-// Lays out a control's children when the widget that holds them resizes.
-// and opens its pop-up menu on a right click.
+// Lays out a control's children when the widget that holds them resizes,
+// opens its pop-up menu on a right click, and has what Qt posts to the
+// widget when it shows handed on.
 class ResizeWatch : public QObject {
 public:
     explicit ResizeWatch(TControl& control) : control_(control) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Show && watched == control_.widget() && !event->spontaneous()) {
+            if (!control_.widget()->isWindow())
+                WaitingWidgetEvents::shown(*control_.widget());
+        } else if (event->type() == QEvent::Resize) {
             if (watched == control_.widget())
                 control_.adoptSize();
             control_.Realign();
@@ -88,6 +93,7 @@ TControl::TControl(QWidget* widget) : FmxQtObject(widget != nullptr ? widget : n
     widgetEvents_ = std::make_unique<WidgetEvents>(*this, *this->widget());
     watchResize(*this->widget());
     this->widget()->resize(pixels(bounds_).size());
+    WaitingWidgetEvents::made(*this->widget());
 }
 
 TControl::~TControl() {
