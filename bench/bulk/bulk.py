@@ -4,9 +4,9 @@ in proportion to the size, and the bigger size must meet its goal.
 
     bulk.py MallowbrineEx [runs]
 
-ROWS picks rows ("dataset texts controls log long", the default: all);
-DIVIDE divides every size (DIVIDE=10 for a build whose bigger sizes would run
-for hours).
+ROWS picks rows ("dataset texts controls shown log long", the default:
+all); DIVIDE divides every size (DIVIDE=10 for a build whose bigger sizes
+would run for hours).
 
 Rows:
   data set fill   Append, two field writes and Post per record, against
@@ -39,11 +39,18 @@ Rows:
                   hidden anchored buttons shown after a resize, docked
                   labels given another height, shown and sent to the
                   bottom, docked labels inserted in the middle and
-                  exchanged, and a TabOrder for each edit; and every
+                  exchanged, a TabOrder for each edit, controls taken
+                  off, and buttons on a panel hidden and shown; and every
                   button and tree item freed by a timer's handler, so
                   that each waits until the handler has returned; the
                   items of a tree view read by index, asked their global
                   index and freed from the first.
+  shown form      the controls rows on a form that is on screen and
+                  painted, with the mouse pointer over it (Xvfb starts it
+                  in the middle of the screen); then a form run by
+                  ShowModal whose OnActivate or timer handler builds it,
+                  and one that maps while buttons come, logging every
+                  hundredth (goal: 10,000 within 1 s).
   log window      Log of N lines in the window (Xvfb), SyncUI on and off,
                   against the console (goal: 100,000 lines at most 1 s
                   more than in the console).
@@ -53,12 +60,14 @@ Rows:
                   console does not grow with the length: a row lays out
                   only what its cell shows).
 
-Times are the best of RUNS runs (default 3). Data sets and controls count
-the program's processor time (user and system, so a loaded machine does not
-blur them) less that of the same script with N = 0; the log window counts
+Times are the best of RUNS runs (default 3). Data sets and controls, shown
+or not, count the program's processor time (user and system, so a loaded
+machine does not blur them) less that of the same script with N = 0; the
+log window counts
 wall-clock time, since painting waits for the display; both it and the
 console's time are taken less that of 0 lines.
-Without DISPLAY an Xvfb of our own is started and stopped by its PID.
+Without DISPLAY an Xvfb of our own is started and stopped by its PID, for
+the shown form and the window rows.
 """
 import os
 import shutil
@@ -106,10 +115,10 @@ class Engine:
             env.pop("WAYLAND_DISPLAY", None)
         return env
 
-    def cpu(self, script, n, *extra):
+    def cpu(self, script, n, *extra, display=None):
         """Processor seconds of one run; script may carry its own parameters."""
         args = [self.program, os.path.join(HERE, script), str(n)] + list(extra)
-        return run_program(args, self.env(), self.folder)[0]
+        return run_program(args, self.env(display), self.folder)[0]
 
     def wall(self, script, n, display, *extra):
         args = [self.program, os.path.join(HERE, script), str(n)] + list(extra)
@@ -155,9 +164,33 @@ class OwnDisplay:
             self.process.wait()
 
 
+# The rows of a form on screen: the controls rows with the form shown and
+# painted first ("shown"), and the ways a script builds a form that shows.
+SHOWN = [(label + " (cpu)", script, "shown") for label, script in (
+    ("shown: controls on a form", "controls.qlavpas"),
+    ("shown: list lines, tree items", "lists.qlavpas"),
+    ("shown: memo lines", "memo_lines.qlavpas"),
+    ("shown: sent to back", "order.qlavpas"),
+    ("shown: docked on top", "docked.qlavpas"),
+    ("shown: anchored shown", "shown.qlavpas"),
+    ("shown: docked resized", "docked_sizes.qlavpas"),
+    ("shown: docked shown, moved", "docked_moves.qlavpas"),
+    ("shown: docked hidden", "docked_hidden.qlavpas"),
+    ("shown: docked inserted", "inserted.qlavpas"),
+    ("shown: tab order", "tab_order.qlavpas"),
+    ("shown: taken off", "taken_off.qlavpas"),
+    ("shown: on a panel", "panel.qlavpas"),
+    ("shown: tree items by index, freed", "tree_items.qlavpas"),
+    ("shown: freed in a handler", "freed_in_handler.qlavpas"))] + [
+    ("ShowModal, OnActivate builds (cpu)", "modal.qlavpas", "activate"),
+    ("ShowModal, timer builds (cpu)", "modal.qlavpas", "timer"),
+    ("built while it maps (cpu)", "mapping.qlavpas", "shown"),
+]
+
+
 def row(label, unit, small, big, t_small, t_big, base_small=None, base_big=None, goal=""):
     growth = t_big / t_small if t_small > 0 else float("inf")
-    cells = "%-26s %9s %9.3f %9.3f %7.1fx" % (label, "%d/%d" % (small, big) if unit else "", t_small, t_big, growth)
+    cells = "%-36s %9s %9.3f %9.3f %7.1fx" % (label, "%d/%d" % (small, big) if unit else "", t_small, t_big, growth)
     if base_big is not None:
         cells += " %9.3f %9.3f %7.2f" % (base_small, base_big, t_big / base_big if base_big > 0 else 0)
     else:
@@ -170,12 +203,12 @@ def main():
         sys.exit(__doc__)
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    rows = os.environ.get("ROWS", "dataset texts controls log long").split()
+    rows = os.environ.get("ROWS", "dataset texts controls shown log long").split()
     divide = int(os.environ.get("DIVIDE", "1"))
     folder = tempfile.mkdtemp()
     try:
         engine = Engine(program, folder)
-        print("%-26s %9s %9s %9s %8s %9s %9s %7s  %s" % (
+        print("%-36s %9s %9s %9s %8s %9s %9s %7s  %s" % (
             "workload", "sizes", "small s", "big s", "growth", "base sm", "base big", "ratio", "goal"))
 
         def cpu_row(label, script, small, big, goal, python=None, extra=()):
@@ -225,9 +258,22 @@ def main():
                                   ("docked inserted (cpu)", "inserted.qlavpas"),
                                   ("tab order (cpu)", "tab_order.qlavpas"),
                                   ("controls taken off (cpu)", "taken_off.qlavpas"),
+                                  ("controls on a panel (cpu)", "panel.qlavpas"),
                                   ("tree items by index, freed (cpu)", "tree_items.qlavpas"),
                                   ("freed in a handler (cpu)", "freed_in_handler.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
+
+        if "shown" in rows:
+            small, big = 1000 // divide, 10000 // divide
+            with OwnDisplay() as display:
+                if display is None:
+                    print("shown form: no display and no Xvfb; skipped")
+                else:
+                    for label, script, mode in SHOWN:
+                        zero = best(runs, lambda: engine.cpu(script, 0, mode, display=display))
+                        t = [best(runs, lambda n=n: engine.cpu(script, n, mode, display=display)) - zero
+                             for n in (small, big)]
+                        row(label, True, small, big, t[0], t[1], goal="big within 1 s")
 
         if "log" not in rows and "long" not in rows:
             return
