@@ -519,6 +519,84 @@ TEST(Forms, PlacementsThatWaitReadAsIfEachChangeWerePlacedAtOnce) {
     }
 }
 
+// A control read after changes to it or its siblings is where a whole
+// placement of its parent puts it, although the read places no more than
+// it needs (the strips up to its own when it has one) and the rest still
+// waits: strips on every side, filling, centred, anchored and hidden
+// children, on a form and on a panel docked on it, on screen and not.
+TEST(Forms, AControlReadAfterChangesIsWhereAWholePlacementPutsIt) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "on screen" : "not shown");
+        mb::TForm form;
+        form.SetFormBounds(0, 0, 500, 700);
+        if (shown) {
+            form.Show();
+            QApplication::processEvents();
+        }
+        auto* panel = new mb::TPanel; // the form frees its children
+        panel->SetBounds(0, 0, 10, 300);
+        panel->SetAlign(1);
+        panel->SetParent(&form);
+        mb::TControl* parents[] = {&form, panel};
+        std::mt19937 random(5);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        const int aligns[] = {0, 0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 11};
+        for (mb::TControl* parent : parents) {
+            for (int i = 0; i < 40; ++i) {
+                auto* p = new mb::TPanel;
+                p->SetBounds(static_cast<float>(pick(60)), static_cast<float>(pick(60)), 5.0f + pick(30),
+                             1.0f + pick(8));
+                p->SetAnchors(1 + pick(15));
+                p->SetAlign(aligns[pick(static_cast<int>(std::size(aligns)))]);
+                p->SetVisible(pick(5) != 0);
+                p->SetParent(parent);
+            }
+        }
+        auto any = [&](mb::TControl* parent) {
+            mb::TControl* c = nullptr;
+            while (c == nullptr || c == panel)
+                c = static_cast<mb::TControl*>(parent->Child(pick(parent->ChildrenCount())));
+            return c;
+        };
+        int partial = 0;
+        for (int step = 0; step < 600; ++step) {
+            SCOPED_TRACE(step);
+            mb::TControl* parent = parents[pick(2)];
+            mb::TControl* changed = nullptr;
+            for (int n = 1 + pick(3); n > 0; --n) {
+                changed = any(parent);
+                switch (pick(5)) {
+                case 0:
+                    changed->SetHeight(1.0f + pick(8));
+                    break;
+                case 1:
+                    changed->SetWidth(5.0f + pick(30));
+                    break;
+                case 2:
+                    changed->SetVisible(pick(3) != 0);
+                    break;
+                case 3:
+                    changed->SetAlign(aligns[pick(static_cast<int>(std::size(aligns)))]);
+                    break;
+                default:
+                    changed->SetIndex(pick(parent->ChildrenCount()));
+                    break;
+                }
+            }
+            mb::TControl* read = pick(2) == 0 ? changed : any(parent);
+            const std::string seen = show(read->BoundsRect());
+            if (mb::PlacementQueue::waiting())
+                ++partial;
+            mb::PlacementQueue::settle();
+            ASSERT_EQ(show(read->BoundsRect()), seen);
+            if (read->Visible()) {
+                ASSERT_EQ(read->widget()->geometry(), pixelsOf(read->BoundsRect()));
+            }
+        }
+        EXPECT_GT(partial, 100) << "hardly a read left the rest waiting";
+    }
+}
+
 // Strips that leave their parent's placement one after another (hidden,
 // undocked, taken out) while changes before them wait: each keeps the
 // place a whole placement would have given it then, as do those that stay.

@@ -266,19 +266,33 @@ constexpr std::size_t kLookBack = 64;
 
 } // namespace
 
+// Whether the child is among the last ones placed before where the strips
+// stopped (looked for as far back as a change is).
+bool placedJustBefore(const std::vector<TFmxObject*>& children, const TControl& child, const SidesPlaced& at) {
+    const std::size_t from = std::min(at.index, children.size());
+    const std::size_t to = from > kLookBack ? from - kLookBack : 0;
+    for (std::size_t i = from; i > to; --i)
+        if (children[i - 1] == &child)
+            return true;
+    return false;
+}
+
 bool placeSidesThrough(const TFmxObject& parent, TControl& child, float width, float height,
                        SidesPlaced& at) {
     const int childSide = sideIndex(dockOf(child.Align()));
     if (childSide < 0 || !child.Visible())
         return false;
+    const auto& children = parent.Children();
     if (!at.valid || at.width != width || at.height != height) {
         at = SidesPlaced{};
         at.valid = true;
         at.width = width;
         at.height = height;
         at.room = RectF{0, 0, width, height};
+    } else if (childSide < at.side || (childSide == at.side && placedJustBefore(children, child, at))) {
+        // Its strip stands (read again, say).
+        return true;
     }
-    const auto& children = parent.Children();
     for (; at.side < static_cast<int>(std::size(kSides)); ++at.side, at.index = 0) {
         for (; at.index < children.size(); ++at.index) {
             auto* c = dynamic_cast<TControl*>(children[at.index]);

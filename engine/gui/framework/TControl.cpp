@@ -306,6 +306,16 @@ void TControl::settleOwnPlace() {
         PlacementQueue::settle();
 }
 
+void TControl::settleOwnBounds() const {
+    // One that does not dock, or is hidden, was placed as it changed, and
+    // the parent's placement gives it the same place again.
+    if (!docked() || !Visible()) {
+        settleAboveParent();
+        return;
+    }
+    const_cast<TControl*>(this)->settleOwnPlace();
+}
+
 void TControl::stripChanging() {
     if (auto* parent = dynamic_cast<TControl*>(Parent()))
         sideChanged(*parent, *this, parent->sidesPlaced_);

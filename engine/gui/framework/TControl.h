@@ -59,7 +59,8 @@ public:
 
     // ---- placement -----------------------------------------------------------
     RectF BoundsRect() const {
-        settlePlacements();
+        if (PlacementQueue::waiting())
+            settleOwnBounds();
         return bounds_;
     }
     void SetBoundsRect(const RectF& r);
@@ -170,6 +171,10 @@ private:
     // change that depends on it settles first (before it changes anything).
     void settleAboveParent() const;
     static bool placementWaitsAbove(const TFmxObject* object);
+    // What of the placement that waits gives this control its bounds: the
+    // strips up to its own when it has one, all of it when it fills what
+    // the strips leave; the rest still waits.
+    void settleOwnBounds() const;
     // The parent's placement that waits, done before this docked child
     // keeps the bounds that placement gives it (it hides, stops docking,
     // leaves, takes its anchors from them): the strips up to its own when
