@@ -37,14 +37,15 @@ Rows:
                   comes, and labels docked at the top one under another;
                   then changes of each of many controls of one form:
                   hidden anchored buttons shown after a resize, docked
-                  labels given another height, shown and sent to the
-                  bottom, docked labels inserted in the middle and
-                  exchanged, a TabOrder for each edit, controls taken
-                  off, and buttons on a panel hidden and shown; and every
-                  button and tree item freed by a timer's handler, so
-                  that each waits until the handler has returned; the
-                  items of a tree view read by index, asked their global
-                  index and freed from the first.
+                  labels given another height (and each read back at
+                  once), shown and sent to the bottom, docked labels
+                  inserted in the middle and exchanged, a TabOrder for
+                  each edit, controls taken off, and buttons on a panel
+                  hidden and shown; and every button and tree item freed
+                  by a timer's handler, so that each waits until the
+                  handler has returned; the items of a tree view read by
+                  index, asked their global index and freed from the
+                  first.
   shown form      the controls rows on a form that is on screen and
                   painted, with the mouse pointer over it (Xvfb starts it
                   in the middle of the screen); then a form run by
@@ -174,6 +175,7 @@ SHOWN = [(label + " (cpu)", script, "shown") for label, script in (
     ("shown: docked on top", "docked.qlavpas"),
     ("shown: anchored shown", "shown.qlavpas"),
     ("shown: docked resized", "docked_sizes.qlavpas"),
+    ("shown: docked resized, each read", "docked_reads.qlavpas"),
     ("shown: docked shown, moved", "docked_moves.qlavpas"),
     ("shown: docked hidden", "docked_hidden.qlavpas"),
     ("shown: docked inserted", "inserted.qlavpas"),
@@ -253,6 +255,7 @@ def main():
                                   ("labels docked on top (cpu)", "docked.qlavpas"),
                                   ("anchored shown (cpu)", "shown.qlavpas"),
                                   ("docked resized (cpu)", "docked_sizes.qlavpas"),
+                                  ("docked resized, each read (cpu)", "docked_reads.qlavpas"),
                                   ("docked shown, moved (cpu)", "docked_moves.qlavpas"),
                                   ("docked hidden (cpu)", "docked_hidden.qlavpas"),
                                   ("docked inserted (cpu)", "inserted.qlavpas"),
