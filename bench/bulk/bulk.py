@@ -45,7 +45,8 @@ Rows:
                   by a timer's handler, so that each waits until the
                   handler has returned; the items of a tree view read by
                   index, asked their global index and freed from the
-                  first.
+                  first; buttons kept in an array, each put on the form
+                  through its element.
   shown form      the controls rows on a form that is on screen and
                   painted, with the mouse pointer over it (Xvfb starts it
                   in the middle of the screen); then a form run by
@@ -263,7 +264,8 @@ def main():
                                   ("controls taken off (cpu)", "taken_off.qlavpas"),
                                   ("controls on a panel (cpu)", "panel.qlavpas"),
                                   ("tree items by index, freed (cpu)", "tree_items.qlavpas"),
-                                  ("freed in a handler (cpu)", "freed_in_handler.qlavpas")):
+                                  ("freed in a handler (cpu)", "freed_in_handler.qlavpas"),
+                                  ("buttons kept in an array (cpu)", "object_array.qlavpas")):
                 cpu_row(label, script, small, big, "big within 1 s")
 
         if "shown" in rows:

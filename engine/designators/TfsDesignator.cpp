@@ -219,6 +219,14 @@ Variant evaluateStep(TfsDesignatorItem* step, TfsCustomVariable* E, const Varian
     }
     if (params > 0)
         writeBackVarArguments(step, E, params, reentered);
+    // An element's helper lets go of the array or text it read the element
+    // from: kept, it would share the variable's array, and the variable's
+    // next element assignment would copy the whole array.
+    if (E->Kind() == EntityKind::Helper) {
+        const HelperKind kind = static_cast<TfsCustomHelper*>(E)->HelperType();
+        if (kind == HelperKind::Array || kind == HelperKind::String)
+            static_cast<TfsCustomHelper*>(E)->SetParentValue(Variant::null());
+    }
     return value;
 }
 
